@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Lays out an install root for `make run`: <stage>/bin/TarnPreFetchListener and <stage>/cfg/TarnViewer.xml.
+# The settings file is written with the viewer's defaults only when it is missing, as the viewer would.
+set -euo pipefail
+build=${1:-build}
+stage=${2:-stage}
+mkdir -p "$stage/bin" "$stage/cfg"
+install -m 0755 "$build/src/app/TarnPreFetchListener" "$stage/bin/TarnPreFetchListener"
+if [ ! -f "$stage/cfg/TarnViewer.xml" ]; then
+  root=$(cd "$stage" && pwd)
+  cat > "$stage/cfg/TarnViewer.xml" <<XML
+<?xml version="1.0"?>
+<TarnViewer>
+	<options>
+		<keepcache value="72" />
+		<checkoncall value="150" />
+		<cacheuncompressed value="0" />
+		<cache value="$root/cache/viewer/" />
+	</options>
+</TarnViewer>
+XML
+fi

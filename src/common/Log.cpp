@@ -1,0 +1,216 @@
+#include "common/Log.h"
+
+#include "common/Paths.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> g_logStarted{false};
+
+struct LocalTime {
+    std::tm tm{};
+    unsigned milliseconds = 0;
+};
+
+LocalTime Now()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    LocalTime now;
+    localtime_r(&ts.tv_sec, &now.tm);
+    now.milliseconds = static_cast<unsigned>(ts.tv_nsec / 1000000);
+    return now;
+}
+
+std::string WithLineBreak(std::string text)
+{
+    if (text.empty() || text.back() != '\n')
+        text.push_back('\n');
+    return text;
+}
+
+// Renames without ever replacing an earlier rotated file: two rotations in one second get "-1", "-2", ...
+void RenameAside(const std::string& from, const std::string& base, const std::string& stamp)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string target = base + "-" + stamp + (attempt ? "-" + std::to_string(attempt) : "") + ".log";
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+            return;
+        if (errno != EEXIST)
+            return;  // a failed rename is ignored: the same file is written on and tried again later
+    }
+}
+
+} // namespace
+
+CTarnLogFile& CTarnLogFile::Instance()
+{
+    static CTarnLogFile* instance = new CTarnLogFile();
+    return *instance;
+}
+
+void CTarnLogFile::SetBaseName(const std::string& basePath)
+{
+    CreateDirectoryTree(basePath, 0700);
+    std::lock_guard lock(m_mutex);
+    m_baseName = basePath;
+}
+
+std::string CTarnLogFile::BaseName() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_baseName;
+}
+
+std::string CTarnLogFile::CurrentFileName() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_currentFileName;
+}
+
+bool CTarnLogFile::IsStarted() const
+{
+    return g_logStarted.load();
+}
+
+std::shared_ptr<FILE> CTarnLogFile::OpenFile()
+{
+    m_currentFileName = m_baseName + ".log";
+    // Owner-only: the log carries patient names and image URLs.
+    int fd = ::open(m_currentFileName.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    FILE* file = fdopen(fd, "a+");
+    if (!file) {
+        ::close(fd);
+        return {};
+    }
+    return std::shared_ptr<FILE>(file, &fclose);
+}
+
+void CTarnLogFile::RotateIfNeeded()
+{
+    bool rotate = false;
+    if (!m_currentFileName.empty()) {
+        struct stat st {};
+        if (::stat(m_currentFileName.c_str(), &st) == 0)
+            rotate = static_cast<std::uint64_t>(st.st_size) >= kSizeLimit;
+        else
+            m_file.reset();  // deleted or moved by someone else: open a fresh file below
+    }
+    if (!rotate && m_file)
+        return;
+    if (rotate) {
+        m_file.reset();
+        try {
+            LocalTime now = Now();
+            char stamp[32];
+            std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02d", now.tm.tm_year + 1900,
+                          now.tm.tm_mon + 1, now.tm.tm_mday, now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec);
+            RenameAside(m_currentFileName, m_baseName, stamp);
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << '\n';
+        }
+    }
+    m_file = OpenFile();
+}
+
+void CTarnLogFile::WriteLine(const std::string& text)
+{
+    std::lock_guard lock(m_mutex);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    if (m_baseName.empty())
+        return;
+    RotateIfNeeded();
+    if (m_file) {
+        std::fputs(text.c_str(), m_file.get());
+        std::fflush(m_file.get());
+    }
+}
+
+void CTarnLogFile::WriteRaw(const void* bytes, std::size_t count)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_baseName.empty()) {
+        std::fwrite(bytes, 1, count, stdout);
+        std::fflush(stdout);
+        return;
+    }
+    RotateIfNeeded();
+    if (m_file) {
+        std::fwrite(bytes, 1, count, m_file.get());
+        std::fflush(m_file.get());
+    }
+}
+
+std::string LogLinePrefix()
+{
+    LocalTime now = Now();
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "[%08x @ %02d-%02d-%d %02d:%02d:%02d.%03u]: ",
+                  static_cast<unsigned>(gettid()), now.tm.tm_mday, now.tm.tm_mon + 1, now.tm.tm_year + 1900,
+                  now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec, now.milliseconds);
+    return prefix;
+}
+
+int LogInit(const char* path, const char* startText)
+{
+    if (g_logStarted.load() || !path)
+        return 0;
+    std::string base = path;
+    static const std::string ending = ".log";
+    if (base.size() >= ending.size() && base.compare(base.size() - ending.size(), ending.size(), ending) == 0)
+        base.erase(base.size() - ending.size());
+    CTarnLogFile::Instance().SetBaseName(base);
+    g_logStarted = true;
+    if (startText)
+        LogText(startText);
+    return 1;
+}
+
+int LogMessage(const char* format, ...)
+{
+    if (!g_logStarted.load() || !format)
+        return 0;
+    try {
+        std::string prefix = LogLinePrefix();
+        va_list args;
+        va_start(args, format);
+        va_list measure;
+        va_copy(measure, args);
+        int length = std::vsnprintf(nullptr, 0, format, measure);
+        va_end(measure);
+        if (length < 0) {
+            va_end(args);
+            return 0;
+        }
+        std::vector<char> body(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(body.data(), body.size(), format, args);
+        va_end(args);
+        CTarnLogFile::Instance().WriteLine(WithLineBreak(prefix + std::string(body.data(), length)));
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int LogText(const char* text)
+{
+    try {
+        CTarnLogFile::Instance().WriteLine(WithLineBreak(LogLinePrefix() + (text ? text : "")));
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}

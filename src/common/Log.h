@@ -1,0 +1,50 @@
+// The one process-wide text log: every thread writes prefixed lines into <install root>/log/<program>.log
+// and onto standard output; the file is moved aside when it reaches its size limit.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CTarnLogFile {
+public:
+    static constexpr std::uint64_t kSizeLimit = 4194304;
+
+    // Lives until the process ends (never destroyed), so detached threads may log during exit.
+    static CTarnLogFile& Instance();
+
+    virtual ~CTarnLogFile() = default;
+
+    // Creates the folders of the path (owner-only) and stores it as the base name (path without ".log").
+    void SetBaseName(const std::string& basePath);
+    std::string BaseName() const;
+    std::string CurrentFileName() const;
+    bool IsStarted() const;
+
+    // Writes one finished line: to standard output, then (when started) to the file after a rotation check.
+    void WriteLine(const std::string& text);
+    // Dumps bytes into the file without prefix and without standard output (standard output only before start).
+    void WriteRaw(const void* bytes, std::size_t count);
+
+private:
+    CTarnLogFile() = default;
+    void RotateIfNeeded();
+    std::shared_ptr<FILE> OpenFile();
+
+    mutable std::mutex m_mutex;
+    std::string m_baseName;
+    std::string m_currentFileName;
+    std::shared_ptr<FILE> m_file;
+};
+
+// Starts logging once per process; a second call does nothing and gives 0.
+int LogInit(const char* path, const char* startText);
+// printf-style line with the log prefix. Before LogInit it writes nothing anywhere and gives 0.
+int LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text taken literally, with the log prefix. Before LogInit it reaches standard output only.
+int LogText(const char* text);
+
+// The prefix "[%08x @ dd-mm-yyyy hh:mm:ss.mmm]: " for the calling thread and the current local time.
+std::string LogLinePrefix();
