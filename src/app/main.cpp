@@ -1,8 +1,83 @@
-#include "common/Log.h"
-#include "common/Paths.h"
+// The program: a Qt application whose main thread runs the event loop while the service's threads work.
+#include "QtServiceShell.h"
 
-int main()
+#include "burn/BurnThread.h"
+#include "common/Log.h"
+#include "service/app/PrefetchListener.h"
+#include "service/pipe/PipeSocket.h"
+#include "service/ProcessState.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
 {
-    LogInit(GetLogPath(GetModulePath()).c_str(), "TarnPreFetchListener startup");
-    return 0;
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
+
+// Until disc burning is built, a queued job cannot be carried out; a process started only for it still ends.
+class UnavailableBurnJobRunner : public IBurnJobRunner {
+public:
+    void RunBurnJob(const std::string& jobUrl) override
+    {
+        LogMessage("ERROR: Disc burning is not available, burn job dropped [%s]", jobUrl.c_str());
+        if (StartedForCommand)
+            NotifyMainInstance("quit");
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool headless = (!platform || !*platform) ? !HasDisplay() : std::string(platform) == "offscreen";
+    if (!HasDisplay() && (!platform || !*platform))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // SIGTERM and SIGINT end the service exactly as the pipe command "quit" does.
+    ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe);
+    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application, &QCoreApplication::quit);
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+
+    QtServiceShell shell(headless);
+    auto burnRunner = std::make_shared<UnavailableBurnJobRunner>();
+    CTarnPrefetchListener listener(shell, {[burnRunner] { CDBurnThread(burnRunner); }});
+
+    std::vector<std::string> args(argv, argv + argc);
+    switch (listener.InitInstance(args)) {
+    case CTarnPrefetchListener::StartResult::HandedOver:
+        return 0;
+    case CTarnPrefetchListener::StartResult::Failed:
+        listener.ExitInstance();
+        return 1;
+    case CTarnPrefetchListener::StartResult::Running:
+        break;
+    }
+    application.exec();
+    return listener.ExitInstance();
 }

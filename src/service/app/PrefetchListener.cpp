@@ -1,0 +1,183 @@
+#include "service/app/PrefetchListener.h"
+
+#include "common/Log.h"
+#include "common/Paths.h"
+#include "common/TarnException.h"
+#include "common/Threads.h"
+#include "service/ProcessState.h"
+#include "service/pipe/CommThread.h"
+#include "service/queues/ScanList.h"
+
+#include <boost/algorithm/string/replace.hpp>
+#include <thread>
+
+namespace {
+
+const char* const kBannerLine = "------------------------------------------";
+
+// Another instance that is still starting may not accept yet: a hand-off is tried for a few seconds
+// before the URL would be lost.
+bool HandOverWithRetries(const std::string& url)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (NotifyMainInstance(url))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return false;
+}
+
+} // namespace
+
+std::string CommandLineUrl(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!arg.empty() && (arg[0] == '-' || arg[0] == '/'))
+            continue;
+        return boost::algorithm::replace_all_copy(arg, "%7C", "|");
+    }
+    return {};
+}
+
+CTarnPrefetchListener::CTarnPrefetchListener(IServiceShell& shell, ServiceThreadProcedures procedures)
+    : m_shell(shell), m_procedures(std::move(procedures))
+{
+}
+
+CTarnPrefetchListener::~CTarnPrefetchListener()
+{
+    // Threads still running here are let go, not waited for (ExitInstance joins them in order).
+    for (boost::thread* thread : ThreadsInStopOrder())
+        if (thread->joinable())
+            thread->detach();
+}
+
+CTarnPrefetchListener::StartResult CTarnPrefetchListener::InitInstance(const std::vector<std::string>& args)
+{
+    SetThreadName("TarnPreFetchListener");
+    InitWinsock();
+    LogInit(GetLogPath(GetModulePath()).c_str(), "TarnPreFetchListener startup");
+
+    std::string url;
+    if (args.size() > 1) {
+        LogMessage("INFO: TarnPreFetchListener Version: %s", kVersion);
+        LogMessage("DEBUG: Argc %d", static_cast<int>(args.size()));
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            LogMessage("Argv[%d] = %s", static_cast<int>(i), args[i].c_str());
+            if (args[i].empty() || (args[i][0] != '-' && args[i][0] != '/'))
+                break;
+        }
+        url = CommandLineUrl(args);
+    }
+
+    if (!url.empty()) {
+        if (NotifyMainInstance(url))
+            return StartResult::HandedOver;
+        LogMessage("INFO: Unable to Notify Main Instance");
+    }
+
+    LogMessage("%s", kBannerLine);
+    LogMessage("TarnPreFetchListener Version: %s", kVersion);
+    LogMessage("BuldInfo %s", kBuildInfo);
+    LogMessage("%s", kBannerLine);
+
+    try {
+        StartListener();
+    } catch (...) {
+        LogCurrentException();
+    }
+    if (!m_mainWindowCreated) {
+        // Two starts at once: the other one won the pipe, so it takes the URL.
+        if (!url.empty() && !m_pipe.IsOpen() && HandOverWithRetries(url))
+            return StartResult::HandedOver;
+        return StartResult::Failed;
+    }
+
+    if (!url.empty()) {
+        StartedForCommand = true;
+        NotifyMainInstance(url);
+    }
+    return StartResult::Running;
+}
+
+bool CTarnPrefetchListener::StartListener()
+{
+    switch (m_pipe.Create()) {
+    case CPipeServer::CreateResult::Created:
+        break;
+    case CPipeServer::CreateResult::AlreadyRunning:
+        LogMessage("ERROR: Named Pipe Already Created");
+        return true;
+    case CPipeServer::CreateResult::Failed:
+        LogMessage("ERROR: Creating Named Pipe For Interprocess Communication");
+        return true;
+    }
+
+    if (!LoadViewerSettings()) {
+        m_shell.ShowErrorMessageBox(kSettingsMissingText);
+        return true;
+    }
+    LogMessage("INFO: Loaded Viewer Configuration");
+    CreateDirectoryTree(ViewerCacheFolder);
+
+    LogMessage("INFO: Opening DB");
+    CreateDirectoryTree(GetDataPath(), 0700);
+    if (!OpenDatabase())
+        return true;
+
+    m_shell.CreateMainWindow();
+    m_mainWindowCreated = true;
+
+    StartThreads();
+    return true;
+}
+
+bool CTarnPrefetchListener::LoadViewerSettings()
+{
+    const std::string path = GetConfigPath("TarnViewer");
+    if (!FileExists(path))
+        return false;
+    ViewerCacheFolder = GetAppRootPath() + "cache/viewer/";
+    return true;
+}
+
+bool CTarnPrefetchListener::OpenDatabase()
+{
+    return true;
+}
+
+void CTarnPrefetchListener::StartThreads()
+{
+    m_threadsStarted = true;
+    PipeCommandTargets targets{[this] { m_shell.PostQuit(); }, [this] { m_shell.PostShowInterface(); }};
+    m_commThread = boost::thread([this, targets] { CommThread(m_pipe, targets); });
+    if (m_procedures.cdBurnThread)
+        m_cdBurnThread = boost::thread(m_procedures.cdBurnThread);
+    m_scanImageThread = boost::thread(&ScanImageThread);
+}
+
+std::vector<boost::thread*> CTarnPrefetchListener::ThreadsInStopOrder()
+{
+    return {&m_transferListenerThread, &m_commThread,   &m_prefetchThread, &m_loadThread,
+            &m_studyManagementThread,  &m_onCallThread, &m_cdBurnThread,   &m_scanImageThread};
+}
+
+int CTarnPrefetchListener::ExitInstance()
+{
+    try {
+        m_shell.DestroyMainWindow();
+    } catch (...) {
+    }
+    const std::vector<boost::thread*> threads = ThreadsInStopOrder();
+    for (boost::thread* thread : threads)
+        thread->interrupt();
+    if (m_threadsStarted)
+        m_pipe.Wake();
+    for (boost::thread* thread : threads)
+        if (thread->joinable())
+            thread->join();
+    m_pipe.Close();
+    LogMessage("INFO: TarnPreFetchListener END");
+    return 0;
+}

@@ -1,0 +1,65 @@
+// The application object of the service: single-instance start-up, the service start (pipe, settings,
+// folders, database, windows, worker threads) and the ordered shutdown.
+#pragma once
+
+#include "service/app/ServiceShell.h"
+#include "service/pipe/PipeSocket.h"
+
+#include <boost/thread/thread.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Procedures of threads that live in libraries above the service (the burn thread).
+struct ServiceThreadProcedures {
+    std::function<void()> cdBurnThread;
+};
+
+class CTarnPrefetchListener {
+public:
+    static constexpr const char* kVersion = "2.5.6.74 ";
+    static constexpr const char* kBuildInfo = "2.5.6.74  Built: May 29 2020 13:28:50";
+    static constexpr const char* kSettingsMissingText =
+        "ERROR Reading TarnViewer Configuration.\nThis is Required for proper function !!!\nPlease Run TarnViewer";
+
+    enum class StartResult { Running, HandedOver, Failed };
+
+    CTarnPrefetchListener(IServiceShell& shell, ServiceThreadProcedures procedures);
+    ~CTarnPrefetchListener();
+    CTarnPrefetchListener(const CTarnPrefetchListener&) = delete;
+    CTarnPrefetchListener& operator=(const CTarnPrefetchListener&) = delete;
+
+    // args[0] is the program. HandedOver: a running instance took the command-line URL.
+    StartResult InitInstance(const std::vector<std::string>& args);
+    // Stops every thread in order and closes the pipe; gives the exit code 0.
+    int ExitInstance();
+
+    const int transferPort = 33336;
+    const int wakeUpTimeoutSeconds = 600;
+
+private:
+    bool StartListener();
+    bool LoadViewerSettings();
+    bool OpenDatabase();
+    void StartThreads();
+    std::vector<boost::thread*> ThreadsInStopOrder();
+
+    IServiceShell& m_shell;
+    ServiceThreadProcedures m_procedures;
+    CPipeServer m_pipe;
+    bool m_threadsStarted = false;
+    bool m_mainWindowCreated = false;
+
+    boost::thread m_commThread;
+    boost::thread m_loadThread;
+    boost::thread m_prefetchThread;
+    boost::thread m_studyManagementThread;
+    boost::thread m_onCallThread;
+    boost::thread m_cdBurnThread;
+    boost::thread m_scanImageThread;
+    boost::thread m_transferListenerThread;
+};
+
+// The first argument after the program that starts with neither '-' nor '/', with "%7C" made "|".
+std::string CommandLineUrl(const std::vector<std::string>& args);

@@ -1,0 +1,52 @@
+// The service's local command channel: a SOCK_SEQPACKET Unix socket (one write is one message) at
+// <install root>/data/TARNPREFETCH, owner-only, that serves one client at a time.
+#pragma once
+
+#include "common/UniqueFd.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+// At most this many bytes of a message are read.
+constexpr std::size_t kPipeMessageLimit = 2049;
+
+std::string PipeSocketPath();
+
+class CPipeServer {
+public:
+    enum class CreateResult { Created, AlreadyRunning, Failed };
+
+    CPipeServer();
+    ~CPipeServer();
+    CPipeServer(const CPipeServer&) = delete;
+    CPipeServer& operator=(const CPipeServer&) = delete;
+
+    // Binds and listens. A socket file left by a crashed instance (nobody accepts on it) is replaced;
+    // one that a running instance serves gives AlreadyRunning.
+    CreateResult Create();
+    bool IsOpen() const { return m_listener.Valid(); }
+
+    // Waits for the next client of our own user; gives an invalid fd when woken by Wake() or closed.
+    UniqueFd Accept();
+    // Makes a pending or later Accept return at once (shutdown).
+    void Wake();
+    // Closes the listening socket and removes its file; only the owner calls it, once.
+    void Close();
+
+private:
+    UniqueFd m_listener;
+    UniqueFd m_wakeEvent;
+    bool m_ownsSocketFile = false;
+};
+
+// Receives one message (at most kPipeMessageLimit bytes) from a connected client, waiting at most the time-out.
+// Gives nothing when the client closed without writing, timed out or failed.
+std::optional<std::string> ReceivePipeMessage(int fd, std::chrono::milliseconds timeout);
+// Sends a reply; one that does not fit one socket message is sent as several, and the client reads to the end.
+void SendPipeReply(int fd, const std::string& reply);
+
+// Writes one message to the running service; true when the whole text was written. No reply is read.
+bool NotifyMainInstance(const std::string& text);
+// Writes one message and reads the reply until the service closes the connection (for tools and tests).
+std::optional<std::string> SendPipeCommand(const std::string& text, std::chrono::milliseconds timeout);
