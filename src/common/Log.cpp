@@ -101,7 +101,10 @@ std::shared_ptr<FILE> CTarnLogFile::OpenFile()
 void CTarnLogFile::RotateIfNeeded()
 {
     bool rotate = false;
-    if (!m_currentFileName.empty()) {
+    // The size is checked before the very first line too, so a full log left by an earlier run rotates at once.
+    if (m_currentFileName.empty())
+        m_currentFileName = m_baseName + ".log";
+    {
         struct stat st {};
         if (::stat(m_currentFileName.c_str(), &st) == 0)
             rotate = static_cast<std::uint64_t>(st.st_size) >= kSizeLimit;

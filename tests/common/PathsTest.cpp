@@ -1,0 +1,121 @@
+#include "common/Paths.h"
+
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+TEST(Paths, InstallRootFoldersFollowTheOverride)
+{
+    TempDir dir;
+    ScopedEnv root("TARN_INSTALL_ROOT", dir.Path().string());
+    EXPECT_EQ(GetAppRootPath(), dir.Str());
+    EXPECT_EQ(GetLogPath("/opt/x/bin/TarnPreFetchListener"), dir.Str() + "log/TarnPreFetchListener");
+    EXPECT_EQ(GetConfigPath("TarnViewer"), dir.Str() + "cfg/TarnViewer.xml");
+    EXPECT_EQ(GetConfigPath("", "/opt/x/bin/Tool.exe"), dir.Str() + "cfg/Tool.xml");
+    EXPECT_EQ(GetCachePath(), dir.Str() + "cache/");
+    EXPECT_EQ(GetDataPath(), dir.Str() + "data/");
+}
+
+TEST(Paths, InstallRootIsAboveTheProgramFolderWithoutOverride)
+{
+    ::unsetenv("TARN_INSTALL_ROOT");
+    fs::path program = GetModulePath();
+    EXPECT_EQ(GetAppRootPath(), program.parent_path().parent_path().string() + "/");
+}
+
+TEST(Paths, CreateDirectoryTreeMakesFoldersButNotTheFileName)
+{
+    TempDir dir;
+    EXPECT_TRUE(CreateDirectoryTree(dir.Str() + "a/b/file"));
+    EXPECT_TRUE(DirectoryExists(dir.Str() + "a/b"));
+    EXPECT_FALSE(fs::exists(dir.Path() / "a/b/file"));
+    EXPECT_TRUE(CreateDirectoryTree(dir.Str() + "c/d/"));
+    EXPECT_TRUE(DirectoryExists(dir.Str() + "c/d"));
+    EXPECT_TRUE(DirectoryExists(dir.Str() + "c/d/"));
+    EXPECT_FALSE(CreateDirectoryTree("relative/x/y"));
+    EXPECT_FALSE(fs::exists("relative"));
+    // A file in the way of a folder.
+    std::ofstream(dir.Path() / "blocker") << "x";
+    EXPECT_FALSE(CreateDirectoryTree(dir.Str() + "blocker/sub/file"));
+}
+
+TEST(Paths, ExistenceTests)
+{
+    TempDir dir;
+    std::ofstream(dir.Path() / "f") << "x";
+    EXPECT_TRUE(FileExists(dir.Str() + "f"));
+    EXPECT_FALSE(DirectoryExists(dir.Str() + "f"));
+    EXPECT_FALSE(FileExists(dir.Str()));
+    EXPECT_FALSE(DirectoryExists(""));
+    EXPECT_FALSE(FileExists(""));
+}
+
+TEST(Paths, WriteFile2ReplacesWholeFilesAndRefusesEmptyWrites)
+{
+    TempDir dir;
+    const std::string path = dir.Str() + "out.bin";
+    EXPECT_TRUE(WriteFile2(path, "abcdef", 6));
+    EXPECT_EQ(ReadWholeFile(path), "abcdef");
+    EXPECT_FALSE(WriteFile2(path, "xyz", 0));
+    EXPECT_EQ(ReadWholeFile(path), "abcdef") << "a count of 0 leaves the file alone";
+    EXPECT_TRUE(WriteFile2(path, "xyz", 3));
+    EXPECT_EQ(ReadWholeFile(path), "xyz");
+    EXPECT_THROW(WriteFile2(dir.Str() + "missing/out.bin", "x", 1), std::exception);
+    // No temporary file is left behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path()))
+        ++entries;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(Paths, FileSizeKeepsThePosition)
+{
+    TempDir dir;
+    std::ofstream(dir.Path() / "f") << "0123456789";
+    auto file = OpenSharedFile(dir.Str() + "f", "rb");
+    ASSERT_TRUE(file);
+    std::fseek(file.get(), 3, SEEK_SET);
+    EXPECT_EQ(GetFileSize(file.get()), 10);
+    EXPECT_EQ(std::ftell(file.get()), 3);
+    EXPECT_EQ(GetFileSize(nullptr), 0);
+    EXPECT_FALSE(OpenSharedFile(dir.Str() + "none", "rb"));
+}
+
+TEST(Paths, ToWideDecodesUtf8)
+{
+    EXPECT_EQ(ToWide(""), L"");
+    EXPECT_EQ(ToWide("a\xC2\xB0" "b"), L"a\u00B0b");
+    EXPECT_EQ(ToWide("\xE2\x82\xAC"), L"\u20AC");
+    EXPECT_EQ(ToWide("\xFF"), L"\uFFFD");
+    EXPECT_EQ(ToWide("\xE2\x82"), L"\uFFFD\uFFFD");
+}
+
+TEST(Paths, PlainNames)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"1.2.840.113619.2.55", true}, {"", false},       {".", false},     {"..", false},
+        {"a/b", false},                {"a\\b", false},   {"c:x", false},   {std::string("a\0b", 3), false},
+        {"...", true},                 {"..\\..\\x", false}};
+    for (const auto& [name, plain] : cases)
+        EXPECT_EQ(IsPlainName(name), plain) << name;
+}
+
+TEST(Paths, InsideFolder)
+{
+    TempDir dir;
+    fs::create_directories(dir.Path() / "cache/study");
+    fs::create_symlink("/", dir.Path() / "cache/escape");
+    const std::string cache = dir.Str() + "cache/";
+    EXPECT_TRUE(IsInsideFolder(cache + "study", cache));
+    EXPECT_TRUE(IsInsideFolder(cache + "not-yet", cache));
+    EXPECT_FALSE(IsInsideFolder(cache, cache));
+    EXPECT_FALSE(IsInsideFolder(cache + "..", cache));
+    EXPECT_FALSE(IsInsideFolder(cache + "study/../..", cache));
+    EXPECT_FALSE(IsInsideFolder(cache + "escape/etc", cache));
+    EXPECT_FALSE(IsInsideFolder("/", cache));
+}

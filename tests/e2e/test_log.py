@@ -1,0 +1,57 @@
+"""The log file seen from outside, through tarn-devtool on a temporary install root."""
+import datetime
+import os
+import re
+
+from harness import run_devtool
+
+
+def test_line_format_and_copy_on_stdout(tmp_path):
+    result = run_devtool("log", "INFO: hello %s", "world", root=tmp_path)
+    log = (tmp_path / "log" / "tarn-devtool.log").read_text()
+    line = log.splitlines()[-1]
+    m = re.fullmatch(r"\[[0-9a-f]{8} @ (\d{2}-\d{2}-\d{4}) \d{2}:\d{2}:\d{2}\.\d{3}\]: INFO: hello world", line)
+    assert m, line
+    assert m.group(1) in {datetime.datetime.now().strftime("%d-%m-%Y"),
+                          (datetime.datetime.now() - datetime.timedelta(seconds=5)).strftime("%d-%m-%Y")}
+    assert line in result.stdout
+
+
+def test_rotation_happens_at_the_limit_exactly(tmp_path):
+    log_dir = tmp_path / "log"
+    run_devtool("log", "INFO: first", root=tmp_path)
+    log = log_dir / "tarn-devtool.log"
+
+    os.truncate(log, 4194303)
+    run_devtool("log", "INFO: below", root=tmp_path)
+    assert sorted(p.name for p in log_dir.iterdir()) == ["tarn-devtool.log"]
+
+    os.truncate(log, 4194304)
+    run_devtool("log", "INFO: at limit", root=tmp_path)
+    rotated = [p for p in log_dir.iterdir() if p.name != "tarn-devtool.log"]
+    assert len(rotated) == 1
+    assert re.fullmatch(r"tarn-devtool-\d{8}T\d{6}\.log", rotated[0].name)
+    assert rotated[0].stat().st_size == 4194304
+    assert log.read_text().count("\n") == 1 and "INFO: at limit" in log.read_text()
+
+
+def test_unwritable_root_still_writes_stdout(tmp_path):
+    root = tmp_path / "ro"
+    root.mkdir()
+    os.chmod(root, 0o555)
+    try:
+        result = run_devtool("log", "INFO: nowhere", root=root)
+        assert "INFO: nowhere" in result.stdout
+        assert not (root / "log").exists() or os.geteuid() == 0
+    finally:
+        os.chmod(root, 0o755)
+
+
+def test_error_names_and_folder_creation(tmp_path):
+    assert run_devtool("errname", "10048").stdout.strip() == "EADDRINUSE"
+    assert run_devtool("errname", "10005").stdout.strip() == "UNKNOWN"
+    assert run_devtool("errname", "-1").stdout.strip() == "_WAIT_FAILED"
+    assert run_devtool("mkdirs", "rel/a/b", check=False, cwd=tmp_path).returncode != 0
+    assert not (tmp_path / "rel").exists()
+    run_devtool("mkdirs", tmp_path / "x" / "y" / "file")
+    assert (tmp_path / "x" / "y").is_dir() and not (tmp_path / "x" / "y" / "file").exists()

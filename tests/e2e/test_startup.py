@@ -1,0 +1,100 @@
+"""Start-up, single instance, hand-over and shutdown of the real program."""
+import os
+import re
+import signal
+import subprocess
+import time
+
+from harness import TARN_BIN, InstallRoot, Service, clean_env, pipe_command
+
+PREFIX = r"\[[0-9a-f]{8} @ \d{2}-\d{2}-\d{4} \d{2}:\d{2}:\d{2}\.\d{3}\]: "
+
+
+def log_messages(root):
+    return [re.sub("^" + PREFIX, "", line) for line in root.log().splitlines()]
+
+
+def test_start_logs_arguments_banner_and_ends_cleanly_on_sigterm(root, service):
+    s = service("-x", "/y").wait_ready()
+    messages = log_messages(root)
+    expected_start = [
+        "TarnPreFetchListener startup",
+        "INFO: TarnPreFetchListener Version: 2.5.6.74 ",
+        "DEBUG: Argc 3",
+        "Argv[1] = -x",
+        "Argv[2] = /y",
+        "------------------------------------------",
+        "TarnPreFetchListener Version: 2.5.6.74 ",
+        "BuldInfo 2.5.6.74  Built: May 29 2020 13:28:50",
+        "------------------------------------------",
+        "INFO: Loaded Viewer Configuration",
+        "INFO: Opening DB",
+    ]
+    assert messages[: len(expected_start)] == expected_start
+    assert oct(os.stat(root.socket_path).st_mode & 0o777) == "0o600"
+
+    started = time.monotonic()
+    assert s.stop(signal.SIGTERM) == 0
+    assert time.monotonic() - started < 2.0
+    messages = log_messages(root)
+    assert messages[-1] == "INFO: TarnPreFetchListener END"
+    # Every thread has ended (and said so) before the end line.
+    for line in ("INFO: Communication Thread End", "INFO: CDBurnThread END", "INFO: ScanImageThread END"):
+        assert line in messages[:-1]
+    assert not root.socket_path.exists()
+
+
+def test_start_without_arguments_logs_neither_version_nor_argc(root, service):
+    s = service().wait_ready()
+    s.stop()
+    messages = log_messages(root)
+    assert messages[0] == "TarnPreFetchListener startup"
+    assert not any(m.startswith("DEBUG: Argc") for m in messages)
+    assert "INFO: TarnPreFetchListener Version: 2.5.6.74 " not in messages
+
+
+def test_sigint_and_quit_end_the_service_the_same_way(root, service):
+    s = service().wait_ready()
+    assert s.stop(signal.SIGINT) == 0
+    assert log_messages(root)[-1] == "INFO: TarnPreFetchListener END"
+
+    s = service().wait_ready()
+    pipe_command(root, "quit", read_reply=False)
+    assert s.proc.wait(timeout=5) == 0
+    assert log_messages(root)[-1] == "INFO: TarnPreFetchListener END"
+
+
+def test_second_start_hands_its_url_over_and_exits_zero(root, service):
+    first = service().wait_ready()
+    env = clean_env(root.path)
+    result = subprocess.run([TARN_BIN, "-v", "tarnpl://cdburn:https@h.example/job%7Cx?a=1"], env=env,
+                            capture_output=True, timeout=10)
+    assert result.returncode == 0
+    assert root.wait_for_log("INFO: CDBurn [https://h.example:443/job|x?a=1]")
+    assert first.proc.poll() is None
+
+    # Without a URL the second start finds the pipe taken, says so and fails; the first runs on.
+    result = subprocess.run([TARN_BIN], env=env, capture_output=True, timeout=10)
+    assert result.returncode != 0
+    assert "ERROR: Named Pipe Already Created" in root.log()
+    assert pipe_command(root, "test") == b"Hello"
+    first.stop()
+
+
+def test_start_after_a_crash_replaces_the_stale_socket(root, service):
+    first = service().wait_ready()
+    first.proc.send_signal(signal.SIGKILL)
+    first.proc.wait()
+    assert root.socket_path.exists()
+    second = service().wait_ready()
+    assert "WARNING: Removing stale pipe socket" in root.log()
+    assert second.stop() == 0
+
+
+def test_missing_settings_fails_the_start_without_a_database(tmp_path):
+    root = InstallRoot(tmp_path / "bare", settings=False)
+    s = Service(root)
+    assert s.proc.wait(timeout=10) != 0
+    assert "ERROR Reading TarnViewer Configuration." in root.log()
+    assert "This is Required for proper function !!!" in s.proc.stderr.read().decode()
+    assert not root.db_path.exists()
