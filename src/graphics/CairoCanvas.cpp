@@ -158,6 +158,80 @@ double Positive(double v, double period) {
     return r < 0 ? r + period : r;
 }
 
+
+// Half a device pixel along a world direction, in world units.
+PointF HalfPixelAlong(PointF direction, const Matrix& device) {
+    const double len = std::hypot(direction.x, direction.y);
+    if (len == 0.0) return {0.0, 0.0};
+    const PointF unit = direction * (1.0 / len);
+    const PointF dv = device.TransformVector(unit);
+    const double dlen = std::hypot(dv.x, dv.y);
+    return dlen > 0.0 ? unit * (0.5 / dlen) : PointF{0.0, 0.0};
+}
+
+// The path with every open figure lengthened by half a device pixel at both ends along its end tangents;
+// shift receives the first figure's lengthening (the dash pattern then starts that much earlier).
+Path ExtendOpenFigures(const Path& path, const Matrix& device, double& shift) {
+    const auto& cmds = path.Commands();
+    Path out(path.GetFillMode());
+    shift = 0.0;
+    bool first = true;
+    size_t i = 0;
+    while (i < cmds.size()) {
+        size_t end = i + 1;
+        while (end < cmds.size() && cmds[end].kind != PathCommand::Kind::MoveTo) ++end;
+        const bool closed = cmds[end - 1].kind == PathCommand::Kind::Close;
+        const PointF start = cmds[i].p1;
+        auto endOf = [&](size_t k) { return cmds[k].kind == PathCommand::Kind::CurveTo ? cmds[k].p3 : cmds[k].p1; };
+        if (closed || end - i < 2) { // copied unchanged
+            out.StartFigure();
+            PointF current = start;
+            for (size_t k = i + 1; k < end; ++k) {
+                if (cmds[k].kind == PathCommand::Kind::Close) {
+                    out.CloseFigure();
+                } else if (cmds[k].kind == PathCommand::Kind::CurveTo) {
+                    out.AddBezier(current, cmds[k].p1, cmds[k].p2, cmds[k].p3);
+                } else {
+                    out.AddLine(current, cmds[k].p1);
+                }
+                current = endOf(k);
+            }
+            i = end;
+            continue;
+        }
+        const PathCommand& c1 = cmds[i + 1];
+        PointF startDir = (c1.kind == PathCommand::Kind::CurveTo) ? c1.p1 - start : c1.p1 - start;
+        if (c1.kind == PathCommand::Kind::CurveTo && startDir == PointF{0, 0}) startDir = c1.p2 - start;
+        if (startDir == PointF{0, 0}) startDir = endOf(i + 1) - start;
+        const PathCommand& cl = cmds[end - 1];
+        const PointF last = endOf(end - 1);
+        const PointF before = end - 1 > i + 1 ? endOf(end - 2) : start;
+        PointF endDir = (cl.kind == PathCommand::Kind::CurveTo) ? last - cl.p2 : last - before;
+        if (cl.kind == PathCommand::Kind::CurveTo && endDir == PointF{0, 0}) endDir = last - cl.p1;
+        if (endDir == PointF{0, 0}) endDir = last - before;
+        const PointF s = HalfPixelAlong(startDir, device);
+        const PointF e = HalfPixelAlong(endDir, device);
+        if (first) {
+            shift = -std::hypot(s.x, s.y);
+            first = false;
+        }
+        out.StartFigure();
+        out.AddLine(start - s, start);
+        PointF current = start;
+        for (size_t k = i + 1; k < end; ++k) {
+            if (cmds[k].kind == PathCommand::Kind::CurveTo) {
+                out.AddBezier(current, cmds[k].p1, cmds[k].p2, cmds[k].p3);
+            } else {
+                out.AddLine(current, cmds[k].p1);
+            }
+            current = endOf(k);
+        }
+        out.AddLine(current, current + e);
+        i = end;
+    }
+    return out;
+}
+
 } // namespace
 
 struct CairoCanvas::Impl {
@@ -173,6 +247,8 @@ struct CairoCanvas::Impl {
 
     void CreateContext() {
         cr.reset(cairo_create(surface.get()));
+        // Curves are flattened to a fiftieth of a pixel, so aliased outlines stay within half a pixel.
+        cairo_set_tolerance(cr.get(), 0.02);
         stateDirty = true;
         clipDirty = true;
     }
@@ -323,9 +399,11 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
             LogMessage("DEBUG: drawing: %s beyond the drawable range dropped\n", call.primitive.c_str());
             return Status::InvalidParameter;
         }
+        double shift = 0.0;
+        const Path drawn = thin ? ExtendOpenFigures(path, device, shift) : path;
         im.Apply(State());
-        AppendPath(im.cr.get(), path);
-        im.SetPen(pen, worldWidth, 0.0);
+        AppendPath(im.cr.get(), drawn);
+        im.SetPen(pen, worldWidth, shift);
         cairo_stroke(im.cr.get());
         im.Check(call.primitive.c_str());
         return Status::Ok;
