@@ -267,6 +267,8 @@ struct CairoCanvas::Impl {
         cairo_t* c = cr.get();
         if (clipDirty) {
             cairo_reset_clip(c);
+            // Clips take whole pixels (by their centres), as the clip rectangles of the annotation code expect.
+            cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
             for (const ClipItem& item : state.clip) {
                 const cairo_matrix_t m = ToCairo(DeviceMatrix(item.transform));
                 cairo_set_matrix(c, &m);
