@@ -200,7 +200,7 @@ Path ExtendOpenFigures(const Path& path, const Matrix& device, double& shift) {
             continue;
         }
         const PathCommand& c1 = cmds[i + 1];
-        PointF startDir = (c1.kind == PathCommand::Kind::CurveTo) ? c1.p1 - start : c1.p1 - start;
+        PointF startDir = c1.p1 - start;
         if (c1.kind == PathCommand::Kind::CurveTo && startDir == PointF{0, 0}) startDir = c1.p2 - start;
         if (startDir == PointF{0, 0}) startDir = endOf(i + 1) - start;
         const PathCommand& cl = cmds[end - 1];
@@ -418,18 +418,9 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
         for (size_t f = 0; f < figures.size(); ++f) {
             Figure& fig = figures[f];
             if (fig.closed || fig.points.size() < 2) continue;
-            auto grow = [&](PointF from, PointF to) -> PointF {
-                const PointF d = to - from;
-                const double len = std::hypot(d.x, d.y);
-                if (len == 0.0) return {0.0, 0.0};
-                const PointF unit = d * (1.0 / len);
-                const PointF dv = device.TransformVector(unit);
-                const double dlen = std::hypot(dv.x, dv.y);
-                return dlen > 0.0 ? unit * (0.5 / dlen) : PointF{0.0, 0.0};
-            };
-            const PointF s = grow(fig.points[1], fig.points[0]);
+            const PointF s = HalfPixelAlong(fig.points[0] - fig.points[1], device);
             const size_t n = fig.points.size();
-            const PointF e = grow(fig.points[n - 2], fig.points[n - 1]);
+            const PointF e = HalfPixelAlong(fig.points[n - 1] - fig.points[n - 2], device);
             fig.points[0] = fig.points[0] + s;
             fig.points[n - 1] = fig.points[n - 1] + e;
             dashShift[f] = -std::hypot(s.x, s.y);
