@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 namespace gfx = mervok::tarn::graphics;
@@ -12,6 +14,13 @@ using tarn_test::IsLit;
 using tarn_test::LitPixels;
 
 namespace {
+
+// A test name from a case's description ("dash w2" -> "dash_w2").
+std::string CaseName(const char* text) {
+    std::string name;
+    for (const char* c = text; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
 
 struct LineCase {
     const char* name;
@@ -43,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"reversed w1", {12, 5}, {2, 5}, 1.0, {5}, 2, 12},
         // Wider pens end flat at the end points (left edge on the pixel centre counts, right edge does not).
         LineCase{"horizontal w3", {2, 5}, {12, 5}, 3.0, {4, 5, 6}, 2, 11},
-        LineCase{"horizontal w2", {2, 5}, {12, 5}, 2.0, {4, 5}, 2, 11}));
+        LineCase{"horizontal w2", {2, 5}, {12, 5}, 2.0, {4, 5}, 2, 11}),
+    [](const auto& info) { return CaseName(info.param.name); });
 
 TEST(AliasedLine, VerticalAndDiagonalOnePixelLinesAreOnePixelWide) {
     gfx::Bitmap bmp(20, 20, gfx::PixelFormat::Rgb24);
@@ -116,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DashedLine,
                                            DashCase{"dash w1", 1.0, gfx::DashStyle::Dash, {}, {3, 1}},
                                            DashCase{"dashdot w2", 2.0, gfx::DashStyle::DashDot, {}, {6, 2, 2, 2}},
                                            DashCase{"dot w3", 3.0, gfx::DashStyle::Dot, {}, {3, 3}},
-                                           DashCase{"custom 2-4 w1", 1.0, gfx::DashStyle::Custom, {2, 4}, {2, 4}}));
+                                           DashCase{"custom 2-4 w1", 1.0, gfx::DashStyle::Custom, {2, 4}, {2, 4}}),
+                         [](const auto& info) { return CaseName(info.param.name); });
 
 } // namespace

@@ -78,18 +78,40 @@ TEST(Robustness, VeryLongHorizontalLinesSpanTheSurfaceOnTheirRowOnly) {
 }
 
 TEST(Robustness, ClippedDashedLineKeepsItsPhase) {
-    // The same dashed line drawn short and drawn running far off the surface gives the same pixels.
-    auto draw = [](double endX) {
+    // A dashed line drawn from just off the surface, and one drawn from and to far away with the same phase
+    // (its start lies a whole number of dash periods, 8 pixels, further left), give the same pixels.
+    auto draw = [](double startX, double endX) {
         gfx::Bitmap bmp(64, 16, gfx::PixelFormat::Rgb24);
         gfx::CairoCanvas canvas(bmp);
         gfx::Pen pen(gfx::Colors::White, 2);
         pen.SetDashStyle(gfx::DashStyle::Dash);
-        canvas.DrawLine(pen, {-100003, 8}, {endX, 8});
+        canvas.DrawLine(pen, {startX, 8}, {endX, 8});
         return LitPixels(bmp);
     };
-    const auto nearEnd = draw(200);
-    EXPECT_FALSE(nearEnd.empty());
-    EXPECT_EQ(draw(1e8), nearEnd);
+    const auto unclipped = draw(-3, 200);
+    EXPECT_FALSE(unclipped.empty());
+    EXPECT_EQ(draw(-100003, 1e8), unclipped);
+    EXPECT_NE(draw(-100004, 1e8), unclipped); // a different phase does show
+}
+
+TEST(Robustness, InvalidTextAndHugeScalesLeaveTheCanvasWorking) {
+    gfx::Bitmap bmp(64, 64, gfx::PixelFormat::Rgb24);
+    gfx::CairoCanvas canvas(bmp);
+    const gfx::Brush white = gfx::Brush::Solid(gfx::Colors::White);
+    const gfx::Font font("Verdana", 10, gfx::FontStyle::Bold, gfx::FontUnit::Pixel);
+    canvas.DrawString("\xff\xfe broken \xc3", font, white, gfx::PointF{2, 2});
+    EXPECT_EQ(canvas.DrawString("x", gfx::Font("Verdana", 1e6), white, gfx::PointF{0, 0}),
+              gfx::Status::InvalidParameter);
+    {
+        gfx::Canvas::ScopedState state(canvas);
+        ASSERT_EQ(canvas.ScaleTransform(1e7, 1e7), gfx::Status::Ok);
+        EXPECT_EQ(canvas.DrawEllipse(gfx::Pen(gfx::Colors::White, 1), {-1, -1, 2, 2}), gfx::Status::InvalidParameter);
+    }
+    canvas.Clear(gfx::Colors::Black);
+    ASSERT_EQ(canvas.DrawLine(gfx::Pen(gfx::Colors::White, 1), {0, 40}, {20, 40}), gfx::Status::Ok);
+    EXPECT_TRUE(IsLit(bmp, 10, 40));
+    EXPECT_EQ(canvas.DrawString("ok", font, white, gfx::PointF{30, 30}), gfx::Status::Ok);
+    EXPECT_TRUE(tarn_test::LitBox(bmp).right > 30);
 }
 
 TEST(Robustness, FarPolygonFillIsClippedNotLost) {

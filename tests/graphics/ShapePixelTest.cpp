@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace gfx = mervok::tarn::graphics;
 using tarn_test::IsLit;
@@ -47,6 +48,7 @@ double DistanceToEllipse(double px, double py, double cx, double cy, double a, d
 }
 
 struct EllipseCase {
+    const char* name;
     gfx::RectF box;
 };
 
@@ -75,8 +77,10 @@ TEST_P(EllipsePixels, LieWithinHalfAPixelOfTheCurveAndLeaveNoGap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EllipsePixels,
-                         ::testing::Values(EllipseCase{{20, 20, 80, 80}}, EllipseCase{{10, 30, 120, 50}},
-                                           EllipseCase{{60, 10, 17, 90}}));
+                         ::testing::Values(EllipseCase{"circle", {20, 20, 80, 80}},
+                                           EllipseCase{"wide", {10, 30, 120, 50}},
+                                           EllipseCase{"tall_odd", {60, 10, 17, 90}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Arc, NegativeSweepCoversTheUpperRightQuadrant) {
     gfx::Bitmap bmp(100, 100, gfx::PixelFormat::Rgb24);
