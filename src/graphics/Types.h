@@ -26,7 +26,7 @@ struct SizeF {
     friend constexpr bool operator==(SizeF a, SizeF b) { return a.width == b.width && a.height == b.height; }
 };
 
-// Left, top, width and height, as GDI-style rectangles are given; width or height may be negative.
+// Left, top, width and height, as the annotation code gives rectangles; width or height may be negative.
 struct RectF {
     double x = 0.0;
     double y = 0.0;
