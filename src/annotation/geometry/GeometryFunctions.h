@@ -1,0 +1,76 @@
+// The geometry helpers the annotation tools cite by name: orientation, rounding, polygon and ellipse
+// tests, distances, intersections, angles and line and circle fits. Products of integer coordinates are
+// taken in 64 bits, and degenerate inputs (zero-length segments, too few points) give a finite answer.
+#pragma once
+
+#include "annotation/geometry/Point.h"
+#include "annotation/geometry/Shapes2D.h"
+#include "annotation/geometry/Vector3.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// The x of the default reference of AngleBetweenVectors, meaning "no reference".
+inline constexpr double kNoReferenceX = 2.2250738585072014e-308;
+inline constexpr CVector3 kNoReference{kNoReferenceX, 0.0, 0.0};
+
+// (A - O) x (B - O).
+std::int64_t CrossProduct(POINT o, POINT a, POINT b);
+double CrossProductD(Point2D o, Point2D a, Point2D b);
+
+// False for a or b <= 0; else whether dx^2/a^2 + dy^2/b^2 <= 1.
+bool IsInEllipse(POINT p, POINT c, int a, int b);
+// False for a or b <= 0; else whether that sum truncated is 1 (a band just outside the ellipse).
+bool IsOnEllipse(POINT p, POINT c, int a, int b);
+
+// Half away from zero.
+int RoundToInt(double x);
+// Each coordinate + 0.5, truncated toward zero.
+POINT RoundPoint(Point2D p);
+// p turned about c (radians), truncated toward zero.
+POINT RotatePoint(POINT p, double radians, POINT c);
+
+// Even-odd rule with the integer crossing test; false for an empty polygon.
+bool PointInPolygon(POINT p, const std::vector<POINT>& polygon);
+bool PointInTriangle(POINT p, POINT a, POINT b, POINT c);
+
+double Distance(POINT a, POINT b);
+// Millimetres from pixel spacing sx (between columns) and sy (between rows).
+double DistanceScaled(POINT a, POINT b, double sx, double sy);
+
+// Where the line through p along d meets the line through q along e (z = 0); p when parallel.
+CVector3 IntersectRays(POINT p, const CVector3& d, POINT q, const CVector3& e);
+CVector3 IntersectLines(POINT a1, POINT a2, POINT b1, POINT b2);
+
+// Distance to the foot (rounded to pixels) when the foot lies on the segment, else 2147483647.0;
+// a segment of length 0 gives the distance to its point.
+double DistanceToSegment(POINT p, POINT a, POINT b);
+// Distance to the foot on the line (rounded to pixels), negative when the foot's x is greater than p.x;
+// a line of length 0 takes a as the foot.
+double SignedDistanceToLine(POINT p, POINT a, POINT b);
+double SignedDistanceToDirectedLine(POINT p, POINT origin, const CVector3& d);
+
+// The mean + 0.5 truncated; (0, 0) for an empty list.
+POINT Centroid(const std::vector<POINT>& points);
+// (min, max); an empty list gives (INT_MAX, INT_MAX) and (INT_MIN, INT_MIN).
+std::pair<POINT, POINT> BoundingBox(const std::vector<POINT>& points);
+
+// Degrees between a and b (0..180); with a reference, 360 - angle when the reference does not lie between
+// them. Dot products are clamped to [-1, 1] before acos, so (anti)parallel vectors give 0 or 180.
+double AngleBetweenVectors(const CVector3& a, const CVector3& b, const CVector3& reference = kNoReference);
+
+// Whether two segments meet; collinear segments always count as meeting (the mean of their midpoints).
+bool SegmentIntersection(Point2D a1, Point2D a2, Point2D b1, Point2D b2, Point2D* out = nullptr);
+// The projection onto the segment, the parameter limited to 0..1; a for a zero-length segment.
+Point2D ClosestPointOnSegment(Point2D p, Point2D a, Point2D b);
+
+// Least-squares line (y on x, or x on y with the flag); p1 at the centroid, p2 1000 further; p1 has the
+// smaller y. Returns the correlation coefficient (0 when it is undefined).
+double FitLine(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool xOnY);
+// Least squares with running means; p2 20 further along x. Returns the residual sum of squares.
+double FitLineIncremental(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool throughOrigin);
+// Deming-type fit through the means; axis-aligned data (no covariance) gives slope 0.
+void FitLineOrthogonal(const std::vector<POINT>& points, double& intercept, double& slope);
+// Mean circle (cx, cy, r) over every usable triple of points; the zero vector when there is none.
+CVector3 FitCircle(const std::vector<POINT>& points);

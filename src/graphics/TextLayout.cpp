@@ -1,0 +1,129 @@
+#include "graphics/TextLayout.h"
+
+#include "graphics/CairoFonts.h"
+
+#include "common/TarnException.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace mervok::tarn::graphics {
+
+namespace {
+
+struct ScaledFontDeleter {
+    void operator()(cairo_scaled_font_t* f) const { cairo_scaled_font_destroy(f); }
+};
+using ScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, ScaledFontDeleter>;
+
+ScaledFontPtr MakeScaledFont(const Font& font, double px) {
+    cairo_matrix_t size, identity;
+    cairo_matrix_init_scale(&size, px, px);
+    cairo_matrix_init_identity(&identity);
+    cairo_font_options_t* options = cairo_font_options_create();
+    ApplyTextOptions(options, true);
+    ScaledFontPtr scaled(cairo_scaled_font_create(FontFaceFor(font), &size, &identity, options));
+    cairo_font_options_destroy(options);
+    if (cairo_scaled_font_status(scaled.get()) != CAIRO_STATUS_SUCCESS) {
+        TARN_THROW("cannot scale font " + font.FontFile());
+    }
+    return scaled;
+}
+
+} // namespace
+
+double TabStopInterval(const Font& font) { return 4.0 * font.SizeInPixels(); }
+
+TextLayout LayoutText(std::string_view text, const Font& font) {
+    TextLayout layout;
+    const double px = font.SizeInPixels();
+    if (px <= 0.0) {
+        return layout;
+    }
+    ScaledFontPtr scaled = MakeScaledFont(font, px);
+    cairo_font_extents_t extents;
+    cairo_scaled_font_extents(scaled.get(), &extents);
+    layout.lineHeight = extents.height;
+    layout.ascent = extents.ascent;
+    if (text.empty()) {
+        return layout;
+    }
+    const double tab = TabStopInterval(font);
+    size_t lineStart = 0;
+    size_t lineIndex = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos) {
+            lineEnd = text.size();
+        }
+        TextLine line;
+        line.firstGlyph = layout.glyphs.size();
+        const double baseline = lineIndex * layout.lineHeight + layout.ascent;
+        double penX = 0.0;
+        size_t segStart = lineStart;
+        while (segStart <= lineEnd) {
+            size_t segEnd = lineEnd;
+            for (size_t i = segStart; i < lineEnd; ++i) {
+                if (text[i] == '\t') {
+                    segEnd = i;
+                    break;
+                }
+            }
+            std::string segment;
+            segment.reserve(segEnd - segStart);
+            for (size_t i = segStart; i < segEnd; ++i) {
+                if (text[i] != '\r') segment.push_back(text[i]);
+            }
+            if (!segment.empty()) {
+                cairo_glyph_t* glyphs = nullptr;
+                int count = 0;
+                const cairo_status_t st = cairo_scaled_font_text_to_glyphs(
+                    scaled.get(), 0.0, 0.0, segment.data(), int(segment.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+                if (st == CAIRO_STATUS_SUCCESS) {
+                    for (int g = 0; g < count; ++g) {
+                        layout.glyphs.push_back({glyphs[g].index, penX + glyphs[g].x, baseline});
+                    }
+                    // The pen ends after the last glyph's advance, independent of where the first one starts.
+                    if (count > 0) {
+                        cairo_glyph_t last = glyphs[count - 1];
+                        cairo_text_extents_t le;
+                        cairo_scaled_font_glyph_extents(scaled.get(), &last, 1, &le);
+                        penX += glyphs[count - 1].x + le.x_advance;
+                    }
+                }
+                cairo_glyph_free(glyphs);
+                // Invalid UTF-8 leaves the segment undrawn; the rest of the text still lays out.
+            }
+            if (segEnd < lineEnd) { // a tab
+                penX = (std::floor(penX / tab + 1e-9) + 1.0) * tab;
+                segStart = segEnd + 1;
+            } else {
+                break;
+            }
+        }
+        line.width = penX;
+        line.glyphCount = layout.glyphs.size() - line.firstGlyph;
+        layout.lines.push_back(line);
+        layout.width = std::max(layout.width, penX);
+        ++lineIndex;
+        if (lineEnd >= text.size()) {
+            break;
+        }
+        lineStart = lineEnd + 1;
+        if (lineStart == text.size()) { // a final "\n" opens an empty last line
+            layout.lines.push_back({0.0, layout.glyphs.size(), 0});
+            ++lineIndex;
+            break;
+        }
+    }
+    layout.height = double(layout.lines.size()) * layout.lineHeight;
+    return layout;
+}
+
+SizeF MeasureText(std::string_view text, const Font& font) {
+    const TextLayout layout = LayoutText(text, font);
+    return {layout.width, layout.height};
+}
+
+} // namespace mervok::tarn::graphics

@@ -1,0 +1,44 @@
+// Lays out text as the canvases draw it, and measures it.
+// Rules: lines break at "\n" ("\r" is ignored); there is no wrapping. A tab moves the pen to the next tab
+// stop; tab stops lie every four em (4 x the font's pixel size) from the left edge of the text, and a tab
+// at a stop moves on to the next one. A line is GetHeight() tall and the first baseline lies one ascent
+// below the top. The measured width is the widest line's advance (tabs included), the height the number
+// of lines times the line height. No padding is added around the text.
+#pragma once
+
+#include "graphics/Font.h"
+#include "graphics/Types.h"
+
+#include <string_view>
+#include <vector>
+
+namespace mervok::tarn::graphics {
+
+struct PositionedGlyph {
+    unsigned long index = 0; // glyph index in the font file
+    double x = 0.0;          // pen position relative to the text's top-left corner
+    double y = 0.0;          // baseline relative to the text's top-left corner
+};
+
+struct TextLine {
+    double width = 0.0;
+    size_t firstGlyph = 0;
+    size_t glyphCount = 0;
+};
+
+struct TextLayout {
+    std::vector<PositionedGlyph> glyphs;
+    std::vector<TextLine> lines;
+    double width = 0.0;
+    double height = 0.0;
+    double lineHeight = 0.0;
+    double ascent = 0.0;
+};
+
+// Distance between two tab stops for the font, in pixels.
+double TabStopInterval(const Font& font);
+// Throws when the font file cannot be loaded.
+TextLayout LayoutText(std::string_view utf8, const Font& font);
+SizeF MeasureText(std::string_view utf8, const Font& font);
+
+} // namespace mervok::tarn::graphics
