@@ -163,6 +163,12 @@ ConvertedDocument Convert(const pugi::xml_document& document, const pugi::xml_pa
     try {
         for (const pugi::xml_node& child : document.children()) {
             if (child.type() == pugi::node_element) {
+                // The parser tolerates several top-level elements; a document has exactly one.
+                if (converted.root) {
+                    converted.root.reset();
+                    converted.error = "more than one document element";
+                    return converted;
+                }
                 converted.root = FromNode(child, 0);
             } else if (child.type() == pugi::node_declaration) {
                 converted.hasDeclaration = true;
