@@ -32,9 +32,11 @@ std::vector<IndexDef> ImageIndexes()
         // studies up by stuid.
         {"tarn_images_study",
          "create index if not exists tarn_images_study on tarn_images(stuid,dt,progress,priority,sdate,pid,pname)"},
-        // The load thread's selection every second: only the rows that still need work, in its order.
+        // The load thread's selection every second: only the rows that still need work, in its order and
+        // with every column, so the selection never visits the table. Rows leave it once fetched.
         {"tarn_images_pending", std::string("create index if not exists tarn_images_pending on tarn_images"
-                                            "(priority desc,id) where ") + kPendingWhere},
+                                            "(priority desc,id,uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress) "
+                                            "where ") + kPendingWhere},
     };
 }
 
@@ -136,6 +138,9 @@ bool CheckDB(Database& database)
 
         // Compacting fails harmlessly when another program has the file open.
         query.execute("vacuum");
+        // In WAL mode the compacted file is first written whole into the log: move it into the file now and
+        // empty the log, rather than leave a log as large as the database until the next checkpoint.
+        query.execute("PRAGMA wal_checkpoint(TRUNCATE);");
 
         bool haveUrlList = false, haveImages = false, haveStudies = false, haveVersion = false;
         std::vector<std::string> alterations;

@@ -180,7 +180,7 @@ TEST_F(PrefetchSchemaTest, TheServicesQueriesUseTheirIndexes)
         query.free_result();
         return text;
     };
-    EXPECT_THAT(plan(PendingImagesSql()), HasSubstr("USING INDEX tarn_images_pending"));
+    EXPECT_THAT(plan(PendingImagesSql()), HasSubstr("USING COVERING INDEX tarn_images_pending"));
     EXPECT_THAT(plan("select * from tarn_studies"), HasSubstr("USING COVERING INDEX tarn_images_study"));
     EXPECT_THAT(plan("select progress, count(*) from tarn_studies where stuid = 'x'"),
                 HasSubstr("USING COVERING INDEX tarn_images_study (stuid=?)"));
