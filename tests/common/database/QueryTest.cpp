@@ -232,7 +232,7 @@ TEST_F(QueryTest, ConcurrentWritersOnSharedDatabaseLoseNothing)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kRows; ++i) {
                 Query query(*database);
-                if (!query.execute("insert into t(a,b) values(?,?)", {std::to_string(t), std::int64_t{i}}))
+                if (!query.execute("insert into t(a,b) values(?,?)", {std::to_string(t), i}))
                     ++failures;
             }
         });
