@@ -17,15 +17,15 @@ std::string CacheName(std::string name)
     return name;
 }
 
-// One left-to-right pass over non-overlapping pairs: "///" becomes "//".
-std::string CollapseDoubleSlashes(const std::string& path)
+// A cache folder setting may end in separators of its own: the path keeps one separator per level,
+// so that the same file always has the same name.
+std::string CollapseSeparators(const std::string& path)
 {
     std::string result;
     result.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        result += path[i];
-        if (path[i] == '/' && i + 1 < path.size() && path[i + 1] == '/')
-            ++i;
+    for (char c : path) {
+        if (c != '/' || result.empty() || result.back() != '/')
+            result += c;
     }
     return result;
 }
@@ -63,7 +63,7 @@ std::string DImage::GetCacheFile() const
                    sopUid.c_str(), folder.c_str());
         return {};
     }
-    const std::string path = CollapseDoubleSlashes(folder + "/" + CacheName(studyUid) + "/" + CacheName(sopUid));
+    const std::string path = CollapseSeparators(folder + "/" + CacheName(studyUid) + "/" + CacheName(sopUid));
     CreateDirectoryTree(path);  // a failure shows when the file is written
     return path;
 }
