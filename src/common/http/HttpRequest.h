@@ -1,6 +1,8 @@
 // One HTTP or HTTPS request to the PACS web server with a bounded number of attempts: the body either
 // collected in memory (prefetch lists, on-call lists, burn jobs) or streamed into a file (cache images).
-// An error page is a body like any other: callers judge the content.
+// An error page is a body like any other: callers judge the content. A boost thread that is asked to end
+// stops its transfer at once; the call then fails and the request stays pending for the thread's next
+// interruption point.
 #pragma once
 
 #include <chrono>
