@@ -324,7 +324,7 @@ TEST_F(SendRequestTest, SixteenParallelDownloadsHoldAtMostFourConnections)
     ASSERT_TRUE(GetToMemory(m_client, "/stats", stats));
     std::smatch peak;
     const std::string text = AsText(stats);
-    ASSERT_TRUE(std::regex_search(text, peak, std::regex("\"peak\": (\\d+)"))) << text;
+    ASSERT_TRUE(std::regex_search(text, peak, std::regex("\"active_peak\": (\\d+)"))) << text;
     EXPECT_LE(std::stoi(peak[1]), 4) << text;
     EXPECT_GE(std::stoi(peak[1]), 2) << text;  // the downloads did overlap
 }
