@@ -1,0 +1,302 @@
+#include "common/http/CurlTransfer.h"
+
+#include "common/TarnException.h"
+#include "common/http/HostConnectionLimit.h"
+#include "common/http/HttpRequest.h"
+
+#include <boost/thread/thread.hpp>
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+namespace http_detail {
+
+namespace {
+
+// Plain HTTP/1.1 over one connection per transfer, so that a transfer holds exactly one connection slot.
+constexpr long kReceiveBlock = 8192;
+constexpr long kMaxRedirects = 10;
+
+struct CurlHandleDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct CurlUrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct HeaderListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// State the library's callbacks share with the attempt.
+struct CallbackContext {
+    CURL* handle = nullptr;
+    BodyReceiver* receiver = nullptr;
+    bool begun = false;
+    bool bodySeen = false;
+    bool receiverStopped = false;
+    bool interrupted = false;
+    bool stalled = false;
+    std::chrono::seconds inactivityTimeout{120};
+    std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
+    curl_off_t lastReceived = 0;
+    curl_off_t lastSent = 0;
+    std::exception_ptr failure;
+    std::string headers;  // the header block of the latest response
+
+    void BeginOnce()
+    {
+        if (begun)
+            return;
+        begun = true;
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+            length = -1;
+        receiver->Begin(static_cast<std::int64_t>(length));
+    }
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* context = static_cast<CallbackContext*>(user);
+    size_t bytes = size * count;
+    try {
+        context->bodySeen = true;
+        context->BeginOnce();
+        if (!context->receiver->Receive(data, bytes)) {
+            context->receiverStopped = true;
+            return 0;
+        }
+        return bytes;
+    } catch (...) {
+        // An exception must not cross the library's C frames: keep it and stop the transfer.
+        context->failure = std::current_exception();
+        return 0;
+    }
+}
+
+size_t WriteHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* context = static_cast<CallbackContext*>(user);
+    size_t bytes = size * count;
+    try {
+        // A status line starts the block of a new response (after a redirect or an interim answer).
+        if (bytes >= 5 && std::equal(data, data + 5, "HTTP/"))
+            context->headers.clear();
+        context->headers.append(data, bytes);
+        return bytes;
+    } catch (...) {
+        context->failure = std::current_exception();
+        return 0;
+    }
+}
+
+// Called by the library about once a second, also while nothing arrives: ends an attempt whose thread
+// is asked to stop, or that has not moved a byte for the inactivity time-out.
+int CheckProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
+{
+    auto* context = static_cast<CallbackContext*>(user);
+    if (boost::this_thread::interruption_requested()) {
+        context->interrupted = true;
+        return 1;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (received != context->lastReceived || sent != context->lastSent) {
+        context->lastReceived = received;
+        context->lastSent = sent;
+        context->lastProgress = now;
+    } else if (now - context->lastProgress >= context->inactivityTimeout) {
+        context->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+std::string BuildUrl(const TransferSettings& settings)
+{
+    std::string url = settings.secure ? "https://" : "http://";
+    url += settings.server;
+    if (settings.port != 0)
+        url += ":" + std::to_string(settings.port);
+    if (settings.objectPath.empty() || settings.objectPath.front() != '/')
+        url += "/";
+    url += settings.objectPath;
+    return url;
+}
+
+// Sets the options of one request; the first option the library refuses gives its code.
+CURLcode Configure(CURL* handle, CURLU* url, curl_slist* headers, const TransferSettings& settings,
+                   CallbackContext& context, char* errorBuffer)
+{
+    const long timeout = static_cast<long>(std::max<std::chrono::seconds::rep>(1, settings.inactivityTimeout.count()));
+    CURLcode code = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+        if (code == CURLE_OK)
+            code = curl_easy_setopt(handle, option, value);
+    };
+    set(CURLOPT_ERRORBUFFER, errorBuffer);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_CURLU, url);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    set(CURLOPT_USERAGENT, HttpClient::kUserAgent);
+    // Sends "Accept-Encoding: gzip, deflate" and decodes such bodies on the fly.
+    set(CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    set(CURLOPT_HTTPHEADER, headers);
+    // The receive time-out is a time without progress (see CheckProgress), never a cap on the whole
+    // transfer; the library's own low-speed check stays as a second guard.
+    set(CURLOPT_CONNECTTIMEOUT, timeout);
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, timeout);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    // The usual OpenSSL variables name further trusted certificates (a site's own CA, a test server).
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file && *file)
+        set(CURLOPT_CAINFO, file);
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir && *dir)
+        set(CURLOPT_CAPATH, dir);
+    set(CURLOPT_BUFFERSIZE, kReceiveBlock);
+    set(CURLOPT_WRITEFUNCTION, &WriteBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&context));
+    set(CURLOPT_HEADERFUNCTION, &WriteHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&context));
+    set(CURLOPT_XFERINFOFUNCTION, &CheckProgress);
+    set(CURLOPT_XFERINFODATA, static_cast<void*>(&context));
+    set(CURLOPT_NOPROGRESS, 0L);
+    if (settings.dataLength != 0) {
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(settings.dataLength));
+        set(CURLOPT_POSTFIELDS, settings.requestData);
+    } else {
+        set(CURLOPT_HTTPGET, 1L);
+    }
+    return code;
+}
+
+} // namespace
+
+void GlobalInitOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool IsRetryableFailure(int code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_PARTIAL_FILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string ServerKey(const std::string& server, std::int32_t port, bool secure)
+{
+    std::string key = server;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::int32_t effectivePort = port != 0 ? port : (secure ? 443 : 80);
+    return key + ":" + std::to_string(effectivePort);
+}
+
+TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& receiver, std::string* rawHeaders)
+{
+    GlobalInitOnce();
+    TransferOutcome outcome;
+    outcome.url = BuildUrl(settings);
+
+    // Declared before the handle, so the connection is closed before the slot is given back.
+    std::optional<HostConnectionLimit::Slot> slot =
+        HostConnectionLimit::Process().Acquire(ServerKey(settings.server, settings.port, settings.secure));
+    if (!slot) {
+        outcome.interrupted = true;
+        return outcome;
+    }
+
+    std::unique_ptr<CURL, CurlHandleDeleter> handle(curl_easy_init());
+    if (!handle)
+        TARN_THROW("InternetOpen Failed ::SendRequest");
+
+    std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+    if (!url)
+        TARN_THROW("InternetOpen Failed ::SendRequest");
+    CURLUcode urlCode = curl_url_set(url.get(), CURLUPART_URL, outcome.url.c_str(), CURLU_ALLOW_SPACE | CURLU_URLENCODE);
+    if (urlCode != CURLUE_OK) {
+        outcome.stage = TransferStage::Connect;
+        outcome.code = static_cast<int>(urlCode);
+        outcome.errorText = curl_url_strerror(urlCode);
+        return outcome;
+    }
+
+    std::unique_ptr<curl_slist, HeaderListDeleter> headers;
+    auto addHeader = [&headers](const char* line) {
+        curl_slist* list = curl_slist_append(headers.get(), line);
+        if (!list)
+            return false;
+        (void)headers.release();
+        headers.reset(list);
+        return true;
+    };
+    // "Expect:" keeps the library from waiting for an interim answer before a POST body.
+    bool headersMade = addHeader("Expect:") && (!settings.acceptLanguage || addHeader("Accept-Language: *"));
+
+    CallbackContext context;
+    context.handle = handle.get();
+    context.receiver = &receiver;
+    context.inactivityTimeout = std::max(std::chrono::seconds(1), settings.inactivityTimeout);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    CURLcode code = headersMade ? Configure(handle.get(), url.get(), headers.get(), settings, context, errorBuffer)
+                                : CURLE_OUT_OF_MEMORY;
+    if (code != CURLE_OK) {
+        outcome.stage = TransferStage::Open;
+        outcome.code = static_cast<int>(code);
+        outcome.errorText = curl_easy_strerror(code);
+        return outcome;
+    }
+
+    code = curl_easy_perform(handle.get());
+    if (context.failure)
+        std::rethrow_exception(context.failure);
+
+    curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &outcome.status);
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(handle.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+        outcome.contentLength = static_cast<std::int64_t>(length);
+    curl_off_t wire = 0;
+    if (curl_easy_getinfo(handle.get(), CURLINFO_SIZE_DOWNLOAD_T, &wire) == CURLE_OK)
+        outcome.wireBytes = static_cast<std::int64_t>(wire);
+    outcome.interrupted = context.interrupted;
+    outcome.receiverStopped = context.receiverStopped;
+    if (rawHeaders)
+        *rawHeaders = context.headers;
+
+    if (code == CURLE_OK) {
+        context.BeginOnce();  // an empty body still tells the receiver its announced length
+        outcome.stage = TransferStage::Done;
+        return outcome;
+    }
+    outcome.stage = context.bodySeen ? TransferStage::Body : TransferStage::Send;
+    if (context.stalled) {
+        outcome.code = CURLE_OPERATION_TIMEDOUT;
+        outcome.errorText = "no data for " + std::to_string(context.inactivityTimeout.count()) + " seconds";
+        return outcome;
+    }
+    outcome.code = static_cast<int>(code);
+    outcome.errorText = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
+    return outcome;
+}
+
+} // namespace http_detail

@@ -1,0 +1,69 @@
+#include "service/model/DImage.h"
+
+#include "common/Log.h"
+#include "common/Paths.h"
+#include "service/ProcessState.h"
+#include "service/model/Series.h"
+#include "service/model/Study.h"
+
+#include <algorithm>
+
+namespace {
+
+// Characters a file name of the viewer cache never carries; the viewer's own cache names use "&".
+std::string CacheName(std::string name)
+{
+    std::replace_if(name.begin(), name.end(), [](char c) { return c == '*' || c == '<' || c == '>' || c == '|' || c == '?'; }, '&');
+    return name;
+}
+
+// A cache folder setting may end in separators of its own: the path keeps one separator per level,
+// so that the same file always has the same name.
+std::string CollapseSeparators(const std::string& path)
+{
+    std::string result;
+    result.reserve(path.size());
+    for (char c : path) {
+        if (c != '/' || result.empty() || result.back() != '/')
+            result += c;
+    }
+    return result;
+}
+
+} // namespace
+
+DImage::DImage(std::shared_ptr<Series> parent, std::string sopUid) : sopUid(std::move(sopUid)), parent(std::move(parent))
+{
+}
+
+std::string DImage::GetURL() const
+{
+    if (!explicitUrl.empty())
+        return explicitUrl;
+    return (parent ? parent->GetURL() : std::string()) + sopUid;
+}
+
+std::string DImage::GetRelativePath() const
+{
+    return (parent ? parent->GetFolder() : std::string()) + sopUid;
+}
+
+std::string DImage::GetCacheFile() const
+{
+    const std::string studyUid = parent && parent->parent ? parent->parent->studyUid : std::string();
+    // The UIDs come from documents and database rows: each must name exactly one folder or file.
+    if (!IsPlainName(studyUid) || !IsPlainName(sopUid)) {
+        LogMessage("ERROR: No cache file for image [%s] of study [%s]: not a plain name", sopUid.c_str(),
+                   studyUid.c_str());
+        return {};
+    }
+    const std::string folder = ViewerCacheFolder;
+    if (folder.empty() || folder.front() != '/') {
+        LogMessage("ERROR: No cache file for image [%s]: the viewer cache folder [%s] is not an absolute path",
+                   sopUid.c_str(), folder.c_str());
+        return {};
+    }
+    const std::string path = CollapseSeparators(folder + "/" + CacheName(studyUid) + "/" + CacheName(sopUid));
+    CreateDirectoryTree(path);  // a failure shows when the file is written
+    return path;
+}

@@ -1,0 +1,36 @@
+// One image: where it is downloaded from and where it is kept in the viewer cache. It keeps its series
+// (and through it the study) alive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace xmlcc {
+class Element;
+}
+class Series;
+
+class DImage {
+public:
+    DImage(std::shared_ptr<Series> parent, std::string sopUid);
+    DImage(const DImage&) = delete;
+    DImage& operator=(const DImage&) = delete;
+
+    // The explicit URL when there is one, else the series' URL followed by the SOP UID.
+    std::string GetURL() const;
+    // Study UID, "/", SOP UID: the image's place inside the viewer cache.
+    std::string GetRelativePath() const;
+    // The absolute cache file: viewer cache folder, study UID folder, SOP UID file (creating the study
+    // folder). Empty, with a log line and nothing created, when either UID is not a single plain name or
+    // the viewer cache folder is not set.
+    std::string GetCacheFile() const;
+
+    std::int32_t id = 0;
+    std::string sopUid;
+    std::string furtherText;
+    std::string explicitUrl;  // a burn job's own URL for the image
+    std::shared_ptr<Series> parent;
+    std::shared_ptr<xmlcc::Element> dicomElement;
+    std::shared_ptr<xmlcc::Element> annotationsElement;
+};

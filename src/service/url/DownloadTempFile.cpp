@@ -1,0 +1,74 @@
+#include "service/url/DownloadTempFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Unique across the threads of this process (counter) and across processes (pid).
+std::string TempNameFor(const std::string& finalPath)
+{
+    static std::atomic<unsigned> counter{0};
+    return finalPath + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+}
+
+} // namespace
+
+DownloadTempFile::DownloadTempFile(std::string finalPath) : m_finalPath(std::move(finalPath))
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        m_tempPath = TempNameFor(m_finalPath);
+        int fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            m_tempPath.clear();
+            return;
+        }
+        m_file.reset(::fdopen(fd, "wb"));
+        if (!m_file) {
+            int error = errno;
+            ::close(fd);
+            ::unlink(m_tempPath.c_str());
+            m_tempPath.clear();
+            errno = error;
+        }
+        return;
+    }
+    m_tempPath.clear();
+    errno = EEXIST;
+}
+
+DownloadTempFile::~DownloadTempFile()
+{
+    m_file.reset();
+    if (!m_committed && !m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+}
+
+void DownloadTempFile::Close()
+{
+    m_file.reset();
+}
+
+bool DownloadTempFile::Commit()
+{
+    if (m_tempPath.empty())
+        return false;
+    bool closed = true;
+    if (m_file) {
+        closed = std::fclose(m_file.release()) == 0;
+    }
+    if (!closed || ::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {
+        int error = errno;
+        ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+        errno = error;
+        return false;
+    }
+    m_committed = true;
+    return true;
+}
