@@ -4,9 +4,15 @@
 #include "common/Paths.h"
 #include "common/TarnException.h"
 #include "common/Threads.h"
+#include "common/database/Database.h"
+#include "common/database/StderrLog.h"
+#include "common/http/HttpRequest.h"
 #include "service/ProcessState.h"
+#include "service/database/PrefetchSchema.h"
+#include "service/oncall/OnCall.h"
 #include "service/pipe/CommThread.h"
 #include "service/queues/ScanList.h"
+#include "service/studies/StudyCleanup.h"
 
 #include <boost/algorithm/string/replace.hpp>
 #include <thread>
@@ -103,6 +109,8 @@ CTarnPrefetchListener::StartResult CTarnPrefetchListener::InitInstance(const std
 
 bool CTarnPrefetchListener::StartListener()
 {
+    // At most 4 connections per server hold across the process: the HTTP layer enforces it for every caller.
+    HttpGlobalInit();
     switch (m_pipe.Create()) {
     case CPipeServer::CreateResult::Created:
         break;
@@ -135,15 +143,33 @@ bool CTarnPrefetchListener::StartListener()
 
 bool CTarnPrefetchListener::LoadViewerSettings()
 {
-    const std::string path = GetConfigPath("TarnViewer");
-    if (!FileExists(path))
+    if (!::LoadViewerSettings(m_settings))
         return false;
-    ViewerCacheFolder = GetAppRootPath() + "cache/viewer/";
+    ApplyViewerSettings(m_settings);
     return true;
+}
+
+bool CTarnPrefetchListener::SaveViewerSettings()
+{
+    return ::SaveViewerSettings(m_settings);
 }
 
 bool CTarnPrefetchListener::OpenDatabase()
 {
+    try {
+        PrefetchDatabase = std::make_shared<Database>(GetDataPath() + "prefetch.db", &StderrLog::Instance());
+    } catch (...) {
+        LogCurrentException();
+        PrefetchDatabase.reset();
+    }
+    if (!PrefetchDatabase) {
+        LogMessage("ERROR: Unable to Open Database");
+        return false;
+    }
+    if (!CheckDB(*PrefetchDatabase)) {
+        LogMessage("ERROR: Unable to Setup Database");
+        return false;
+    }
     return true;
 }
 
@@ -152,6 +178,8 @@ void CTarnPrefetchListener::StartThreads()
     m_threadsStarted = true;
     PipeCommandTargets targets{[this] { m_shell.PostQuit(); }, [this] { m_shell.PostShowInterface(); }};
     m_commThread = boost::thread([this, targets] { CommThread(m_pipe, targets); });
+    m_studyManagementThread = boost::thread(&StudyManagementThread);
+    m_onCallThread = boost::thread(&OnCallThread);
     if (m_procedures.cdBurnThread)
         m_cdBurnThread = boost::thread(m_procedures.cdBurnThread);
     m_scanImageThread = boost::thread(&ScanImageThread);
@@ -179,5 +207,6 @@ int CTarnPrefetchListener::ExitInstance()
             thread->join();
     m_pipe.Close();
     LogMessage("INFO: TarnPreFetchListener END");
+    PrefetchDatabase.reset();
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "service/app/ServiceShell.h"
 #include "service/pipe/PipeSocket.h"
+#include "service/settings/ViewerSettings.h"
 
 #include <boost/thread/thread.hpp>
 #include <functional>
@@ -35,18 +36,23 @@ public:
     // Stops every thread in order and closes the pipe; gives the exit code 0.
     int ExitInstance();
 
+    // The viewer's settings document (main thread only) and its save, for the status dialog.
+    CTarnViewerLocalSettings& Settings() { return m_settings; }
+    bool LoadViewerSettings();
+    bool SaveViewerSettings();
+
     const int transferPort = 33336;
     const int wakeUpTimeoutSeconds = 600;
 
 private:
     bool StartListener();
-    bool LoadViewerSettings();
     bool OpenDatabase();
     void StartThreads();
     std::vector<boost::thread*> ThreadsInStopOrder();
 
     IServiceShell& m_shell;
     ServiceThreadProcedures m_procedures;
+    CTarnViewerLocalSettings m_settings;
     CPipeServer m_pipe;
     bool m_threadsStarted = false;
     bool m_mainWindowCreated = false;

@@ -3,10 +3,14 @@
 #include "common/Log.h"
 #include "common/TarnException.h"
 #include "common/Threads.h"
+#include "common/database/Query.h"
 #include "service/ProcessState.h"
+#include "service/database/UrlList.h"
+#include "service/oncall/OnCall.h"
 #include "service/pipe/PipeMessage.h"
 #include "service/queues/BurnQueue.h"
 #include "service/queues/ScanList.h"
+#include "service/studies/StudyCleanup.h"
 
 #include <boost/thread/thread.hpp>
 
@@ -19,6 +23,59 @@ std::string WithNul(std::string text)
 {
     text.push_back('\0');
     return text;
+}
+
+// Holds the downloads paused while a status query or a removal runs, and puts the user's pause back as it
+// was on every way out.
+class PauseHold {
+public:
+    PauseHold()
+    {
+        std::lock_guard lock(PauseLock);
+        m_previous = PauseFlag;
+        PauseFlag = true;
+    }
+    ~PauseHold()
+    {
+        std::lock_guard lock(PauseLock);
+        PauseFlag = m_previous;
+    }
+    PauseHold(const PauseHold&) = delete;
+    PauseHold& operator=(const PauseHold&) = delete;
+
+private:
+    bool m_previous = false;
+};
+
+std::string StudyStatusReply(const std::string& studyUid)
+{
+    PauseHold hold;
+    int progress = -1;
+    if (PrefetchDatabase) {
+        std::lock_guard lock(DatabaseLock);
+        Query query(*PrefetchDatabase);
+        if (query.get_result("select progress,count(*) from tarn_studies where stuid = ?", {studyUid}) &&
+            query.fetch_row() && query.getval(1) > 0)
+            progress = query.getval(0);
+        query.free_result();
+    }
+    return WithNul(std::to_string(progress));
+}
+
+std::string FullStatusReply()
+{
+    PauseHold hold;
+    std::string list;
+    if (PrefetchDatabase) {
+        std::lock_guard lock(DatabaseLock);
+        Query query(*PrefetchDatabase);
+        if (query.get_result("select stuid,progress from tarn_studies")) {
+            while (query.fetch_row())
+                list += query.getstr(0) + "@" + std::to_string(query.getval(1)) + "@";
+        }
+        query.free_result();
+    }
+    return WithNul(list);
 }
 
 } // namespace
@@ -44,6 +101,16 @@ std::string HandlePipeMessage(const std::string& message, const PipeCommandTarge
     } else if (word == "test") {
         LogMessage("INFO: Test");
         reply = "Hello";
+    } else if (word == "status") {
+        reply = StudyStatusReply(argument);
+    } else if (word == "fullstatus") {
+        reply = FullStatusReply();
+    } else if (word == "remove") {
+        PauseHold hold;
+        LogMessage("INFO: Remove Study from PreFetch QUEUE %s", argument.c_str());
+        PurgeOldStudies({argument});
+    } else if (word == "oncall") {
+        SetOnCallURL(argument);
     } else if (word == "interface") {
         if (targets.showInterface)
             targets.showInterface();
@@ -57,6 +124,8 @@ std::string HandlePipeMessage(const std::string& message, const PipeCommandTarge
     } else if (argument.empty()) {
         LogMessage("INFO: Invalid Command [%s]", message.c_str());
         reply = WithNul("invalid command");
+    } else {
+        AddPrefetchUrl(argument);  // a URL already listed is refused by the table and not reported
     }
 
     if (StartedForCommand && !word.empty() && word != "cdburn")

@@ -1,0 +1,12 @@
+// Removal of prefetched studies: those older than the keep time, or chosen ones at once.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Removes the rows and cache folders of the given studies, or of every study older than OptionKeepHours when
+// the list is empty. Holds DatabaseLock throughout: a caller must not hold it. Failures are logged.
+void PurgeOldStudies(const std::vector<std::string>& studyUids);
+
+// Thread procedure: a clean-up at once, then every 60 seconds, until interrupted.
+void StudyManagementThread();
