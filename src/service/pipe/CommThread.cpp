@@ -16,8 +16,9 @@
 
 namespace {
 
-// A client gets this long to write its message before the server moves on to the next one.
-constexpr auto kReceiveTimeout = std::chrono::seconds(5);
+// A client gets this long to write its message before the server moves on to the next one; clients write
+// at once after connecting, so one that does not is not waited for long.
+constexpr auto kReceiveTimeout = std::chrono::seconds(2);
 
 std::string WithNul(std::string text)
 {
@@ -143,7 +144,7 @@ void CommThread(CPipeServer& server, PipeCommandTargets targets)
             UniqueFd client = server.Accept();
             if (!client)
                 continue;
-            std::optional<std::string> message = ReceivePipeMessage(client.Get(), kReceiveTimeout);
+            std::optional<std::string> message = server.Receive(client.Get(), kReceiveTimeout);
             if (!message)
                 continue;
             bool quit = false;

@@ -184,14 +184,14 @@ void CPipeServer::Close()
     m_listener.Reset();
 }
 
-std::optional<std::string> ReceivePipeMessage(int fd, std::chrono::milliseconds timeout)
+std::optional<std::string> CPipeServer::Receive(int fd, std::chrono::milliseconds timeout)
 {
-    pollfd pfd{fd, POLLIN, 0};
+    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeEvent.Get(), POLLIN, 0}};
     int ready;
     do {
-        ready = ::poll(&pfd, 1, static_cast<int>(timeout.count()));
+        ready = ::poll(fds, m_wakeEvent ? 2 : 1, static_cast<int>(timeout.count()));
     } while (ready < 0 && errno == EINTR);
-    if (ready <= 0)
+    if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP)))
         return std::nullopt;
     char buffer[kPipeMessageLimit];
     ssize_t n;

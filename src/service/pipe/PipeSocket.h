@@ -29,7 +29,10 @@ public:
 
     // Waits for the next client of our own user; gives an invalid fd when woken by Wake() or closed.
     UniqueFd Accept();
-    // Makes a pending or later Accept return at once (shutdown).
+    // Receives one message (at most kPipeMessageLimit bytes) from a connected client, waiting at most the
+    // time-out. Nothing when the client closed without writing, timed out or failed, or the server was woken.
+    std::optional<std::string> Receive(int clientFd, std::chrono::milliseconds timeout);
+    // Makes a pending or later Accept or Receive return at once (shutdown).
     void Wake();
     // Closes the listening socket and removes its file; only the owner calls it, once.
     void Close();
@@ -40,9 +43,6 @@ private:
     bool m_ownsSocketFile = false;
 };
 
-// Receives one message (at most kPipeMessageLimit bytes) from a connected client, waiting at most the time-out.
-// Gives nothing when the client closed without writing, timed out or failed.
-std::optional<std::string> ReceivePipeMessage(int fd, std::chrono::milliseconds timeout);
 // Sends a reply; one that does not fit one socket message is sent as several, and the client reads to the end.
 void SendPipeReply(int fd, const std::string& reply);
 
