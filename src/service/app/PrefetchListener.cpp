@@ -9,8 +9,10 @@
 #include "common/http/HttpRequest.h"
 #include "service/ProcessState.h"
 #include "service/database/PrefetchSchema.h"
+#include "service/load/LoadThread.h"
 #include "service/oncall/OnCall.h"
 #include "service/pipe/CommThread.h"
+#include "service/prefetch/PrefetchThread.h"
 #include "service/queues/ScanList.h"
 #include "service/studies/StudyCleanup.h"
 
@@ -178,6 +180,8 @@ void CTarnPrefetchListener::StartThreads()
     m_threadsStarted = true;
     PipeCommandTargets targets{[this] { m_shell.PostQuit(); }, [this] { m_shell.PostShowInterface(); }};
     m_commThread = boost::thread([this, targets] { CommThread(m_pipe, targets); });
+    m_prefetchThread = boost::thread(&PrefetchThread);
+    m_loadThread = boost::thread(&LoadThread);
     m_studyManagementThread = boost::thread(&StudyManagementThread);
     m_onCallThread = boost::thread(&OnCallThread);
     if (m_procedures.cdBurnThread)

@@ -7,6 +7,8 @@
 #include "service/model/Study.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -66,4 +68,22 @@ std::string DImage::GetCacheFile() const
     const std::string path = CollapseSeparators(folder + "/" + CacheName(studyUid) + "/" + CacheName(sopUid));
     CreateDirectoryTree(path);  // a failure shows when the file is written
     return path;
+}
+
+bool DImage::IsValidDicom() const
+{
+    return IsValidDicomFile(GetCacheFile());
+}
+
+bool IsValidDicomFile(const std::string& path)
+{
+    // A Part 10 file: a 128-byte preamble, "DICM", then the meta information group.
+    char head[132 + 4] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(head, sizeof head);
+    const bool valid = file.gcount() == static_cast<std::streamsize>(sizeof head) &&
+                       std::memcmp(head + 128, "DICM", 4) == 0 && head[132] == 0x02 && head[133] == 0x00;
+    if (!valid)
+        LogMessage("ERROR: Parse Failed not a Dicom Image [%s]", path.c_str());
+    return valid;
 }

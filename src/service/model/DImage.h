@@ -11,6 +11,9 @@ class Element;
 }
 class Series;
 
+// True when the file reads as a DICOM Part 10 file; logs "ERROR: Parse Failed not a Dicom Image [...]" otherwise.
+bool IsValidDicomFile(const std::string& path);
+
 class DImage {
 public:
     DImage(std::shared_ptr<Series> parent, std::string sopUid);
@@ -25,6 +28,8 @@ public:
     // folder). Empty, with a log line and nothing created, when either UID is not a single plain name or
     // the viewer cache folder is not set.
     std::string GetCacheFile() const;
+    // True when the image's cache file reads as a DICOM file; logs why not otherwise.
+    bool IsValidDicom() const;
 
     std::int32_t id = 0;
     std::string sopUid;

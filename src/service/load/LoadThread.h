@@ -1,0 +1,16 @@
+// The load thread and its download workers: rows of tarn_images that still need work become files in the
+// viewer cache.
+#pragma once
+
+#include <cstddef>
+
+// max(16, hardware threads + 1).
+std::size_t DownloadWorkerCount(unsigned hardwareThreads);
+// How many of the best pending rows the queue holds at once.
+std::size_t QueuedRowLimit(std::size_t workers);
+
+// One pass of the load thread's queuing (without the pause bookkeeping): the best pending rows into the queue.
+void QueuePendingImages(std::size_t limit);
+// Thread procedures: the load thread starts, interrupts and joins its workers itself.
+void LoadThread();
+void LoadImageThread();
