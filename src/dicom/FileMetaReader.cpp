@@ -78,7 +78,7 @@ bool ReadFileMetaInfo(const std::uint8_t* buffer, std::size_t length, CElementLi
         metaLength = static_cast<std::size_t>(walked);
         std::memcpy(meta.preamble.data(), buffer, 128);
 
-        CElementList group = CDicomFile::ParseMetaGroup(std::span<const std::uint8_t>(buffer + 132, metaLength - 132));
+        CElementList group = CDicomFile::ParseMetaGroup(std::span<const std::uint8_t>(buffer, metaLength));
         auto version = group.GetBytes(tags::FileMetaInformationVersion);
         if (!version || version->size() < 2) {
             LogMessage("WARNING: Missing or Invalid T_0002_0001_fileMetaInformationVersion");

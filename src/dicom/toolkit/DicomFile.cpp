@@ -126,9 +126,18 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
 
 CElementList CDicomFile::ParseMetaGroup(std::span<const std::uint8_t> bytes)
 {
-    CElementList list;
-    ParseDataset(bytes, "1.2.840.10008.1.2.1", list);
-    return list;
+    InitDicomToolkit();
+    auto root = std::make_shared<DcmFileFormat>();
+    DcmMetaInfo* group = root->getMetaInfo();
+    DcmInputBufferStream stream;
+    if (!bytes.empty())
+        stream.setBuffer(bytes.data(), static_cast<offile_off_t>(bytes.size()));
+    stream.setEos();
+    // Read as a whole file of which only the meta information is present.
+    root->transferInit();
+    root->read(stream, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
+    root->transferEnd();
+    return CElementList(ImplOver(root, group));
 }
 
 CDicomFile::ParseResult CDicomFile::ParseDataset(std::span<const std::uint8_t> bytes, std::string_view transferSyntax,

@@ -33,7 +33,7 @@ public:
     static void Save(const CElementList& dataset, const std::filesystem::path& path, std::string_view transferSyntax,
                      std::string_view sourceAeTitle = {});
 
-    // Parses a group-0002 block (explicit VR little endian) into a list.
+    // Parses the file meta information (preamble, "DICM" and group 0002) into a list that can only be read.
     static CElementList ParseMetaGroup(std::span<const std::uint8_t> bytes);
 
     struct ParseResult {

@@ -291,7 +291,7 @@ std::optional<std::string> CElementList::GetText(DicomTag tag, std::size_t maxLe
     std::string text;
     if (IsTextVR(element->ident())) {
         OFString value;
-        if (element->getOFStringArray(value, OFTrue).bad())
+        if (element->getOFStringArray(value, OFFalse).bad())
             return std::nullopt;
         text.assign(value.c_str(), value.length());
     } else if (element->ident() == EVR_UN || element->ident() == EVR_OB) {
