@@ -46,6 +46,12 @@ bool IsTextVR(DcmEVR evr)
     }
 }
 
+// Elements whose value is plain bytes: unknown tags and OB/OW.
+bool IsBytesVR(DcmEVR evr)
+{
+    return evr == EVR_UN || evr == EVR_UNKNOWN || evr == EVR_UNKNOWN2B || evr == EVR_OB || evr == EVR_OW || evr == EVR_ox;
+}
+
 std::string TrimPadding(std::string text)
 {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0'))
@@ -110,7 +116,7 @@ void Check(OFCondition cond, DicomTag tag, const char* what)
 DcmEVR EffectiveVR(DcmElement* element, DicomTag tag)
 {
     DcmEVR evr = element->ident();
-    if (evr != EVR_UN)
+    if (evr != EVR_UN && evr != EVR_UNKNOWN && evr != EVR_UNKNOWN2B)
         return evr;
     return DcmVR(DictionaryVR(tag).c_str()).getEVR();
 }
@@ -294,7 +300,7 @@ std::optional<std::string> CElementList::GetText(DicomTag tag, std::size_t maxLe
         if (element->getOFStringArray(value, OFFalse).bad())
             return std::nullopt;
         text.assign(value.c_str(), value.length());
-    } else if (element->ident() == EVR_UN || element->ident() == EVR_OB) {
+    } else if (IsBytesVR(element->ident())) {
         auto bytes = RawBytes(element);
         text.assign(bytes.begin(), bytes.end());
     } else {
@@ -333,7 +339,7 @@ std::optional<double> CElementList::GetDouble(DicomTag tag, unsigned long index)
         auto text = GetTextValue(tag, index);
         return text ? ParseDecimal(*text) : std::nullopt;
     }
-    if (element->ident() == EVR_UN)
+    if (evr != element->ident())
         return BinaryNumber(evr, RawBytes(element), index);
     switch (evr) {
     case EVR_US: { Uint16 v; if (element->getUint16(v, index).good()) return v; break; }
@@ -410,7 +416,7 @@ void CElementList::PutText(DicomTag tag, std::string_view value)
     std::string text(value);
     if (IsTextVR(element->ident())) {
         Check(element->putOFStringArray(OFString(text.c_str(), text.size())), tag, "text");
-    } else if (element->ident() == EVR_UN || element->ident() == EVR_OB) {
+    } else if (IsBytesVR(element->ident())) {
         if (text.size() % 2 != 0)
             text.push_back(' ');
         Check(element->putUint8Array(reinterpret_cast<const Uint8*>(text.data()), static_cast<unsigned long>(text.size())),
