@@ -94,8 +94,16 @@ DcmElement* NewElement(CElementList::Impl& impl, DicomTag tag)
         }
         creator = kTarnPrivateCreator;
     }
+    DcmTag dcmTag(ToKey(tag), creator.empty() ? nullptr : creator.c_str());
+    const DcmEVR known = dcmTag.getEVR();
+    if (!creator.empty() && (known == EVR_UNKNOWN || known == EVR_UN || known == EVR_UNKNOWN2B)) {
+        // Another creator's block: our elements are known by tag whatever the creator, so take the VR from there.
+        DcmTag plain(ToKey(tag));
+        if (plain.getEVR() != EVR_UNKNOWN && plain.getEVR() != EVR_UN)
+            dcmTag.setVR(plain.getVR());
+    }
     DcmElement* element = nullptr;
-    OFCondition cond = DcmItem::newDicomElement(element, ToKey(tag), creator.empty() ? nullptr : creator.c_str());
+    OFCondition cond = DcmItem::newDicomElementWithVR(element, dcmTag);
     if (element == nullptr)
         TARN_THROW(boost::format("unable to create element %s: %s") % tag.ToString() % cond.text());
     cond = impl.item->insert(element, OFTrue);
