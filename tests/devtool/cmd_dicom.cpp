@@ -135,7 +135,8 @@ TARN_DEVTOOL_COMMAND("elem-get", "<file> <gggg,eeee>  (prints the element's VR a
     });
 });
 
-TARN_DEVTOOL_COMMAND("decode", "<file> <frame> <out.raw>  (decodes one frame; prints width height channels bits)",
+TARN_DEVTOOL_COMMAND("decode", "<file> <frame|all> <out.raw>  (decodes one frame or every frame one after another; "
+                               "prints width height channels bits)",
                      [](const auto& args) {
     if (args.size() != 3)
         return 2;
@@ -144,11 +145,16 @@ TARN_DEVTOOL_COMMAND("decode", "<file> <frame> <out.raw>  (decodes one frame; pr
         dcm_pixdata_t pixels(file.Meta(), file.Dataset());
         pixels._throw();
         pixels.parse(false);
-        CPixelImage image;
-        pixels.getFrame(std::stoi(args[1]), image, dcm_pixdata_t::filter_t{}, dcm_pixdata_t::J2K_IPP_OPENJPEG);
-        auto bytes = image.PackedBytes();
         std::ofstream out(args[2], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        const bool all = args[1] == "all";
+        const int first = all ? 0 : std::stoi(args[1]);
+        const int last = all ? static_cast<int>(pixels.frames.size()) - 1 : first;
+        CPixelImage image;
+        for (int n = first; n <= last; ++n) {
+            pixels.getFrame(n, image, dcm_pixdata_t::filter_t{}, dcm_pixdata_t::J2K_IPP_OPENJPEG);
+            auto bytes = image.PackedBytes();
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
         if (!out)
             TARN_THROW("unable to write [" + args[2] + "]");
         std::cout << image.Width() << " " << image.Height() << " " << image.Channels() << " " << image.Precision() << "\n";

@@ -152,6 +152,8 @@ TEST(ReadImageRaw, RefusedGeometriesNameTheirProblem)
         {Info(0, 4, 8, 8, 1, "MONOCHROME2"), false, 2, "invalid image size [0 x 4]"},
         {Info(70000, 4, 8, 8, 1, "MONOCHROME2"), false, 2, "invalid image size [70000 x 4]"},
         {Info(4, 4, 16, 12, 1, "MONOCHROME2"), false, 31, "pixdata file short"},
+        // found by fuzzing: 4:2:2 marked planar is read as three whole planes, more than its frame size
+        {Info(2, 2, 8, 8, 3, "YBR_FULL_422"), true, 8, "pixdata file short"},
     };
     for (auto& c : cases) {
         c.info.planarConfiguration = c.planar;

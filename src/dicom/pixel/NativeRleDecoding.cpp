@@ -116,7 +116,11 @@ void readImageRAW(std::span<const std::uint8_t> frame, dcm_image_info_t& info, C
             TARN_THROW("Planar Configuration 1 images with 8bit per sample and 3 Samples per pixel supported only");
     }
     CheckDecodableGeometry(info);
-    if (frame.size() < NativeFrameSize(info))
+    // Planes are read whole whatever the photometric text says (4:2:2 data marked planar included).
+    const std::uint64_t needed = info.planarConfiguration && info.samplesPerPixel > 1
+                                     ? static_cast<std::uint64_t>(info.columns) * info.rows * info.samplesPerPixel
+                                     : NativeFrameSize(info);
+    if (frame.size() < needed)
         TARN_THROW("pixdata file short");
 
     const int width = info.columns, height = info.rows, channels = static_cast<int>(info.samplesPerPixel);
