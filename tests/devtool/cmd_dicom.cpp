@@ -152,8 +152,8 @@ TARN_DEVTOOL_COMMAND("decode", "<file> <frame|all> <out.raw>  (decodes one frame
         CPixelImage image;
         for (int n = first; n <= last; ++n) {
             pixels.getFrame(n, image, dcm_pixdata_t::filter_t{}, dcm_pixdata_t::J2K_IPP_OPENJPEG);
-            auto bytes = image.PackedBytes();
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            // Decoded rows are packed, so the buffer is the raw frame.
+            out.write(reinterpret_cast<const char*>(image.Data()), static_cast<std::streamsize>(image.ByteSize()));
         }
         if (!out)
             TARN_THROW("unable to write [" + args[2] + "]");

@@ -19,8 +19,14 @@ bool CPixelImage::Alloc(int width, int height, int channels, int precision, bool
         step = (step + 3) & ~std::uint64_t{3};
     if (step * static_cast<std::uint64_t>(height) > kMaxImageBytes)
         return false;
-    Free();
-    m_owned.assign(static_cast<std::size_t>(step * height), 0);
+    const std::size_t bytes = static_cast<std::size_t>(step * height);
+    m_attached = nullptr;
+    // A container reused for frame after frame keeps its buffer; every decoder writes every byte of it.
+    if (m_owned.size() != bytes) {
+        m_owned.clear();
+        m_owned.shrink_to_fit();
+        m_owned.resize(bytes);
+    }
     m_width = width;
     m_height = height;
     m_channels = channels;

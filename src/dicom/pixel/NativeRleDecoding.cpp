@@ -108,6 +108,7 @@ void CheckDecodableGeometry(const dcm_image_info_t& info)
 void readImageRAW(std::span<const std::uint8_t> frame, dcm_image_info_t& info, CPixelImage& image,
                   dcm_pixdata_overlay_list& overlays, bool bigEndian, const pixel_filter_t& filter)
 {
+    // `frame` may be the container's own buffer (decoding in place); the container then keeps it.
     boost::algorithm::trim(info.photometric);
     if (info.planarConfiguration) {
         if (info.photometric == "PALETTE COLOR")
@@ -149,7 +150,8 @@ void readImageRAW(std::span<const std::uint8_t> frame, dcm_image_info_t& info, C
                 image.SetColor(ColorModel::RGB);
             }
         } else if (info.photometric == "YBR_FULL" && channels == 3) {
-            std::memcpy(out, frame.data(), pixels * 3);
+            if (out != frame.data())
+                std::memcpy(out, frame.data(), pixels * 3);
             ConvertYbrFullToRgb(out, pixels);
             image.SetColor(ColorModel::RGB);
         } else if (info.photometric == "YBR_FULL_422" && channels == 3) {
@@ -160,12 +162,13 @@ void readImageRAW(std::span<const std::uint8_t> frame, dcm_image_info_t& info, C
                 YbrToRgb(in[0], in[2], in[3], out);
                 YbrToRgb(in[1], in[2], in[3], out + 3);
             }
-        } else {
+        } else if (out != frame.data()) {
             std::memcpy(out, frame.data(), pixels * channels);
         }
     } else {
         const std::size_t samples = pixels * channels;
-        std::memcpy(out, frame.data(), samples * 2);
+        if (out != frame.data())
+            std::memcpy(out, frame.data(), samples * 2);
         if (bigEndian)
             for (std::size_t i = 0; i < samples; ++i)
                 std::swap(out[2 * i], out[2 * i + 1]);

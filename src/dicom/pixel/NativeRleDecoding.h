@@ -13,7 +13,8 @@ namespace mervok::tarn {
 // Native frame bytes into `image`: colour conversion of YBR_FULL and YBR_FULL_422, planar to interleaved,
 // byte swapping of big-endian samples, extraction of the overlays given and masking (or clamping) of the bits
 // above Bits Stored. May change info.photometric, info.planar and info.planarConfiguration. Throws
-// tarnexception_t on a geometry it cannot decode or a frame shorter than the geometry needs.
+// tarnexception_t on a geometry it cannot decode or a frame shorter than the geometry needs. The frame may lie
+// in the container's own buffer, already allocated with this geometry: it is then decoded in place.
 void readImageRAW(std::span<const std::uint8_t> frame, dcm_image_info_t& info, CPixelImage& image,
                   dcm_pixdata_overlay_list& overlays, bool bigEndian, const pixel_filter_t& filter);
 

@@ -405,23 +405,29 @@ std::shared_ptr<std::vector<std::uint8_t>> dcm_pixdata_t::getFrame(int n)
         TARN_THROW(boost::format("asking for frame %d of %d") % n % frames.size());
     if (index == frames.size())
         TARN_THROW(boost::format("asking for frame %d of %d [no frame] ") % n % frames.size());
-    const FrameEntry& entry = frames[index];
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+    readFrame(index, *bytes);
+    return bytes;
+}
+
+void dcm_pixdata_t::readFrame(unsigned n, std::vector<std::uint8_t>& out)
+{
+    const FrameEntry& entry = frames[n];
     if (entry.size > stream->Size())
         TARN_THROW("pixdata file short");
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(entry.size));
+    out.resize(static_cast<std::size_t>(entry.size));
     bool ok = true;
     if (entry.fragments.empty()) {
-        ok = stream->ReadAt(entry.offset, bytes->data(), bytes->size());
+        ok = stream->ReadAt(entry.offset, out.data(), out.size());
     } else {
         std::size_t filled = 0;
         for (const auto& [offset, size] : entry.fragments) {
-            ok = ok && stream->ReadAt(offset, bytes->data() + filled, static_cast<std::size_t>(size));
+            ok = ok && stream->ReadAt(offset, out.data() + filled, static_cast<std::size_t>(size));
             filled += static_cast<std::size_t>(size);
         }
     }
     if (!ok)
         TARN_THROW("pixdata file short");
-    return bytes;
 }
 
 void dcm_pixdata_t::getFrame(int n, CPixelImage& image, const filter_t& filter, J2KDECODER decoder)
@@ -448,21 +454,40 @@ void dcm_pixdata_t::getFrame(int n, CPixelImage& image, const filter_t& filter, 
 
     const TransferSyntaxGroup group = GroupOfTransferSyntax(transferSyntax);
     if (group == TransferSyntaxGroup::Native && !bareJpeg) {
-        auto bytes = getFrame(n);
-        if (!bytes)
+        if (!stream)
             TARN_THROW("no stream");
+        if (index == frames.size())
+            TARN_THROW(boost::format("asking for frame %d of %d [no frame] ") % n % frames.size());
         dcm_pixdata_overlay_list noOverlays;
-        readImageRAW(*bytes, info, image, noOverlays, info.bigEndian, filter);
+        const FrameEntry& entry = frames[index];
+        const bool sameLayout = !(info.planarConfiguration && info.samplesPerPixel > 1) &&
+                                info.photometric != "YBR_FULL_422" && entry.fragments.empty();
+        CheckDecodableGeometry(info);
+        const std::uint64_t frameSize = NativeFrameSize(info);
+        if (sameLayout && entry.size >= frameSize &&
+            image.Alloc(info.columns, info.rows, static_cast<int>(info.samplesPerPixel), info.bitsAllocated) &&
+            image.ByteSize() == frameSize) {
+            // Stored and decoded frames have the same layout: read straight into the container.
+            if (!stream->ReadAt(entry.offset, image.Data(), image.ByteSize()))
+                TARN_THROW("pixdata file short");
+            readImageRAW(std::span<const std::uint8_t>(image.Data(), image.ByteSize()), info, image, noOverlays,
+                         info.bigEndian, filter);
+        } else {
+            readFrame(index, m_frameBuffer);
+            readImageRAW(m_frameBuffer, info, image, noOverlays, info.bigEndian, filter);
+        }
     } else {
         image.SetSampling(Sampling::S444);
         if (index >= frames.size())
             TARN_THROW(boost::format("unable to find frame %d of %d") % n % frames.size());
         if (group == TransferSyntaxGroup::Rle) {
             CheckDecodableGeometry(info);
-            auto bytes = getFrame(n);
+            if (!stream)
+                TARN_THROW("no stream");
+            readFrame(index, m_frameBuffer);
             if (!image.Alloc(info.columns, info.rows, static_cast<int>(info.samplesPerPixel), info.bitsAllocated))
                 TARN_THROW("failed to allocate destination for RLE image");
-            if (!bytes || decodeRLE(*bytes, image) != 0)
+            if (decodeRLE(m_frameBuffer, image) != 0)
                 TARN_THROW("failed to decode RLE image");
             if (info.bitsAllocated == 16 && info.bitsStored > 8 && info.bitsStored < 16)
                 image.SetPrecision(info.bitsStored);

@@ -72,8 +72,11 @@ private:
     enum class Origin { Spool, Vector, ElementList, FileWindow };
     void finishReadingSetup(const FileMetaInfo& meta, const CElementList& list);
     void parseFileUncompressed(bool firstOnly);
+    // The bytes of frame n into `out` (resized to fit), as stored.
+    void readFrame(unsigned n, std::vector<std::uint8_t>& out);
     bool parseFileEncapsulated(bool firstOnly);
     Origin m_origin;
+    std::vector<std::uint8_t> m_frameBuffer;  // reused by decoding, frame after frame
 };
 
 // Transfer syntax of a bare JPEG stream from its start-of-frame marker (lossless SV1 when none is recognised).
