@@ -121,7 +121,7 @@ NATIVE_CASES = [
 
 
 @pytest.mark.parametrize("name,geometry", NATIVE_CASES)
-@pytest.mark.parametrize("xfer", ["+te", "+ti", "+tb"])
+@pytest.mark.parametrize("xfer", ["+te", "+ti", "+tb", "+td"])
 def test_native_frames_decode_to_dcmtk_pixel_bytes(tmp_path, name, geometry, xfer):
     source = make_file(tmp_path, name, image_dump(**geometry))
     expected = dcmdump_pixels(source, tmp_path)
