@@ -33,6 +33,9 @@ def compare_with_dcmdump(path, root):
     assert ours.returncode == 0, ours.stdout + ours.stderr
     assert "result true" in ours.stdout
     theirs = parse_dcmdump(run("dcmdump", "-q", "-Un", "+L", path).stdout)
+    their_meta = {tag: value.strip("[]") for _, tag, _, value in theirs if tag.startswith("0002,")}
+    for tag in ("0002,0002", "0002,0003", "0002,0010", "0002,0012", "0002,0013"):
+        assert "(%s) %s %s" % (tag, "SH" if tag == "0002,0013" else "UI", their_meta[tag]) in ours.stdout
     theirs = [e for e in theirs if not e[1].startswith("0002,")]
     mine = parse_own_dump(ours.stdout)
     assert [(t, vr) for _, t, vr, _ in mine] == [(t, vr) for _, t, vr, _ in theirs]
