@@ -11,26 +11,24 @@ namespace mervok::tarn {
 CFileByteStream::CFileByteStream(const std::filesystem::path& path, Mode mode)
 {
     int flags = mode == Mode::Read ? O_RDONLY : (O_RDWR | O_CREAT | O_TRUNC);
-    m_fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
+    m_fd.Reset(::open(path.c_str(), flags | O_CLOEXEC, 0600));
 }
-
-CFileByteStream::~CFileByteStream() { Close(); }
 
 std::uint64_t CFileByteStream::Size() const
 {
     struct stat st {};
-    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+    if (!m_fd.Valid() || ::fstat(m_fd.Get(), &st) != 0)
         return 0;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool CFileByteStream::ReadAt(std::uint64_t offset, void* out, std::size_t count) const
 {
-    if (m_fd < 0)
+    if (!m_fd.Valid())
         return false;
     auto* p = static_cast<std::uint8_t*>(out);
     while (count > 0) {
-        ssize_t got = ::pread(m_fd, p, count, static_cast<off_t>(offset));
+        ssize_t got = ::pread(m_fd.Get(), p, count, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -49,7 +47,7 @@ bool CFileByteStream::Append(const void* bytes, std::size_t count)
     std::uint64_t offset = Size();
     auto* p = static_cast<const std::uint8_t*>(bytes);
     while (count > 0) {
-        ssize_t put = ::pwrite(m_fd, p, count, static_cast<off_t>(offset));
+        ssize_t put = ::pwrite(m_fd.Get(), p, count, static_cast<off_t>(offset));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -65,12 +63,7 @@ bool CFileByteStream::Append(const void* bytes, std::size_t count)
 
 bool CFileByteStream::Flush() { return Good(); }
 
-void CFileByteStream::Close()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-}
+void CFileByteStream::Close() { m_fd.Reset(); }
 
 bool CVectorByteStream::ReadAt(std::uint64_t offset, void* out, std::size_t count) const
 {

@@ -1,6 +1,8 @@
 // Seekable byte streams behind pixel data: a file (read-only window or a spool file we write) or a byte vector.
 #pragma once
 
+#include "common/UniqueFd.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -25,11 +27,10 @@ class CFileByteStream : public CByteStream {
 public:
     enum class Mode { Read, CreateReadWrite };
     CFileByteStream(const std::filesystem::path& path, Mode mode);
-    ~CFileByteStream() override;
     CFileByteStream(const CFileByteStream&) = delete;
     CFileByteStream& operator=(const CFileByteStream&) = delete;
 
-    bool Good() const override { return m_fd >= 0 && !m_failed; }
+    bool Good() const override { return m_fd.Valid() && !m_failed; }
     std::uint64_t Size() const override;
     bool ReadAt(std::uint64_t offset, void* out, std::size_t count) const override;
     bool Append(const void* bytes, std::size_t count) override;
@@ -37,7 +38,7 @@ public:
     void Close() override;
 
 private:
-    int m_fd = -1;
+    UniqueFd m_fd;
     bool m_failed = false;
 };
 
