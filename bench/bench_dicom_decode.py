@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Frame decoding of our DICOM layer against DCMTK's own tools on the same files in the same run:
 an RLE CT series (512x512x16, dcmcrle-encoded) against dcmdrle, and native 2048x2048x16 frames against
-dcmdump +W. Each tool runs as a whole process (read, decode, write); figures are per frame, best of 5."""
+dcmdump +W. Each tool runs as a whole process (read, decode, write), best of 9 runs."""
 import os
 import pathlib
 import random
@@ -54,7 +54,7 @@ def ct_like(rows, cols, frames):
     return frame * frames
 
 
-def best_of(command, repeat=5):
+def best_of(command, repeat=9):
     times = []
     for _ in range(repeat):
         start = time.perf_counter()
@@ -63,34 +63,59 @@ def best_of(command, repeat=5):
     return min(times)
 
 
+def per_frame(make, frames, ours_command, their_command):
+    """Per-frame cost as the difference between an N-frame and a 1-frame file, so that each program's start-up
+    (dictionary loading, shared libraries) counts for neither; whole-run times are printed beside it."""
+    one, many = make(1), make(frames)
+    ours_one, ours_many = best_of(ours_command(one)), best_of(ours_command(many))
+    their_one, their_many = best_of(their_command(one)), best_of(their_command(many))
+    ours = (ours_many - ours_one) / (frames - 1)
+    theirs = (their_many - their_one) / (frames - 1)
+    return ours, theirs, ours_many, their_many
+
+
 def main():
     if not devtool.exists():
         print("tarn-devtool not built at %s" % devtool)
         return 1
     with tempfile.TemporaryDirectory() as folder:
         folder = pathlib.Path(folder)
-        env_root = {"TARN_INSTALL_ROOT": str(folder)}
-        os.environ.update(env_root)
+        os.environ["TARN_INSTALL_ROOT"] = str(folder)
 
-        frames = 20
-        native_ct = folder / "ct_native.dcm"
-        write_native(native_ct, 512, 512, frames, ct_like(512, 512, 1) * frames)
-        rle = folder / "ct_rle.dcm"
-        subprocess.run(["dcmcrle", str(native_ct), str(rle)], check=True)
-        ours = best_of([str(devtool), "decode", str(rle), "all", str(folder / "ours.raw")])
-        theirs = best_of(["dcmdrle", str(rle), str(folder / "drle.dcm")])
-        print("RLE 512x512x16, %d frames: ours %.2f ms/frame, dcmdrle %.2f ms/frame (ratio %.2f)"
-              % (frames, ours * 1000 / frames, theirs * 1000 / frames, ours / theirs))
+        ct_frame = ct_like(512, 512, 1)
 
-        big_frames = 4
+        def make_rle(frames):
+            native = folder / ("ct_native_%d.dcm" % frames)
+            write_native(native, 512, 512, frames, ct_frame * frames)
+            rle = folder / ("ct_rle_%d.dcm" % frames)
+            subprocess.run(["dcmcrle", str(native), str(rle)], check=True)
+            return rle
+
+        frames = 100
+        ours, theirs, ours_all, theirs_all = per_frame(
+            make_rle, frames,
+            lambda f: [str(devtool), "decode", str(f), "all", str(folder / "ours.raw")],
+            lambda f: ["dcmdrle", str(f), str(folder / "drle.dcm")])
+        print("RLE 512x512x16: ours %.2f ms/frame, dcmdrle %.2f ms/frame (ratio %.2f); whole run of %d frames: "
+              "ours %.1f ms, dcmdrle %.1f ms" % (ours * 1000, theirs * 1000, ours / theirs, frames, ours_all * 1000,
+                                                  theirs_all * 1000))
+
         rng = random.Random(3)
-        frame = bytes(rng.getrandbits(8) for _ in range(2048 * 2048 * 2))
-        native = folder / "dx_native.dcm"
-        write_native(native, 2048, 2048, big_frames, frame * big_frames)
-        ours = best_of([str(devtool), "decode", str(native), "all", str(folder / "ours_big.raw")])
-        theirs = best_of(["dcmdump", "-q", "+W", str(folder), str(native)])
-        print("native 2048x2048x16, %d frames: ours %.2f ms/frame, dcmdump +W %.2f ms/frame (ratio %.2f)"
-              % (big_frames, ours * 1000 / big_frames, theirs * 1000 / big_frames, ours / theirs))
+        big_frame = bytes(rng.getrandbits(8) for _ in range(2048 * 2048 * 2))
+
+        def make_native(frames):
+            native = folder / ("dx_native_%d.dcm" % frames)
+            write_native(native, 2048, 2048, frames, big_frame * frames)
+            return native
+
+        frames = 12
+        ours, theirs, ours_all, theirs_all = per_frame(
+            make_native, frames,
+            lambda f: [str(devtool), "decode", str(f), "all", str(folder / "ours_big.raw")],
+            lambda f: ["dcmdump", "-q", "+W", str(folder), str(f)])
+        print("native 2048x2048x16: ours %.2f ms/frame, dcmdump +W %.2f ms/frame (ratio %.2f); whole run of %d "
+              "frames: ours %.1f ms, dcmdump +W %.1f ms" % (ours * 1000, theirs * 1000, ours / theirs, frames,
+                                                            ours_all * 1000, theirs_all * 1000))
     return 0
 
 
