@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""Frame decoding of our DICOM layer against DCMTK's own tools on the same files in the same run:
+an RLE CT series (512x512x16, dcmcrle-encoded) against dcmdrle, and native 2048x2048x16 frames against
+dcmdump +W. Each tool runs as a whole process (read, decode, write), best of 9 runs."""
+import os
+import pathlib
+import random
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", pathlib.Path(__file__).resolve().parent.parent / "build"))
+devtool = build / "tests" / "devtool" / "tarn-devtool"
+
+
+def element(group, elem, vr, value):
+    if isinstance(value, str):
+        value = value.encode()
+        if len(value) % 2:
+            value += b"\0" if vr == "UI" else b" "
+    if vr in ("OB", "OW", "SQ", "UN", "UT"):
+        return struct.pack("<HH2sHI", group, elem, vr.encode(), 0, len(value)) + value
+    return struct.pack("<HH2sH", group, elem, vr.encode(), len(value)) + value
+
+
+def write_native(path, rows, cols, frames, pixels):
+    uid = "1.2.826.0.1.3680043.9.7433.98.%d.%d" % (cols, frames)
+    meta = (element(2, 1, "OB", b"\0\1") + element(2, 2, "UI", "1.2.840.10008.5.1.4.1.1.7") +
+            element(2, 3, "UI", uid) + element(2, 0x10, "UI", "1.2.840.10008.1.2.1"))
+    meta = element(2, 0, "UL", struct.pack("<I", len(meta))) + meta
+    data = (element(8, 0x16, "UI", "1.2.840.10008.5.1.4.1.1.7") + element(8, 0x18, "UI", uid) +
+            element(0x28, 2, "US", struct.pack("<H", 1)) + element(0x28, 4, "CS", "MONOCHROME2") +
+            element(0x28, 8, "IS", str(frames)) + element(0x28, 0x10, "US", struct.pack("<H", rows)) +
+            element(0x28, 0x11, "US", struct.pack("<H", cols)) + element(0x28, 0x100, "US", struct.pack("<H", 16)) +
+            element(0x28, 0x101, "US", struct.pack("<H", 16)) + element(0x28, 0x102, "US", struct.pack("<H", 15)) +
+            element(0x28, 0x103, "US", struct.pack("<H", 0)) + element(0x7FE0, 0x10, "OW", pixels))
+    path.write_bytes(b"\0" * 128 + b"DICM" + meta + data)
+
+
+def ct_like(rows, cols, frames):
+    """A body-shaped disc of noisy tissue values on air, as CT frames look to a run-length coder."""
+    rng = random.Random(7)
+    row_bytes = []
+    for y in range(rows):
+        row = bytearray()
+        for x in range(cols):
+            inside = (x - cols / 2) ** 2 + (y - rows / 2) ** 2 < (rows * 0.45) ** 2
+            value = 1024 + 40 + rng.randint(-20, 20) if inside else 0
+            row += struct.pack("<H", value)
+        row_bytes.append(bytes(row))
+    frame = b"".join(row_bytes)
+    return frame * frames
+
+
+def best_of(command, repeat=9):
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def per_frame(make, frames, ours_command, their_command):
+    """Per-frame cost as the difference between an N-frame and a 1-frame file, so that each program's start-up
+    (dictionary loading, shared libraries) counts for neither; whole-run times are printed beside it."""
+    one, many = make(1), make(frames)
+    ours_one, ours_many = best_of(ours_command(one)), best_of(ours_command(many))
+    their_one, their_many = best_of(their_command(one)), best_of(their_command(many))
+    ours = (ours_many - ours_one) / (frames - 1)
+    theirs = (their_many - their_one) / (frames - 1)
+    return ours, theirs, ours_many, their_many
+
+
+def main():
+    if not devtool.exists():
+        print("tarn-devtool not built at %s" % devtool)
+        return 1
+    with tempfile.TemporaryDirectory() as folder:
+        folder = pathlib.Path(folder)
+        os.environ["TARN_INSTALL_ROOT"] = str(folder)
+
+        ct_frame = ct_like(512, 512, 1)
+
+        def make_rle(frames):
+            native = folder / ("ct_native_%d.dcm" % frames)
+            write_native(native, 512, 512, frames, ct_frame * frames)
+            rle = folder / ("ct_rle_%d.dcm" % frames)
+            subprocess.run(["dcmcrle", str(native), str(rle)], check=True)
+            return rle
+
+        frames = 100
+        ours, theirs, ours_all, theirs_all = per_frame(
+            make_rle, frames,
+            lambda f: [str(devtool), "decode", str(f), "all", str(folder / "ours.raw")],
+            lambda f: ["dcmdrle", str(f), str(folder / "drle.dcm")])
+        print("RLE 512x512x16: ours %.2f ms/frame, dcmdrle %.2f ms/frame (ratio %.2f); whole run of %d frames: "
+              "ours %.1f ms, dcmdrle %.1f ms" % (ours * 1000, theirs * 1000, ours / theirs, frames, ours_all * 1000,
+                                                  theirs_all * 1000))
+
+        rng = random.Random(3)
+        big_frame = bytes(rng.getrandbits(8) for _ in range(2048 * 2048 * 2))
+
+        def make_native(frames):
+            native = folder / ("dx_native_%d.dcm" % frames)
+            write_native(native, 2048, 2048, frames, big_frame * frames)
+            return native
+
+        frames = 12
+        ours, theirs, ours_all, theirs_all = per_frame(
+            make_native, frames,
+            lambda f: [str(devtool), "decode", str(f), "all", str(folder / "ours_big.raw")],
+            lambda f: ["dcmdump", "-q", "+W", str(folder), str(f)])
+        print("native 2048x2048x16: ours %.2f ms/frame, dcmdump +W %.2f ms/frame (ratio %.2f); whole run of %d "
+              "frames: ours %.1f ms, dcmdump +W %.1f ms" % (ours * 1000, theirs * 1000, ours / theirs, frames,
+                                                            ours_all * 1000, theirs_all * 1000))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,114 @@
+#include "dicom/FileMetaReader.h"
+
+#include "common/Log.h"
+#include "dicom/toolkit/DicomFile.h"
+#include "dicom/toolkit/Dictionary.h"
+#include "dicom/toolkit/TransferSyntax.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+#include <string>
+
+namespace mervok::tarn {
+
+namespace {
+
+std::uint16_t Little16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t Little32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+bool HasLongHeader(std::string_view vr)
+{
+    static constexpr std::string_view kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"};
+    return std::find(std::begin(kLong), std::end(kLong), vr) != std::end(kLong);
+}
+
+// Header size of a group-0002 element. The group is explicit VR little endian, so the VR in the stream decides;
+// only when those two bytes are no VR at all does the dictionary decide.
+std::size_t HeaderLength(const std::uint8_t* element)
+{
+    std::string vr(reinterpret_cast<const char*>(element + 4), 2);
+    if (!(vr[0] >= 'A' && vr[0] <= 'Z' && vr[1] >= 'A' && vr[1] <= 'Z'))
+        vr = DictionaryVR(DicomTag{Little16(element), Little16(element + 2)});
+    return HasLongHeader(vr) ? 12 : 8;
+}
+
+bool EndsWithTwoSequenceDelimiters(const std::uint8_t* buffer, std::size_t start, std::size_t end)
+{
+    static constexpr std::uint8_t kDelimiter[] = {0xFE, 0xFF, 0xDD, 0xE0};
+    if (end - start < 16)
+        return false;
+    const std::uint8_t* last = buffer + end - 8;
+    const std::uint8_t* before = buffer + end - 16;
+    return std::memcmp(last, kDelimiter, 4) == 0 && Little32(last + 4) == 0 && std::memcmp(before, kDelimiter, 4) == 0;
+}
+
+} // namespace
+
+bool ReadFileMetaInfo(const std::uint8_t* buffer, std::size_t length, CElementList& list, FileMetaInfo& meta)
+{
+    meta = FileMetaInfo{};
+    list = CElementList();
+    if (buffer == nullptr)
+        length = 0;
+    std::size_t metaLength = 0;
+    if (length < 132 || std::memcmp(buffer + 128, "DICM", 4) != 0) {
+        LogMessage("ERROR: File Meta Information Missing");
+    } else {
+        std::uint64_t walked = 132;
+        while (walked + 2 <= length && Little16(buffer + walked) == 0x0002) {
+            const std::uint8_t* element = buffer + walked;
+            std::uint64_t next = 0;
+            if (walked + 8 <= length) {
+                std::size_t header = HeaderLength(element);
+                if (walked + header <= length)
+                    next = walked + header + (header == 12 ? Little32(element + 8) : Little16(element + 6));
+            }
+            if (next == 0 || next > length) {
+                LogMessage("WARNING: DirReadFileMetaInfo Element Length Exceeds buffer length");
+                walked = length;
+                break;
+            }
+            walked = next;
+        }
+        metaLength = static_cast<std::size_t>(walked);
+        std::memcpy(meta.preamble.data(), buffer, 128);
+
+        CElementList group = CDicomFile::ParseMetaGroup(std::span<const std::uint8_t>(buffer, metaLength));
+        auto version = group.GetBytes(tags::FileMetaInformationVersion);
+        if (!version || version->size() < 2) {
+            LogMessage("WARNING: Missing or Invalid T_0002_0001_fileMetaInformationVersion");
+            meta.version = 1;
+        } else {
+            meta.version = static_cast<std::uint16_t>((*version)[0] * 256 + (*version)[1]);
+            if (meta.version != 0 && meta.version != 1 && meta.version != 0x0100)
+                LogMessage("ERROR: Invalid or unsupported version 0x%04x", meta.version);
+        }
+        meta.mediaStorageSopClass = group.GetText(tags::MediaStorageSopClassUid, 64).value_or("");
+        meta.mediaStorageSopInstance = group.GetText(tags::MediaStorageSopInstanceUid, 64).value_or("");
+        meta.transferSyntax = group.GetText(tags::TransferSyntaxUid, 64).value_or("");
+        meta.implementationClassUid = group.GetText(tags::ImplementationClassUid, 64).value_or("");
+        meta.implementationVersionName = group.GetText(tags::ImplementationVersionName, 16).value_or("");
+        meta.sourceAeTitle = group.GetText(tags::SourceApplicationEntityTitle, 16).value_or("");
+        meta.privateInformationCreatorUid = group.GetText(tags::PrivateInformationCreatorUid, 64).value_or("");
+        meta.privateInformation = group.GetBytes(tags::PrivateInformation).value_or(std::vector<std::uint8_t>());
+    }
+
+    std::string transferSyntax = meta.transferSyntax.empty() ? ts::ImplicitLittle : meta.transferSyntax;
+    std::size_t end = length;
+    if (EndsWithTwoSequenceDelimiters(buffer, metaLength, end))
+        end -= 8;
+    auto result = CDicomFile::ParseDataset(std::span<const std::uint8_t>(buffer + metaLength, end - metaLength),
+                                           transferSyntax, list);
+    if (!result.ok) {
+        LogMessage("ERROR: DcElemList.parse() [%x][%d]", result.code, static_cast<int>(length));
+        return false;
+    }
+    return true;
+}
+
+} // namespace mervok::tarn

@@ -1,0 +1,86 @@
+#include "dicom/pixel/ByteStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace mervok::tarn {
+
+CFileByteStream::CFileByteStream(const std::filesystem::path& path, Mode mode)
+{
+    int flags = mode == Mode::Read ? O_RDONLY : (O_RDWR | O_CREAT | O_TRUNC);
+    m_fd.Reset(::open(path.c_str(), flags | O_CLOEXEC, 0600));
+}
+
+std::uint64_t CFileByteStream::Size() const
+{
+    struct stat st {};
+    if (!m_fd.Valid() || ::fstat(m_fd.Get(), &st) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool CFileByteStream::ReadAt(std::uint64_t offset, void* out, std::size_t count) const
+{
+    if (!m_fd.Valid())
+        return false;
+    auto* p = static_cast<std::uint8_t*>(out);
+    while (count > 0) {
+        ssize_t got = ::pread(m_fd.Get(), p, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        p += got;
+        offset += static_cast<std::uint64_t>(got);
+        count -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool CFileByteStream::Append(const void* bytes, std::size_t count)
+{
+    if (!Good())
+        return false;
+    std::uint64_t offset = Size();
+    auto* p = static_cast<const std::uint8_t*>(bytes);
+    while (count > 0) {
+        ssize_t put = ::pwrite(m_fd.Get(), p, count, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            m_failed = true;
+            return false;
+        }
+        p += put;
+        offset += static_cast<std::uint64_t>(put);
+        count -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool CFileByteStream::Flush() { return Good(); }
+
+void CFileByteStream::Close() { m_fd.Reset(); }
+
+bool CVectorByteStream::ReadAt(std::uint64_t offset, void* out, std::size_t count) const
+{
+    if (m_bytes == nullptr || offset > m_bytes->size() || count > m_bytes->size() - offset)
+        return false;
+    if (count > 0)
+        std::memcpy(out, m_bytes->data() + offset, count);
+    return true;
+}
+
+bool CVectorByteStream::Append(const void* bytes, std::size_t count)
+{
+    if (m_bytes == nullptr)
+        return false;
+    auto* p = static_cast<const std::uint8_t*>(bytes);
+    m_bytes->insert(m_bytes->end(), p, p + count);
+    return true;
+}
+
+} // namespace mervok::tarn

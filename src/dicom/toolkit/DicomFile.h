@@ -1,0 +1,54 @@
+// DICOM Part 10 files: read with file meta information (large values left in the file until used) and written
+// in a chosen transfer syntax with the program's own implementation identity.
+#pragma once
+
+#include "dicom/toolkit/ElementList.h"
+#include "dicom/toolkit/FileMetaInfo.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace mervok::tarn {
+
+class CDicomFile {
+public:
+    // An empty data set with no meta information.
+    CDicomFile();
+    // Reads the file; values longer than a few kilobytes (pixel data) stay in the file until needed.
+    // Throws tarnexception_t naming the file on failure.
+    static CDicomFile Load(const std::filesystem::path& path);
+
+    CElementList& Dataset() { return m_dataset; }
+    const CElementList& Dataset() const { return m_dataset; }
+    FileMetaInfo Meta() const;
+    // Transfer syntax of the data set as read (from the meta information, else as detected).
+    std::string TransferSyntax() const;
+    const std::filesystem::path& Path() const { return m_path; }
+
+    // Writes `dataset` as a Part 10 file in `transferSyntax` under a temporary name and renames it into place.
+    // The meta information is rebuilt from the data set, with our implementation class UID and version name;
+    // `sourceAeTitle` is kept when given. Throws tarnexception_t naming the file on failure.
+    static void Save(const CElementList& dataset, const std::filesystem::path& path, std::string_view transferSyntax,
+                     std::string_view sourceAeTitle = {});
+
+    // Parses the file meta information (preamble, "DICM" and group 0002) into a list that can only be read.
+    static CElementList ParseMetaGroup(std::span<const std::uint8_t> bytes);
+
+    struct ParseResult {
+        bool ok = false;
+        bool truncated = false;      // the bytes ended inside an element
+        std::uint32_t code = 0;      // the toolkit's condition code when not ok
+        std::string text;            // the toolkit's condition text
+    };
+    // Parses a data set held in memory with the given transfer syntax into `list` (which must be a fresh list).
+    static ParseResult ParseDataset(std::span<const std::uint8_t> bytes, std::string_view transferSyntax,
+                                    CElementList& list);
+
+private:
+    CElementList m_dataset;
+    std::filesystem::path m_path;
+};
+
+} // namespace mervok::tarn
