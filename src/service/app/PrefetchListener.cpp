@@ -7,6 +7,7 @@
 #include "common/database/Database.h"
 #include "common/database/StderrLog.h"
 #include "common/http/HttpRequest.h"
+#include "dicom/PrivateDictionary.h"
 #include "service/ProcessState.h"
 #include "service/database/PrefetchSchema.h"
 #include "service/load/LoadThread.h"
@@ -84,6 +85,8 @@ CTarnPrefetchListener::StartResult CTarnPrefetchListener::InitInstance(const std
             return StartResult::HandedOver;
         LogMessage("INFO: Unable to Notify Main Instance");
     }
+
+    mervok::tarn::RegisterPrivateDictionary();
 
     LogMessage("%s", kBannerLine);
     LogMessage("TarnPreFetchListener Version: %s", kVersion);

@@ -2,13 +2,13 @@
 
 #include "common/Log.h"
 #include "common/Paths.h"
+#include "common/TarnException.h"
+#include "dicom/toolkit/DicomFile.h"
 #include "service/ProcessState.h"
 #include "service/model/Series.h"
 #include "service/model/Study.h"
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -77,13 +77,16 @@ bool DImage::IsValidDicom() const
 
 bool IsValidDicomFile(const std::string& path)
 {
-    // A Part 10 file: a 128-byte preamble, "DICM", then the meta information group.
-    char head[132 + 4] = {};
-    std::ifstream file(path, std::ios::binary);
-    file.read(head, sizeof head);
-    const bool valid = file.gcount() == static_cast<std::streamsize>(sizeof head) &&
-                       std::memcmp(head + 128, "DICM", 4) == 0 && head[132] == 0x02 && head[133] == 0x00;
-    if (!valid)
-        LogMessage("ERROR: Parse Failed not a Dicom Image [%s]", path.c_str());
-    return valid;
+    try {
+        // Valid when the file reads as Part 10 and holds more than one element.
+        mervok::tarn::CDicomFile file = mervok::tarn::CDicomFile::Load(path);
+        std::size_t elements = 0;
+        file.Dataset().ForEach([&](const auto&) { ++elements; });
+        if (elements > 1)
+            return true;
+    } catch (...) {
+        LogCurrentException();
+    }
+    LogMessage("ERROR: Parse Failed not a Dicom Image [%s]", path.c_str());
+    return false;
 }
