@@ -1,6 +1,6 @@
 import pytest
 
-from harness import InstallRoot, Service
+from harness import InstallRoot, Service, StaticServer
 
 
 @pytest.fixture
@@ -20,3 +20,10 @@ def service(root):
     yield start
     for s in started:
         s.kill()
+
+
+@pytest.fixture
+def server():
+    s = StaticServer()
+    yield s
+    s.close()

@@ -138,3 +138,130 @@ def run_devtool(*args, root=None, check=True, **kwargs):
     if check and result.returncode != 0:
         raise AssertionError(f"tarn-devtool {' '.join(map(str, args))} failed: {result.stderr}")
     return result
+
+
+class StaticServer:
+    """An HTTP server on 127.0.0.1 with a free port, serving bodies from a dict (path -> bytes, or a callable
+    giving bytes or None for 404) and recording every path requested."""
+
+    def __init__(self):
+        import http.server
+        import threading
+
+        self.bodies = {}
+        self.requests = []
+        self._lock = threading.Lock()
+        outer = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def log_message(self, *args):
+                pass
+
+            def do_GET(self):
+                with outer._lock:
+                    outer.requests.append(self.path)
+                    body = outer.bodies.get(self.path)
+                if callable(body):
+                    body = body()
+                if body is None:
+                    page = b"<html><body>404 Not Found</body></html>"
+                    self.send_response(404)
+                    self.send_header("Content-Type", "text/html")
+                    self.send_header("Content-Length", str(len(page)))
+                    self.end_headers()
+                    self.wfile.write(page)
+                    return
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd.daemon_threads = True
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}{path}"
+
+    def count(self, path):
+        with self._lock:
+            return sum(1 for p in self.requests if p == path)
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def make_dicom(study_uid, series_uid, sop_uid, rows=16, columns=16, patient_id="P1", seed=0):
+    """A small MONOCHROME2 16-bit image as Part 10 bytes (pydicom)."""
+    import io
+
+    import pydicom
+    from pydicom.dataset import Dataset, FileDataset, FileMetaDataset
+    from pydicom.uid import ExplicitVRLittleEndian
+
+    meta = FileMetaDataset()
+    meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
+    meta.MediaStorageSOPInstanceUID = sop_uid
+    meta.TransferSyntaxUID = ExplicitVRLittleEndian
+    ds = FileDataset(None, Dataset(), file_meta=meta, preamble=b"\0" * 128)
+    ds.SOPClassUID = meta.MediaStorageSOPClassUID
+    ds.SOPInstanceUID = sop_uid
+    ds.StudyInstanceUID = study_uid
+    ds.SeriesInstanceUID = series_uid
+    ds.PatientID = patient_id
+    ds.PatientName = "Test^Patient"
+    ds.Modality = "OT"
+    ds.Rows, ds.Columns = rows, columns
+    ds.SamplesPerPixel = 1
+    ds.PhotometricInterpretation = "MONOCHROME2"
+    ds.BitsAllocated, ds.BitsStored, ds.HighBit, ds.PixelRepresentation = 16, 12, 11, 0
+    ds.PixelData = bytes((seed + i) % 251 for i in range(rows * columns * 2))
+    ds.is_little_endian, ds.is_implicit_VR = True, False
+    out = io.BytesIO()
+    pydicom.dcmwrite(out, ds, write_like_original=False)
+    return out.getvalue()
+
+
+def prefetch_document(base_url, studies):
+    """studies: [(pid, study_uid, pname, sdate, stat, {series_uid: [sop_uid, ...]})]"""
+    parts = [f'<tarnprefetch url="{base_url}">']
+    for pid, study_uid, pname, sdate, stat, series in studies:
+        stat_attr = f' stat="{stat}"' if stat is not None else ""
+        parts.append(f'<study pid="{pid}" uid="{study_uid}" pname="{pname}" sdate="{sdate}"{stat_attr}>')
+        for series_uid, sops in series.items():
+            parts.append(f'<series uid="{series_uid}">')
+            parts.extend(f'<image uid="{sop}"/>' for sop in sops)
+            parts.append("</series>")
+        parts.append("</study>")
+    parts.append("</tarnprefetch>")
+    return "".join(parts).encode()
+
+
+def wait_until(predicate, timeout=20.0, interval=0.1):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(interval)
+    return predicate()
+
+
+def db_rows(root, sql, args=()):
+    import sqlite3
+
+    with sqlite3.connect(root.db_path) as db:
+        return db.execute(sql, args).fetchall()
+
+
+def publish_study(server, pid, study, series_map, stat=None, missing=()):
+    """Serves the images of one study; gives the study tuple for prefetch_document."""
+    for series, sops in series_map.items():
+        for n, sop in enumerate(sops):
+            if sop not in missing:
+                server.bodies[f"/img/{pid}/{study}/{series}/{sop}"] = make_dicom(study, series, sop, seed=n)
+    return (pid, study, "O'Brien^Pat", "20200101", stat, series_map)

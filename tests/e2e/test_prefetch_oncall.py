@@ -1,0 +1,28 @@
+"""On-call checking seen from outside: polls, queued studies, and "off"."""
+import time
+
+from harness import db_rows, pipe_command, prefetch_document, publish_study, wait_until
+
+
+def test_oncall_polls_queues_studies_and_off_stops_it(root, service, server):
+    root.write_settings(root.path.joinpath("cfg", "TarnViewer.xml").read_text().replace(
+        '<checkoncall value="150" />', '<checkoncall value="30" />'))
+    study = publish_study(server, "P1", "5.1", {"5.1.1": ["5.1.1.1"]})
+    server.bodies["/study.xml"] = prefetch_document(server.url("/img/"), [study])
+    replies = [f'<tarnoncall><study url="{server.url("/study.xml")}"/></tarnoncall>'.encode()]
+    server.bodies["/oncall"] = lambda: replies[-1]
+    s = service().wait_ready()
+
+    pipe_command(root, "oncall " + server.url("/oncall"))
+    assert wait_until(lambda: db_rows(root, "select progress from tarn_images where uid='5.1.1.1'") == [(100,)],
+                      timeout=20)
+    assert server.count("/oncall") == 1
+    assert wait_until(lambda: server.count("/oncall") == 2, timeout=40)  # the next poll, checkoncall later
+
+    replies.append(b"off")
+    pipe_command(root, "oncall " + server.url("/oncall"))  # checks at once and is told to stop
+    assert root.wait_for_log("DEBUG: OnCall OFF", timeout=5)
+    polls = server.count("/oncall")
+    time.sleep(35)
+    assert server.count("/oncall") == polls
+    s.stop()
