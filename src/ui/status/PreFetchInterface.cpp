@@ -104,7 +104,7 @@ void PreFetchInterface::BuildControls()
     fields->addWidget(new QLabel(QStringLiteral("Check OnCall Every"), group), 1, 0);
     fields->addWidget(m_onCallSeconds, 1, 1);
     fields->addWidget(new QLabel(QStringLiteral("Seconds"), group), 1, 2);
-    fields->addWidget(m_cacheUncompressed, 2, 0, 1, 2, Qt::AlignLeft);
+    fields->addWidget(m_cacheUncompressed, 2, 0, 1, 2, Qt::AlignLeft | Qt::AlignAbsolute);
     fields->addWidget(new QLabel(QStringLiteral("(Affects only newly downloaded images)"), group), 2, 2, 1, 2);
     fields->setColumnStretch(3, 1);
     auto* groupButtons = new QHBoxLayout;
