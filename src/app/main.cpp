@@ -1,11 +1,10 @@
 // The program: a Qt application whose main thread runs the event loop while the service's threads work.
-#include "QtServiceShell.h"
-
 #include "burn/BurnThread.h"
 #include "common/Log.h"
 #include "service/app/PrefetchListener.h"
 #include "service/pipe/PipeSocket.h"
 #include "service/ProcessState.h"
+#include "ui/shell/QtServiceShell.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

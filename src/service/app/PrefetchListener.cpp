@@ -139,7 +139,7 @@ bool CTarnPrefetchListener::StartListener()
     if (!OpenDatabase())
         return true;
 
-    m_shell.CreateMainWindow();
+    m_shell.CreateMainWindow(m_settings);
     m_mainWindowCreated = true;
 
     StartThreads();

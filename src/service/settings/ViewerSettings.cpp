@@ -230,11 +230,16 @@ bool SaveViewerSettings(CTarnViewerLocalSettings& settings)
     }
 }
 
-void ApplyViewerSettings(CTarnViewerLocalSettings& settings)
+void ApplySessionOptions(CTarnViewerLocalSettings& settings)
 {
     OptionKeepHours = ClampOption("keepcache", settings.KeepCache(), kMinKeepHours, kMaxKeepHours);
     OptionOnCallSeconds = ClampOption("checkoncall", settings.CheckOnCall(), kMinOnCallSeconds, kMaxOnCallSeconds);
     OptionCacheUncompressed = settings.CacheUncompressed();
+}
+
+void ApplyViewerSettings(CTarnViewerLocalSettings& settings)
+{
+    ApplySessionOptions(settings);
     const std::string configured = settings.CacheFolder();
     std::string folder = UsableCacheFolder(configured);
     if (folder.empty()) {

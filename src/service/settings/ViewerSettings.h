@@ -55,6 +55,9 @@ bool LoadViewerSettings(CTarnViewerLocalSettings& settings);
 // are set in it, so whatever the viewer changed meanwhile is kept; it is replaced atomically. False (with an
 // ERROR line, the file untouched) when it cannot be read back as XML or cannot be written.
 bool SaveViewerSettings(CTarnViewerLocalSettings& settings);
+// Copies keep hours, on-call seconds and cache-uncompressed into the process-wide options, out-of-range values
+// clamped (WARNING). Safe while the service runs: the cache folder is left alone.
+void ApplySessionOptions(CTarnViewerLocalSettings& settings);
 // Copies the values into the process-wide options: out-of-range hours and seconds are clamped (WARNING), and
 // an empty, relative or root cache folder is refused (ERROR) in favour of the default.
 void ApplyViewerSettings(CTarnViewerLocalSettings& settings);

@@ -1,14 +1,17 @@
-#include "QtServiceShell.h"
+#include "ui/shell/QtServiceShell.h"
 
 #include "common/Log.h"
+#include "ui/status/PreFetchInterface.h"
+#include "ui/tray/SystemTray.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <QSystemTrayIcon>
 #include <iostream>
 
 QtServiceShell::QtServiceShell(bool headless) : m_headless(headless) {}
+
+QtServiceShell::~QtServiceShell() = default;
 
 void QtServiceShell::ShowErrorMessageBox(const std::string& text)
 {
@@ -21,13 +24,28 @@ void QtServiceShell::ShowErrorMessageBox(const std::string& text)
                           QMessageBox::Ok);
 }
 
-void QtServiceShell::CreateMainWindow()
+void QtServiceShell::CreateMainWindow(CTarnViewerLocalSettings& settings)
 {
-    if (m_headless || !QSystemTrayIcon::isSystemTrayAvailable())
+    if (m_headless) {
+        LogMessage("WARNING: No system tray available, running without a tray icon");
+        return;
+    }
+    m_dialog = std::make_unique<PreFetchInterface>(settings, [this] { PostQuit(); });
+    PreFetchInterface* dialog = m_dialog.get();
+    m_tray = std::make_unique<CSystemTray>(CSystemTray::Commands{
+        [dialog] { dialog->ShowInterface(); }, [dialog] { dialog->ShowAbout(); }, [dialog] { dialog->Close(); }});
+    // Without a notification area the service runs on; "interface" still opens the window.
+    if (!m_tray->Create())
         LogMessage("WARNING: No system tray available, running without a tray icon");
 }
 
-void QtServiceShell::DestroyMainWindow() {}
+void QtServiceShell::DestroyMainWindow()
+{
+    if (m_tray)
+        m_tray->RemoveIcon();
+    m_tray.reset();
+    m_dialog.reset();
+}
 
 void QtServiceShell::PostQuit()
 {
@@ -41,6 +59,8 @@ void QtServiceShell::PostShowInterface()
 
 void QtServiceShell::ShowInterface()
 {
-    if (m_headless)
+    if (m_dialog)
+        m_dialog->ShowInterface();
+    else
         LogMessage("INFO: Interface requested, no display");
 }

@@ -1,0 +1,35 @@
+// The service's windowing shell on Qt: main-thread posting, the error message box, the status window and
+// the tray icon. With no display (headless) the windows are not made and their texts go to the log.
+#pragma once
+
+#include "service/app/ServiceShell.h"
+
+#include <QObject>
+#include <memory>
+
+class CSystemTray;
+class PreFetchInterface;
+
+class QtServiceShell : public QObject, public IServiceShell {
+    Q_OBJECT
+public:
+    explicit QtServiceShell(bool headless);
+    ~QtServiceShell() override;
+
+    void ShowErrorMessageBox(const std::string& text) override;
+    void CreateMainWindow(CTarnViewerLocalSettings& settings) override;
+    void DestroyMainWindow() override;
+    void PostQuit() override;
+    void PostShowInterface() override;
+
+    // The windows while they exist (null when headless or before the service start).
+    PreFetchInterface* Dialog() const { return m_dialog.get(); }
+    CSystemTray* Tray() const { return m_tray.get(); }
+
+private:
+    void ShowInterface();
+
+    bool m_headless;
+    std::unique_ptr<PreFetchInterface> m_dialog;
+    std::unique_ptr<CSystemTray> m_tray;
+};

@@ -1,0 +1,59 @@
+// The whole service with its windows, in this process: the pipe's "interface" opens the status window and
+// the tray menu's Close runs the full shutdown.
+#include "ui/shell/QtServiceShell.h"
+
+#include "common/Log.h"
+#include "service/app/PrefetchListener.h"
+#include "service/pipe/PipeSocket.h"
+#include "support/TempDir.h"
+#include "ui/status/PreFetchInterface.h"
+#include "ui/tray/SystemTray.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+TEST(ServiceWindowsTest, InterfaceShowsTheWindowAndTrayCloseShutsTheServiceDown)
+{
+    TempDir root;
+    ScopedEnv installRoot("TARN_INSTALL_ROOT", root.Str());
+    std::filesystem::create_directories(root.Path() / "cfg");
+    std::ofstream(root.Path() / "cfg" / "TarnViewer.xml")
+        << "<TarnViewer><options><keepcache value=\"72\"/><cache value=\"" << root.Str()
+        << "viewer-cache/\"/></options></TarnViewer>";
+
+    QtServiceShell shell(false);
+    CTarnPrefetchListener listener(shell, {});
+    ASSERT_EQ(listener.InitInstance({"tarn_ui_tests"}), CTarnPrefetchListener::StartResult::Running);
+    ASSERT_NE(shell.Dialog(), nullptr);
+    ASSERT_NE(shell.Tray(), nullptr);
+    EXPECT_FALSE(shell.Dialog()->isVisible());
+
+    ASSERT_TRUE(NotifyMainInstance("interface"));
+    QTRY_VERIFY_WITH_TIMEOUT(shell.Dialog()->isVisible(), 5000);
+
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QApplication::quit();
+    });
+    guard.start(15000);
+    shell.Tray()->CloseAction()->trigger();
+    QApplication::exec();
+    EXPECT_FALSE(timedOut) << "Close did not end the main loop";
+    EXPECT_EQ(listener.ExitInstance(), 0);
+    EXPECT_EQ(shell.Dialog(), nullptr);
+    EXPECT_EQ(shell.Tray(), nullptr);
+
+    const std::string log = ReadWholeFile(CTarnLogFile::Instance().CurrentFileName());
+    const std::string last = "INFO: TarnPreFetchListener END\n";
+    ASSERT_GE(log.size(), last.size());
+    EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
+    EXPECT_NE(log.find("WARNING: No system tray available"), std::string::npos) << log;
+}
