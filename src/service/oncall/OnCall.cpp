@@ -71,7 +71,13 @@ void OnCallThread()
         while (!boost::this_thread::interruption_requested()) {
             // The URL is copied and the lock released for the request, so an "oncall" command never waits
             // for a slow on-call server.
-            const std::string url = GetOnCallURL();
+            std::string url;
+            {
+                // A check that starts now serves any wake-up asked for before it, so none is left for the wait.
+                std::lock_guard lock(OnCallLock);
+                url = OnCallURL;
+                OnCallWake = false;
+            }
             if (!url.empty()) {
                 LogMessage("DEBUG: Checking OnCall");
                 std::vector<unsigned char> reply;
