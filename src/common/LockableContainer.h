@@ -58,6 +58,9 @@ public:
     }
 
 protected:
+    // For instances that refill the container in bulk: idle consumers start at once instead of at their next poll.
+    void NotifyWaiters() { m_condition.notify_all(); }
+
     boost::recursive_mutex m_mutex;
 
 private:

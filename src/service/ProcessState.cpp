@@ -17,3 +17,6 @@ std::atomic<bool> OptionCacheUncompressed{false};
 std::string ViewerCacheFolder;
 
 std::atomic<bool> StartedForCommand{false};
+
+CWakeSignal PrefetchWake;
+CWakeSignal LoadWake;

@@ -3,6 +3,8 @@
 // and PauseLock is always taken alone.
 #pragma once
 
+#include "common/Threads.h"
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -35,3 +37,8 @@ extern std::string ViewerCacheFolder;
 
 // Set when this process was started with a URL it had to carry out itself.
 extern std::atomic<bool> StartedForCommand;
+
+// New work for the prefetch thread (a URL listed) and for the load thread (image rows committed): each starts its
+// next pass at once instead of at the end of its interval.
+extern CWakeSignal PrefetchWake;
+extern CWakeSignal LoadWake;

@@ -58,6 +58,9 @@ sqlite3* Database::Open()
         error("Can't use the WAL journal mode on %s: %s", m_fileName.c_str(),
               message ? message : sqlite3_errmsg(handle));
     sqlite3_free(message);
+    // In WAL mode NORMAL never corrupts the file; a crash may lose the last progress updates, which the next
+    // start redoes anyway (rows not at 100 go back to 0), while FULL would cost one disk flush per image.
+    sqlite3_exec(handle, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     return handle;
 }
 

@@ -11,5 +11,8 @@ bool AddPrefetchUrl(const std::string& url)
     std::lock_guard lock(DatabaseLock);
     LogMessage("INFO: Adding URL %s", url.c_str());
     Query query(*PrefetchDatabase);
-    return query.execute("insert into tarn_urllist(url) values(?)", {url});
+    const bool inserted = query.execute("insert into tarn_urllist(url) values(?)", {url});
+    if (inserted)
+        PrefetchWake.Notify();
+    return inserted;
 }

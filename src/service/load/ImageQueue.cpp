@@ -13,6 +13,8 @@ void CImageQueue::Replace(const std::vector<image_info_t>& entries)
         if (!InWorkIds.count(entry.id))
             ImageQueueContainer::push_back(entry);
     }
+    if (!ImageQueueContainer::empty())
+        NotifyWaiters();
 }
 
 std::size_t CImageQueue::size()

@@ -125,7 +125,9 @@ std::size_t DownloadWorkerCount(unsigned hardwareThreads)
 
 std::size_t QueuedRowLimit(std::size_t workers)
 {
-    return 4 * workers;
+    // Enough that the workers never run dry between two passes; each pass picks the best rows again, so an
+    // urgent study waits at most one pass however many rows are pending.
+    return std::max<std::size_t>(2048, 64 * workers);
 }
 
 void QueuePendingImages(std::size_t limit)
@@ -197,11 +199,14 @@ void LoadThread()
             query.execute("update tarn_images set progress = 0 where progress != 100");
         }
         while (!boost::this_thread::interruption_requested()) {
-            if (!PassIsPaused())
+            if (!PassIsPaused()) {
                 QueuePendingImages(QueuedRowLimit(workerCount));
-            else
+                LoadWake.WaitFor(std::chrono::milliseconds(1000));
+            } else {
                 ImageQueue.Replace({});  // nothing new starts while paused
-            InterruptibleSleep(std::chrono::milliseconds(1000));
+                // Paused passes keep their full second: the pause ends by itself after a number of them.
+                InterruptibleSleep(std::chrono::milliseconds(1000));
+            }
         }
     } catch (const boost::thread_interrupted&) {
     } catch (...) {

@@ -34,6 +34,7 @@ public:
     {
         m_query.execute("COMMIT;");
         m_committed = true;
+        LoadWake.Notify();
     }
 
 private:
@@ -197,7 +198,7 @@ void PrefetchThread()
             } catch (...) {
                 LogCurrentException();
             }
-            InterruptibleSleep(std::chrono::milliseconds(5000));
+            PrefetchWake.WaitFor(std::chrono::milliseconds(5000));
         }
     } catch (const boost::thread_interrupted&) {
     } catch (...) {
