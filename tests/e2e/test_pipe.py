@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from harness import TARN_BIN, clean_env, pipe_command
+from harness import TARN_BIN, clean_env, pipe_command, wait_until
 
 INVALID = b"invalid command\x00"
 
@@ -53,17 +53,21 @@ def test_tarnpl_urls(running, root):
     pipe_command(root, "tarnpl://cdburn:https@h.example/job?a=1")
     assert root.wait_for_log("INFO: CDBurn [https://h.example:443/job?a=1]")
     pipe_command(root, "tarnpl://x:http@h:8080/p.xml")
-    assert "http://h:8080/p.xml" in urls(root)
+    assert root.wait_for_log("INFO: Adding URL http://h:8080/p.xml")
     assert pipe_command(root, "tarnpl://h/p") == b""
     assert root.wait_for_log("Invalid URL [tarnpl://h/p]")
     assert pipe_command(root, "test") == b"Hello"
 
 
-def test_twenty_parallel_clients_each_add_a_url(running, root):
-    wanted = [f"http://127.0.0.1:9/study-{i}.xml" for i in range(20)]
+def test_twenty_parallel_clients_each_add_a_url(running, root, server):
+    paths = [f"/study-{i}.xml" for i in range(20)]
+    for path in paths:
+        server.bodies[path] = b"off"
     with concurrent.futures.ThreadPoolExecutor(20) as pool:
-        list(pool.map(lambda u: pipe_command(root, "add " + u), wanted))
-    assert urls(root) == sorted(wanted)
+        list(pool.map(lambda p: pipe_command(root, "add " + server.url(p)), paths))
+    # Each URL was listed once and fetched once by the prefetch thread, which then empties the list.
+    assert wait_until(lambda: all(server.count(p) == 1 for p in paths) and urls(root) == [], timeout=20)
+    assert root.log().count("INFO: Adding URL ") == 20
     assert pipe_command(root, "test") == b"Hello"
 
 
@@ -101,14 +105,13 @@ def test_long_fullstatus_arrives_whole(root, service):
     s.stop()
 
 
-def test_second_start_adds_its_url_and_quit_ends_the_service(running, root):
-    url = "http://127.0.0.1:9/handed-over.xml"
+def test_second_start_adds_its_url_and_quit_ends_the_service(running, root, server):
+    server.bodies["/handed-over.xml"] = b"off"
+    url = server.url("/handed-over.xml")
     result = subprocess.run([TARN_BIN, url], env=clean_env(root.path), capture_output=True, timeout=10)
     assert result.returncode == 0
-    deadline = time.monotonic() + 5
-    while url not in urls(root) and time.monotonic() < deadline:
-        time.sleep(0.05)
-    assert url in urls(root)
+    assert root.wait_for_log(f"INFO: Adding URL {url}")
+    assert wait_until(lambda: server.count("/handed-over.xml") == 1, timeout=10)
     pipe_command(root, "quit", read_reply=False)
     assert running.proc.wait(timeout=5) == 0
     assert root.log().rstrip().endswith("INFO: TarnPreFetchListener END")
