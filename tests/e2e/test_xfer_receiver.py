@@ -270,7 +270,7 @@ def test_listener_refuses_connections_beyond_its_bound_and_serves_on(place):
     assert listener.wait_for("ERROR: Exception: [")
     report = sender.send_file("127.0.0.1", listener.port, KEY, "after.tarn", data_of(5000))
     assert report["closed"]
-    assert (folder / "127.0.0.1.after.tarn").exists() or listener.wait_for("INFO: Transfer")
+    assert (folder / "127.0.0.1.after.tarn").exists()
     listener.stop()
 
 
