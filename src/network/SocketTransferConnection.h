@@ -1,25 +1,26 @@
-// A transfer receiver's connection over an accepted blocking socket.
+// A transfer receiver's connection over an accepted blocking socket. Reads are served from a buffer
+// filled by whatever has arrived, so a block's length, bytes and CRC usually cost one receive.
 #pragma once
 
 #include "common/transfer/TransferConnection.h"
 #include "network/BlockingSocket.h"
 
 #include <memory>
+#include <vector>
 
 class CSocketTransferConnection : public ITransferConnection {
 public:
-    explicit CSocketTransferConnection(std::shared_ptr<CBlockingSocket> socket) : m_socket(std::move(socket)) {}
+    static constexpr std::size_t kBufferSize = 65536;
 
-    void ReadExact(void* buffer, std::size_t count, int timeoutSeconds) override
-    {
-        m_socket->_Read(buffer, count, timeoutSeconds);
-    }
-    std::size_t WriteAll(const void* bytes, std::size_t count, int timeoutSeconds) override
-    {
-        return m_socket->Write(bytes, count, timeoutSeconds);
-    }
-    void Close() override { m_socket->Close(); }
+    explicit CSocketTransferConnection(std::shared_ptr<CBlockingSocket> socket);
+
+    void ReadExact(void* buffer, std::size_t count, int timeoutSeconds) override;
+    std::size_t WriteAll(const void* bytes, std::size_t count, int timeoutSeconds) override;
+    void Close() override;
 
 private:
     std::shared_ptr<CBlockingSocket> m_socket;
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
 };

@@ -88,6 +88,26 @@ void CBlowfish::Encipher(std::uint32_t& left, std::uint32_t& right) const
     right = r;
 }
 
+template <std::size_t Lanes>
+void CBlowfish::DecipherLanes(std::uint32_t* left, std::uint32_t* right) const
+{
+    const auto& p = *m_p;
+    const auto& s = *m_s;
+    for (int i = 17; i > 1; --i) {
+        for (std::size_t lane = 0; lane < Lanes; ++lane) {
+            const std::uint32_t l = left[lane] ^ p[i];
+            right[lane] ^= ((s[0][l >> 24] + s[1][(l >> 16) & 255]) ^ s[2][(l >> 8) & 255]) + s[3][l & 255];
+            left[lane] = right[lane];
+            right[lane] = l;
+        }
+    }
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        const std::uint32_t l = left[lane], r = right[lane];
+        left[lane] = r ^ p[0];
+        right[lane] = l ^ p[1];
+    }
+}
+
 void CBlowfish::Decipher(std::uint32_t& left, std::uint32_t& right) const
 {
     const auto& p = *m_p;
@@ -108,9 +128,25 @@ void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output
 {
     if (length % kBlockSize != 0)
         TARN_THROW(boost::format("Blowfish buffer of %u bytes is not a whole number of blocks") % length);
-    for (std::size_t offset = 0; offset < length; offset += kBlockSize) {
-        if (input != output)
-            std::memcpy(output + offset, input + offset, kBlockSize);
+    if (input != output && length > 0)
+        std::memmove(output, input, length);
+    std::size_t offset = 0;
+    // Blocks are independent: four at a time keep the table look-ups of one block from waiting on
+    // those of another, which roughly triples the rate on a single core.
+    constexpr std::size_t kLanes = 4;
+    for (; offset + kLanes * kBlockSize <= length; offset += kLanes * kBlockSize) {
+        std::uint32_t left[kLanes], right[kLanes];
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            left[lane] = LoadLittleEndian(output + offset + lane * kBlockSize);
+            right[lane] = LoadLittleEndian(output + offset + lane * kBlockSize + 4);
+        }
+        DecipherLanes<kLanes>(left, right);
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            StoreLittleEndian(left[lane], output + offset + lane * kBlockSize);
+            StoreLittleEndian(right[lane], output + offset + lane * kBlockSize + 4);
+        }
+    }
+    for (; offset < length; offset += kBlockSize) {
         std::uint32_t left = LoadLittleEndian(output + offset);
         std::uint32_t right = LoadLittleEndian(output + offset + 4);
         Decipher(left, right);

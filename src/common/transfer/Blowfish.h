@@ -31,6 +31,9 @@ public:
 
 private:
     std::uint32_t Round(std::uint32_t x) const;
+    // Deciphers Lanes independent blocks side by side.
+    template <std::size_t Lanes>
+    void DecipherLanes(std::uint32_t* left, std::uint32_t* right) const;
 
     // On the heap: one cipher lives per connection, on a thread's stack frame.
     std::unique_ptr<std::array<std::uint32_t, 18>> m_p;

@@ -5,6 +5,7 @@
 #include "common/TarnException.h"
 #include "common/Threads.h"
 #include "common/transfer/Blowfish.h"
+#include "common/transfer/ParallelBlockDecoder.h"
 #include "common/transfer/RenameWithoutReplacing.h"
 
 #include <boost/crc.hpp>
@@ -136,6 +137,8 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
     FileHandle part(std::fopen(partPath.c_str(), "a+b"), &std::fclose);
     if (!part)
         TARN_THROW(boost::format("Unable to Open Tarn File [%s]") % partPath);
+    // One write per block: the buffer holds a whole block, and every block is flushed.
+    std::setvbuf(part.get(), nullptr, _IOFBF, 2 * TarnXfer::kMaxBlockLength);
     // Two transfers of one name from one peer would interleave their blocks in the same part file.
     if (::flock(::fileno(part.get()), LOCK_EX | LOCK_NB) != 0)
         TARN_THROW(boost::format("Tarn File is being received already [%s]") % partPath);
@@ -176,6 +179,7 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
     CBlowfish cipher;
     cipher.SetKey(reinterpret_cast<const unsigned char*>(settings.key.data()), settings.key.size());
 
+    CParallelBlockDecoder decoder(cipher, settings.decoderHelpers);
     std::vector<unsigned char> block(TarnXfer::kMaxBlockLength);
     double lastLogged = Percentage(receivedCount, fileSize);
     std::uint32_t length = ReadWord(connection, timeout);
@@ -191,14 +195,12 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
             lastLogged = percentage;
         }
         connection.ReadExact(block.data(), length, timeout);
-        cipher.DecipherBuffer(block.data(), block.data(), length);
+        const std::uint32_t crc = decoder.DecipherAndCrc(block.data(), length);
 
         bool keep = true;
         if (blockChecks) {
             const std::uint32_t senderCrc = ReadWord(connection, timeout);
-            boost::crc_32_type sum;
-            sum.process_bytes(block.data(), length);
-            keep = sum.checksum() == senderCrc;
+            keep = crc == senderCrc;
             WriteWord(connection, keep ? TarnXfer::kBlockGood : TarnXfer::kBlockRefused, timeout);
         }
         if (keep) {
@@ -233,6 +235,11 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
 }
 
 } // namespace
+
+unsigned DefaultDecoderHelpers()
+{
+    return CParallelBlockDecoder::DefaultHelpers();
+}
 
 ReceivedName ParseReceivedName(std::string raw)
 {

@@ -12,10 +12,15 @@
 using TransferProgressCallback = std::function<void(std::uint32_t fileSize, std::uint32_t received, const std::string& text)>;
 using TransferFileCallback = std::function<void(const std::string& finalPath, const std::string& folder)>;
 
+// Up to 3 threads, fewer on small machines.
+unsigned DefaultDecoderHelpers();
+
 struct TransferReceiverSettings {
     // The key shared with the sending servers (24 bytes); never logged.
     std::string key;
     int timeoutSeconds = 300;
+    // Threads besides the receiver's own that decipher parts of each block.
+    unsigned decoderHelpers = DefaultDecoderHelpers();
 };
 
 // Protocol limits and values.
