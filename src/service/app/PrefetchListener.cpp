@@ -190,7 +190,7 @@ void CTarnPrefetchListener::StartThreads()
     if (m_procedures.cdBurnThread)
         m_cdBurnThread = boost::thread(m_procedures.cdBurnThread);
     m_scanImageThread = boost::thread(&ScanImageThread);
-    m_transferKey = ReadTransferKey();
+    m_transferKey = m_settings.GetStringOption(kTransferKeyOption, "");
     m_transferListenerThread =
         boost::thread([this] { TarnXFERv2Listener(TransferListenerPort(), m_transferKey, m_transferWake); });
 }

@@ -1,7 +1,5 @@
 #include "service/transfer/TransferListener.h"
 
-#include "service/settings/ViewerSettings.h"
-
 #include "common/Log.h"
 #include "common/Paths.h"
 #include "common/TarnException.h"
@@ -174,14 +172,6 @@ void RunTransferListener(const TransferListenerOptions& options, CTransferListen
     for (Receiver& receiver : receivers)
         receiver.thread.detach();
     LogMessage("INFO: TarnXFERv2 Listener END");
-}
-
-std::string ReadTransferKey()
-{
-    CTarnViewerLocalSettings settings;
-    if (!LoadViewerSettings(settings))
-        return {};
-    return settings.GetStringOption("xferkey", "");
 }
 
 void TarnXFERv2Listener(int port, const std::string& key, CTransferListenerWake& wake)

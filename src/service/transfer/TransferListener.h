@@ -43,9 +43,8 @@ constexpr int kTransferListenerPort = 33336;
 // The port of the listener: TARN_XFER_PORT when set to a valid port, else 33336.
 int TransferListenerPort();
 
-// The key shared with the sending servers: the option xferkey of the viewer settings file; empty when
-// the file or the option is missing.
-std::string ReadTransferKey();
+// The viewer settings option that holds the key shared with the sending servers.
+constexpr const char* kTransferKeyOption = "xferkey";
 
 // The listener thread of the service: port, the key from the viewer settings, and its wake. Receivers
 // write into GetCachePath() and import each complete file. Returns when woken or interrupted, or at once
