@@ -6,6 +6,7 @@
 #include "common/Threads.h"
 #include "network/BlockingSocket.h"
 #include "network/SocketTransferConnection.h"
+#include "service/transfer/TransferImport.h"
 
 #include <atomic>
 #include <boost/thread/thread.hpp>
@@ -190,6 +191,7 @@ void TarnXFERv2Listener(int port, const std::string& key, CTransferListenerWake&
     options.port = port;
     options.folder = GetCachePath();
     options.receiver.key = key;
+    options.onFile = [](const std::string& path, const std::string& folder) { pproctarnxferV2_f(path, folder); };
     CreateDirectoryTree(options.folder, 0700);
     RunTransferListener(options, wake);
 }
