@@ -5,6 +5,7 @@
 #include "network/BlockingSocket.h"
 
 #include <boost/crc.hpp>
+#include <sys/socket.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,10 +97,17 @@ int main(int argc, char** argv)
         for (std::size_t at = 0; at < wire.size();) {
             std::uint32_t blockLength;
             std::memcpy(&blockLength, wire.data() + at, 4);
-            do {
-                if (socket.Write(wire.data() + at, blockLength + 8, kTimeout) != blockLength + 8)
+            // Plain system calls here: the sender's own overhead is not what is measured.
+            for (;;) {
+                if (::send(socket.GetSocket(), wire.data() + at, blockLength + 8, MSG_NOSIGNAL) !=
+                    static_cast<ssize_t>(blockLength + 8))
                     throw std::runtime_error("send failed");
-            } while (ReadWord(socket) != 160);
+                std::uint32_t reply = 0;
+                if (::recv(socket.GetSocket(), &reply, 4, MSG_WAITALL) != 4)
+                    throw std::runtime_error("no reply");
+                if (reply == 160)
+                    break;
+            }
             at += blockLength + 8;
         }
         SendWord(socket, 0);

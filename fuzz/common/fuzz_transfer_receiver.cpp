@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TransferReceiverSettings settings;
     settings.key = "0123456789abcdefghijklmn";
+    settings.decoderHelpers = 0;
     auto connection = std::make_shared<BytesConnection>(data, size);
     rcvtarnxferV2_f(connection, "10.0.0.5", folder, settings, nullptr, [](const std::string& path, const std::string&) {
         std::filesystem::remove(path);

@@ -182,12 +182,22 @@ int CBlockingSocket::Send(const void* bytes, int count, int timeoutSeconds)
 
 int CBlockingSocket::Receive(void* buffer, int size, int timeoutSeconds, int flags)
 {
-    if (m_socket < 0 || !IsConnected())
+    const int handle = m_socket.load();
+    if (handle < 0)
         TARN_THROW_AS(CBlockingSocketException, "Receive - Socket has been closed", 0);
-    WaitReady(false, timeoutSeconds, "Receive timeout");
+    // One look serves both the closed-peer test and, when data is there already, the wait.
+    pollfd ready{handle, POLLIN, 0};
+    const bool readable = ::poll(&ready, 1, 0) == 1 && (ready.revents & (POLLIN | POLLHUP));
+    if (readable) {
+        char byte = 0;
+        if (::recv(handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            TARN_THROW_AS(CBlockingSocketException, "Receive - Socket has been closed", 0);
+    } else {
+        WaitReady(false, timeoutSeconds, "Receive timeout");
+    }
     ssize_t received;
     do
-        received = ::recv(m_socket, buffer, static_cast<std::size_t>(size), flags);
+        received = ::recv(handle, buffer, static_cast<std::size_t>(size), flags);
     while (received < 0 && errno == EINTR);
     if (received < 0)
         ThrowSocketError("Receive", errno);
