@@ -140,3 +140,27 @@ TEST(BlowfishTest, RefusesPartialBlocksAndBadKeyLengths)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BlowfishTest, BuffersOfManyBlocksDecipherEachBlockOnItsOwn)
+{
+    const std::string key = "0123456789abcdefghijklmn";
+    CBlowfish blowfish;
+    blowfish.SetKey(reinterpret_cast<const unsigned char*>(key.data()), key.size());
+    // Lengths around the number of blocks deciphered side by side, with and without a remainder.
+    for (std::size_t blocks : {1u, 3u, 7u, 8u, 9u, 16u, 17u, 100u}) {
+        std::vector<unsigned char> data(blocks * 8);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<unsigned char>(i * 13 + blocks);
+        std::vector<unsigned char> whole(data.size());
+        blowfish.DecipherBuffer(data.data(), whole.data(), data.size());
+        for (std::size_t b = 0; b < blocks; ++b) {
+            std::vector<unsigned char> one(8);
+            blowfish.DecipherBuffer(data.data() + b * 8, one.data(), 8);
+            EXPECT_TRUE(std::equal(one.begin(), one.end(), whole.begin() + b * 8)) << blocks << " " << b;
+        }
+    }
+}
+
+} // namespace
