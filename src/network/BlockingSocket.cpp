@@ -165,12 +165,22 @@ void CBlockingSocket::WaitReady(bool forWriting, int timeoutSeconds, const char*
 
 int CBlockingSocket::Send(const void* bytes, int count, int timeoutSeconds)
 {
-    if (m_socket < 0 || !IsConnected())
+    const int handle = m_socket.load();
+    if (handle < 0)
         TARN_THROW_AS(CBlockingSocketException, "Send", kWinsockNotSocket);
-    WaitReady(true, timeoutSeconds, "Send timeout");
+    // One look serves both the closed-peer test and, when there is room already, the wait.
+    pollfd ready{handle, POLLIN | POLLOUT, 0};
+    const int seen = ::poll(&ready, 1, 0) == 1 ? ready.revents : 0;
+    if (seen & (POLLIN | POLLHUP)) {
+        char byte = 0;
+        if (::recv(handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            TARN_THROW_AS(CBlockingSocketException, "Send", kWinsockNotSocket);
+    }
+    if (!(seen & POLLOUT))
+        WaitReady(true, timeoutSeconds, "Send timeout");
     ssize_t sent;
     do
-        sent = ::send(m_socket, bytes, static_cast<std::size_t>(count), MSG_NOSIGNAL);
+        sent = ::send(handle, bytes, static_cast<std::size_t>(count), MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
     if (sent < 0) {
         const int error = errno;

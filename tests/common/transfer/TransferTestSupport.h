@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "common/transfer/Blowfish.h"
 #include "common/transfer/TransferConnection.h"
+#include "support/TempDir.h"
 #include "common/TarnException.h"
 
 #include <boost/crc.hpp>
@@ -131,10 +132,9 @@ class LogCapture {
 public:
     LogCapture()
     {
+        static const TempDir folder;
         static const std::string path = [] {
-            char folder[] = "/tmp/tarn-log-XXXXXX";
-            std::string made = ::mkdtemp(folder);
-            std::string file = made + "/test.log";
+            std::string file = folder.Str() + "test.log";
             LogInit(file.c_str(), "test startup");
             return file;
         }();
