@@ -190,6 +190,9 @@ void CTarnPrefetchListener::StartThreads()
     if (m_procedures.cdBurnThread)
         m_cdBurnThread = boost::thread(m_procedures.cdBurnThread);
     m_scanImageThread = boost::thread(&ScanImageThread);
+    m_transferKey = m_settings.GetStringOption(kTransferKeyOption, "");
+    m_transferListenerThread =
+        boost::thread([this] { TarnXFERv2Listener(TransferListenerPort(), m_transferKey, m_transferWake); });
 }
 
 std::vector<boost::thread*> CTarnPrefetchListener::ThreadsInStopOrder()
@@ -207,8 +210,10 @@ int CTarnPrefetchListener::ExitInstance()
     const std::vector<boost::thread*> threads = ThreadsInStopOrder();
     for (boost::thread* thread : threads)
         thread->interrupt();
-    if (m_threadsStarted)
+    if (m_threadsStarted) {
         m_pipe.Wake();
+        m_transferWake.Wake();
+    }
     for (boost::thread* thread : threads)
         if (thread->joinable())
             thread->join();

@@ -5,6 +5,7 @@
 #include "service/app/ServiceShell.h"
 #include "service/pipe/PipeSocket.h"
 #include "service/settings/ViewerSettings.h"
+#include "service/transfer/TransferListener.h"
 
 #include <boost/thread/thread.hpp>
 #include <functional>
@@ -65,6 +66,10 @@ private:
     boost::thread m_cdBurnThread;
     boost::thread m_scanImageThread;
     boost::thread m_transferListenerThread;
+    // Wakes the transfer listener out of its accept at shutdown.
+    CTransferListenerWake m_transferWake;
+    // The key shared with the sending servers (the viewer setting xferkey); never logged.
+    std::string m_transferKey;
 };
 
 // The first argument after the program that starts with neither '-' nor '/', with "%7C" made "|".

@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""TarnXFERv2 receiving speed: a 1 GB file pushed over loopback by the C++ sender (bench/xfer) into the
+receiver (tarn-devtool xfer-receive), against a plain TCP copy of the same bytes with socat, in one run."""
+import hashlib
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", pathlib.Path(__file__).resolve().parents[1] / "build"))
+DEVTOOL = build / "tests" / "devtool" / "tarn-devtool"
+SENDER = build / "bench" / "xfer_send"
+SIZE = int(os.environ.get("TARN_BENCH_XFER_MB", "1024")) << 20
+KEY = "0123456789abcdefghijklmn"
+
+
+def digest(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        while chunk := f.read(1 << 22):
+            h.update(chunk)
+    return h.hexdigest()
+
+
+def free_port():
+    import socket
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def main():
+    for tool in (DEVTOOL, SENDER):
+        if not tool.exists():
+            print(f"missing {tool}; build the bench target")
+            return 1
+    if not shutil.which("socat"):
+        print("socat is not installed")
+        return 1
+    work = pathlib.Path(tempfile.mkdtemp(prefix="tarn-bench-xfer-"))
+    try:
+        source = work / "source.bin"
+        with open(source, "wb") as f:
+            block = os.urandom(1 << 20)
+            for i in range(SIZE >> 20):
+                f.write(block[i % 7:] + block[: i % 7])
+        megabytes = SIZE / 1e6
+
+        port = free_port()
+        copy = work / "copy.bin"
+        listener = subprocess.Popen(["socat", "-u", f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr",
+                                     f"OPEN:{copy},creat,trunc"])
+        time.sleep(0.3)
+        started = time.monotonic()
+        subprocess.run(["socat", "-u", f"OPEN:{source}", f"TCP:127.0.0.1:{port}"], check=True)
+        listener.wait(timeout=600)
+        plain_seconds = time.monotonic() - started
+
+        folder = work / "cache"
+        folder.mkdir()
+        env = dict(os.environ, TARN_XFER_KEY=KEY, TARN_INSTALL_ROOT=str(work))
+        receiver = subprocess.Popen([str(DEVTOOL), "xfer-receive", str(folder)], env=env, stdout=subprocess.PIPE,
+                                    text=True)
+        line = receiver.stdout.readline()
+        port = int(line.split()[1])
+        push = subprocess.Popen([str(SENDER), "127.0.0.1", str(port), "bench.bin", str(source)], env=env,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        assert push.stdout.readline().strip() == "ready"
+        started = time.monotonic()
+        push.stdin.write("go\n")
+        push.stdin.flush()
+        assert push.wait(timeout=600) == 0
+        receiver.stdout.read()
+        receiver.wait(timeout=600)
+        xfer_seconds = time.monotonic() - started
+
+        received = folder / "127.0.0.1.bench.bin"
+        same = received.exists() and digest(received) == digest(source) == digest(copy)
+        plain = megabytes / plain_seconds
+        xfer = megabytes / xfer_seconds
+        print(f"file size: {megabytes:.0f} MB, received byte-identical: {same}")
+        print(f"plain TCP copy (socat): {plain:8.1f} MB/s ({plain_seconds:.2f} s)")
+        print(f"TarnXFERv2 2.5 receive: {xfer:8.1f} MB/s ({xfer_seconds:.2f} s)")
+        print(f"ratio receive / plain:  {xfer / plain:8.2f} (target at least 0.50)")
+        return 0 if same else 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
