@@ -5,7 +5,6 @@ Prints both times, their ratio and the service's peak memory."""
 import os
 import pathlib
 import shutil
-import socket
 import sqlite3
 import subprocess
 import sys
@@ -13,16 +12,10 @@ import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-from harness import InstallRoot, Service, make_dicom, pipe_command, prefetch_document  # noqa: E402
+from harness import InstallRoot, Service, free_port, make_dicom, pipe_command, prefetch_document  # noqa: E402
 
 IMAGES = 2000
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 with tempfile.TemporaryDirectory() as tmp:

@@ -17,7 +17,7 @@ DEFAULT_SETTINGS = """<?xml version="1.0"?>
 \t\t<checkoncall value="150" />
 \t\t<cacheuncompressed value="0" />
 \t\t<cache value="{cache}" />
-\t</options>
+{extra}\t</options>
 </TarnViewer>
 """
 
@@ -35,6 +35,12 @@ def clean_env(root):
     return env
 
 
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
 class InstallRoot:
     def __init__(self, path, settings=True):
         self.path = pathlib.Path(path)
@@ -43,9 +49,11 @@ class InstallRoot:
         if settings:
             self.write_settings()
 
-    def write_settings(self, text=None):
+    def write_settings(self, text=None, extra_options=None):
+        """The viewer's settings file: the text given, or the defaults plus extra option elements {key: value}."""
         if text is None:
-            text = DEFAULT_SETTINGS.format(cache=str(self.cache) + "/")
+            extra = "".join(f'\t\t<{k} value="{v}" />\n' for k, v in (extra_options or {}).items())
+            text = DEFAULT_SETTINGS.format(cache=str(self.cache) + "/", extra=extra)
         (self.path / "cfg" / "TarnViewer.xml").write_text(text)
 
     @property

@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from harness import TARN_DEVTOOL, clean_env
+from harness import TARN_DEVTOOL, clean_env, free_port
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "fixtures"))
 import tarnxfer_sender as sender  # noqa: E402
@@ -217,12 +217,6 @@ class Listener:
     def stop(self):
         out, _ = self.proc.communicate("", timeout=10)
         return out
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def test_listener_runs_transfers_side_by_side_and_stops_at_once(place):

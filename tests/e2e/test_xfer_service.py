@@ -5,35 +5,18 @@ import socket
 import sys
 import time
 
-from harness import InstallRoot, Service, clean_env, pipe_command
+from harness import InstallRoot, Service, clean_env, free_port, pipe_command
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "fixtures"))
 import tarnxfer_sender as sender  # noqa: E402
 
 KEY = "0123456789abcdefghijklmn"
 
-SETTINGS = """<?xml version="1.0"?>
-<TarnViewer>
-\t<options>
-\t\t<keepcache value="72" />
-\t\t<checkoncall value="150" />
-\t\t<cacheuncompressed value="0" />
-\t\t<cache value="{cache}" />
-{key}\t</options>
-</TarnViewer>
-"""
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def start(tmp_path, key=KEY, port=None):
     root = InstallRoot(tmp_path / "root", settings=False)
-    key_line = f'\t\t<xferkey value="{key}" />\n' if key is not None else ""
-    root.write_settings(SETTINGS.format(cache=str(root.cache) + "/", key=key_line))
+    root.write_settings(extra_options={"xferkey": key} if key is not None else None)
     env = clean_env(root.path)
     port = port or free_port()
     env["TARN_XFER_PORT"] = str(port)
