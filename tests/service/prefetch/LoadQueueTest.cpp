@@ -1,0 +1,48 @@
+#include "service/load/ImageQueue.h"
+#include "service/load/LoadThread.h"
+
+#include "service/model/DImage.h"
+#include "service/status/StudyFixture.h"
+
+#include <gtest/gtest.h>
+
+TEST(DownloadWorkers, AtLeastSixteenOtherwiseOneMoreThanTheHardware)
+{
+    const std::pair<unsigned, std::size_t> cases[] = {{0, 16}, {4, 16}, {15, 16}, {16, 17}, {32, 33}};
+    for (const auto& [hardware, workers] : cases)
+        EXPECT_EQ(DownloadWorkerCount(hardware), workers) << hardware;
+}
+
+TEST(QueuePendingImages, BestRowsFirstWithoutRowsInWorkDoneGivenUpOrWithoutUrl)
+{
+    StudyFixture fixture;
+    {
+        Query query(*PrefetchDatabase);
+        const std::tuple<const char*, int, int, const char*> rows[] = {
+            {"old", 0, 0, "http://h/old"},     {"failed", -24, 0, "http://h/failed"},
+            {"stat", 0, 1, "http://h/stat"},   {"done", 100, 1, "http://h/done"},
+            {"given-up", -25, 1, "http://h/g"}, {"taken", 1, 1, "http://h/t"},
+            {"no-url", 0, 1, ""},              {"in-work", 0, 1, "http://h/w"}};
+        for (const auto& [uid, progress, priority, url] : rows)
+            ASSERT_TRUE(query.execute("insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
+                                      "values(?,'s','st','d','p','n',?,'',CURRENT_TIMESTAMP,?,?)",
+                                      {std::string(uid), std::string(url), std::int64_t{progress}, std::int64_t{priority}}));
+    }
+    const std::int32_t inWork = 8;
+    {
+        std::lock_guard lock(InWorkLock);
+        InWorkIds.insert(inWork);
+    }
+    QueuePendingImages(100);
+    std::vector<std::string> order;
+    for (image_info_t entry = ImageQueue.pop_front(); entry.id != 0; entry = ImageQueue.pop_front())
+        order.push_back(entry.image->sopUid);
+    EXPECT_EQ(order, (std::vector<std::string>{"stat", "old", "failed"}));
+
+    // Each pass picks again: a bounded pass takes only the best rows.
+    QueuePendingImages(1);
+    EXPECT_EQ(ImageQueue.pop_front().image->sopUid, "stat");
+    EXPECT_TRUE(ImageQueue.empty());
+    std::lock_guard lock(InWorkLock);
+    InWorkIds.erase(inWork);
+}
