@@ -35,6 +35,26 @@ void PutLittle32(std::uint8_t* p, std::uint32_t v)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// The frames were written behind an empty offset table, since their count was not known yet; now that it is,
+// the table gets each frame's offset from the first byte of the first frame item, so readers find every frame
+// without walking the items. Beyond 4 GiB the offsets do not fit and the table stays empty, which is allowed.
+void FillOffsetTable(std::vector<std::uint8_t>& bytes, const std::deque<dcm_pixdata_t::FrameEntry>& frames)
+{
+    if (bytes.size() < 8 || Little32(bytes.data()) != 0xE000FFFEu || Little32(bytes.data() + 4) != 0 ||
+        bytes.size() > 0xFFFFFFFFull || frames.empty())
+        return;
+    std::vector<std::uint8_t> table(8 + 4 * frames.size());
+    PutLittle32(table.data(), 0xE000FFFEu);
+    PutLittle32(table.data() + 4, static_cast<std::uint32_t>(4 * frames.size()));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].offset < 16)
+            return;
+        PutLittle32(table.data() + 8 + 4 * i, static_cast<std::uint32_t>(frames[i].offset - 16));
+    }
+    bytes.erase(bytes.begin(), bytes.begin() + 8);
+    bytes.insert(bytes.begin(), table.begin(), table.end());
+}
+
 bool IsVideo(const std::string& uid) { return GroupOfTransferSyntax(uid) == TransferSyntaxGroup::Video; }
 
 } // namespace
@@ -496,7 +516,8 @@ void dcm_pixdata_t::getFrame(int n, CPixelImage& image, const filter_t& filter, 
                 ConvertYbrFullToRgb(image.Data(), static_cast<std::size_t>(info.columns) * info.rows);
                 image.SetColor(ColorModel::RGB);
             }
-        } else if (group == TransferSyntaxGroup::Jpeg || group == TransferSyntaxGroup::Jpeg2000) {
+        } else if (group == TransferSyntaxGroup::Jpeg || group == TransferSyntaxGroup::JpegLs ||
+                   group == TransferSyntaxGroup::Jpeg2000) {
             auto bytes = getFrame(n);
             DecodeCompressedFrame(transferSyntax, *bytes, image, info, decoder);
         } else {
@@ -506,8 +527,9 @@ void dcm_pixdata_t::getFrame(int n, CPixelImage& image, const filter_t& filter, 
 
     if (image.Color() == ColorModel::Unknown)
         image.SetColor(image.Channels() == 3 ? ColorModel::RGB : ColorModel::Grey);
-    image.SetFormat(SampleFormat::Unsigned);
     info.isSigned = info.isSigned && image.Precision() > 8;
+    // Encoders that code the sign (JPEG 2000) take it from the container.
+    image.SetFormat(info.isSigned ? SampleFormat::Signed : SampleFormat::Unsigned);
     if (image.Precision() != info.bitsAllocated) {
         info.bitsAllocated = (image.Precision() + 7) / 8 * 8;
         info.bitsStored = image.Precision();
@@ -572,10 +594,12 @@ void dcm_pixdata_t::add(CElementList& list, FileMetaInfo* meta)
             std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream->Size()));
             if (!stream->ReadAt(0, bytes.data(), bytes.size()))
                 TARN_THROW("failed to write to stream");
-            if (native)
+            if (native) {
                 list.PutNativePixelData(bytes, info.bitsAllocated);
-            else
+            } else {
+                FillOffsetTable(bytes, frames);
                 list.PutEncapsulatedPixelData(bytes, transferSyntax);
+            }
         }
     } else {
         TARN_THROW("saving without conversion not supported");
