@@ -156,6 +156,13 @@ bool opj_decode_image(OPJ_CODEC_FORMAT format, opj_stream_t* stream, CPixelImage
         TARN_THROW("opj_read_header");
     }
     ImagePtr decoded(header);
+    // DICOM images have at most 65535 rows and columns; a header asking for more is refused before OpenJPEG
+    // allocates anything for it.
+    const std::uint64_t width = decoded->x1 > decoded->x0 ? decoded->x1 - decoded->x0 : 0;
+    const std::uint64_t height = decoded->y1 > decoded->y0 ? decoded->y1 - decoded->y0 : 0;
+    if (width == 0 || height == 0 || width > 65535 || height > 65535 || decoded->numcomps > 4 ||
+        width * height * decoded->numcomps > (1ull << 28))
+        TARN_THROW("opj_read_header");
     if (!opj_set_decode_area(codec.get(), decoded.get(), 0, 0, 0, 0))
         TARN_THROW("opj_set_decode_area");
     if (!opj_decode(codec.get(), stream, decoded.get()) || !opj_end_decompress(codec.get(), stream))

@@ -135,6 +135,17 @@ void DecodeJpegFrame(std::span<const std::uint8_t> stream, CPixelImage& image, b
         TARN_THROW("failed to uncompress jpeg image");
     if (stream.size() > 0xFFFFFFFFu || !image.Alloc(header->width, header->height, header->components, header->precision))
         TARN_THROW("failed to uncompress jpeg image");
+    // A stream that lacks its end-of-image marker gets it before decoding starts (one buffer, so the codec
+    // never resumes on a second one). Warnings then mean the scan data itself was cut short, which would leave
+    // part of the image grey, so such a frame fails instead.
+    const std::vector<std::uint8_t> tail = jpegEoiFeeder(stream);
+    std::vector<std::uint8_t> completed;
+    if (!tail.empty()) {
+        completed.reserve(stream.size() + tail.size());
+        completed.assign(stream.begin(), stream.end());
+        completed.insert(completed.end(), tail.begin(), tail.end());
+        stream = completed;
+    }
     int* warnings = nullptr;
     std::unique_ptr<DJDecoder> decoder = MakeDecoder(header->precision, ybr, warnings);
     OFCondition cond = decoder->init();
@@ -144,17 +155,8 @@ void DecodeJpegFrame(std::span<const std::uint8_t> stream, CPixelImage& image, b
     // The codec reads the stream and never writes to it.
     auto* input = const_cast<Uint8*>(stream.data());
     cond = decoder->decode(input, static_cast<Uint32>(stream.size()), image.Data(), outputSize, isSigned);
-    if (cond == EJ_Suspension) {
-        // The stream ran out before its end-of-image marker: supply it. Warnings after that mean the scan data
-        // itself was cut short, which would leave part of the image grey, so the frame fails instead.
-        std::vector<std::uint8_t> tail = jpegEoiFeeder(stream);
-        if (tail.empty())
-            tail = {0xFF, 0xD9};
-        *warnings = 0;
-        cond = decoder->decode(tail.data(), static_cast<Uint32>(tail.size()), image.Data(), outputSize, isSigned);
-        if (cond.good() && *warnings > 0)
-            TARN_THROW("failed to uncompress jpeg image");
-    }
+    if (cond == EJ_Suspension || (cond.good() && !tail.empty() && *warnings > 0))
+        TARN_THROW("failed to uncompress jpeg image");
     if (cond.bad())
         DecodeFailed(cond);
     switch (decoder->getDecompressedColorModel()) {

@@ -9,9 +9,22 @@
 #include <dcmtk/dcmjpls/djcodecd.h>
 #include <dcmtk/dcmjpls/djcparam.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace mervok::tarn {
+
+namespace {
+constexpr std::chrono::seconds kChildTimeLimit{20};
+} // namespace
 
 void DecodeJpegLsFrame(std::span<const std::uint8_t> stream, CPixelImage& image, bool nearLossless)
 {
@@ -56,22 +69,52 @@ void DecodeJpegLsFrame(std::span<const std::uint8_t> stream, CPixelImage& image,
     fragment.release();
 
     const DJLSCodecParameter parameters(EJLSUC_never, EJLSPC_restore);
-    Uint32 startFragment = 0;
-    OFString colourModel;
-    OFCondition cond;
-    if (nearLossless) {
-        DJLSNearLosslessDecoder decoder;
-        cond = decoder.decodeFrame(nullptr, &sequence, &parameters, &dataset, 0, startFragment, image.Data(),
-                                   static_cast<Uint32>(image.ByteSize()), colourModel);
-    } else {
-        DJLSLosslessDecoder decoder;
-        cond = decoder.decodeFrame(nullptr, &sequence, &parameters, &dataset, 0, startFragment, image.Data(),
-                                   static_cast<Uint32>(image.ByteSize()), colourModel);
+    const auto size = static_cast<Uint32>(image.ByteSize());
+    auto decode = [&](void* out) {
+        Uint32 startFragment = 0;
+        OFString colourModel;
+        if (nearLossless)
+            return DJLSNearLosslessDecoder().decodeFrame(nullptr, &sequence, &parameters, &dataset, 0, startFragment,
+                                                         out, size, colourModel);
+        return DJLSLosslessDecoder().decodeFrame(nullptr, &sequence, &parameters, &dataset, 0, startFragment, out,
+                                                 size, colourModel);
+    };
+
+    // The toolkit's JPEG-LS library stops the whole process (a failed assertion) on some damaged streams, so it
+    // decodes in a child process that writes into memory shared with us; a child that dies or hangs only fails
+    // this frame.
+    void* shared = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED)
+        TARN_THROW("failed to uncompress jpeg-ls image");
+    std::unique_ptr<void, std::function<void(void*)>> unmap(shared, [size](void* p) { ::munmap(p, size); });
+    const pid_t child = ::fork();
+    if (child < 0)
+        TARN_THROW("failed to uncompress jpeg-ls image");
+    if (child == 0) {
+        // The child dies of its own faults quietly: none of the parent's handlers runs in it.
+        for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGILL, SIGFPE})
+            std::signal(signal, SIG_DFL);
+        ::_exit(decode(shared).good() ? 0 : 1);
     }
-    if (cond.bad()) {
-        LogMessage("DEBUG: JPEG-LS decoder: %s", cond.text());
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kChildTimeLimit;
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 || (done < 0 && errno == EINTR)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            LogMessage("WARNING: JPEG-LS decoder stopped after %d s", static_cast<int>(kChildTimeLimit.count()));
+            TARN_THROW("failed to uncompress jpeg-ls image");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (done != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (done == child && WIFSIGNALED(status))
+            LogMessage("WARNING: JPEG-LS decoder ended by signal %d", WTERMSIG(status));
         TARN_THROW("failed to uncompress jpeg-ls image");
     }
+    std::memcpy(image.Data(), shared, size);
     image.SetColor(header->components == 3 ? ColorModel::RGB : ColorModel::Grey);
     image.SetSampling(Sampling::S444);
 }
