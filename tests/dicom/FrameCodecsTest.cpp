@@ -175,4 +175,33 @@ TEST(FrameCodecs, JpegMissingOnlyItsEndMarkerDecodes)
     }
 }
 
+// A damaged JPEG-LS stream (found by fuzzing) on which the toolkit's JPEG-LS library fails an assertion and
+// aborts: only the frame fails, the process goes on.
+TEST(FrameCodecs, JpegLsStreamThatAbortsTheToolkitOnlyFailsItsFrame)
+{
+    const std::string hex =
+    "ffd8fff7000b080010000c01011100ffda0008010100da0008010100000000fa00000d081cf800a9084368339e2f3c0a0003"
+    "000000d4000000ef40000017b0000ac3000000d93f8980047111000000d28c44344169d0000007a80000075c00000768130c"
+    "50b4212094aa7115047d8349a163c800000d33c013000000f8cb10a080000ff1078e105000001cd2d0001dc148beaaeea680"
+    "61562ca70003c680000006512db6604607b7574000007285c9794000006f8b6338900964b7af8aa000003bed30256f940000"
+    "07e46c0000391da968f46801400002060c933d2148d86f0ac4000002d879000001cb6237000000e70ec8e72000001f600000"
+    "1cc0543144698980000007387fc00000060c0e452076db9c88397211f062000001c3000b23c4824000000f58ec0000030000"
+    "00fa00000d081cf800a9084368339e2f3c0a0003000000d4000000ef40000017b0000ac3000000d93f8980047111000000d2"
+    "8c44344169d0000007a80000075c00000768130c50b4212094aa7115047d8349a163c800000d33c013000000f8cb10a08000"
+    "0ff1078e105000001cd2d0001dc148beaaeea68061562ca70003c680000006512db6604607b7574000007285c9794000006f"
+    "8b6338900964b7af8aa000003bed30256f94000007e46c0000391da968f46801400002060c933d2148d86f0ac4000002d879"
+    "000001cb6237000000e70ec8e72000001f6000001cc0543144698980000007387fc00000060c0e452076db9c88397211f062"
+    "000001c3000b23c4824000000f58ec0000039e003081048ffcb38b22dc2209fcac0000037300ffd9";
+    std::vector<std::uint8_t> stream;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        stream.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    CPixelImage image;
+    EXPECT_EQ(ErrorOf([&] { DecodeJpegLsFrame(stream, image, false); }), "failed to uncompress jpeg-ls image");
+    TestImage after(8, 8, 1, 8);
+    std::vector<std::uint8_t> jpeg;
+    imageToJPEGBuffer(jpeg, after.image, true, 0);
+    DecodeJpegFrame(jpeg, image, false, false);
+    EXPECT_EQ(image.PackedBytes(), after.packed);
+}
+
 } // namespace
