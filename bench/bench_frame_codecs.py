@@ -6,6 +6,7 @@ runs as a whole process (read, code, write); the per-frame cost is the differenc
 import os
 import pathlib
 import random
+import resource
 import struct
 import subprocess
 import sys
@@ -36,22 +37,32 @@ def ct_frames(count):
     return frames
 
 
-def best_of(command, repeat=3, env=None):
-    times = []
+def best_of(command, repeat=3, env=None, before=None):
+    """Best wall time and best CPU time (user + system) of the program over `repeat` runs."""
+    walls, cpus = [], []
     for _ in range(repeat):
+        if before:
+            before()
+        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.perf_counter()
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-        times.append(time.perf_counter() - start)
-    return min(times)
+        walls.append(time.perf_counter() - start)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpus.append(after.ru_utime - usage.ru_utime + after.ru_stime - usage.ru_stime)
+    return min(walls), min(cpus)
 
 
-def per_frame(one, many):
-    return (many - one) / (FRAMES - 1)
+def per_frame(one, many, which):
+    return (many[which] - one[which]) / (FRAMES - 1)
 
 
-def report(name, ours, theirs, tool):
-    print("%-28s ours %7.1f frames/s   %-15s %7.1f frames/s   time ratio ours/theirs %.2f"
-          % (name, 1 / ours, tool, 1 / theirs, ours / theirs))
+def report(name, one, many, tool):
+    ours_wall = per_frame(one[0], many[0], 0)
+    theirs_wall = per_frame(one[1], many[1], 0)
+    ours_cpu = per_frame(one[0], many[0], 1)
+    theirs_cpu = per_frame(one[1], many[1], 1)
+    print("%-26s ours %6.1f frames/s  %-14s %6.1f frames/s  ratio ours/theirs: wall %.2f, CPU %.2f"
+          % (name, 1 / ours_wall, tool, 1 / theirs_wall, ours_wall / theirs_wall, ours_cpu / theirs_cpu))
 
 
 def main():
@@ -76,9 +87,8 @@ def main():
                 header = b"P5\n%d %d\n65535\n" % (COLS, ROWS)
                 samples = struct.unpack("<%dH" % (ROWS * COLS), frames[i])
                 (pgm / ("f%03d.pgm" % i)).write_bytes(header + struct.pack(">%dH" % len(samples), *samples))
-            j2k_dir, back_dir = d / "j2k", d / "back"
+            j2k_dir = d / "j2k"
             j2k_dir.mkdir()
-            back_dir.mkdir()
             ours_jpeg, theirs_jpeg = d / "ours-jpeg.dcm", d / "dcmtk-jpeg.dcm"
             ours_j2k = d / "ours-j2k.dcm"
             t = times.setdefault(count, {})
@@ -87,19 +97,25 @@ def main():
             t["jpeg-dec-ours"] = best_of([devtool, "convert", theirs_jpeg, d / "o.dcm"], env=env)
             t["jpeg-dec-theirs"] = best_of(["dcmdjpeg", theirs_jpeg, d / "t.dcm"], env=env)
             t["j2k-enc-ours"] = best_of([devtool, "convert", "--to", "j2k-lossless", native, ours_j2k], env=env)
-            t["j2k-enc-theirs"] = best_of(["opj_compress", "-ImgDir", pgm, "-OutFor", "j2k", "-o", j2k_dir], env=env)
+            # With -ImgDir the OpenJPEG tools write each result beside its source, so each run starts clean.
+            def clean(folder, suffix):
+                return lambda: [p.unlink() for p in folder.glob("*" + suffix)]
+            t["j2k-enc-theirs"] = best_of(["opj_compress", "-ImgDir", pgm, "-OutFor", "j2k"], env=env,
+                                          before=clean(pgm, ".j2k"))
+            for p in pgm.glob("*.j2k"):
+                p.rename(j2k_dir / p.name)
             t["j2k-dec-ours"] = best_of([devtool, "convert", ours_j2k, d / "o2.dcm"], env=env)
-            t["j2k-dec-theirs"] = best_of(["opj_decompress", "-ImgDir", j2k_dir, "-OutFor", "pgm", "-o", back_dir],
-                                          env=env)
+            t["j2k-dec-theirs"] = best_of(["opj_decompress", "-ImgDir", j2k_dir, "-OutFor", "pgm"], env=env,
+                                          before=clean(j2k_dir, ".pgm"))
         print("%d frames of %dx%d x 16 bit, per-frame cost (100-frame run minus 1-frame run)" % (FRAMES, COLS, ROWS))
+        print("(wall includes the flush to disk that our files get before they take their name; the tools do not)")
         for key, tool in (("jpeg-enc", "dcmcjpeg"), ("jpeg-dec", "dcmdjpeg"), ("j2k-enc", "opj_compress"),
                           ("j2k-dec", "opj_decompress")):
-            ours = per_frame(times[1][key + "-ours"], times[FRAMES][key + "-ours"])
-            theirs = per_frame(times[1][key + "-theirs"], times[FRAMES][key + "-theirs"])
             report({"jpeg-enc": "JPEG lossless encode", "jpeg-dec": "JPEG lossless decode",
                     "j2k-enc": "JPEG 2000 lossless encode", "j2k-dec": "JPEG 2000 lossless decode"}[key],
-                   ours, theirs, tool)
-        print("whole 100-frame runs (s): " + ", ".join("%s %.2f" % (k, v) for k, v in times[FRAMES].items()))
+                   (times[1][key + "-ours"], times[1][key + "-theirs"]),
+                   (times[FRAMES][key + "-ours"], times[FRAMES][key + "-theirs"]), tool)
+        print("whole 100-frame runs, wall s: " + ", ".join("%s %.2f" % (k, v[0]) for k, v in times[FRAMES].items()))
     return 0
 
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 
 using namespace mervok::tarn;
 
@@ -205,8 +206,15 @@ TARN_DEVTOOL_COMMAND("convert", "[--to native|jpeg-lossless|j2k-lossless] <in> <
             dcm_pixdata_t reader(meta, list);
             reader._throw();
             reader.parse(false);
+            // As the uncompressed cache does: native frames of a multi-frame image go through a spool file.
             std::vector<std::uint8_t> bytes;
-            dcm_pixdata_t writer(bytes, target->transferSyntax);
+            std::unique_ptr<dcm_pixdata_t> spooled;
+            if (reader.frames.size() > 1 && IsNativeTransferSyntax(target->transferSyntax))
+                spooled = std::make_unique<dcm_pixdata_t>(files[1] + ".ptmp", target->transferSyntax);
+            else
+                spooled = std::make_unique<dcm_pixdata_t>(bytes, target->transferSyntax);
+            dcm_pixdata_t& writer = *spooled;
+            writer._throw();
             CPixelImage image;
             std::vector<std::uint8_t> frame;
             for (std::size_t i = 0; i < reader.frames.size(); ++i) {
@@ -216,6 +224,8 @@ TARN_DEVTOOL_COMMAND("convert", "[--to native|jpeg-lossless|j2k-lossless] <in> <
             }
             writer.info = reader.info;
             writer.add(list, &meta);
+            CDicomFile::Save(list, files[1], target->transferSyntax);
+            return 0;
         }
         CDicomFile::Save(list, files[1], target->transferSyntax);
         return 0;

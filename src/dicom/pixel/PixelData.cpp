@@ -51,8 +51,8 @@ void FillOffsetTable(std::vector<std::uint8_t>& bytes, const std::deque<dcm_pixd
             return;
         PutLittle32(table.data() + 8 + 4 * i, static_cast<std::uint32_t>(frames[i].offset - 16));
     }
-    bytes.erase(bytes.begin(), bytes.begin() + 8);
-    bytes.insert(bytes.begin(), table.begin(), table.end());
+    table.insert(table.end(), bytes.begin() + 8, bytes.end());
+    bytes.swap(table);
 }
 
 bool IsVideo(const std::string& uid) { return GroupOfTransferSyntax(uid) == TransferSyntaxGroup::Video; }
@@ -591,14 +591,19 @@ void dcm_pixdata_t::add(CElementList& list, FileMetaInfo* meta)
             stream->Close();
             list.PutNativePixelDataFromFile(spoolPath, 0, size, info.bitsAllocated);
         } else {
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream->Size()));
-            if (!stream->ReadAt(0, bytes.data(), bytes.size()))
-                TARN_THROW("failed to write to stream");
-            if (native) {
-                list.PutNativePixelData(bytes, info.bitsAllocated);
+            auto* memory = dynamic_cast<CVectorByteStream*>(stream.get());
+            if (native && memory != nullptr) {
+                list.PutNativePixelData(memory->Bytes(), info.bitsAllocated);
             } else {
-                FillOffsetTable(bytes, frames);
-                list.PutEncapsulatedPixelData(bytes, transferSyntax);
+                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream->Size()));
+                if (!stream->ReadAt(0, bytes.data(), bytes.size()))
+                    TARN_THROW("failed to write to stream");
+                if (native) {
+                    list.PutNativePixelData(bytes, info.bitsAllocated);
+                } else {
+                    FillOffsetTable(bytes, frames);
+                    list.PutEncapsulatedPixelData(bytes, transferSyntax);
+                }
             }
         }
     } else {
