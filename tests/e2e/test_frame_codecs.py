@@ -47,7 +47,7 @@ def convert(src, out, tmp, to=None):
     return devtool(*args, root=tmp)
 
 
-def encapsulated(path, rows, cols, samples, bits, photometric, xfer, frames, signed=False):
+def encapsulated(path, rows, cols, samples, bits, photometric, xfer, frames, signed=False, planar=0):
     """A DICOM file with the given frames as items behind an empty offset table (written with pydicom)."""
     import pydicom
     from pydicom.dataset import Dataset, FileMetaDataset
@@ -67,7 +67,7 @@ def encapsulated(path, rows, cols, samples, bits, photometric, xfer, frames, sig
     ds.PixelRepresentation = 1 if signed else 0
     ds.PhotometricInterpretation = photometric
     if samples > 1:
-        ds.PlanarConfiguration = 0
+        ds.PlanarConfiguration = planar
     if len(frames) > 1:
         ds.NumberOfFrames = len(frames)
     ds.PixelData = encapsulate(frames)
@@ -174,6 +174,27 @@ def test_opj_compress_rgb_stream_and_jp2_decode_to_the_original(tmp_path, suffix
     result = convert(path, out, tmp_path)
     assert result.returncode == 0, result.stderr
     assert pixels(out, tmp_path) == values
+
+
+def test_colour_frames_labelled_planar_come_out_interleaved_and_labelled_so(tmp_path):
+    rows, cols = 24, 20
+    values = bytes(pixel_values(rows, cols, 3, 8))
+    planes = values[0::3] + values[1::3] + values[2::3]
+    j2k = j2k_file(tmp_path, "p", rows, cols, 3, 8, planes, ".j2k")
+    source = native(tmp_path, "rgb", rows=rows, cols=cols, samples=3, bits=8)
+    jpeg_file = tmp_path / "rgb-jpeg.dcm"
+    run("dcmcjpeg", source, jpeg_file)
+    import pydicom
+    from pydicom.encaps import generate_pixel_data_frame
+    jpeg = b"".join(generate_pixel_data_frame(pydicom.dcmread(jpeg_file).PixelData))
+    for name, xfer, frame, expected in [("j2k", "1.2.840.10008.1.2.4.90", j2k, values),
+                                        ("jpeg", "1.2.840.10008.1.2.4.70", jpeg, pixels(source, tmp_path))]:
+        path = encapsulated(tmp_path / (name + "-planar.dcm"), rows, cols, 3, 8, "RGB", xfer, [frame], planar=1)
+        out = tmp_path / (name + "-out.dcm")
+        result = convert(path, out, tmp_path)
+        assert result.returncode == 0, result.stderr
+        assert pixels(out, tmp_path) == expected, name
+        assert element_text(out, "0028,0006") == "0", name
 
 
 def test_opj_compress_signed_16_bit_stream_decodes_to_the_original(tmp_path):

@@ -69,12 +69,12 @@ void DecodeCompressedFrame(const std::string& transferSyntax, std::span<const st
     case TransferSyntaxGroup::Jpeg2000:
         DecodeJpeg2000(frame, image, decoder);
         CheckGeometry(image.Width(), image.Height(), image.Channels(), info);
-        // OpenJPEG hands out interleaved samples whatever Planar Configuration said of the source.
-        info.planar = false;
         break;
     default:
         TARN_THROW(boost::format("unsupported type [%s]") % TransferSyntaxName(transferSyntax));
     }
+    // Every decoder here hands out interleaved samples, whatever Planar Configuration said of the source.
+    info.planar = false;
 }
 
 } // namespace mervok::tarn
