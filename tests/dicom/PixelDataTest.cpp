@@ -252,7 +252,7 @@ TEST(PixelData, BareJpegMarkerTakesTheTransferSyntaxFromTheFrameHeader)
     }
 }
 
-TEST(PixelData, CompressedFramesWithoutACodecAreUnsupported)
+TEST(PixelData, JpegLsFrameTheCodecCannotDecodeIsUnsupported)
 {
     TempDir dir;
     std::vector<std::uint8_t> value;
