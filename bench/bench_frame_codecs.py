@@ -2,7 +2,7 @@
 """JPEG lossless and JPEG 2000 lossless coding of 100 CT frames (512x512x16) by our DICOM layer against DCMTK's
 dcmcjpeg/dcmdjpeg and OpenJPEG's opj_compress/opj_decompress on the same pixels in the same run. Each program
 runs as a whole process (read, code, write); the per-frame cost is the difference between a 100-frame and a
-1-frame run, so that start-up counts for neither side. Best of 3 runs."""
+1-frame run, so that start-up counts for neither side. Best of 5 runs."""
 import os
 import pathlib
 import random
@@ -37,7 +37,7 @@ def ct_frames(count):
     return frames
 
 
-def best_of(command, repeat=3, env=None, before=None):
+def best_of(command, repeat=5, env=None, before=None):
     """Best wall time and best CPU time (user + system) of the program over `repeat` runs."""
     walls, cpus = [], []
     for _ in range(repeat):

@@ -220,6 +220,9 @@ TARN_DEVTOOL_COMMAND("convert", "[--to native|jpeg-lossless|j2k-lossless] <in> <
             for (std::size_t i = 0; i < reader.frames.size(); ++i) {
                 reader.getFrame(static_cast<int>(i), image, dcm_pixdata_t::filter_t{}, dcm_pixdata_t::J2K_IPP_OPENJPEG);
                 target->encode(frame, image, true, 100);
+                // Frames of one image code to about the same size: room for all of them at once.
+                if (i == 0 && spooled->spoolPath.empty())
+                    bytes.reserve((frame.size() + 16) * reader.frames.size() * 5 / 4);
                 writer.addFrame(frame);
             }
             writer.info = reader.info;

@@ -14,6 +14,8 @@
 #include <boost/format.hpp>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <system_error>
 
 namespace mervok::tarn {
@@ -37,22 +39,26 @@ void PutLittle32(std::uint8_t* p, std::uint32_t v)
 
 // The frames were written behind an empty offset table, since their count was not known yet; now that it is,
 // the table gets each frame's offset from the first byte of the first frame item, so readers find every frame
-// without walking the items. Beyond 4 GiB the offsets do not fit and the table stays empty, which is allowed.
-void FillOffsetTable(std::vector<std::uint8_t>& bytes, const std::deque<dcm_pixdata_t::FrameEntry>& frames)
+// without walking the items. Gives the value with its table, or nothing when the value keeps its empty one:
+// beyond 4 GiB the offsets do not fit, and an empty table is allowed.
+std::optional<std::vector<std::uint8_t>> WithOffsetTable(std::span<const std::uint8_t> bytes,
+                                                         const std::deque<dcm_pixdata_t::FrameEntry>& frames)
 {
     if (bytes.size() < 8 || Little32(bytes.data()) != 0xE000FFFEu || Little32(bytes.data() + 4) != 0 ||
         bytes.size() > 0xFFFFFFFFull || frames.empty())
-        return;
-    std::vector<std::uint8_t> table(8 + 4 * frames.size());
-    PutLittle32(table.data(), 0xE000FFFEu);
-    PutLittle32(table.data() + 4, static_cast<std::uint32_t>(4 * frames.size()));
+        return std::nullopt;
+    std::vector<std::uint8_t> value;
+    value.reserve(bytes.size() + 4 * frames.size());
+    value.resize(8 + 4 * frames.size());
+    PutLittle32(value.data(), 0xE000FFFEu);
+    PutLittle32(value.data() + 4, static_cast<std::uint32_t>(4 * frames.size()));
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (frames[i].offset < 16)
-            return;
-        PutLittle32(table.data() + 8 + 4 * i, static_cast<std::uint32_t>(frames[i].offset - 16));
+            return std::nullopt;
+        PutLittle32(value.data() + 8 + 4 * i, static_cast<std::uint32_t>(frames[i].offset - 16));
     }
-    table.insert(table.end(), bytes.begin() + 8, bytes.end());
-    bytes.swap(table);
+    value.insert(value.end(), bytes.begin() + 8, bytes.end());
+    return value;
 }
 
 bool IsVideo(const std::string& uid) { return GroupOfTransferSyntax(uid) == TransferSyntaxGroup::Video; }
@@ -591,19 +597,22 @@ void dcm_pixdata_t::add(CElementList& list, FileMetaInfo* meta)
             stream->Close();
             list.PutNativePixelDataFromFile(spoolPath, 0, size, info.bitsAllocated);
         } else {
+            // Bytes built in memory are used where they are; a spool file is read back once.
             auto* memory = dynamic_cast<CVectorByteStream*>(stream.get());
-            if (native && memory != nullptr) {
-                list.PutNativePixelData(memory->Bytes(), info.bitsAllocated);
-            } else {
-                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream->Size()));
-                if (!stream->ReadAt(0, bytes.data(), bytes.size()))
+            std::vector<std::uint8_t> spooled;
+            if (memory == nullptr) {
+                spooled.resize(static_cast<std::size_t>(stream->Size()));
+                if (!stream->ReadAt(0, spooled.data(), spooled.size()))
                     TARN_THROW("failed to write to stream");
-                if (native) {
-                    list.PutNativePixelData(bytes, info.bitsAllocated);
-                } else {
-                    FillOffsetTable(bytes, frames);
-                    list.PutEncapsulatedPixelData(bytes, transferSyntax);
-                }
+            }
+            std::span<const std::uint8_t> bytes = memory != nullptr ? std::span<const std::uint8_t>(memory->Bytes())
+                                                                    : std::span<const std::uint8_t>(spooled);
+            if (native) {
+                list.PutNativePixelData(bytes, info.bitsAllocated);
+            } else if (auto withTable = WithOffsetTable(bytes, frames)) {
+                list.PutEncapsulatedPixelData(*withTable, transferSyntax);
+            } else {
+                list.PutEncapsulatedPixelData(bytes, transferSyntax);
             }
         }
     } else {
