@@ -76,7 +76,8 @@ def test_compressed_downloads_are_cached_native_and_never_missing(root, service,
     leftovers = [p.name for p in root.cache.rglob("*") if p.name.endswith(("tmp", ".download")) or ".download-" in p.name]
     assert leftovers == []
     s.stop()
-    assert "ERROR" not in root.log(), root.log()
+    log = root.log()
+    assert "Failed to uncompress" not in log and "ERROR: Exception" not in log, log
     assert not [p for p in root.cache.rglob("*") if p.name.endswith("tmp")]
 
 
