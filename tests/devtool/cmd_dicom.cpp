@@ -6,6 +6,7 @@
 #include "common/TarnException.h"
 #include "dicom/FileMetaReader.h"
 #include "dicom/PrivateDictionary.h"
+#include "dicom/codec/FrameEncoders.h"
 #include "dicom/pixel/PixelData.h"
 #include "dicom/toolkit/DecimalText.h"
 #include "dicom/toolkit/DicomFile.h"
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 
 using namespace mervok::tarn;
 
@@ -162,29 +164,73 @@ TARN_DEVTOOL_COMMAND("decode", "<file> <frame|all> <out.raw>  (decodes one frame
     });
 });
 
-TARN_DEVTOOL_COMMAND("convert", "<in> <out>  (rewrites the file with native pixel data, explicit VR little endian)",
+// The target transfer syntaxes of convert and the encoder that makes each one's frames.
+struct ConvertTarget {
+    const char* name;
+    const char* transferSyntax;
+    void (*encode)(std::vector<std::uint8_t>&, const CPixelImage&, bool, int);
+};
+constexpr ConvertTarget kConvertTargets[] = {
+    {"native", ts::ExplicitLittle, imageToRaw},
+    {"jpeg-lossless", ts::JpegLosslessSv1, imageToJPEGBuffer},
+    {"j2k-lossless", ts::Jpeg2000Lossless, imageToJpeg2000Buffer},
+};
+
+TARN_DEVTOOL_COMMAND("convert", "[--to native|jpeg-lossless|j2k-lossless] <in> <out>  (rewrites the file with its "
+                                "frames decoded and encoded again; native explicit VR little endian by default)",
                      [](const auto& args) {
-    if (args.size() != 2)
+    const ConvertTarget* target = &kConvertTargets[0];
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--to" && i + 1 < args.size()) {
+            const std::string& name = args[++i];
+            target = nullptr;
+            for (const auto& candidate : kConvertTargets)
+                if (name == candidate.name)
+                    target = &candidate;
+            if (target == nullptr) {
+                std::cerr << "unknown target [" << name << "]\n";
+                return 2;
+            }
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2)
         return 2;
     return Guarded([&] {
-        CDicomFile file = CDicomFile::Load(args[0]);
+        CDicomFile file = CDicomFile::Load(files[0]);
         FileMetaInfo meta = file.Meta();
         CElementList& list = file.Dataset();
         if (list.Has(tags::PixelData)) {
             dcm_pixdata_t reader(meta, list);
             reader._throw();
             reader.parse(false);
+            // As the uncompressed cache does: native frames of a multi-frame image go through a spool file.
             std::vector<std::uint8_t> bytes;
-            dcm_pixdata_t writer(bytes, ts::ExplicitLittle);
+            std::unique_ptr<dcm_pixdata_t> spooled;
+            if (reader.frames.size() > 1 && IsNativeTransferSyntax(target->transferSyntax))
+                spooled = std::make_unique<dcm_pixdata_t>(files[1] + ".ptmp", target->transferSyntax);
+            else
+                spooled = std::make_unique<dcm_pixdata_t>(bytes, target->transferSyntax);
+            dcm_pixdata_t& writer = *spooled;
+            writer._throw();
+            CPixelImage image;
+            std::vector<std::uint8_t> frame;
             for (std::size_t i = 0; i < reader.frames.size(); ++i) {
-                CPixelImage image;
                 reader.getFrame(static_cast<int>(i), image, dcm_pixdata_t::filter_t{}, dcm_pixdata_t::J2K_IPP_OPENJPEG);
-                writer.addFrame(image.PackedBytes());
+                target->encode(frame, image, true, 100);
+                // Frames of one image code to about the same size: room for all of them at once.
+                if (i == 0 && spooled->spoolPath.empty())
+                    bytes.reserve((frame.size() + 16) * reader.frames.size() * 5 / 4);
+                writer.addFrame(frame);
             }
             writer.info = reader.info;
             writer.add(list, &meta);
+            CDicomFile::Save(list, files[1], target->transferSyntax);
+            return 0;
         }
-        CDicomFile::Save(list, args[1], ts::ExplicitLittle);
+        CDicomFile::Save(list, files[1], target->transferSyntax);
         return 0;
     });
 });

@@ -252,7 +252,7 @@ TEST(PixelData, BareJpegMarkerTakesTheTransferSyntaxFromTheFrameHeader)
     }
 }
 
-TEST(PixelData, CompressedFramesWithoutACodecAreUnsupported)
+TEST(PixelData, JpegLsFrameTheCodecCannotDecodeIsUnsupported)
 {
     TempDir dir;
     std::vector<std::uint8_t> value;
@@ -419,7 +419,7 @@ TEST(TransferSyntaxGroups, DeflatedIsNativeAndUnknownIsOther)
     EXPECT_EQ(GroupOfTransferSyntax(ts::DeflatedExplicitLittle), TransferSyntaxGroup::Native);
     EXPECT_EQ(GroupOfTransferSyntax("1.2.840.10008.1.2.4.57"), TransferSyntaxGroup::Jpeg);
     EXPECT_EQ(GroupOfTransferSyntax("1.2.840.10008.1.2.4.67"), TransferSyntaxGroup::Other);
-    EXPECT_EQ(GroupOfTransferSyntax("1.2.840.10008.1.2.4.80"), TransferSyntaxGroup::Other);
+    EXPECT_EQ(GroupOfTransferSyntax("1.2.840.10008.1.2.4.80"), TransferSyntaxGroup::JpegLs);
     EXPECT_EQ(GroupOfTransferSyntax(ts::Mpeg2), TransferSyntaxGroup::Video);
     EXPECT_EQ(GroupOfTransferSyntax(ts::Jpeg2000), TransferSyntaxGroup::Jpeg2000);
 }

@@ -1,4 +1,4 @@
-// The place where decoders of compressed frames (JPEG, JPEG 2000) plug into the pixel data.
+// The place where decoders of compressed frames (JPEG, JPEG-LS, JPEG 2000) plug into the pixel data.
 #pragma once
 
 #include "dicom/codec/PixelImage.h"
@@ -11,8 +11,9 @@
 
 namespace mervok::tarn {
 
-// Decodes one JPEG or JPEG 2000 frame into `image` and brings `info` in line, or throws tarnexception_t.
-// No compressed codec is built in yet: every such frame fails with "unsupported type [<transfer syntax>]".
+// Decodes one JPEG, JPEG-LS or JPEG 2000 frame into `image` (rows packed) and brings `info` in line, or throws
+// tarnexception_t with the decoder's text. A frame whose size or sample count differs from the image
+// description fails before it is decoded, so no file is ever written with pixels that do not fit its header.
 void DecodeCompressedFrame(const std::string& transferSyntax, std::span<const std::uint8_t> frame, CPixelImage& image,
                            dcm_image_info_t& info, dcm_pixdata_t::J2KDECODER decoder);
 

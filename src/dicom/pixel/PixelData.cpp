@@ -14,6 +14,8 @@
 #include <boost/format.hpp>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <system_error>
 
 namespace mervok::tarn {
@@ -33,6 +35,30 @@ void PutLittle32(std::uint8_t* p, std::uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The frames were written behind an empty offset table, since their count was not known yet; now that it is,
+// the table gets each frame's offset from the first byte of the first frame item, so readers find every frame
+// without walking the items. Gives the value with its table, or nothing when the value keeps its empty one:
+// beyond 4 GiB the offsets do not fit, and an empty table is allowed.
+std::optional<std::vector<std::uint8_t>> WithOffsetTable(std::span<const std::uint8_t> bytes,
+                                                         const std::deque<dcm_pixdata_t::FrameEntry>& frames)
+{
+    if (bytes.size() < 8 || Little32(bytes.data()) != 0xE000FFFEu || Little32(bytes.data() + 4) != 0 ||
+        bytes.size() > 0xFFFFFFFFull || frames.empty())
+        return std::nullopt;
+    std::vector<std::uint8_t> value;
+    value.reserve(bytes.size() + 4 * frames.size());
+    value.resize(8 + 4 * frames.size());
+    PutLittle32(value.data(), 0xE000FFFEu);
+    PutLittle32(value.data() + 4, static_cast<std::uint32_t>(4 * frames.size()));
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].offset < 16)
+            return std::nullopt;
+        PutLittle32(value.data() + 8 + 4 * i, static_cast<std::uint32_t>(frames[i].offset - 16));
+    }
+    value.insert(value.end(), bytes.begin() + 8, bytes.end());
+    return value;
 }
 
 bool IsVideo(const std::string& uid) { return GroupOfTransferSyntax(uid) == TransferSyntaxGroup::Video; }
@@ -496,7 +522,8 @@ void dcm_pixdata_t::getFrame(int n, CPixelImage& image, const filter_t& filter, 
                 ConvertYbrFullToRgb(image.Data(), static_cast<std::size_t>(info.columns) * info.rows);
                 image.SetColor(ColorModel::RGB);
             }
-        } else if (group == TransferSyntaxGroup::Jpeg || group == TransferSyntaxGroup::Jpeg2000) {
+        } else if (group == TransferSyntaxGroup::Jpeg || group == TransferSyntaxGroup::JpegLs ||
+                   group == TransferSyntaxGroup::Jpeg2000) {
             auto bytes = getFrame(n);
             DecodeCompressedFrame(transferSyntax, *bytes, image, info, decoder);
         } else {
@@ -506,8 +533,9 @@ void dcm_pixdata_t::getFrame(int n, CPixelImage& image, const filter_t& filter, 
 
     if (image.Color() == ColorModel::Unknown)
         image.SetColor(image.Channels() == 3 ? ColorModel::RGB : ColorModel::Grey);
-    image.SetFormat(SampleFormat::Unsigned);
     info.isSigned = info.isSigned && image.Precision() > 8;
+    // Encoders that code the sign (JPEG 2000) take it from the container.
+    image.SetFormat(info.isSigned ? SampleFormat::Signed : SampleFormat::Unsigned);
     if (image.Precision() != info.bitsAllocated) {
         info.bitsAllocated = (image.Precision() + 7) / 8 * 8;
         info.bitsStored = image.Precision();
@@ -569,13 +597,23 @@ void dcm_pixdata_t::add(CElementList& list, FileMetaInfo* meta)
             stream->Close();
             list.PutNativePixelDataFromFile(spoolPath, 0, size, info.bitsAllocated);
         } else {
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream->Size()));
-            if (!stream->ReadAt(0, bytes.data(), bytes.size()))
-                TARN_THROW("failed to write to stream");
-            if (native)
+            // Bytes built in memory are used where they are; a spool file is read back once.
+            auto* memory = dynamic_cast<CVectorByteStream*>(stream.get());
+            std::vector<std::uint8_t> spooled;
+            if (memory == nullptr) {
+                spooled.resize(static_cast<std::size_t>(stream->Size()));
+                if (!stream->ReadAt(0, spooled.data(), spooled.size()))
+                    TARN_THROW("failed to write to stream");
+            }
+            std::span<const std::uint8_t> bytes = memory != nullptr ? std::span<const std::uint8_t>(memory->Bytes())
+                                                                    : std::span<const std::uint8_t>(spooled);
+            if (native) {
                 list.PutNativePixelData(bytes, info.bitsAllocated);
-            else
+            } else if (auto withTable = WithOffsetTable(bytes, frames)) {
+                list.PutEncapsulatedPixelData(*withTable, transferSyntax);
+            } else {
                 list.PutEncapsulatedPixelData(bytes, transferSyntax);
+            }
         }
     } else {
         TARN_THROW("saving without conversion not supported");

@@ -1,12 +1,15 @@
 #include "dicom/toolkit/DicomFile.h"
 
 #include "common/TarnException.h"
+#include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"
 #include "dicom/toolkit/ElementListImpl.h"
 #include "dicom/toolkit/Uid.h"
 
 #include <boost/format.hpp>
+#include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace mervok::tarn {
 
@@ -116,6 +119,11 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
     if (cond.bad()) {
         std::filesystem::remove(temporary, ec);
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % cond.text());
+    }
+    // On disk before it takes the name: after a crash the name holds the old file or the whole new one.
+    if (UniqueFd written(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC)); !written || ::fsync(written.Get()) != 0) {
+        std::filesystem::remove(temporary, ec);
+        TARN_THROW(boost::format("unable to write [%s]: flushing failed") % path.string());
     }
     std::filesystem::rename(temporary, path, ec);
     if (ec) {

@@ -613,9 +613,11 @@ void CElementList::PutNativePixelData(std::span<const std::uint8_t> bytes, int b
     auto pixel = std::make_unique<DcmPixelData>(DcmTag(DCM_PixelData, bitsAllocated > 8 ? EVR_OW : EVR_OB));
     OFCondition cond;
     if (bitsAllocated > 8) {
-        std::vector<Uint16> words(bytes.size() / 2);
-        std::memcpy(words.data(), bytes.data(), words.size() * 2);
-        cond = pixel->putUint16Array(words.data(), static_cast<unsigned long>(words.size()));
+        // Copied once, straight into the element's own buffer (large multi-frame values make extra passes show).
+        Uint16* words = nullptr;
+        cond = pixel->createUint16Array(static_cast<Uint32>(bytes.size() / 2), words);
+        if (cond.good() && words != nullptr)
+            std::memcpy(words, bytes.data(), bytes.size() / 2 * 2);
     } else {
         cond = pixel->putUint8Array(bytes.data(), static_cast<unsigned long>(bytes.size()));
     }

@@ -13,6 +13,8 @@ TransferSyntaxGroup GroupOfTransferSyntax(std::string_view uid)
         return TransferSyntaxGroup::Video;
     if (uid == ts::Jpeg2000Lossless || uid == ts::Jpeg2000)
         return TransferSyntaxGroup::Jpeg2000;
+    if (uid == ts::JpegLsLossless || uid == ts::JpegLsNearLossless)
+        return TransferSyntaxGroup::JpegLs;
     if (uid == ts::JpegLosslessSv1)
         return TransferSyntaxGroup::Jpeg;
     constexpr std::string_view jpegPrefix = "1.2.840.10008.1.2.4.";

@@ -5,6 +5,7 @@
 #include "common/Threads.h"
 #include "common/database/Query.h"
 #include "service/ProcessState.h"
+#include "service/cache/UncompressedCache.h"
 #include "service/database/PrefetchSchema.h"
 #include "service/load/ImageQueue.h"
 #include "service/model/DImage.h"
@@ -84,6 +85,8 @@ void WorkOn(const image_info_t& entry)
                 if (stored == StoreResult::RowGone)
                     return;
                 done = stored == StoreResult::Stored;
+                if (done && OptionCacheUncompressed)
+                    UncompressedCachePool().Submit(cacheFile);
             } else {
                 DumpDownload(downloaded);
                 std::remove(downloaded.c_str());
@@ -214,5 +217,6 @@ void LoadThread()
     }
     workers.interrupt_all();
     workers.join_all();
+    UncompressedCachePool().Stop();
     LogMessage("INFO: Manual Image Load Thread END");
 }

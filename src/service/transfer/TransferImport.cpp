@@ -8,6 +8,7 @@
 #include "common/transfer/RenameWithoutReplacing.h"
 #include "dicom/FileMetaReader.h"
 #include "service/ProcessState.h"
+#include "service/cache/UncompressedCache.h"
 #include "service/model/DImage.h"
 #include "service/model/Series.h"
 #include "service/model/Study.h"
@@ -79,9 +80,9 @@ std::string NameText(const mervok::tarn::CElementList& list)
     return name.family + ", " + name.given + " " + name.middle;
 }
 
-// Stores one image; true when its file is in the cache and it counts as stored.
+// Stores one image; true when its file (`storedPath`) is in the cache and it counts as stored.
 bool StoreImage(ImportTransaction& transaction, const TransferImageRecord& record,
-                const std::vector<unsigned char>& bytes)
+                const std::vector<unsigned char>& bytes, std::string& storedPath)
 {
     mervok::tarn::CElementList list;
     mervok::tarn::FileMetaInfo meta;
@@ -118,6 +119,7 @@ bool StoreImage(ImportTransaction& transaction, const TransferImageRecord& recor
         "values(?,?,?,?,?,?,'','',CURRENT_TIMESTAMP,100,0)",
         {std::string(record.sopUid.data()), std::string(record.seriesUid.data()), std::string(record.studyUid.data()),
          DateText(list), std::string(record.patientId.data()), NameText(list)});
+    storedPath = path;
     return true;
 }
 
@@ -134,12 +136,20 @@ TransferImportCounts ImportTransferFile(const std::string& path)
         counts.expected = reader.Header().imagesExpected;
         TransferImageRecord record;
         std::vector<unsigned char> bytes;
+        std::vector<std::string> stored;
         while (reader.NextImage(record, bytes)) {
-            if (StoreImage(transaction, record, bytes))
+            std::string storedPath;
+            if (StoreImage(transaction, record, bytes, storedPath)) {
                 ++counts.stored;
+                stored.push_back(storedPath);
+            }
             ++counts.processed;
         }
         transaction.Commit();
+        // Only files that stay (their rows are committed) are rewritten uncompressed.
+        if (OptionCacheUncompressed)
+            for (const std::string& file : stored)
+                UncompressedCachePool().Submit(file);
     } catch (...) {
         LogCurrentException();
         return counts;

@@ -5,7 +5,9 @@
 #include "common/database/StderrLog.h"
 #include "common/transfer/TransferTestSupport.h"
 #include "dicom/toolkit/DicomFile.h"
+#include "dicom/toolkit/TransferSyntax.h"
 #include "service/ProcessState.h"
+#include "service/cache/UncompressedCache.h"
 #include "service/database/PrefetchSchema.h"
 #include "service/transfer/TransferFileBuilder.h"
 #include "support/TempDir.h"
@@ -205,3 +207,39 @@ TEST_F(TransferImportTest, LengthPastTheEndEndsTheImportWithoutAHugeAllocation)
 }
 
 } // namespace
+
+TEST_F(TransferImportTest, ImportedImagesAreRewrittenUncompressedWhenTheOptionIsOn)
+{
+    // Implicit VR images with pixels: each stored file is rewritten as explicit VR little endian after the commit.
+    auto image = [&](const std::string& sop) {
+        mervok::tarn::CElementList list;
+        list.PutText(DicomTag{0x0008, 0x0016}, "1.2.840.10008.5.1.4.1.1.7");
+        list.PutText(DicomTag{0x0008, 0x0018}, sop);
+        list.PutText(DicomTag{0x0020, 0x000D}, "1.2.3");
+        list.PutInteger(mervok::tarn::tags::Rows, 2);
+        list.PutInteger(mervok::tarn::tags::Columns, 2);
+        list.PutInteger(mervok::tarn::tags::BitsAllocated, 8);
+        list.PutInteger(mervok::tarn::tags::BitsStored, 8);
+        list.PutInteger(mervok::tarn::tags::HighBit, 7);
+        list.PutInteger(mervok::tarn::tags::PixelRepresentation, 0);
+        list.PutInteger(mervok::tarn::tags::SamplesPerPixel, 1);
+        list.PutText(mervok::tarn::tags::PhotometricInterpretation, "MONOCHROME2");
+        const std::vector<std::uint8_t> pixels{1, 2, 3, 4};
+        list.PutNativePixelData(pixels, 8);
+        const fs::path path = m_dir.Path() / "implicit.dcm";
+        mervok::tarn::CDicomFile::Save(list, path, mervok::tarn::ts::ImplicitLittle);
+        return TransferImageSpec{"PID7", "1.2.3", "1.2.3.1", sop, ReadWholeFile(path)};
+    };
+    OptionCacheUncompressed = true;
+    TransferFileBuilder file(2, 2);
+    file.Image(image("1.2.3.1.1")).Image(image("1.2.3.1.2"));
+    file.Write(TransferPath());
+    const TransferImportCounts counts = ImportTransferFile(TransferPath());
+    UncompressedCachePool().WaitIdle();
+    OptionCacheUncompressed = false;
+    EXPECT_EQ(counts.stored, 2);
+    for (const std::string sop : {"1.2.3.1.1", "1.2.3.1.2"})
+        EXPECT_EQ(mervok::tarn::CDicomFile::Load(ViewerCacheFolder + "1.2.3/" + sop).TransferSyntax(),
+                  mervok::tarn::ts::ExplicitLittle);
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"1.2.3/1.2.3.1.1", "1.2.3/1.2.3.1.2"}));
+}

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""JPEG lossless and JPEG 2000 lossless coding of 100 CT frames (512x512x16) by our DICOM layer against DCMTK's
+dcmcjpeg/dcmdjpeg and OpenJPEG's opj_compress/opj_decompress on the same pixels in the same run. Each program
+runs as a whole process (read, code, write); the per-frame cost is the difference between a 100-frame and a
+1-frame run, so that start-up counts for neither side. Best of 5 runs."""
+import os
+import pathlib
+import random
+import resource
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from bench_dicom_decode import write_native  # noqa: E402
+
+build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", pathlib.Path(__file__).resolve().parent.parent / "build"))
+devtool = build / "tests" / "devtool" / "tarn-devtool"
+ROWS = COLS = 512
+FRAMES = 100
+
+
+def ct_frames(count):
+    """Body-shaped discs of noisy tissue on air; each frame a little different, as the slices of a series are."""
+    rng = random.Random(11)
+    base = []
+    for y in range(ROWS):
+        for x in range(COLS):
+            inside = (x - COLS / 2) ** 2 + (y - ROWS / 2) ** 2 < (ROWS * 0.45) ** 2
+            base.append(1024 + 40 + rng.randint(-30, 30) if inside else 0)
+    frames = []
+    for f in range(count):
+        shift = f % 7
+        frames.append(struct.pack("<%dH" % len(base), *[v + shift if v else 0 for v in base]))
+    return frames
+
+
+def best_of(command, repeat=5, env=None, before=None):
+    """Best wall time and best CPU time (user + system) of the program over `repeat` runs."""
+    walls, cpus = [], []
+    for _ in range(repeat):
+        if before:
+            before()
+        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+        start = time.perf_counter()
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        walls.append(time.perf_counter() - start)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpus.append(after.ru_utime - usage.ru_utime + after.ru_stime - usage.ru_stime)
+    return min(walls), min(cpus)
+
+
+def per_frame(one, many, which):
+    return (many[which] - one[which]) / (FRAMES - 1)
+
+
+def report(name, one, many, tool):
+    ours_wall = per_frame(one[0], many[0], 0)
+    theirs_wall = per_frame(one[1], many[1], 0)
+    ours_cpu = per_frame(one[0], many[0], 1)
+    theirs_cpu = per_frame(one[1], many[1], 1)
+    print("%-26s ours %6.1f frames/s  %-14s %6.1f frames/s  ratio ours/theirs: wall %.2f, CPU %.2f"
+          % (name, 1 / ours_wall, tool, 1 / theirs_wall, ours_wall / theirs_wall, ours_cpu / theirs_cpu))
+
+
+def main():
+    if not devtool.exists():
+        print("tarn-devtool not built at %s" % devtool)
+        return 1
+    env = dict(os.environ)
+    env.pop("OPJ_NUM_THREADS", None)  # both sides decode on one thread
+    with tempfile.TemporaryDirectory() as tmp:
+        tmp = pathlib.Path(tmp)
+        env["TARN_INSTALL_ROOT"] = str(tmp)
+        frames = ct_frames(FRAMES)
+        times = {}
+        for count in (1, FRAMES):
+            d = tmp / str(count)
+            d.mkdir()
+            native = d / "native.dcm"
+            write_native(native, ROWS, COLS, count, b"".join(frames[:count]))
+            pgm = d / "pgm"
+            pgm.mkdir()
+            for i in range(count):
+                header = b"P5\n%d %d\n65535\n" % (COLS, ROWS)
+                samples = struct.unpack("<%dH" % (ROWS * COLS), frames[i])
+                (pgm / ("f%03d.pgm" % i)).write_bytes(header + struct.pack(">%dH" % len(samples), *samples))
+            j2k_dir = d / "j2k"
+            j2k_dir.mkdir()
+            ours_jpeg, theirs_jpeg = d / "ours-jpeg.dcm", d / "dcmtk-jpeg.dcm"
+            ours_j2k = d / "ours-j2k.dcm"
+            t = times.setdefault(count, {})
+            t["jpeg-enc-ours"] = best_of([devtool, "convert", "--to", "jpeg-lossless", native, ours_jpeg], env=env)
+            t["jpeg-enc-theirs"] = best_of(["dcmcjpeg", native, theirs_jpeg], env=env)
+            t["jpeg-dec-ours"] = best_of([devtool, "convert", theirs_jpeg, d / "o.dcm"], env=env)
+            t["jpeg-dec-theirs"] = best_of(["dcmdjpeg", theirs_jpeg, d / "t.dcm"], env=env)
+            t["j2k-enc-ours"] = best_of([devtool, "convert", "--to", "j2k-lossless", native, ours_j2k], env=env)
+            # With -ImgDir the OpenJPEG tools write each result beside its source, so each run starts clean.
+            def clean(folder, suffix):
+                return lambda: [p.unlink() for p in folder.glob("*" + suffix)]
+            t["j2k-enc-theirs"] = best_of(["opj_compress", "-ImgDir", pgm, "-OutFor", "j2k"], env=env,
+                                          before=clean(pgm, ".j2k"))
+            for p in pgm.glob("*.j2k"):
+                p.rename(j2k_dir / p.name)
+            t["j2k-dec-ours"] = best_of([devtool, "convert", ours_j2k, d / "o2.dcm"], env=env)
+            t["j2k-dec-theirs"] = best_of(["opj_decompress", "-ImgDir", j2k_dir, "-OutFor", "pgm"], env=env,
+                                          before=clean(j2k_dir, ".pgm"))
+        print("%d frames of %dx%d x 16 bit, per-frame cost (100-frame run minus 1-frame run)" % (FRAMES, COLS, ROWS))
+        print("(wall includes the flush to disk that our files get before they take their name; the tools do not)")
+        for key, tool in (("jpeg-enc", "dcmcjpeg"), ("jpeg-dec", "dcmdjpeg"), ("j2k-enc", "opj_compress"),
+                          ("j2k-dec", "opj_decompress")):
+            report({"jpeg-enc": "JPEG lossless encode", "jpeg-dec": "JPEG lossless decode",
+                    "j2k-enc": "JPEG 2000 lossless encode", "j2k-dec": "JPEG 2000 lossless decode"}[key],
+                   (times[1][key + "-ours"], times[1][key + "-theirs"]),
+                   (times[FRAMES][key + "-ours"], times[FRAMES][key + "-theirs"]), tool)
+        print("whole 100-frame runs, wall s: " + ", ".join("%s %.2f" % (k, v[0]) for k, v in times[FRAMES].items()))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,207 @@
+#include "dicom/codec/FrameEncoders.h"
+#include "dicom/codec/Jpeg2000Codec.h"
+#include "dicom/codec/JpegCodec.h"
+#include "dicom/codec/JpegLsCodec.h"
+
+#include "common/TarnException.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+using namespace mervok::tarn;
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const tarnexception_t& e) {
+        return e.what();
+    }
+    return {};
+}
+
+// An image of noise over the full sample range, in a container whose rows carry `padding` extra bytes.
+struct TestImage {
+    std::vector<std::uint8_t> storage;
+    CPixelImage image;
+    std::vector<std::uint8_t> packed;
+
+    TestImage(int width, int height, int channels, int precision, std::size_t padding = 0)
+    {
+        const std::size_t bytes = precision > 8 ? 2 : 1;
+        const std::size_t row = static_cast<std::size_t>(width) * channels * bytes;
+        storage.assign((row + padding) * height, 0xEE);
+        std::uint32_t x = 99;
+        for (int y = 0; y < height; ++y)
+            for (std::size_t i = 0; i < row; i += bytes) {
+                x = x * 1664525u + 1013904223u;
+                const std::uint32_t v = (x >> 11) & ((1u << precision) - 1);
+                std::memcpy(&storage[(row + padding) * y + i], &v, bytes);
+                packed.push_back(static_cast<std::uint8_t>(v));
+                if (bytes == 2)
+                    packed.push_back(static_cast<std::uint8_t>(v >> 8));
+            }
+        image.Attach(storage.data(), width, height, channels, precision, row + padding);
+        image.SetColor(channels == 3 ? ColorModel::RGB : ColorModel::Grey);
+    }
+};
+
+struct Shape {
+    int width, height, channels, precision;
+};
+
+class LosslessRoundTrip : public ::testing::TestWithParam<Shape> {};
+
+// Lossless frames come back to the very samples, rows packed, whatever the size of the image (no output
+// capacity is fixed in advance) and whatever the row step of the container handed in.
+TEST_P(LosslessRoundTrip, JpegAndJpeg2000GiveBackEverySampleInPackedRows)
+{
+    const Shape s = GetParam();
+    TestImage source(s.width, s.height, s.channels, s.precision, 3);
+    std::vector<std::uint8_t> raw;
+    imageToRaw(raw, source.image, true, 0);
+    EXPECT_EQ(raw, source.packed);
+
+    std::vector<std::uint8_t> jpeg;
+    imageToJPEGBuffer(jpeg, source.image, true, 75);
+    EXPECT_EQ(jpeg.size() % 2, 0u);
+    auto header = ReadJpegFrameHeader(jpeg);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->marker, 0xC3);
+    CPixelImage fromJpeg;
+    DecodeJpegFrame(jpeg, fromJpeg, false, false);
+    EXPECT_EQ(fromJpeg.Step(), source.packed.size() / s.height);
+    EXPECT_EQ(fromJpeg.PackedBytes(), source.packed);
+
+    std::vector<std::uint8_t> j2k;
+    imageToJpeg2000Buffer(j2k, source.image, true, 22);
+    EXPECT_EQ(j2k.size() % 2, 0u);
+    CPixelImage fromJ2k;
+    OPJDecodeJPEG2000(j2k, fromJ2k);
+    EXPECT_EQ(fromJ2k.Width(), s.width);
+    EXPECT_EQ(fromJ2k.Step(), source.packed.size() / s.height);
+    EXPECT_EQ(std::vector<std::uint8_t>(fromJ2k.Data(), fromJ2k.Data() + fromJ2k.ByteSize()), source.packed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LosslessRoundTrip,
+                         ::testing::Values(Shape{1, 1, 1, 8}, Shape{3, 5, 1, 16}, Shape{8, 8, 1, 16}, Shape{7, 3, 3, 8},
+                                           Shape{33, 17, 1, 12}, Shape{130, 2, 1, 8}));
+
+TEST(FrameCodecs, EndOfImageFeederCompletesWhatIsMissing)
+{
+    struct Case {
+        std::vector<std::uint8_t> stream, tail;
+    } cases[] = {
+        {{0xFF, 0xD8, 0x12, 0x34}, {0xFF, 0xD9}},
+        {{0xFF, 0xD8, 0x12, 0xFF}, {0xD9}},
+        {{0xFF, 0xD8, 0xFF, 0xD9}, {}},
+        {{0xFF, 0xD8, 0xFF, 0xD9, 0x00}, {}},
+        {{}, {0xFF, 0xD9}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(jpegEoiFeeder(c.stream), c.tail);
+}
+
+TEST(FrameCodecs, LossyJpegPicksItsProcessByPrecisionAndRefusesWhatItCannotHold)
+{
+    TestImage grey(64, 32, 1, 8);
+    std::vector<std::uint8_t> jpeg;
+    imageToJPEGBuffer(jpeg, grey.image, false, 90);
+    EXPECT_EQ(ReadJpegFrameHeader(jpeg)->marker, 0xC0);
+    TestImage twelve(16, 16, 1, 12);
+    imageToJPEGBuffer(jpeg, twelve.image, false, 90);
+    EXPECT_EQ(ReadJpegFrameHeader(jpeg)->marker, 0xC1);
+    TestImage sixteen(16, 16, 1, 16);
+    EXPECT_EQ(ErrorOf([&] { imageToJPEGBuffer(jpeg, sixteen.image, false, 90); }), "failed to save JPEG image");
+    CPixelImage empty;
+    EXPECT_EQ(ErrorOf([&] { imageToJPEGBuffer(jpeg, empty, true, 90); }), "failed to save JPEG image");
+    EXPECT_EQ(ErrorOf([&] { imageToJpeg2000Buffer(jpeg, empty, true, 90); }), "failed to save J2K image");
+}
+
+TEST(FrameCodecs, SignedSamplesKeepTheirSignThroughJpeg2000)
+{
+    TestImage source(9, 4, 1, 16);
+    source.image.SetFormat(SampleFormat::Signed);
+    std::vector<std::uint8_t> j2k;
+    imageToJpeg2000Buffer(j2k, source.image, true, 0);
+    CPixelImage decoded;
+    OPJDecodeJPEG2000(j2k, decoded);
+    EXPECT_EQ(decoded.Format(), SampleFormat::Signed);
+    EXPECT_EQ(decoded.PackedBytes(), source.packed);
+}
+
+TEST(FrameCodecs, DamagedStreamsFailWithTheirTexts)
+{
+    TestImage source(40, 30, 1, 16);
+    std::vector<std::uint8_t> jpeg;
+    imageToJPEGBuffer(jpeg, source.image, true, 0);
+    std::vector<std::uint8_t> j2k;
+    imageToJpeg2000Buffer(j2k, source.image, true, 0);
+    CPixelImage image;
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* text;
+    } cases[] = {
+        {"jpeg cut in its scan", [&] { DecodeJpegFrame(std::span(jpeg).first(jpeg.size() / 2), image, false, false); },
+         "failed to uncompress jpeg image"},
+        {"jpeg header only", [&] { DecodeJpegFrame(std::span(jpeg).first(20), image, false, false); },
+         "failed to uncompress jpeg image"},
+        {"not jpeg", [&] { DecodeJpegFrame(std::span(j2k), image, false, false); }, "failed to uncompress jpeg image"},
+        {"j2k junk", [&] { OPJDecodeJPEG2000(std::span(jpeg), image); }, "unable to recognize jpeg2000 codec (opj)"},
+        {"j2k cut", [&] { OPJDecodeJPEG2000(std::span(j2k).first(j2k.size() / 2), image); }, "opj_decode"},
+        {"j2k header cut", [&] { OPJDecodeJPEG2000(std::span(j2k).first(12), image); }, "opj_read_header"},
+        {"jpeg-ls junk", [&] { DecodeJpegLsFrame(std::span(jpeg), image, false); }, "failed to uncompress jpeg-ls image"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf(c.run), c.text) << c.name;
+}
+
+TEST(FrameCodecs, JpegMissingOnlyItsEndMarkerDecodes)
+{
+    TestImage source(24, 24, 1, 8);
+    std::vector<std::uint8_t> jpeg;
+    imageToJPEGBuffer(jpeg, source.image, true, 0);
+    while (!(jpeg[jpeg.size() - 2] == 0xFF && jpeg.back() == 0xD9))
+        jpeg.pop_back();
+    for (std::size_t cut : {2u, 1u}) {
+        CPixelImage image;
+        DecodeJpegFrame(std::span(jpeg).first(jpeg.size() - cut), image, false, false);
+        EXPECT_EQ(image.PackedBytes(), source.packed) << cut;
+    }
+}
+
+// A damaged JPEG-LS stream (found by fuzzing) on which the toolkit's JPEG-LS library fails an assertion and
+// aborts: only the frame fails, the process goes on.
+TEST(FrameCodecs, JpegLsStreamThatAbortsTheToolkitOnlyFailsItsFrame)
+{
+    const std::string hex =
+    "ffd8fff7000b080010000c01011100ffda0008010100da0008010100000000fa00000d081cf800a9084368339e2f3c0a0003"
+    "000000d4000000ef40000017b0000ac3000000d93f8980047111000000d28c44344169d0000007a80000075c00000768130c"
+    "50b4212094aa7115047d8349a163c800000d33c013000000f8cb10a080000ff1078e105000001cd2d0001dc148beaaeea680"
+    "61562ca70003c680000006512db6604607b7574000007285c9794000006f8b6338900964b7af8aa000003bed30256f940000"
+    "07e46c0000391da968f46801400002060c933d2148d86f0ac4000002d879000001cb6237000000e70ec8e72000001f600000"
+    "1cc0543144698980000007387fc00000060c0e452076db9c88397211f062000001c3000b23c4824000000f58ec0000030000"
+    "00fa00000d081cf800a9084368339e2f3c0a0003000000d4000000ef40000017b0000ac3000000d93f8980047111000000d2"
+    "8c44344169d0000007a80000075c00000768130c50b4212094aa7115047d8349a163c800000d33c013000000f8cb10a08000"
+    "0ff1078e105000001cd2d0001dc148beaaeea68061562ca70003c680000006512db6604607b7574000007285c9794000006f"
+    "8b6338900964b7af8aa000003bed30256f94000007e46c0000391da968f46801400002060c933d2148d86f0ac4000002d879"
+    "000001cb6237000000e70ec8e72000001f6000001cc0543144698980000007387fc00000060c0e452076db9c88397211f062"
+    "000001c3000b23c4824000000f58ec0000039e003081048ffcb38b22dc2209fcac0000037300ffd9";
+    std::vector<std::uint8_t> stream;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        stream.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    CPixelImage image;
+    EXPECT_EQ(ErrorOf([&] { DecodeJpegLsFrame(stream, image, false); }), "failed to uncompress jpeg-ls image");
+    TestImage after(8, 8, 1, 8);
+    std::vector<std::uint8_t> jpeg;
+    imageToJPEGBuffer(jpeg, after.image, true, 0);
+    DecodeJpegFrame(jpeg, image, false, false);
+    EXPECT_EQ(image.PackedBytes(), after.packed);
+}
+
+} // namespace

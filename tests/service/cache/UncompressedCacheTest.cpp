@@ -1,0 +1,230 @@
+#include "service/cache/UncompressedCache.h"
+
+#include "dicom/codec/FrameEncoders.h"
+#include "dicom/pixel/PixelData.h"
+#include "dicom/toolkit/DicomFile.h"
+#include "dicom/toolkit/TransferSyntax.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace mervok::tarn;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Geometry {
+    int columns, rows, channels, bits, frames;
+};
+
+std::vector<std::uint8_t> FrameBytes(const Geometry& g, int frame)
+{
+    const int bytes = g.bits > 8 ? 2 : 1;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(g.columns) * g.rows * g.channels * bytes);
+    std::uint32_t x = 12345u + static_cast<std::uint32_t>(frame) * 7919u;
+    for (std::size_t i = 0; i < out.size(); i += static_cast<std::size_t>(bytes)) {
+        x = x * 1103515245u + 12345u;
+        const std::uint32_t value = (x >> 9) & ((1u << g.bits) - 1);
+        out[i] = static_cast<std::uint8_t>(value);
+        if (bytes == 2)
+            out[i + 1] = static_cast<std::uint8_t>(value >> 8);
+    }
+    return out;
+}
+
+// A Part 10 file whose frames are encoded for `transferSyntax` by the program's own encoders.
+// With `cutFrames` each encoded frame keeps only its first half, as a download cut short inside the data would.
+void WriteImage(const std::string& path, const std::string& transferSyntax, const Geometry& g, bool cutFrames = false)
+{
+    CElementList list;
+    list.PutText(tags::SopClassUid, "1.2.840.10008.5.1.4.1.1.7");
+    list.PutText(tags::SopInstanceUid, "1.2.826.0.1.3680043.9.7433.96.1");
+    list.PutInteger(tags::Columns, g.columns);
+    list.PutInteger(tags::Rows, g.rows);
+    list.PutInteger(tags::BitsAllocated, g.bits > 8 ? 16 : 8);
+    list.PutInteger(tags::BitsStored, g.bits);
+    list.PutInteger(tags::HighBit, g.bits - 1);
+    list.PutInteger(tags::PixelRepresentation, 0);
+    list.PutInteger(tags::SamplesPerPixel, g.channels);
+    list.PutText(tags::PhotometricInterpretation, g.channels == 3 ? "RGB" : "MONOCHROME2");
+    if (g.channels == 3)
+        list.PutInteger(tags::PlanarConfiguration, 0);
+    if (g.frames > 1)
+        list.PutInteger(tags::NumberOfFrames, g.frames);
+    FileMetaInfo meta;
+    meta.transferSyntax = transferSyntax;
+    std::vector<std::uint8_t> value;
+    dcm_pixdata_t writer(value, transferSyntax);
+    writer.readImageInfo(meta, list);
+    auto encode = transferSyntax == ts::JpegLosslessSv1    ? imageToJPEGBuffer
+                  : transferSyntax == ts::Jpeg2000Lossless ? imageToJpeg2000Buffer
+                                                           : imageToRaw;
+    for (int f = 0; f < g.frames; ++f) {
+        auto samples = FrameBytes(g, f);
+        CPixelImage image;
+        image.Attach(samples.data(), g.columns, g.rows, g.channels, g.bits,
+                     static_cast<std::size_t>(g.columns) * g.channels * (g.bits > 8 ? 2 : 1));
+        std::vector<std::uint8_t> frame;
+        encode(frame, image, true, 100);
+        if (cutFrames)
+            frame.resize(frame.size() / 2);
+        writer.addFrame(frame);
+    }
+    writer.add(list, &meta);
+    CDicomFile::Save(list, path, transferSyntax);
+}
+
+std::vector<std::string> Leftovers(const TempDir& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".tmp") || name.ends_with(".ptmp") || name.ends_with(".dtmp"))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The file is explicit VR little endian and its frames are the samples it was made from.
+void ExpectNative(const std::string& path, const Geometry& g)
+{
+    CDicomFile file = CDicomFile::Load(path);
+    EXPECT_EQ(file.TransferSyntax(), ts::ExplicitLittle);
+    dcm_pixdata_t pixels(file.Meta(), file.Dataset());
+    pixels._throw();
+    pixels.parse(false);
+    ASSERT_EQ(pixels.frames.size(), static_cast<std::size_t>(g.frames));
+    for (int f = 0; f < g.frames; ++f)
+        EXPECT_EQ(*pixels.getFrame(f), FrameBytes(g, f)) << "frame " << f;
+    EXPECT_EQ(file.Dataset().Has(tags::NumberOfFrames), g.frames > 1);
+}
+
+struct RewriteCase {
+    const char* name;
+    const char* transferSyntax;
+    Geometry geometry;
+};
+
+class UncompressedCacheRewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(UncompressedCacheRewrite, BecomesNativeWithTheSamePixelsAndLeavesNothingBehind)
+{
+    TempDir dir;
+    const std::string path = dir.Str() + "1.2.3.4";
+    WriteImage(path, GetParam().transferSyntax, GetParam().geometry);
+    fileuncompress(path);
+    ExpectNative(path, GetParam().geometry);
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, UncompressedCacheRewrite,
+                         ::testing::Values(RewriteCase{"JpegLossless16", ts::JpegLosslessSv1, {64, 48, 1, 16, 1}},
+                                           RewriteCase{"JpegLosslessRgb", ts::JpegLosslessSv1, {20, 10, 3, 8, 1}},
+                                           RewriteCase{"Jpeg2000ThreeFrames", ts::Jpeg2000Lossless, {32, 16, 1, 12, 3}},
+                                           RewriteCase{"AlreadyNativeImplicit", ts::ImplicitLittle, {16, 16, 1, 16, 2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UncompressedCache, FileWithoutPixelDataIsLeftByteForByte)
+{
+    TempDir dir;
+    const std::string path = dir.Str() + "nopixels";
+    CElementList list;
+    list.PutText(tags::SopClassUid, "1.2.840.10008.5.1.4.1.1.7");
+    list.PutText(tags::SopInstanceUid, "1.2.826.0.1.3680043.9.7433.96.2");
+    CDicomFile::Save(list, path, ts::ImplicitLittle);
+    const std::string before = ReadWholeFile(path);
+    fileuncompress(path);
+    EXPECT_TRUE(ReadWholeFile(path) == before);
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+TEST(UncompressedCache, UnreadableOrUndecodableFilesStayAsTheyWereWithTheirErrorLogged)
+{
+    TempDir dir;
+    const std::string notDicom = dir.Str() + "notdicom";
+    std::ofstream(notDicom) << "<html>not an image</html>";
+    std::ofstream(notDicom + ".tmp") << "stale";
+    const std::string damaged = dir.Str() + "damaged";
+    WriteImage(damaged, ts::JpegLosslessSv1, {64, 64, 1, 16, 1}, true);
+    const std::string damagedBefore = ReadWholeFile(damaged);
+    LogCapture log;
+    fileuncompress(notDicom);
+    fileuncompress(damaged);
+    EXPECT_EQ(ReadWholeFile(notDicom), "<html>not an image</html>");
+    EXPECT_TRUE(ReadWholeFile(damaged) == damagedBefore);
+    EXPECT_EQ(log.Count("unable to open dicom file [" + notDicom + "]"), 1) << log.Text();
+    EXPECT_EQ(log.Count("failed to uncompress jpeg image"), 1) << log.Text();
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+TEST(UncompressedCache, CacheFileNeverDisappearsWhileItIsRewritten)
+{
+    TempDir dir;
+    const std::string path = dir.Str() + "watched";
+    const Geometry g{128, 128, 1, 16, 2};
+    WriteImage(path, ts::JpegLosslessSv1, g);
+    std::atomic<bool> done{false};
+    std::atomic<int> missing{0}, looks{0};
+    std::thread watcher([&] {
+        while (!done) {
+            if (!fs::exists(path))
+                ++missing;
+            ++looks;
+        }
+    });
+    CUncompressPool pool(2);
+    for (int i = 0; i < 20; ++i) {
+        pool.Submit(path);
+        pool.WaitIdle();
+    }
+    done = true;
+    watcher.join();
+    EXPECT_GT(looks.load(), 20);
+    EXPECT_EQ(missing.load(), 0);
+    ExpectNative(path, g);
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+TEST(UncompressedCache, PoolRewritesEverythingAndStopLeavesNoTemporaryFile)
+{
+    TempDir dir;
+    const Geometry g{256, 256, 1, 16, 4};
+    std::vector<std::string> paths;
+    for (int i = 0; i < 8; ++i) {
+        paths.push_back(dir.Str() + "img" + std::to_string(i));
+        WriteImage(paths.back(), ts::Jpeg2000Lossless, g);
+    }
+    {
+        CUncompressPool pool(3);
+        for (const auto& path : paths)
+            pool.Submit(path);
+        pool.WaitIdle();
+    }
+    for (const auto& path : paths)
+        ExpectNative(path, g);
+
+    for (const auto& path : paths)
+        WriteImage(path, ts::Jpeg2000Lossless, g);
+    CUncompressPool pool(2);
+    for (const auto& path : paths)
+        pool.Submit(path);
+    pool.Stop();
+    pool.Submit(paths.front());  // ignored once stopped
+    EXPECT_TRUE(Leftovers(dir).empty());
+    for (const auto& path : paths) {
+        // Each file is either still the source or wholly rewritten, never anything between.
+        CDicomFile file = CDicomFile::Load(path);
+        const std::string syntax = file.TransferSyntax();
+        EXPECT_TRUE(syntax == ts::Jpeg2000Lossless || syntax == ts::ExplicitLittle) << syntax;
+        if (syntax == ts::ExplicitLittle)
+            ExpectNative(path, g);
+    }
+}
+
+} // namespace
