@@ -10,16 +10,14 @@ import time
 TARN_BIN = os.environ.get("TARN_BIN", "")
 TARN_DEVTOOL = os.environ.get("TARN_DEVTOOL", "")
 
-DEFAULT_SETTINGS = """<?xml version="1.0"?>
-<TarnViewer>
-\t<options>
-\t\t<keepcache value="72" />
-\t\t<checkoncall value="150" />
-\t\t<cacheuncompressed value="0" />
-\t\t<cache value="{cache}" />
-{extra}\t</options>
-</TarnViewer>
-"""
+DEFAULT_OPTIONS = {"keepcache": 72, "checkoncall": 150, "cacheuncompressed": 0}
+
+
+def settings_text(cache, options=None):
+    """The viewer's settings file with the service's keys: the defaults, changed or added to by options."""
+    values = dict(DEFAULT_OPTIONS, cache=cache, **(options or {}))
+    lines = "".join(f'\t\t<{key} value="{value}" />\n' for key, value in values.items())
+    return f'<?xml version="1.0"?>\n<TarnViewer>\n\t<options>\n{lines}\t</options>\n</TarnViewer>\n'
 
 
 def clean_env(root):
@@ -49,11 +47,10 @@ class InstallRoot:
         if settings:
             self.write_settings()
 
-    def write_settings(self, text=None, extra_options=None):
-        """The viewer's settings file: the text given, or the defaults plus extra option elements {key: value}."""
+    def write_settings(self, text=None, options=None):
+        """The viewer's settings file: the text given, or the defaults changed or added to by options."""
         if text is None:
-            extra = "".join(f'\t\t<{k} value="{v}" />\n' for k, v in (extra_options or {}).items())
-            text = DEFAULT_SETTINGS.format(cache=str(self.cache) + "/", extra=extra)
+            text = settings_text(str(self.cache) + "/", options)
         (self.path / "cfg" / "TarnViewer.xml").write_text(text)
 
     @property

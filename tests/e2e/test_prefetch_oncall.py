@@ -5,8 +5,7 @@ from harness import db_rows, pipe_command, prefetch_document, publish_study, wai
 
 
 def test_oncall_polls_queues_studies_and_off_stops_it(root, service, server):
-    root.write_settings(root.path.joinpath("cfg", "TarnViewer.xml").read_text().replace(
-        '<checkoncall value="150" />', '<checkoncall value="30" />'))
+    root.write_settings(options={"checkoncall": 30})
     study = publish_study(server, "P1", "5.1", {"5.1.1": ["5.1.1.1"]})
     server.bodies["/study.xml"] = prefetch_document(server.url("/img/"), [study])
     replies = [f'<tarnoncall><study url="{server.url("/study.xml")}"/></tarnoncall>'.encode()]

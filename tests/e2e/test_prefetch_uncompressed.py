@@ -6,7 +6,7 @@ import subprocess
 import threading
 
 from dicom_fixtures import dcmdump_pixels
-from harness import DEFAULT_SETTINGS, db_rows, make_dicom, pipe_command, prefetch_document, wait_until
+from harness import db_rows, make_dicom, pipe_command, prefetch_document, wait_until
 
 
 def transfer_syntax(path):
@@ -28,8 +28,7 @@ def compressed(tmp_path, name, tool, options, rows=256, columns=256):
 
 
 def test_compressed_downloads_are_cached_native_and_never_missing(root, service, server, tmp_path):
-    root.write_settings(DEFAULT_SETTINGS.format(cache=str(root.cache) + "/").replace(
-        '<cacheuncompressed value="0" />', '<cacheuncompressed value="1" />'))
+    root.write_settings(options={"cacheuncompressed": 1})
     images = {
         "1.9.1": compressed(tmp_path, "1.9.1", "dcmcjpeg", []),            # JPEG lossless, first-order prediction
         "1.9.2": compressed(tmp_path, "1.9.2", "dcmcrle", []),             # RLE

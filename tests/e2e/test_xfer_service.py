@@ -16,7 +16,7 @@ KEY = "0123456789abcdefghijklmn"
 
 def start(tmp_path, key=KEY, port=None):
     root = InstallRoot(tmp_path / "root", settings=False)
-    root.write_settings(extra_options={"xferkey": key} if key is not None else None)
+    root.write_settings(options={"xferkey": key} if key is not None else None)
     env = clean_env(root.path)
     port = port or free_port()
     env["TARN_XFER_PORT"] = str(port)
