@@ -31,6 +31,9 @@ void InitDicomToolkit()
     std::call_once(once, [] {
         // The toolkit's informational lines would flood our log and standard output.
         OFLog::configure(OFLogger::WARN_LOG_LEVEL);
+        // Every file we write keeps the meta information we built ourselves, and the data-set reader's warnings
+        // are reported by our own callers with the file's name: the toolkit's own lines would only repeat them.
+        OFLog::getLogger("dcmtk.dcmdata").setLogLevel(OFLogger::ERROR_LOG_LEVEL);
         if (!dcmDataDict.isDictionaryLoaded())
             LogMessage("WARNING: DICOM data dictionary not loaded (DCMDICTPATH=%s)", getenv("DCMDICTPATH") ? getenv("DCMDICTPATH") : "");
     });
