@@ -485,8 +485,10 @@ bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDi
                     state.fallbackPatientId = std::to_string(static_cast<long>(std::time(nullptr)));
                 patientId = state.fallbackPatientId;
             }
-            // The file carries the key its PATIENT record shows.
+            // The file carries the keys its PATIENT record shows (an absent name as the empty name).
             list.PutText(kPatientId, patientId);
+            if (!list.Has(kPatientName))
+                list.PutText(kPatientName, "");
         }
 
         AnonymizeElemList(state, list, patientId);
