@@ -1,5 +1,6 @@
 #include "common/DateTexts.h"
 
+#include <algorithm>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cctype>
 #include <charconv>
@@ -54,7 +55,8 @@ std::string ToDicomDateTime(const std::string& text)
 {
     if (text.empty())
         return {};
-    if (text.size() == 14)
+    // YYYYMMDDhhmmss: only fourteen digits are taken so (a 14-character "1/5/2020 10:20" is no such text).
+    if (text.size() == 14 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return text.substr(0, 8) + "T" + text.substr(8);
     if (text.find('T') != std::string::npos) {
         if (text.find('-') == std::string::npos)

@@ -207,7 +207,8 @@ CDicomDirectory& TElemListDicomDir::Directory()
 
 std::string TElemListDicomDir::Root() const
 {
-    std::string root = rootFolder;
+    std::error_code ec;
+    std::string root = rootFolder.empty() ? rootFolder : fs::absolute(rootFolder, ec).string();
     while (root.size() > 1 && (root.back() == '/' || root.back() == '\\'))
         root.pop_back();
     return root;

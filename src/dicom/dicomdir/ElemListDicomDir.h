@@ -45,7 +45,7 @@ struct TElemListDicomDir {
 
     // The directory, opened (or created empty) at rootFolder on first use. Throws when an existing one is unreadable.
     CDicomDirectory& Directory();
-    // rootFolder without a trailing '/'.
+    // rootFolder as an absolute path without a trailing '/'.
     std::string Root() const;
 };
 

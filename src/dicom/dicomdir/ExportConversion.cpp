@@ -3,7 +3,7 @@
 #include "common/Log.h"
 #include "common/TarnException.h"
 #include "dicom/dicomdir/AnnotationOverlay.h"
-#include "dicom/dicomdir/FrameEncoders.h"
+#include "dicom/dicomdir/ExportEncoders.h"
 #include "dicom/toolkit/TransferSyntax.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 namespace mervok::tarn {
 
 // One encoded frame from a decoded one.
-using FrameEncoder = std::function<void(std::vector<std::uint8_t>& out, CPixelImage& image)>;
+using FrameEncoder = std::function<void(std::vector<std::uint8_t>& out, const CPixelImage& image)>;
 
 struct ExportConversionPlan {
     std::string targetTransferSyntax;  // empty: the pixel data is written as it is
