@@ -14,6 +14,7 @@
 #include "dicom/dicomdir/ReportToDicomDir.h"
 #include "dicom/toolkit/DicomFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -109,15 +110,32 @@ TARN_DEVTOOL_COMMAND("export",
     int failed = 0;
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
-    for (const auto& path : files)
+    std::vector<double> writeSeconds;  // DICOMDIR rewrite after each image, in order
+    for (const auto& path : files) {
+        state.lastDirectoryWriteTime = {};
         failed += ExportFile(path, state) ? 0 : 1;
+        writeSeconds.push_back(std::chrono::duration<double>(state.lastDirectoryWriteTime).count());
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     for (const auto& [study, pdf] : reports)
         failed += StoreReport(state, study, pdf) ? 0 : 1;
     std::cout << "exported " << (files.size() - std::min<std::size_t>(files.size(), static_cast<std::size_t>(failed)))
               << " of " << files.size() << "\n";
-    if (timing)
+    if (timing) {
         std::cout << "seconds " << seconds << "\n";
+        std::cout << "dicomdir-seconds " << std::chrono::duration<double>(state.directoryWriteTime).count() << "\n";
+        // Mean rewrite time per tenth of the run, to show how it grows with the size of the set.
+        std::cout << "dicomdir-per-tenth";
+        const std::size_t tenth = std::max<std::size_t>(1, writeSeconds.size() / 10);
+        for (std::size_t begin = 0; begin < writeSeconds.size(); begin += tenth) {
+            const std::size_t end = std::min(writeSeconds.size(), begin + tenth);
+            double sum = 0;
+            for (std::size_t i = begin; i < end; ++i)
+                sum += writeSeconds[i];
+            std::cout << " " << sum / static_cast<double>(end - begin);
+        }
+        std::cout << "\n";
+    }
     return failed == 0 ? 0 : 1;
 });
 

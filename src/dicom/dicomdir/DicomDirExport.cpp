@@ -99,7 +99,10 @@ void LoadSopInstances(TElemListDicomDir& state)
 
 void WriteDirectory(TElemListDicomDir& state)
 {
+    const auto started = std::chrono::steady_clock::now();
     auto result = state.Directory().Write();
+    state.lastDirectoryWriteTime = std::chrono::steady_clock::now() - started;
+    state.directoryWriteTime += state.lastDirectoryWriteTime;
     if (!result.ok)
         TARN_THROW(boost::format("ERROR: Error writing DICOMDIR [0x%x]") % result.code);
 }

@@ -3,6 +3,7 @@
 
 #include "dicom/toolkit/DicomDirectory.h"
 
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -42,6 +43,10 @@ struct TElemListDicomDir {
     std::string fallbackPatientId;   // the key of images without Patient ID and Patient's Name
     std::set<std::string> sopInstances;  // every SOP Instance UID in the set, for the duplicate check
     bool sopInstancesLoaded = false;
+
+    // How long writing the DICOMDIR took, in all and for the last image (the set is rewritten after every image).
+    std::chrono::nanoseconds directoryWriteTime{0};
+    std::chrono::nanoseconds lastDirectoryWriteTime{0};
 
     // The directory, opened (or created empty) at rootFolder on first use. Throws when an existing one is unreadable.
     CDicomDirectory& Directory();
