@@ -313,3 +313,18 @@ def test_xml_element_overrides(tmp_path):
     assert result.returncode == 1
     ds = pydicom.dcmread(str(out))
     assert ds.StudyDescription == "Desc" and 0x00081111 not in ds
+
+
+def test_multi_frame_source_left_in_its_file_is_converted_through_a_spool_file(tmp_path):
+    ds = ct_dataset("M", rows=64, cols=64)
+    frames = np.stack([pydicom.dcmread(str(write(ct_dataset("M", instance=i, rows=64, cols=64), tmp_path / "f.dcm")))
+                       .pixel_array for i in (1, 2, 3)])
+    ds.NumberOfFrames = 3
+    ds.PixelData = frames.astype("<u2").tobytes()
+    source = write(ds, tmp_path / "multi.dcm")
+    out = tmp_path / "set"
+    export(tmp_path, out, [source], "--format", 0)
+    written = pydicom.dcmread(str(out / "0001/01/I0010001"))
+    assert str(written.file_meta.TransferSyntaxUID) == IMPLICIT
+    assert np.array_equal(written.pixel_array, frames)
+    assert not list(tmp_path.rglob("*.cpix"))
