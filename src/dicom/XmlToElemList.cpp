@@ -39,8 +39,17 @@ bool MayOverride(DicomTag tag)
     return true;
 }
 
+// A private element needs the creator of its block, or other readers cannot tell what it is. Our own group gets
+// ours when it is written; another vendor's block must already be reserved in the list.
+bool HasCreator(const CElementList& list, DicomTag tag)
+{
+    if (!tag.IsPrivate() || tag.group == 0x2111 || tag.element < 0x1000)
+        return true;
+    return list.Has(DicomTag{tag.group, static_cast<std::uint16_t>(tag.element >> 8)});
+}
+
 // The tag of a child, 0 to skip it; nothing when the child has no `element` attribute where it needs one.
-std::optional<std::uint32_t> TagOf(const xmlcc::Element& child, bool fromName)
+std::optional<std::uint32_t> TagOf(const CElementList& list, const xmlcc::Element& child, bool fromName)
 {
     std::string text;
     if (fromName) {
@@ -61,6 +70,11 @@ std::optional<std::uint32_t> TagOf(const xmlcc::Element& child, bool fromName)
         if (!MayOverride(dicomTag)) {
             LogMessage("WARNING: XML element <%s> may not set %s, skipped\n", child.GetName().c_str(),
                        dicomTag.ToString().c_str());
+            return 0u;
+        }
+        if (!HasCreator(list, dicomTag)) {
+            LogMessage("WARNING: XML element <%s> sets %s, whose private block has no creator, skipped\n",
+                       child.GetName().c_str(), dicomTag.ToString().c_str());
             return 0u;
         }
     }
@@ -101,7 +115,7 @@ bool XmlToElemList(CElementList& list, const xmlcc::ElementPtr& parent)
         const std::string name = child->GetName();
         try {
             if (name.rfind("tag", 0) == 0) {
-                auto tag = TagOf(*child, name != "tag");
+                auto tag = TagOf(list, *child, name != "tag");
                 if (!tag)
                     return false;
                 if (*tag == 0)
@@ -109,7 +123,7 @@ bool XmlToElemList(CElementList& list, const xmlcc::ElementPtr& parent)
                 list.PutText(DicomTag{static_cast<std::uint16_t>(*tag >> 16), static_cast<std::uint16_t>(*tag & 0xFFFF)},
                              ValuesOf(*child));
             } else if (name == "seq") {
-                auto tag = TagOf(*child, false);
+                auto tag = TagOf(list, *child, false);
                 if (!tag)
                     return false;
                 if (*tag == 0)
