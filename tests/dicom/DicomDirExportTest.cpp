@@ -307,11 +307,10 @@ TEST(XmlToElemListTest, RefusedTagsUnknownChildrenAndMissingAttributes)
         <tag element="21110010" value="EVIL"/><tag element="00100020" value="NEW"/>
         <tag element="00291010" value="orphan"/><tag element="21111010" value="ours"/></dicom>)")));
     EXPECT_FALSE(list.Has({0x0029, 0x1010}));
-    EXPECT_EQ(list.GetText({0x2111, 0x0010}), "TARN PRIVATE");
     EXPECT_EQ(log.Count("has no creator"), 1);
     EXPECT_FALSE(list.Has(tags::TransferSyntaxUid));
     EXPECT_FALSE(list.Has(tags::PixelData));
-    EXPECT_FALSE(list.Has({0x2111, 0x0010}));
+    EXPECT_EQ(list.GetText({0x2111, 0x0010}), "TARN PRIVATE");  // ours, written with (2111,1010); never "EVIL"
     EXPECT_EQ(list.GetText(kPatientId), "NEW");
     EXPECT_EQ(log.Count("may not set"), 3);
 
