@@ -229,14 +229,16 @@ def test_reports_in_the_file_set(tmp_path):
     assert_valid_file_set(out)
 
 
-def test_tomosynthesis_frames_merge_into_one_file(tmp_path):
+@pytest.mark.parametrize("fmt", [1, 3])
+def test_tomosynthesis_frames_merge_into_one_file(tmp_path, fmt):
     files = [write(tomo_dataset(i), tmp_path / ("t%d.dcm" % i)) for i in (1, 2, 3)]
     out = tmp_path / "set"
-    export(tmp_path, out, files, "--format", 1, "--merge-bto")
+    export(tmp_path, out, files, "--format", fmt, "--merge-bto")
     assert [p.name for p in (out / "0001/01").iterdir()] == ["I0010001"]
-    merged = pydicom.dcmread(str(out / "0001/01/I0010001"))
+    merged_path = out / "0001/01/I0010001"
+    merged = pydicom.dcmread(str(merged_path))
     assert int(merged.NumberOfFrames) == 3
-    frames = merged.pixel_array
+    frames = pixels_of(merged_path, tmp_path)
     for i, source in enumerate(files):
         assert np.array_equal(frames[i], pydicom.dcmread(str(source)).pixel_array)
     assert referenced_ids(out / "DICOMDIR") == ["0001\\01\\I0010001"]
