@@ -54,6 +54,11 @@ public:
     void addFrame(const std::vector<std::uint8_t>& bytes);
     // Writes the image pixel module and the pixel data into `list`, the transfer syntax into `meta` (if given).
     void add(CElementList& list, FileMetaInfo* meta);
+    // The graphics overlays a native single-frame 16-bit source keeps in unused high bits of its pixels, their
+    // bitmaps filled from frame 0 (parse must have run). Logs the overlays that conversion must lose.
+    dcm_pixdata_overlay_list extractOverlays(const CElementList& list);
+    // Each overlay that has a bitmap becomes a separate 1-bit overlay plane of its group in `list`.
+    void writeOverlays(CElementList& list, const dcm_pixdata_overlay_list& overlays);
 
     std::shared_ptr<CByteStream> stream;
     std::uint64_t start = 0;

@@ -535,6 +535,15 @@ CElementList CElementList::AppendItem(DicomTag sequence)
     return CElementList(view);
 }
 
+void CElementList::PutEmptySequence(DicomTag sequence)
+{
+    DcmElement* element = NewElement(*m_impl, sequence);
+    if (element->ident() != EVR_SQ) {
+        m_impl->item->findAndDeleteElement(ToKey(sequence), OFFalse, OFFalse);
+        TARN_THROW(boost::format("element %s is no sequence") % sequence.ToString());
+    }
+}
+
 void CElementList::ForEach(const std::function<void(const ElementInfo&)>& visit) const { Walk(m_impl->item, 0, visit); }
 
 PixelValueSource CElementList::PixelValue(std::string_view transferSyntax) const

@@ -96,6 +96,8 @@ public:
     std::size_t ItemCount(DicomTag sequence) const;
     CElementList Item(DicomTag sequence, std::size_t index) const;  // throws when absent
     CElementList AppendItem(DicomTag sequence);                     // creates the sequence when missing
+    // A new sequence without items in place of any element of that tag. Throws when the tag is no sequence.
+    void PutEmptySequence(DicomTag sequence);
 
     // Every element in order, sequences walked depth first.
     void ForEach(const std::function<void(const ElementInfo&)>& visit) const;

@@ -1,0 +1,559 @@
+#include "dicom/dicomdir/DicomDirExport.h"
+
+#include "common/Log.h"
+#include "common/Paths.h"
+#include "common/TarnException.h"
+#include "dicom/dicomdir/Anonymizer.h"
+#include "dicom/dicomdir/ExportConversion.h"
+#include "dicom/pixel/PixelData.h"
+#include "dicom/toolkit/DicomFile.h"
+#include "dicom/toolkit/Uid.h"
+
+#include <boost/format.hpp>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+namespace mervok::tarn {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr DicomTag kSpecificCharacterSet{0x0008, 0x0005};
+constexpr DicomTag kImageType{0x0008, 0x0008};
+constexpr DicomTag kStudyDate{0x0008, 0x0020};
+constexpr DicomTag kStudyTime{0x0008, 0x0030};
+constexpr DicomTag kAccessionNumber{0x0008, 0x0050};
+constexpr DicomTag kModality{0x0008, 0x0060};
+constexpr DicomTag kPresentationIntentType{0x0008, 0x0068};
+constexpr DicomTag kStudyDescription{0x0008, 0x1030};
+constexpr DicomTag kSeriesDescription{0x0008, 0x103E};
+constexpr DicomTag kPatientName{0x0010, 0x0010};
+constexpr DicomTag kPatientId{0x0010, 0x0020};
+constexpr DicomTag kOtherPatientIds{0x0010, 0x1000};
+constexpr DicomTag kStudyInstanceUid{0x0020, 0x000D};
+constexpr DicomTag kSeriesInstanceUid{0x0020, 0x000E};
+constexpr DicomTag kStudyId{0x0020, 0x0010};
+constexpr DicomTag kSeriesNumber{0x0020, 0x0011};
+constexpr DicomTag kInstanceNumber{0x0020, 0x0013};
+constexpr DicomTag kSliceLocation{0x0020, 0x1041};
+constexpr DicomTag kStudyComments{0x0032, 0x4000};
+constexpr DicomTag kReferencedSopClassInFile{0x0004, 0x1510};
+constexpr DicomTag kReferencedSopInstanceInFile{0x0004, 0x1511};
+constexpr DicomTag kReferencedTransferSyntaxInFile{0x0004, 0x1512};
+constexpr DicomTag kSequenceDelimitation{0xFFFE, 0xE0DD};
+
+constexpr const char* kBreastTomosynthesis = "1.2.840.10008.5.1.4.1.1.13.1.3";
+// A DICOM File ID component holds at most 8 characters (and so does an ISO 9660 level 1 name).
+constexpr std::size_t kMaxFileIdLength = 8;
+
+std::string Text(const CElementList& list, DicomTag tag, std::size_t maxLength = 64)
+{
+    return list.GetText(tag, maxLength).value_or("");
+}
+
+std::string Format(const char* format, int value) { return (boost::format(format) % value).str(); }
+
+std::string ImageFileName(int seriesNumber, int imageNumber)
+{
+    return (boost::format("I%03d%04d") % seriesNumber % imageNumber).str();
+}
+
+// The first of the texts the image has, else the fallback: Type 1 keys of a record must not be empty.
+std::string FirstPresent(const CElementList& list, std::initializer_list<DicomTag> candidates, const std::string& fallback)
+{
+    for (DicomTag tag : candidates)
+        if (auto text = list.GetText(tag, 64); text && !text->empty())
+            return *text;
+    return fallback;
+}
+
+std::string Today()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return (boost::format("%04d%02d%02d") % (local.tm_year + 1900) % (local.tm_mon + 1) % local.tm_mday).str();
+}
+
+void CopyCharacterSet(const CElementList& image, CElementList& record)
+{
+    if (auto charset = image.GetText(kSpecificCharacterSet); charset && !charset->empty())
+        record.PutText(kSpecificCharacterSet, *charset);
+}
+
+// Every SOP Instance UID already in the directory, read once per export (an existing DICOMDIR counts too).
+void LoadSopInstances(TElemListDicomDir& state)
+{
+    if (state.sopInstancesLoaded)
+        return;
+    state.sopInstancesLoaded = true;
+    for (const auto& patient : state.Directory().Root().Children(DirRecordType::Patient))
+        for (const auto& study : patient.Children(DirRecordType::Study))
+            for (const auto& series : study.Children(DirRecordType::Series))
+                for (const auto& image : series.Children(DirRecordType::Image))
+                    if (auto uid = image.Elements().GetText(kReferencedSopInstanceInFile, 64); uid && !uid->empty())
+                        state.sopInstances.insert(*uid);
+}
+
+void WriteDirectory(TElemListDicomDir& state)
+{
+    const auto started = std::chrono::steady_clock::now();
+    auto result = state.Directory().Write();
+    state.lastDirectoryWriteTime = std::chrono::steady_clock::now() - started;
+    state.directoryWriteTime += state.lastDirectoryWriteTime;
+    if (!result.ok)
+        TARN_THROW(boost::format("ERROR: Error writing DICOMDIR [0x%x]") % result.code);
+}
+
+// An image that failed after its records were made leaves them without children: they are taken out again, so
+// the DICOMDIR written after the next image holds no empty records. Records are found again by walking.
+void RollBack(TElemListDicomDir& state)
+{
+    try {
+        if (state.currentSeries && state.currentStudy && state.currentSeries.ChildCount() == 0)
+            state.currentStudy.RemoveChild(state.currentSeries);
+        if (state.currentStudy && state.currentPatient && state.currentStudy.ChildCount() == 0)
+            state.currentPatient.RemoveChild(state.currentStudy);
+        if (state.currentPatient && state.currentPatient.ChildCount() == 0)
+            state.Directory().Root().RemoveChild(state.currentPatient);
+    } catch (...) {
+        LogCurrentException();
+    }
+    state.currentPatientId.clear();
+    state.currentStudyUid.clear();
+    state.currentSeriesUid.clear();
+    state.currentPatient = state.currentStudy = state.currentSeries = CDirectoryRecord();
+}
+
+// Moves the tomosynthesis frame of the new image into the file already written for its series.
+void MergeIntoExistingFile(CElementList& list, const FileMetaInfo& meta,
+                           const std::string& path, CDirectoryRecord firstImage)
+{
+    const std::string moved = path + "_";
+    std::error_code ec;
+    fs::rename(path, moved, ec);
+    if (ec)
+        TARN_THROW(boost::format("Failed to Read BTO Image for Merging [0x%04x] [ %s ]") % ec.value() % path);
+    bool restored = false;
+    auto restore = [&] {
+        if (!restored && !fs::exists(path)) {
+            std::error_code ignored;
+            fs::rename(moved, path, ignored);
+        }
+        restored = true;
+    };
+    try {
+        CDicomFile old;
+        try {
+            old = CDicomFile::Load(moved);
+        } catch (...) {
+            LogCurrentException();
+            TARN_THROW(boost::format("Failed to Read BTO Image for Merging [0x%04x] [ %s ]") % 0 % path);
+        }
+        const FileMetaInfo oldMeta = old.Meta();
+        dcm_pixdata_t oldPixels(oldMeta, old.Dataset());
+        oldPixels._throw();
+        oldPixels.parse(false);
+        dcm_pixdata_t newPixels(meta, list);
+        newPixels._throw();
+        newPixels.parse(true);
+        {
+            dcm_pixdata_t spool(path + "__M", oldMeta.transferSyntax);
+            spool._throw();
+            spool.info = oldPixels.info;
+            for (std::size_t n = 0; n < oldPixels.frames.size(); ++n)
+                spool.addFrame(*oldPixels.getFrame(static_cast<int>(n)));
+            spool.addFrame(*newPixels.getFrame(0));
+            spool.add(old.Dataset(), nullptr);
+            try {
+                CDicomFile::Save(old.Dataset(), path, oldMeta.transferSyntax);
+            } catch (...) {
+                LogCurrentException();
+                TARN_THROW(boost::format("Failed to Save image [0x%04x] [ %s ]") % 0 % path);
+            }
+            firstImage.Elements().PutInteger(tags::NumberOfFrames, static_cast<long long>(spool.frames.size()));
+        }
+        restored = true;
+        fs::remove(moved, ec);
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+// The first IMAGE record of the current series when the new image can join its file: the record is the one of
+// the file at `referencedId` and the file has the new image's transfer syntax.
+CDirectoryRecord MergeTarget(TElemListDicomDir& state, const FileMetaInfo& meta,
+                             const std::vector<std::string>& referencedId)
+{
+    if (!state.currentSeries)
+        return {};
+    auto images = state.currentSeries.Children(DirRecordType::Image);
+    if (images.empty() || images.front().ReferencedFileId() != referencedId)
+        return {};
+    CElementList record = images.front().Elements();
+    if (Text(record, kReferencedTransferSyntaxInFile) != meta.transferSyntax)
+        return {};
+    return images.front();
+}
+
+} // namespace
+
+CDicomDirectory& TElemListDicomDir::Directory()
+{
+    if (!dicomDir)
+        dicomDir = std::make_unique<CDicomDirectory>(Root());
+    return *dicomDir;
+}
+
+std::string TElemListDicomDir::Root() const
+{
+    std::error_code ec;
+    std::string root = rootFolder.empty() ? rootFolder : fs::absolute(rootFolder, ec).string();
+    while (root.size() > 1 && (root.back() == '/' || root.back() == '\\'))
+        root.pop_back();
+    return root;
+}
+
+std::string modalityCode(const std::string& sopClassUid)
+{
+    static const std::pair<const char*, const char*> table[] = {
+        {"1.2.840.10008.5.1.4.1.1.1", "CR"},       {"1.2.840.10008.5.1.4.1.1.1.1.1", "DX"},
+        {"1.2.840.10008.5.1.4.1.1.1.2", "MG"},     {"1.2.840.10008.5.1.4.1.1.1.2.1", "MG"},
+        {"1.2.840.10008.5.1.4.1.1.2", "CT"},       {"1.2.840.10008.5.1.4.1.1.4", "MR"},
+        {"1.2.840.10008.5.1.4.1.1.6.1", "US"},     {"1.2.840.10008.5.1.4.1.1.7", "SC"},
+        {"1.2.840.10008.5.1.4.1.1.12.1", "XA"},    {"1.2.840.10008.5.1.4.1.1.12.2", "RF"},
+        {"1.2.840.10008.5.1.4.1.1.20", "NM"},      {"1.2.840.10008.5.1.4.1.1.481.1", "RT"},
+    };
+    for (const auto& [uid, code] : table)
+        if (sopClassUid == uid)
+            return code;
+    return {};
+}
+
+int FindOrAddPatientRecord(TElemListDicomDir& state, const CElementList& list, const std::string& patientIdIn,
+                           const std::string& studyUid, const std::string& seriesUid, const std::string& sopInstanceUid)
+{
+    (void)sopInstanceUid;
+    try {
+        const std::string patientId = patientIdIn.substr(0, 64);
+        if (patientId == state.currentPatientId && state.currentPatient)
+            return 0;
+        state.patientNumber = state.studyNumber = state.seriesNumber = state.imageNumber = 0;
+        state.currentStudyUid.clear();
+        state.currentSeriesUid.clear();
+        state.currentPatient = state.currentStudy = state.currentSeries = CDirectoryRecord();
+        state.currentPatientId = patientId;
+
+        CDirectoryRecord root = state.Directory().Root();
+        const auto patients = root.Children(DirRecordType::Patient);
+        int highestFolder = 0;
+        for (std::size_t i = 0; i < patients.size(); ++i) {
+            CElementList keys = patients[i].Elements();
+            const int folder = static_cast<int>(keys.GetInteger(kOtherPatientIds).value_or(static_cast<long long>(i + 1)));
+            highestFolder = std::max(highestFolder, folder);
+            if (Text(keys, kPatientId) != patientId)
+                continue;
+            state.currentPatient = patients[i];
+            state.patientNumber = folder;
+            const auto studies = patients[i].Children(DirRecordType::Study);
+            for (std::size_t s = 0; s < studies.size(); ++s) {
+                if (Text(studies[s].Elements(), kStudyInstanceUid) != studyUid)
+                    continue;
+                state.studyNumber = static_cast<int>(s + 1);
+                state.currentStudy = studies[s];
+                state.currentStudyUid = studyUid;
+                const auto series = studies[s].Children(DirRecordType::Series);
+                for (std::size_t r = 0; r < series.size(); ++r) {
+                    if (Text(series[r].Elements(), kSeriesInstanceUid) != seriesUid)
+                        continue;
+                    state.seriesNumber = static_cast<int>(r + 1);
+                    state.currentSeries = series[r];
+                    state.currentSeriesUid = seriesUid;
+                    state.imageNumber = static_cast<int>(series[r].Children(DirRecordType::Image).size());
+                    break;
+                }
+                break;
+            }
+            return 0;
+        }
+        // A new patient takes the next folder number after every folder the set already has.
+        state.patientCount = std::max(static_cast<int>(patients.size()), highestFolder) + 1;
+        state.patientNumber = state.patientCount;
+        CDirectoryRecord record = root.AppendChild(DirRecordType::Patient);
+        state.currentPatient = record;
+        CElementList keys = record.Elements();
+        CopyCharacterSet(list, keys);
+        keys.PutText(kPatientName, Text(list, kPatientName, 324));
+        keys.PutText(kPatientId, patientId);
+        keys.PutText(kOtherPatientIds, std::to_string(state.patientNumber));
+        return 0;
+    } catch (...) {
+        LogCurrentException();
+        return 2;
+    }
+}
+
+void AddStudyRecord(TElemListDicomDir& state, const CElementList& list, const std::string& studyUid,
+                    const std::string& studyModality)
+{
+    if (!state.currentStudyUid.empty() && state.currentStudyUid == studyUid && state.currentStudy)
+        return;
+    state.currentStudy = CDirectoryRecord();
+    state.studyNumber = state.seriesNumber = state.imageNumber = 0;
+    state.currentStudyUid.clear();
+    state.currentSeriesUid.clear();
+    state.currentSeries = CDirectoryRecord();
+    if (!state.currentPatient)
+        TARN_THROW("no PATIENT record for the study [" + studyUid + "]");
+    for (const auto& study : state.currentPatient.Children(DirRecordType::Study)) {
+        ++state.studyNumber;
+        if (Text(study.Elements(), kStudyInstanceUid) == studyUid) {
+            state.currentStudy = study;
+            state.currentStudyUid = studyUid;
+            return;
+        }
+    }
+    ++state.studyNumber;
+    state.seriesNumber = 0;
+    state.currentStudyUid = studyUid;
+    CDirectoryRecord record = state.currentPatient.AppendChild(DirRecordType::Study);
+    state.currentStudy = record;
+    CElementList keys = record.Elements();
+    CopyCharacterSet(list, keys);
+    // Study Date, Study Time and Study ID are required keys of a STUDY record: taken from the image, else from the
+    // nearest date and time it has, else the export's date and the study's folder number.
+    keys.PutText(kStudyDate, FirstPresent(list, {kStudyDate, {0x0008, 0x0021}, {0x0008, 0x0022}, {0x0008, 0x0023}}, Today()));
+    keys.PutText(kStudyTime, FirstPresent(list, {kStudyTime, {0x0008, 0x0031}, {0x0008, 0x0032}, {0x0008, 0x0033}}, "000000"));
+    keys.PutText(kAccessionNumber, Text(list, kAccessionNumber, 16));
+    keys.PutText(kModality, studyModality.substr(0, 16));
+    keys.PutText(kStudyDescription, Text(list, kStudyDescription, 10240));
+    keys.PutText(kStudyInstanceUid, studyUid);
+    keys.PutText(kStudyId, FirstPresent(list, {kStudyId}, std::to_string(state.studyNumber)).substr(0, 16));
+    if (auto comments = list.GetText(kStudyComments, 10240))
+        keys.PutText(kStudyComments, *comments);
+}
+
+void AddSeriesRecord(TElemListDicomDir& state, const CElementList& list, const std::string& seriesUid,
+                     const std::string& seriesModality)
+{
+    if (state.currentSeriesUid == seriesUid && state.currentSeries)
+        return;
+    state.seriesNumber = 0;
+    state.currentSeries = CDirectoryRecord();
+    if (!state.currentStudy)
+        TARN_THROW("no STUDY record for the series [" + seriesUid + "]");
+    for (const auto& series : state.currentStudy.Children(DirRecordType::Series)) {
+        ++state.seriesNumber;
+        if (Text(series.Elements(), kSeriesInstanceUid) == seriesUid) {
+            state.currentSeries = series;
+            state.currentSeriesUid = seriesUid;
+            state.imageNumber = static_cast<int>(series.Children(DirRecordType::Image).size());
+            return;
+        }
+    }
+    ++state.seriesNumber;
+    state.imageNumber = 0;
+    state.currentSeriesUid = seriesUid;
+    CDirectoryRecord record = state.currentStudy.AppendChild(DirRecordType::Series);
+    state.currentSeries = record;
+    CElementList keys = record.Elements();
+    CopyCharacterSet(list, keys);
+    const std::string modality = seriesModality.substr(0, 16);
+    keys.PutText(kModality, modality.empty() ? "OT" : modality);
+    keys.PutText(kSeriesDescription, Text(list, kSeriesDescription));
+    keys.PutText(kSeriesInstanceUid, seriesUid);
+    keys.PutInteger(kSeriesNumber, list.GetInteger(kSeriesNumber).value_or(state.seriesNumber));
+}
+
+void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMetaInfo& meta, std::string& folderPath,
+                          const std::vector<std::string>& referencedFolder, const std::string& sopInstanceUid,
+                          double sliceLocation)
+{
+    if (!state.currentSeries)
+        TARN_THROW("no SERIES record for the image [" + sopInstanceUid + "]");
+    const std::string sopClass =
+        meta.mediaStorageSopClass.empty() ? Text(list, tags::SopClassUid) : meta.mediaStorageSopClass;
+    const bool mayMerge = sopClass == kBreastTomosynthesis && state.imageNumber == 1 &&
+                          !list.Has(tags::NumberOfFrames) && state.mergeTomosynthesis;
+
+    // The conversion comes first: whether the image can join an existing file depends on its transfer syntax.
+    // It lives until the file is written, since its pixel data may refer to a spool file.
+    std::unique_ptr<ConvertedPixelData> converted = ConvertPixelDataForExport(state, list, meta);
+
+    std::string name = ImageFileName(state.seriesNumber, state.imageNumber);
+    std::vector<std::string> fileId = referencedFolder;
+    fileId.push_back(name);
+    CDirectoryRecord mergeTarget;
+    if (mayMerge && FileExists(folderPath + "/" + name))
+        mergeTarget = MergeTarget(state, meta, fileId);
+
+    if (!mergeTarget) {
+        ++state.imageNumber;
+        name = ImageFileName(state.seriesNumber, state.imageNumber);
+        // Never replace a file that is already there (another tool's, or one of an earlier export).
+        while (name.size() <= kMaxFileIdLength && fs::exists(folderPath + "/" + name)) {
+            ++state.imageNumber;
+            name = ImageFileName(state.seriesNumber, state.imageNumber);
+        }
+        if (name.size() > kMaxFileIdLength)
+            TARN_THROW(boost::format("File name [%s] for series %d image %d is longer than %d characters") % name %
+                       state.seriesNumber % state.imageNumber % kMaxFileIdLength);
+        fileId = referencedFolder;
+        fileId.push_back(name);
+    }
+    const long long instanceNumber = list.GetInteger(kInstanceNumber).value_or(state.imageNumber);
+    folderPath += "/" + name;
+
+    if (!CreateDirectoryTree(folderPath))
+        TARN_THROW(boost::format("Unable to Create Path [%s]") % folderPath);
+    if (state.removeAnnotations)
+        list.Remove(tags::TarnAnnotation);
+    list.Remove(kSequenceDelimitation);
+
+    if (mergeTarget) {
+        MergeIntoExistingFile(list, meta, folderPath, mergeTarget);
+        return;
+    }
+
+    try {
+        CDicomFile::Save(list, folderPath, meta.transferSyntax);
+    } catch (...) {
+        LogCurrentException();
+        TARN_THROW(boost::format("Failed to Save image [0x%04x] [ %s ]") % 0 % folderPath);
+    }
+    try {
+        CDirectoryRecord record = state.currentSeries.AppendChild(DirRecordType::Image);
+        CElementList keys = record.Elements();
+        keys.PutText(kReferencedSopClassInFile, sopClass);
+        keys.PutText(kReferencedTransferSyntaxInFile, meta.transferSyntax);
+        keys.PutText(kReferencedSopInstanceInFile, sopInstanceUid);
+        keys.PutText(tags::SopInstanceUid, sopInstanceUid);
+        keys.PutInteger(kInstanceNumber, instanceNumber);
+        keys.PutDouble(kSliceLocation, sliceLocation);
+        if (state.mergeTomosynthesis) {
+            if (auto imageType = list.GetText(kImageType))
+                keys.PutText(kImageType, *imageType);
+            if (auto intent = list.GetTextValue(kPresentationIntentType, 0))
+                keys.PutText(kPresentationIntentType, *intent);
+        }
+        if (std::uint32_t code = record.SetReferencedFileId(fileId); code != 0) {
+            std::string id;
+            for (const auto& part : fileId)
+                id += (id.empty() ? "" : "\\") + part;
+            state.currentSeries.RemoveChild(record);
+            TARN_THROW(boost::format("Unable to Set Reference File for Image [0x%x] [%s]") % code % id);
+        }
+    } catch (...) {
+        // A file without its record would be a stray file in the set.
+        std::error_code ec;
+        fs::remove(folderPath, ec);
+        throw;
+    }
+}
+
+bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDir& state, std::string studyModality,
+                        const std::string& modalitiesInStudy, std::string seriesModality)
+{
+    (void)modalitiesInStudy;
+    try {
+        if (studyModality.empty())
+            studyModality = state.defaultModality;
+        if (seriesModality.empty())
+            seriesModality = state.defaultModality;
+        std::string patientId = Text(list, kPatientId);
+        std::string studyUid = Text(list, kStudyInstanceUid);
+        const std::string seriesUid = Text(list, kSeriesInstanceUid);
+        const std::string sopInstanceUid = Text(list, tags::SopInstanceUid);
+        const double sliceLocation = list.GetDouble(kSliceLocation).value_or(0.0);
+        if (sopInstanceUid.empty())
+            TARN_THROW("image has no SOP Instance UID");
+        if (seriesUid.empty())
+            TARN_THROW("image [" + sopInstanceUid + "] has no Series Instance UID");
+
+        if (state.firstStudyUid.empty())
+            state.firstStudyUid = studyUid;
+        if (studyUid.empty()) {
+            // Filed under the export's first study; when there is none yet, under a study of its own.
+            if (state.firstStudyUid.empty())
+                state.firstStudyUid = GenerateUid();
+            studyUid = state.firstStudyUid;
+            list.PutText(kStudyInstanceUid, studyUid);
+        }
+        if (patientId.empty()) {
+            patientId = Text(list, kPatientName);
+            if (patientId.empty()) {
+                if (state.fallbackPatientId.empty())
+                    state.fallbackPatientId = std::to_string(static_cast<long>(std::time(nullptr)));
+                patientId = state.fallbackPatientId;
+            }
+            // The file carries the keys its PATIENT record shows (an absent name as the empty name).
+            list.PutText(kPatientId, patientId);
+            if (!list.Has(kPatientName))
+                list.PutText(kPatientName, "");
+        }
+
+        AnonymizeElemList(state, list, patientId);
+
+        LoadSopInstances(state);
+        if (state.sopInstances.count(sopInstanceUid) != 0) {
+            LogMessage("INFO: Duplicate Image [Ignoring]\n");
+            return true;
+        }
+
+        BurnOverlaysIntoPixelData(state, list, meta);
+
+        // A failure here is logged; the study step below then fails for want of a PATIENT record.
+        FindOrAddPatientRecord(state, list, patientId, studyUid, seriesUid, sopInstanceUid);
+        const std::string root = state.Root();
+        const std::string patientFolder = root + "/" + Format("%04d", state.patientNumber);
+        AddStudyRecord(state, list, studyUid, studyModality);
+        const std::string studyFolder = patientFolder + "/" + Format("%02d", state.studyNumber);
+        AddSeriesRecord(state, list, seriesUid, seriesModality);
+
+        std::string folderPath = studyFolder;
+        dicom_dir_image_info(state, list, meta, folderPath,
+                             {Format("%04d", state.patientNumber), Format("%02d", state.studyNumber)}, sopInstanceUid,
+                             sliceLocation);
+        state.sopInstances.insert(sopInstanceUid);
+        WriteDirectory(state);
+        return true;
+    } catch (...) {
+        LogCurrentException();
+        RollBack(state);
+        return false;
+    }
+}
+
+bool CopyPatientFromDicomDir(const std::string& studyUid, CElementList& list, TElemListDicomDir& state)
+{
+    for (const auto& patient : state.Directory().Root().Children(DirRecordType::Patient)) {
+        for (const auto& study : patient.Children(DirRecordType::Study)) {
+            if (Text(study.Elements(), kStudyInstanceUid) != studyUid)
+                continue;
+            CElementList keys = patient.Elements();
+            list.PutText(kPatientId, Text(keys, kPatientId));
+            list.PutText(kOtherPatientIds, Text(keys, kOtherPatientIds));
+            list.PutText(kStudyInstanceUid, studyUid);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UpdateStudyModality(const std::string& studyUid, const std::string& modality, TElemListDicomDir& state)
+{
+    for (const auto& patient : state.Directory().Root().Children(DirRecordType::Patient)) {
+        for (const auto& study : patient.Children(DirRecordType::Study)) {
+            if (Text(study.Elements(), kStudyInstanceUid) != studyUid)
+                continue;
+            study.Elements().PutText(kModality, modality.substr(0, 16));
+            return state.Directory().Write().ok;
+        }
+    }
+    return false;
+}
+
+} // namespace mervok::tarn

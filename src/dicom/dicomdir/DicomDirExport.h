@@ -1,0 +1,44 @@
+// The DICOMDIR export: each image becomes a Part 10 file "I<series:3><image:4>" in a patient folder "%04d" and a
+// study folder "%02d" under the export's root folder, and the DICOMDIR at the top gets its PATIENT, STUDY, SERIES
+// and IMAGE records. The DICOMDIR is written after every image, so the set on disk is complete at every moment.
+#pragma once
+
+#include "dicom/dicomdir/ElemListDicomDir.h"
+#include "dicom/toolkit/ElementList.h"
+#include "dicom/toolkit/FileMetaInfo.h"
+
+#include <string>
+#include <vector>
+
+namespace mervok::tarn {
+
+// Adds one image (its list may be changed: anonymised, converted). True when it was written, and for an image
+// ignored as a duplicate; false after a failure, which is logged. Never throws. `modalitiesInStudy` is not used.
+bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDir& state, std::string studyModality,
+                        const std::string& modalitiesInStudy, std::string seriesModality);
+
+// Makes the PATIENT record of the patient current (appending one when the set has none): 0, or 2 after a failure
+// (logged). 1 (a duplicate) is no longer given here: the export checks every image for duplicates itself.
+int FindOrAddPatientRecord(TElemListDicomDir& state, const CElementList& list, const std::string& patientId,
+                           const std::string& studyUid, const std::string& seriesUid, const std::string& sopInstanceUid);
+void AddStudyRecord(TElemListDicomDir& state, const CElementList& list, const std::string& studyUid,
+                    const std::string& studyModality);
+void AddSeriesRecord(TElemListDicomDir& state, const CElementList& list, const std::string& seriesUid,
+                     const std::string& seriesModality);
+
+// Writes the image file into the study folder `folderPath` (which leaves as the file's path) and appends its IMAGE
+// record; `referencedFolder` holds the folder values of its Referenced File ID. Throws tarnexception_t.
+void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMetaInfo& meta, std::string& folderPath,
+                          const std::vector<std::string>& referencedFolder, const std::string& sopInstanceUid,
+                          double sliceLocation);
+
+// When a STUDY record with that UID exists: adds its patient's Patient ID and Other Patient IDs and the Study
+// Instance UID to the list and gives true.
+bool CopyPatientFromDicomDir(const std::string& studyUid, CElementList& list, TElemListDicomDir& state);
+// Sets (0008,0060) of the first STUDY record with that UID and writes the DICOMDIR; false when none matches or the
+// write fails.
+bool UpdateStudyModality(const std::string& studyUid, const std::string& modality, TElemListDicomDir& state);
+// The two-letter modality of an image SOP Class UID; empty for classes not in the table.
+std::string modalityCode(const std::string& sopClassUid);
+
+} // namespace mervok::tarn

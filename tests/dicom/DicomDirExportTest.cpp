@@ -1,0 +1,325 @@
+#include "dicom/XmlToElemList.h"
+#include "dicom/dicomdir/AnnotationOverlay.h"
+#include "dicom/dicomdir/Anonymizer.h"
+#include "dicom/dicomdir/DicomDirExport.h"
+#include "dicom/dicomdir/ExportConversion.h"
+#include "dicom/dicomdir/ReportToDicomDir.h"
+
+#include "common/Md5.h"
+#include "common/xml/XMLTree.h"
+#include "dicom/PrivateDictionary.h"
+#include "dicom/toolkit/DicomFile.h"
+#include "dicom/toolkit/TransferSyntax.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace mervok::tarn;
+
+namespace {
+
+constexpr DicomTag kPatientName{0x0010, 0x0010};
+constexpr DicomTag kPatientId{0x0010, 0x0020};
+constexpr DicomTag kStudyUid{0x0020, 0x000D};
+constexpr DicomTag kSeriesUid{0x0020, 0x000E};
+
+// A small explicit-little-endian image; the export keeps such images as they are under format 1.
+CElementList Image(const std::string& patient, const std::string& study, const std::string& series, const std::string& sop)
+{
+    CElementList list;
+    list.PutText(tags::SopClassUid, "1.2.840.10008.5.1.4.1.1.7");
+    list.PutText(tags::SopInstanceUid, sop);
+    if (!patient.empty()) {
+        list.PutText(kPatientName, "Name^" + patient);
+        list.PutText(kPatientId, patient);
+    }
+    if (!study.empty())
+        list.PutText(kStudyUid, study);
+    list.PutText(kSeriesUid, series);
+    list.PutInteger(tags::Rows, 2);
+    list.PutInteger(tags::Columns, 2);
+    list.PutInteger(tags::SamplesPerPixel, 1);
+    list.PutText(tags::PhotometricInterpretation, "MONOCHROME2");
+    list.PutInteger(tags::BitsAllocated, 8);
+    list.PutInteger(tags::BitsStored, 8);
+    list.PutInteger(tags::HighBit, 7);
+    list.PutInteger(tags::PixelRepresentation, 0);
+    const std::vector<std::uint8_t> pixels{1, 2, 3, 4};
+    list.PutNativePixelData(pixels, 8);
+    return list;
+}
+
+FileMetaInfo Meta(const std::string& transferSyntax = ts::ExplicitLittle)
+{
+    FileMetaInfo meta;
+    meta.mediaStorageSopClass = "1.2.840.10008.5.1.4.1.1.7";
+    meta.transferSyntax = transferSyntax;
+    return meta;
+}
+
+bool Export(TElemListDicomDir& state, CElementList list, FileMetaInfo meta = Meta())
+{
+    return ElemListToDicomDir(list, meta, state, "OT", "", "OT");
+}
+
+TElemListDicomDir State(const TempDir& dir, int format = 1)
+{
+    RegisterPrivateDictionary();
+    TElemListDicomDir state;
+    state.rootFolder = dir.Str();  // with a trailing '/', which is ignored
+    state.format = format;
+    return state;
+}
+
+std::size_t ImageRecords(TElemListDicomDir& state)
+{
+    std::size_t count = 0;
+    for (const auto& patient : state.Directory().Root().Children(DirRecordType::Patient))
+        for (const auto& study : patient.Children(DirRecordType::Study))
+            for (const auto& series : study.Children(DirRecordType::Series))
+                count += series.Children(DirRecordType::Image).size();
+    return count;
+}
+
+TEST(ExportConversionTest, FormatTable)
+{
+    struct Case {
+        int format;
+        const char* source;
+        const char* target;  // "" = kept
+        bool lossy;
+    };
+    const Case cases[] = {
+        {0, ts::ImplicitLittle, "", false},          {0, ts::ExplicitLittle, ts::ImplicitLittle, false},
+        {0, ts::JpegBaseline, ts::ImplicitLittle, false},
+        {1, ts::ExplicitLittle, "", false},          {1, ts::ImplicitLittle, ts::ExplicitLittle, false},
+        {1, ts::Rle, ts::ExplicitLittle, false},
+        {2, ts::JpegLosslessSv1, "", false},         {2, ts::JpegBaseline, "", false},
+        {2, ts::JpegExtended, "", false},            {2, ts::ExplicitLittle, ts::JpegLosslessSv1, false},
+        {2, ts::Jpeg2000Lossless, ts::JpegLosslessSv1, false},
+        {3, ts::Jpeg2000Lossless, "", false},        {3, ts::JpegBaseline, "", false},
+        {3, ts::JpegLosslessSv1, ts::Jpeg2000Lossless, false},
+        {3, ts::ImplicitLittle, ts::Jpeg2000Lossless, false},
+        {7, ts::ImplicitLittle, "", false},          {7, ts::ExplicitLittle, "", false},
+        {7, ts::ExplicitBig, ts::ExplicitLittle, false},
+        {3, ts::Jpeg2000, "", true},                 {0, ts::Jpeg2000, "", true},
+        {1, "1.2.840.10008.1.2.4.81", "", true},     {2, "1.2.840.10008.1.2.4.81", "", true},
+    };
+    for (const auto& c : cases) {
+        auto plan = PlanExportConversion(c.format, c.source);
+        EXPECT_EQ(plan.targetTransferSyntax, c.target) << c.format << " " << c.source;
+        EXPECT_EQ(static_cast<bool>(plan.encoder), std::string(c.target) != "") << c.format << " " << c.source;
+        EXPECT_EQ(plan.lossySourceKept, c.lossy) << c.format << " " << c.source;
+    }
+}
+
+TEST(AnonymizerTest, ReplacesTheTableAndTheKey)
+{
+    TElemListDicomDir state;
+    CElementList list = Image("PID123", "1.2", "1.2.1", "1.2.1.1");
+    list.PutText({0x0008, 0x0090}, "Ref^Doctor");
+    std::string key = "PID123";
+    AnonymizeElemList(state, list, key);
+    EXPECT_EQ(key, "PID123");  // option off: nothing changes
+    EXPECT_FALSE(list.Has({0x0008, 0x0080}));
+
+    state.anonymize = true;
+    AnonymizeElemList(state, list, key);
+    const std::string digest = Md5Hex("PID123");
+    EXPECT_EQ(key, digest);
+    EXPECT_EQ(list.GetText(kPatientName), digest);
+    EXPECT_EQ(list.GetText(kPatientId), digest);
+    EXPECT_EQ(list.GetText({0x0008, 0x0080}), "MERVOK");
+    for (DicomTag tag : {DicomTag{0x0008, 0x0081}, DicomTag{0x0008, 0x0090}, DicomTag{0x0008, 0x0092},
+                         DicomTag{0x0008, 0x0094}, DicomTag{0x0008, 0x1050}, DicomTag{0x0008, 0x1060},
+                         DicomTag{0x0008, 0x1070}, DicomTag{0x0010, 0x2154}, DicomTag{0x0010, 0x21B0}}) {
+        // Six spaces: in these VRs trailing spaces are padding, so the value reads (and is stored) as empty.
+        ASSERT_TRUE(list.Has(tag)) << tag.ToString();
+        EXPECT_EQ(list.GetText(tag), "") << tag.ToString();
+    }
+    EXPECT_EQ(list.GetText(kStudyUid), "1.2");  // UIDs stay
+}
+
+TEST(DicomDirExportTest, FileNamesLongerThanEightCharactersAreRefused)
+{
+    TempDir dir;
+    LogCapture log;
+    auto state = State(dir);
+    ASSERT_TRUE(Export(state, Image("A", "1.2", "1.2.1", "1.2.1.1")));
+    state.imageNumber = 9999;  // the series' next image would be I0010000 + 10000 = "I00110000"
+    EXPECT_FALSE(Export(state, Image("A", "1.2", "1.2.1", "1.2.1.2")));
+    EXPECT_EQ(log.Count("is longer than 8 characters"), 1);
+    EXPECT_EQ(ImageRecords(state), 1u);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path()))
+        EXPECT_LE(entry.path().filename().string().size(), 8u) << entry.path();
+}
+
+TEST(DicomDirExportTest, FirstStudyAndFallbackPatientBelongToOneExport)
+{
+    TempDir first, second;
+    auto one = State(first);
+    ASSERT_TRUE(Export(one, Image("A", "1.2.3", "1.2.3.1", "1.2.3.1.1")));
+    ASSERT_TRUE(Export(one, Image("A", "", "1.2.3.1", "1.2.3.1.2")));
+    EXPECT_EQ(one.currentStudyUid, "1.2.3");
+
+    auto two = State(second);
+    ASSERT_TRUE(Export(two, Image("", "", "9.1", "9.1.1")));
+    ASSERT_TRUE(Export(two, Image("", "", "9.1", "9.1.2")));
+    EXPECT_FALSE(two.firstStudyUid.empty());
+    EXPECT_NE(two.firstStudyUid, "1.2.3");
+    // Images without patient keys share one patient and one study.
+    EXPECT_EQ(two.Directory().Root().Children(DirRecordType::Patient).size(), 1u);
+    EXPECT_EQ(ImageRecords(two), 2u);
+    CDicomFile written = CDicomFile::Load(second.Path() / "0001" / "01" / "I0010002");
+    EXPECT_EQ(written.Dataset().GetText(kStudyUid), two.firstStudyUid);
+    EXPECT_EQ(written.Dataset().GetText(kPatientId), two.fallbackPatientId);
+}
+
+TEST(DicomDirExportTest, FailedImageLeavesNoEmptyRecords)
+{
+    TempDir dir;
+    auto state = State(dir, 0);  // a converting format: the short pixel data below fails to decode
+    ASSERT_TRUE(Export(state, Image("A", "1.2", "1.2.1", "1.2.1.1")));
+    CElementList broken = Image("C", "3.2", "3.2.1", "3.2.1.1");
+    broken.PutInteger(tags::Rows, 400);
+    EXPECT_FALSE(Export(state, broken));
+    ASSERT_TRUE(Export(state, Image("D", "4.2", "4.2.1", "4.2.1.1")));
+    const auto patients = state.Directory().Root().Children(DirRecordType::Patient);
+    ASSERT_EQ(patients.size(), 2u);
+    EXPECT_EQ(patients[1].Elements().GetText(kPatientId), "D");
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "0002" / "01" / "I0010001"));
+    CDicomDirectory reread(dir.Path());
+    EXPECT_EQ(reread.Root().Children(DirRecordType::Patient).size(), 2u);
+}
+
+TEST(DicomDirExportTest, AnnotationOverlayUsesAFreeGroupAndNeverDropsTheImage)
+{
+    TempDir dir;
+    auto state = State(dir);
+    state.annotationOverlay = true;
+    std::uint16_t usedGroup = 0;
+    SetAnnotationOverlayBuilder([&](CElementList& list, bool, const std::string&, const BurnSourceImage& source, bool,
+                                    std::uint16_t group) {
+        usedGroup = group;
+        EXPECT_EQ(source.rows, 2);
+        list.PutInteger({group, 0x0010}, source.rows);
+        return true;
+    });
+    CElementList withModalityOverlay = Image("A", "1.2", "1.2.1", "1.2.1.1");
+    withModalityOverlay.PutText({0x6000, 0x0040}, "G");
+    withModalityOverlay.PutText(tags::TarnAnnotation, "<annotations/>");
+    ASSERT_TRUE(Export(state, withModalityOverlay));
+    EXPECT_EQ(usedGroup, 0x6002);
+    CDicomFile first = CDicomFile::Load(dir.Path() / "0001" / "01" / "I0010001");
+    EXPECT_EQ(first.Dataset().GetText({0x6000, 0x0040}), "G");
+    EXPECT_FALSE(first.Dataset().Has(tags::TarnAnnotation));
+
+    LogCapture log;
+    SetAnnotationOverlayBuilder([](CElementList&, bool, const std::string&, const BurnSourceImage&, bool,
+                                   std::uint16_t) -> bool { throw std::runtime_error("cannot draw"); });
+    CElementList annotated = Image("A", "1.2", "1.2.1", "1.2.1.2");
+    annotated.PutText(tags::TarnAnnotation, "<annotations/>");
+    EXPECT_TRUE(Export(state, annotated));
+    SetAnnotationOverlayBuilder({});
+    EXPECT_EQ(log.Count("exported without its annotation overlay"), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "0001" / "01" / "I0010002"));
+    EXPECT_FALSE(CDicomFile::Load(dir.Path() / "0001" / "01" / "I0010002").Dataset().Has(tags::TarnAnnotation));
+}
+
+TEST(DicomDirExportTest, ModalityCodes)
+{
+    EXPECT_EQ(modalityCode("1.2.840.10008.5.1.4.1.1.2"), "CT");
+    EXPECT_EQ(modalityCode("1.2.840.10008.5.1.4.1.1.1.2.1"), "MG");
+    EXPECT_EQ(modalityCode("1.2.840.10008.5.1.4.1.1.481.1"), "RT");
+    EXPECT_EQ(modalityCode("1.2.840.10008.5.1.4.1.1.13.1.3"), "");
+}
+
+TEST(DicomDirExportTest, CopyPatientAndUpdateStudyModality)
+{
+    TempDir dir;
+    auto state = State(dir);
+    ASSERT_TRUE(Export(state, Image("A", "1.2", "1.2.1", "1.2.1.1")));
+    CElementList other;
+    EXPECT_TRUE(CopyPatientFromDicomDir("1.2", other, state));
+    EXPECT_EQ(other.GetText(kPatientId), "A");
+    EXPECT_EQ(other.GetText({0x0010, 0x1000}), "1");
+    EXPECT_FALSE(CopyPatientFromDicomDir("9.9", other, state));
+    EXPECT_TRUE(UpdateStudyModality("1.2", "CT", state));
+    EXPECT_FALSE(UpdateStudyModality("1.2.", "CT", state));
+    CDicomDirectory reread(dir.Path());
+    auto study = reread.Root().Children(DirRecordType::Patient)[0].Children(DirRecordType::Study)[0];
+    EXPECT_EQ(study.Elements().GetText({0x0008, 0x0060}), "CT");
+}
+
+TEST(ReportToDicomDirTest, SecondReportReplacesTheFirst)
+{
+    TempDir dir;
+    auto state = State(dir);
+    ASSERT_TRUE(Export(state, Image("A", "1.2", "1.2.1", "1.2.1.1")));
+    const std::string first = "%PDF-1.4 first", second = "%PDF-1.4 second";
+    EXPECT_TRUE(ReportToDicomDir("1.2", first.data(), first.size(), state));
+    EXPECT_TRUE(ReportToDicomDir("1.2", second.data(), second.size(), state));
+    EXPECT_EQ(ReadWholeFile(dir.Path() / "0001" / "01" / "report.pdf"), second);
+    CDicomDirectory reread(dir.Path());
+    auto study = reread.Root().Children(DirRecordType::Patient)[0].Children(DirRecordType::Study)[0];
+    EXPECT_EQ(study.Elements().GetText(kTarnReportReference), "0001/01/report.pdf");
+    EXPECT_EQ(study.Elements().GetText({0x2111, 0x0020}), "TARN PRIVATE");
+}
+
+xmlcc::ElementPtr Xml(const std::string& text)
+{
+    xmlcc::XMLTree tree;
+    EXPECT_TRUE(tree.Parse(text));
+    return tree.GetRoot();
+}
+
+TEST(XmlToElemListTest, ElementsValuesAndSequences)
+{
+    RegisterPrivateDictionary();
+    CElementList list;
+    EXPECT_TRUE(XmlToElemList(list, Xml(R"(<dicom>
+        <tag element="00100010" value="DOE^JANE"/>
+        <tag element="00080008" count="3" value0="ORIGINAL" value2="AXIAL"/>
+        <tag00081030>Desc</tag00081030>
+        <tag element="0" value="skipped"/>
+        <tag element="zz" value="not hex"/>
+        <seq element="00081111"><item><tag element="00081150" value="1.2.3"/></item><item/></seq>
+        <tag element="00201041" value="-12.5"/>
+    </dicom>)")));
+    EXPECT_EQ(list.GetText(kPatientName), "DOE^JANE");
+    EXPECT_EQ(list.GetText({0x0008, 0x0008}), "ORIGINAL\\AXIAL");
+    EXPECT_EQ(list.GetText({0x0008, 0x1030}), "Desc");
+    EXPECT_EQ(list.ItemCount({0x0008, 0x1111}), 2u);
+    EXPECT_EQ(list.Item({0x0008, 0x1111}, 0).GetText({0x0008, 0x1150}), "1.2.3");
+    EXPECT_EQ(list.GetDouble({0x0020, 0x1041}), -12.5);
+}
+
+TEST(XmlToElemListTest, RefusedTagsUnknownChildrenAndMissingAttributes)
+{
+    RegisterPrivateDictionary();
+    LogCapture log;
+    CElementList list;
+    list.PutText(kPatientId, "KEEP");
+    EXPECT_TRUE(XmlToElemList(list, Xml(R"(<dicom><tag element="00020010" value="1.2"/><tag element="7FE00010" value="x"/>
+        <tag element="21110010" value="EVIL"/><tag element="00100020" value="NEW"/>
+        <tag element="00291010" value="orphan"/><tag element="21111010" value="ours"/></dicom>)")));
+    EXPECT_FALSE(list.Has({0x0029, 0x1010}));
+    EXPECT_EQ(log.Count("has no creator"), 1);
+    EXPECT_FALSE(list.Has(tags::TransferSyntaxUid));
+    EXPECT_FALSE(list.Has(tags::PixelData));
+    EXPECT_EQ(list.GetText({0x2111, 0x0010}), "TARN PRIVATE");  // ours, written with (2111,1010); never "EVIL"
+    EXPECT_EQ(list.GetText(kPatientId), "NEW");
+    EXPECT_EQ(log.Count("may not set"), 3);
+
+    EXPECT_FALSE(XmlToElemList(list, Xml(R"(<dicom><tag element="00081030" value="before"/><foo/><tag element="00080080" value="after"/></dicom>)")));
+    EXPECT_EQ(list.GetText({0x0008, 0x1030}), "before");
+    EXPECT_FALSE(list.Has({0x0008, 0x0080}));
+    EXPECT_FALSE(XmlToElemList(list, Xml(R"(<dicom><tag value="no element attribute"/></dicom>)")));
+    EXPECT_FALSE(XmlToElemList(list, Xml(R"(<dicom><seq/></dicom>)")));
+    EXPECT_FALSE(XmlToElemList(list, nullptr));
+}
+
+} // namespace

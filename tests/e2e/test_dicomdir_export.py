@@ -1,0 +1,332 @@
+"""The DICOM file sets the export writes, judged by third-party readers: DCMTK (dcmdump, dcmftest, dcmmkdir,
+dcmdjpeg), dicom3tools (dciodvfy), GDCM (gdcmconv) and pydicom's FileSet."""
+import hashlib
+import os
+import pathlib
+import shutil
+import subprocess
+
+import numpy as np
+import pydicom
+import pytest
+from pydicom.fileset import FileSet
+
+from export_fixtures import ct_dataset, minimal_pdf, tomo_dataset, write
+from harness import run_devtool
+
+IMPLICIT = "1.2.840.10008.1.2"
+EXPLICIT = "1.2.840.10008.1.2.1"
+JPEG_BASELINE = "1.2.840.10008.1.2.4.50"
+JPEG_LOSSLESS = "1.2.840.10008.1.2.4.70"
+J2K_LOSSLESS = "1.2.840.10008.1.2.4.90"
+J2K_LOSSY = "1.2.840.10008.1.2.4.91"
+LOSSY_WARNING = "WARNING: Image is originally in a Lossy format - skipping image conversion, saving to CD as Lossy."
+FORMATS = {0: IMPLICIT, 1: EXPLICIT, 2: JPEG_LOSSLESS, 3: J2K_LOSSLESS}
+
+
+def tool(*args, check=True):
+    result = subprocess.run([str(a) for a in args], capture_output=True, text=True)
+    if check:
+        assert result.returncode == 0, "%s failed:\n%s%s" % (args[0], result.stdout, result.stderr)
+    return result
+
+
+def export(root, out, files, *options, check=True):
+    return run_devtool("export", "--out", out, *options, *files, root=root, check=check)
+
+
+def log_text(root):
+    path = pathlib.Path(root) / "log" / "tarn-devtool.log"
+    return path.read_text(errors="replace") if path.exists() else ""
+
+
+def image_files(folder):
+    return sorted(p for p in pathlib.Path(folder).glob("[0-9][0-9][0-9][0-9]/[0-9][0-9]/I*"))
+
+
+def referenced_ids(dicomdir):
+    out = tool("dcmdump", "+P", "0004,1500", dicomdir).stdout
+    return [line.split("[", 1)[1].split("]", 1)[0] for line in out.splitlines() if "[" in line]
+
+
+def assert_valid_file_set(folder, images_valid=True):
+    """Every reader accepts the set: dciodvfy, dcmftest, pydicom's FileSet and dcmmkdir's consistency check.
+    `images_valid` false: the sources themselves break their IOD, so dciodvfy judges only the DICOMDIR."""
+    folder = pathlib.Path(folder)
+    dicomdir = folder / "DICOMDIR"
+    report = tool("dciodvfy", dicomdir, check=False)
+    assert "Error" not in report.stdout + report.stderr, report.stderr
+    files = image_files(folder)
+    for path in files:
+        assert tool("dcmftest", path).stdout.startswith("yes"), path
+        if images_valid:
+            report = tool("dciodvfy", path, check=False)
+            assert "Error" not in report.stdout + report.stderr, (path, report.stderr)
+    fs = FileSet(str(dicomdir))
+    assert len(fs) == len(files)
+    for instance in fs:
+        instance.load()
+    copy = folder.parent / (folder.name + "-mkdir")
+    shutil.copytree(folder, copy)
+    rel = [str(p.relative_to(folder)) for p in files]
+    result = subprocess.run(["dcmmkdir", "+U", "-a", "-Nxc", *rel], cwd=copy, capture_output=True, text=True)
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+def pixels_of(path, folder):
+    """Native pixels of a file, decompressed by DCMTK or GDCM (never by our code)."""
+    ds = pydicom.dcmread(str(path))
+    ts = str(ds.file_meta.TransferSyntaxUID)
+    if ts in (IMPLICIT, EXPLICIT):
+        return ds.pixel_array
+    raw = pathlib.Path(folder) / (pathlib.Path(path).name + ".raw.dcm")
+    if ts.startswith("1.2.840.10008.1.2.4.5") or ts.startswith("1.2.840.10008.1.2.4.7"):
+        tool("dcmdjpeg", path, raw)
+    else:
+        tool("gdcmconv", "--raw", path, raw)
+    return pydicom.dcmread(str(raw)).pixel_array
+
+
+@pytest.fixture
+def abc(tmp_path):
+    src = tmp_path / "src"
+    src.mkdir()
+    return [write(ct_dataset("A", instance=1), src / "a1.dcm"), write(ct_dataset("B", instance=1), src / "b1.dcm"),
+            write(ct_dataset("A", instance=2), src / "a2.dcm")]
+
+
+@pytest.mark.parametrize("fmt", sorted(FORMATS))
+def test_patients_a_b_a_make_a_valid_file_set(tmp_path, abc, fmt):
+    out = tmp_path / "set"
+    export(tmp_path, out, abc, "--format", fmt)
+    for rel in ("0001/01/I0010001", "0002/01/I0010001", "0001/01/I0010002"):
+        assert (out / rel).is_file(), rel
+    assert referenced_ids(out / "DICOMDIR") == ["0001\\01\\I0010001", "0001\\01\\I0010002", "0002\\01\\I0010001"]
+    for rel in ("0001/01/I0010001", "0002/01/I0010001", "0001/01/I0010002"):
+        assert str(pydicom.dcmread(str(out / rel)).file_meta.TransferSyntaxUID) == FORMATS[fmt]
+    assert_valid_file_set(out)
+    # lossless: the pixels come back through the third-party decoders
+    for source, rel in zip(abc, ("0001/01/I0010001", "0002/01/I0010001", "0001/01/I0010002")):
+        assert np.array_equal(pixels_of(out / rel, tmp_path), pydicom.dcmread(str(source)).pixel_array)
+
+
+def test_duplicates_are_ignored_for_every_image(tmp_path, abc):
+    a1, b1, _ = abc
+    out = tmp_path / "set"
+    export(tmp_path, out, [a1, a1, b1, a1], "--format", 1)
+    assert log_text(tmp_path).count("INFO: Duplicate Image [Ignoring]") == 2
+    assert len(referenced_ids(out / "DICOMDIR")) == 2
+    assert_valid_file_set(out)
+
+
+@pytest.mark.parametrize("fmt,kind,expected,warned", [
+    (3, "lossy-j2k", J2K_LOSSY, True),
+    (2, "lossy-j2k", J2K_LOSSY, True),
+    (0, "lossy-j2k", J2K_LOSSY, True),
+    (3, "baseline", JPEG_BASELINE, False),
+    (2, "baseline", JPEG_BASELINE, False),
+])
+def test_lossy_sources_stay_lossy(tmp_path, fmt, kind, expected, warned):
+    native = write(ct_dataset("L", rows=32, cols=32, bits_stored=8), tmp_path / "native.dcm")
+    source = tmp_path / "lossy.dcm"
+    if kind == "baseline":
+        eight = ct_dataset("L", rows=32, cols=32, bits_stored=8)
+        eight.BitsAllocated, eight.BitsStored, eight.HighBit = 8, 8, 7
+        eight.PixelData = (np.arange(32 * 32) % 256).astype(np.uint8).tobytes()
+        write(eight, tmp_path / "eight.dcm")
+        tool("dcmcjpeg", "+eb", tmp_path / "eight.dcm", source)
+    else:
+        tool("gdcmconv", "--j2k", "--lossy", "-q", "50", native, source)
+    assert str(pydicom.dcmread(str(source)).file_meta.TransferSyntaxUID) == expected
+    out = tmp_path / "set"
+    export(tmp_path, out, [source], "--format", fmt)
+    written = out / "0001/01/I0010001"
+    assert str(pydicom.dcmread(str(written)).file_meta.TransferSyntaxUID) == expected
+    assert (LOSSY_WARNING in log_text(tmp_path)) == warned
+    assert tool("dcmftest", written).stdout.startswith("yes")
+
+
+def test_baseline_jpeg_is_converted_under_a_native_format(tmp_path):
+    eight = ct_dataset("J", rows=32, cols=32, bits_stored=8)
+    eight.BitsAllocated, eight.BitsStored, eight.HighBit = 8, 8, 7
+    eight.PixelData = (np.arange(32 * 32) % 256).astype(np.uint8).tobytes()
+    write(eight, tmp_path / "eight.dcm")
+    tool("dcmcjpeg", "+eb", tmp_path / "eight.dcm", tmp_path / "base.dcm")
+    out = tmp_path / "set"
+    export(tmp_path, out, [tmp_path / "base.dcm"], "--format", 1)
+    written = out / "0001/01/I0010001"
+    assert str(pydicom.dcmread(str(written)).file_meta.TransferSyntaxUID) == EXPLICIT
+    assert np.array_equal(pydicom.dcmread(str(written)).pixel_array, pixels_of(tmp_path / "base.dcm", tmp_path))
+
+
+def test_high_bit_overlay_becomes_an_overlay_plane(tmp_path):
+    source = write(ct_dataset("O", rows=8, cols=12, bits_stored=12, overlay_bit=15), tmp_path / "ov.dcm")
+    before = pydicom.dcmread(str(source)).pixel_array
+    out = tmp_path / "set"
+    export(tmp_path, out, [source], "--format", 0)
+    ds = pydicom.dcmread(str(out / "0001/01/I0010001"))
+    assert ds[0x60000100].value == 1
+    assert 0x60000102 not in ds
+    data = ds[0x60003000].value
+    assert len(data) == (8 * 12 + 7) // 8 + ((8 * 12 + 7) // 8) % 2
+    expected = ((before >> 15) & 1).astype(np.uint8).flatten()
+    bits = np.unpackbits(np.frombuffer(data, dtype=np.uint8), bitorder="little")[:8 * 12]
+    assert np.array_equal(bits, expected)
+    assert ds.pixel_array.max() <= 4095
+    assert np.array_equal(ds.pixel_array, before & 0x0FFF)
+
+
+def test_overlay_below_bits_stored_is_lost_with_a_warning(tmp_path):
+    ds = ct_dataset("O", rows=8, cols=8, bits_stored=12, overlay_bit=15)
+    ds[0x60000102].value = 8
+    source = write(ds, tmp_path / "ov8.dcm")
+    out = tmp_path / "set"
+    export(tmp_path, out, [source], "--format", 0)
+    assert "WARNING: Unsupported Overlay Bit Position, Overlays will be lost by compression" in log_text(tmp_path)
+    assert 0x60003000 not in pydicom.dcmread(str(out / "0001/01/I0010001"))
+
+
+def test_anonymised_set(tmp_path):
+    ds = ct_dataset("PID123")
+    source = write(ds, tmp_path / "p.dcm")
+    pdf = tmp_path / "r.pdf"
+    pdf.write_bytes(minimal_pdf())
+    out = tmp_path / "set"
+    result = export(tmp_path, out, [source], "--format", 1, "--anonymize", "--report", "%s=%s" % (ds.StudyInstanceUID, pdf),
+                    check=False)
+    assert result.returncode == 1  # the report was refused
+    digest = hashlib.md5(b"PID123").hexdigest()
+    written = pydicom.dcmread(str(out / "0001/01/I0010001"))
+    assert str(written.PatientName) == digest and written.PatientID == digest
+    assert written.InstitutionName == "MERVOK"
+    for tag in (0x00080081, 0x00080090, 0x00080092, 0x00080094, 0x00081050, 0x00081060, 0x00081070, 0x00102154,
+                0x001021B0):
+        assert tag in written and str(written[tag].value).strip() == "", hex(tag)
+    assert not list(out.rglob("*.pdf"))
+    assert "(2111,2030)" not in tool("dcmdump", out / "DICOMDIR").stdout
+    assert_valid_file_set(out)
+
+
+def test_reports_in_the_file_set(tmp_path):
+    s1 = write(ct_dataset("A", study=1), tmp_path / "s1.dcm")
+    s2ds = ct_dataset("A", study=2)
+    s2 = write(s2ds, tmp_path / "s2.dcm")
+    out = tmp_path / "set"
+    export(tmp_path, out, [s1, s2], "--format", 1)
+    pdf = tmp_path / "r.pdf"
+    pdf.write_bytes(minimal_pdf())
+    run_devtool("report", "--set", out, "--study", s2ds.StudyInstanceUID, "--pdf", pdf, root=tmp_path)
+    assert (out / "0001/02/report.pdf").read_bytes() == pdf.read_bytes()
+    assert "0001/02/report.pdf" in tool("dcmdump", "+P", "2111,2030", out / "DICOMDIR").stdout
+    assert "TARN PRIVATE" in tool("dcmdump", "+P", "2111,0020", out / "DICOMDIR").stdout
+    # an unknown study and a file that is no PDF are refused, and nothing is written
+    assert run_devtool("report", "--set", out, "--study", "9.9.9", "--pdf", pdf, root=tmp_path, check=False).returncode == 1
+    text = tmp_path / "note.pdf"
+    text.write_text("not a pdf")
+    assert run_devtool("report", "--set", out, "--study", s2ds.StudyInstanceUID, "--pdf", text, root=tmp_path,
+                       check=False).returncode == 1
+    assert sorted(p.name for p in out.rglob("*.pdf")) == ["report.pdf"]
+    assert_valid_file_set(out)
+
+
+@pytest.mark.parametrize("fmt", [1, 3])
+def test_tomosynthesis_frames_merge_into_one_file(tmp_path, fmt):
+    files = [write(tomo_dataset(i), tmp_path / ("t%d.dcm" % i)) for i in (1, 2, 3)]
+    out = tmp_path / "set"
+    export(tmp_path, out, files, "--format", fmt, "--merge-bto")
+    assert [p.name for p in (out / "0001/01").iterdir()] == ["I0010001"]
+    merged_path = out / "0001/01/I0010001"
+    merged = pydicom.dcmread(str(merged_path))
+    assert int(merged.NumberOfFrames) == 3
+    frames = pixels_of(merged_path, tmp_path)
+    for i, source in enumerate(files):
+        assert np.array_equal(frames[i], pydicom.dcmread(str(source)).pixel_array)
+    assert referenced_ids(out / "DICOMDIR") == ["0001\\01\\I0010001"]
+    assert "(0028,0008) IS [3]" in tool("dcmdump", "+P", "0028,0008", out / "DICOMDIR").stdout
+    assert FileSet(str(out / "DICOMDIR"))
+
+
+def test_bad_input_leaves_a_valid_set(tmp_path, abc):
+    a1, b1, a2 = abc
+    junk = tmp_path / "junk.dcm"
+    junk.write_bytes(b"this is no DICOM file" * 20)
+    anonymous = ct_dataset("Z", instance=7)
+    del anonymous.PatientID
+    del anonymous.PatientName
+    nameless1 = write(anonymous, tmp_path / "n1.dcm")
+    anonymous.SOPInstanceUID += ".1"
+    nameless2 = write(anonymous, tmp_path / "n2.dcm")
+    no_study = ct_dataset("A", instance=3)
+    del no_study.StudyInstanceUID
+    no_study_file = write(no_study, tmp_path / "nostudy.dcm")
+    out = tmp_path / "set"
+    result = export(tmp_path, out, [a1, junk, b1, nameless1, nameless2, no_study_file, a2], "--format", 1, check=False)
+    assert result.returncode == 1
+    assert "exported 6 of 7" in result.stdout
+    log = log_text(tmp_path)
+    assert "ERROR: Not a DICOM file [%s]" % junk in log
+    # the two images without patient keys share one patient folder
+    assert sorted(p.name for p in (out / "0003/01").iterdir()) == ["I0010001", "I0010002"]
+    # the image without a Study UID joins the export's first study
+    assert (out / "0001/01/I0010002").is_file()
+    assert_valid_file_set(out, images_valid=False)
+
+
+def test_existing_files_are_never_overwritten(tmp_path, abc):
+    a1, b1, a2 = abc
+    out = tmp_path / "set"
+    stray = out / "0001/01/I0010001"
+    stray.parent.mkdir(parents=True)
+    stray.write_bytes(b"someone else's file")
+    export(tmp_path, out, [a1], "--format", 1)
+    assert stray.read_bytes() == b"someone else's file"
+    assert referenced_ids(out / "DICOMDIR") == ["0001\\01\\I0010002"]
+    stray.unlink()
+    first = {p: hashlib.sha256(p.read_bytes()).hexdigest() for p in out.rglob("I*")}
+    export(tmp_path, out, [b1, a2], "--format", 1)
+    for path, digest in first.items():
+        assert hashlib.sha256(path.read_bytes()).hexdigest() == digest
+    assert len(referenced_ids(out / "DICOMDIR")) == 3
+    assert_valid_file_set(out)
+
+
+def test_xml_element_overrides(tmp_path):
+    source = write(ct_dataset("X"), tmp_path / "x.dcm")
+    xml = tmp_path / "ov.xml"
+    body = ('<tag element="00100010" value="DOE^JANE"/>'
+            '<tag element="00080008" count="2" value0="ORIGINAL" value1="PRIMARY"/>'
+            '<tag00081030>Desc</tag00081030><tag element="0" value="x"/>'
+            '<tag element="7FE00010" value="x"/>%s'
+            '<seq element="00081111"><item><tag element="00081150" value="1.2.3"/></item>'
+            '<item><tag element="00081150" value="1.2.4"/></item></seq>')
+    xml.write_text("<dicom>%s</dicom>" % (body % ""))
+    out = tmp_path / "out.dcm"
+    run_devtool("xml2elem", source, xml, out, root=tmp_path)
+    ds = pydicom.dcmread(str(out))
+    assert str(ds.PatientName) == "DOE^JANE"
+    assert list(ds.ImageType) == ["ORIGINAL", "PRIMARY"]
+    assert ds.StudyDescription == "Desc"
+    assert [item.ReferencedSOPClassUID for item in ds[0x00081111].value] == ["1.2.3", "1.2.4"]
+    assert np.array_equal(ds.pixel_array, pydicom.dcmread(str(source)).pixel_array)
+    assert "may not set (7FE0,0010)" in log_text(tmp_path)
+    # an unknown child ends the conversion after the elements before it were applied
+    xml.write_text("<dicom>%s</dicom>" % (body % "<foo/>"))
+    result = run_devtool("xml2elem", source, xml, out, root=tmp_path, check=False)
+    assert result.returncode == 1
+    ds = pydicom.dcmread(str(out))
+    assert ds.StudyDescription == "Desc" and 0x00081111 not in ds
+
+
+def test_multi_frame_source_left_in_its_file_is_converted_through_a_spool_file(tmp_path):
+    ds = ct_dataset("M", rows=64, cols=64)
+    frames = np.stack([pydicom.dcmread(str(write(ct_dataset("M", instance=i, rows=64, cols=64), tmp_path / "f.dcm")))
+                       .pixel_array for i in (1, 2, 3)])
+    ds.NumberOfFrames = 3
+    ds.PixelData = frames.astype("<u2").tobytes()
+    source = write(ds, tmp_path / "multi.dcm")
+    out = tmp_path / "set"
+    export(tmp_path, out, [source], "--format", 0)
+    written = pydicom.dcmread(str(out / "0001/01/I0010001"))
+    assert str(written.file_meta.TransferSyntaxUID) == IMPLICIT
+    assert np.array_equal(written.pixel_array, frames)
+    assert not list(tmp_path.rglob("*.cpix"))
