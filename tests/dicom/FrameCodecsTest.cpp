@@ -4,6 +4,7 @@
 #include "dicom/codec/JpegLsCodec.h"
 
 #include "common/TarnException.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,6 @@
 using namespace mervok::tarn;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const tarnexception_t& e) {
-        return e.what();
-    }
-    return {};
-}
 
 // An image of noise over the full sample range, in a container whose rows carry `padding` extra bytes.
 struct TestImage {

@@ -1,6 +1,7 @@
 #include "dicom/pixel/NativeRleDecoding.h"
 
 #include "common/TarnException.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +39,6 @@ std::vector<std::uint16_t> Samples16(const CPixelImage& image)
     std::vector<std::uint16_t> out(static_cast<std::size_t>(image.Width()) * image.Height() * image.Channels());
     std::memcpy(out.data(), image.Data(), out.size() * 2);
     return out;
-}
-
-std::string ErrorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const tarnexception_t& e) {
-        return e.what();
-    }
-    return {};
 }
 
 // PackBits as DICOM RLE writes it: runs of three or more equal bytes become repeat runs, the rest literal runs.

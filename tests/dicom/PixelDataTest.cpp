@@ -4,6 +4,7 @@
 #include "dicom/toolkit/DicomFile.h"
 #include "dicom/toolkit/TransferSyntax.h"
 #include "support/TempDir.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -48,16 +49,6 @@ void Item(std::vector<std::uint8_t>& out, std::uint16_t element, const std::vect
                            static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
                            static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)});
     out.insert(out.end(), value.begin(), value.end());
-}
-
-std::string ErrorOf(const std::function<void()>& run)
-{
-    try {
-        run();
-    } catch (const tarnexception_t& e) {
-        return e.what();
-    }
-    return {};
 }
 
 // An RLE frame of one 8-bit segment holding `pixels` as literal runs.
