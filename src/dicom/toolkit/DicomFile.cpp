@@ -3,6 +3,7 @@
 #include "common/TarnException.h"
 #include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"
+#include "dicom/toolkit/ElementLengthGuard.h"
 #include "dicom/toolkit/ElementListImpl.h"
 #include "dicom/toolkit/Uid.h"
 
@@ -137,6 +138,8 @@ CElementList CDicomFile::ParseMetaGroup(std::span<const std::uint8_t> bytes)
     InitDicomToolkit();
     auto root = std::make_shared<DcmFileFormat>();
     DcmMetaInfo* group = root->getMetaInfo();
+    // Only the group itself goes to the toolkit, and only the elements of it that fit in the bytes.
+    bytes = bytes.first(MetaGroupExtent(bytes));
     DcmInputBufferStream stream;
     if (!bytes.empty())
         stream.setBuffer(bytes.data(), static_cast<offile_off_t>(bytes.size()));
@@ -156,6 +159,10 @@ CDicomFile::ParseResult CDicomFile::ParseDataset(std::span<const std::uint8_t> b
     auto& impl = list.impl();
     if (impl.item != impl.root->getDataset())
         TARN_THROW("a data set can only be parsed into a whole element list");
+    if (auto oversized = FindOversizedElement(bytes, transferSyntax)) {
+        result.text = std::move(*oversized);
+        return result;
+    }
     DcmDataset* data = impl.root->getDataset();
     DcmInputBufferStream stream;
     if (!bytes.empty())
