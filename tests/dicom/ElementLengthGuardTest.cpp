@@ -1,6 +1,5 @@
 #include "dicom/FileMetaReader.h"
 #include "dicom/toolkit/DicomFile.h"
-#include "dicom/toolkit/ElementLengthGuard.h"
 #include "dicom/toolkit/TransferSyntax.h"
 #include "support/TempDir.h"
 
@@ -215,6 +214,11 @@ std::vector<Refusal> Refusals()
                          Encoder(Syntax::ImplicitLittle).Element(0x0029, 0x1010, "", static_cast<std::uint32_t>(item.size()), item).Done(),
                          ts::ImplicitLittle, "(0029,1020)", "4294967040"});
     }
+    // An item that declares less than it holds: the toolkit reads on past its end, and still refuses.
+    cases.push_back({"after an item shorter than its elements",
+                     Encoder(Syntax::ExplicitLittle).Element(0x0008, 0x1115, "SQ", kUndefined, {}).Marker(0xE000, 1)
+                         .Element(0x0042, 0x0011, "OB", kHuge, Bytes(2000, 0x55)).Done(),
+                     ts::ExplicitLittle, "(0042,0011)", "4294967040"});
     // An unknown transfer syntax is read as the toolkit detects it.
     cases.push_back({"unknown transfer syntax", OversizedAt(Syntax::ExplicitLittle, 1), "1.2.3.4.5.6.7", "(0042,0011)", "4294967040"});
     return cases;
@@ -257,17 +261,16 @@ TEST(ElementLengthGuard, OversizedElementsAreRefusedByTagAndLengthWithoutAllocat
 {
     for (const Refusal& c : Refusals()) {
         SCOPED_TRACE(c.name);
-        auto text = FindOversizedElement(c.bytes, c.transferSyntax);
-        ASSERT_TRUE(text.has_value());
-        EXPECT_NE(text->find(c.tag), std::string::npos) << *text;
-        EXPECT_NE(text->find(c.length), std::string::npos) << *text;
-
         const int verdict = InLimitedChild([&] {
             CElementList list;
             auto result = CDicomFile::ParseDataset(c.bytes, c.transferSyntax, list);
-            if (result.ok || result.truncated)
+            if (result.ok || result.truncated || result.code != 0)
                 return 1;
-            return result.code == 0 && result.text == *text ? 0 : 2;
+            if (result.text.find(c.tag) == std::string::npos || result.text.find(c.length) == std::string::npos) {
+                std::fprintf(stderr, "refusal text: %s\n", result.text.c_str());
+                return 2;
+            }
+            return 0;
         });
         EXPECT_EQ(verdict, 0);
     }
@@ -338,7 +341,6 @@ TEST(ElementLengthGuard, ValidShapesPassAndParseAsBefore)
     struct Valid { const char* name; const Bytes* bytes; const char* transferSyntax; };
     for (const Valid& c : {Valid{"explicit", &explicitLittle, ts::JpegBaseline}, Valid{"implicit", &implicitLittle, ts::ImplicitLittle}}) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(FindOversizedElement(*c.bytes, c.transferSyntax).has_value());
         CElementList list;
         auto result = CDicomFile::ParseDataset(*c.bytes, c.transferSyntax, list);
         EXPECT_TRUE(result.ok) << result.text;

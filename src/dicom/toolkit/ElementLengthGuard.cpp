@@ -3,7 +3,6 @@
 #include "dicom/toolkit/DicomTag.h"
 
 #include <boost/format.hpp>
-#include <cstring>
 
 namespace mervok::tarn {
 
@@ -275,34 +274,6 @@ std::optional<std::string> FindOversizedElement(std::span<const std::uint8_t> by
                        false) == Outcome::Refused)
         return walker.Text();
     return std::nullopt;
-}
-
-std::size_t MetaGroupExtent(std::span<const std::uint8_t> bytes)
-{
-    std::size_t pos = 0;
-    if (bytes.size() >= 132 && std::memcmp(bytes.data() + 128, "DICM", 4) == 0)
-        pos = 132;
-    auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8)); };
-    auto u32 = [&](std::size_t at) { return static_cast<std::uint32_t>(u16(at)) | (static_cast<std::uint32_t>(u16(at + 2)) << 16); };
-    while (bytes.size() - pos >= 8 && u16(pos) == 0x0002) {
-        const char name[3] = {static_cast<char>(bytes[pos + 4]), static_cast<char>(bytes[pos + 5]), 0};
-        // The group is explicit VR little endian; two bytes that are no VR at all mean an implicit group.
-        const bool explicitVr = name[0] >= 'A' && name[0] <= 'Z' && name[1] >= 'A' && name[1] <= 'Z';
-        std::uint64_t next = 0;
-        if (!explicitVr) {
-            next = pos + 8 + static_cast<std::uint64_t>(u32(pos + 4));
-        } else if (DcmVR(name).usesExtendedLengthEncoding()) {
-            if (bytes.size() - pos < 12)
-                break;
-            next = pos + 12 + static_cast<std::uint64_t>(u32(pos + 8));
-        } else {
-            next = pos + 8 + u16(pos + 6);
-        }
-        if (next > bytes.size())
-            break;
-        pos = static_cast<std::size_t>(next);
-    }
-    return pos;
 }
 
 } // namespace mervok::tarn

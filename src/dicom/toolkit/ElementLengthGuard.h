@@ -1,7 +1,7 @@
-// A check of the element lengths of an encoded data set held in memory, made before the toolkit reads it.
-// The toolkit allocates an element's declared value length before it reads the value, so a few bytes from a
-// peer or a download that declare a length of 4 GB would make it allocate 4 GB. The walk refuses any element,
-// at any depth (inside sequences and items too), whose length runs past the bytes left in its container.
+// A check of the element lengths of an encoded data set held in memory, made before the toolkit reads it, so
+// that an element declaring more bytes than remain (at any depth: inside sequences and items too) is refused
+// with a text naming it. The guarded stream (GuardedBufferStream.h) is the net under it: whatever this walk
+// does not follow, the toolkit still never allocates a value longer than the bytes.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +18,5 @@ namespace mervok::tarn {
 // Where the encoding takes a turn the walk does not follow (a stray delimiter, a sequence holding no items) it
 // stops without a verdict and the toolkit judges the rest as before.
 std::optional<std::string> FindOversizedElement(std::span<const std::uint8_t> bytes, std::string_view transferSyntax);
-
-// The length of the file meta information at the start of `bytes`: the preamble and "DICM" when present, then
-// the group 0002 elements that fit wholly in `bytes`. An element of the group that runs past the end is where
-// the meta information ends, so the toolkit never sees its declared length.
-std::size_t MetaGroupExtent(std::span<const std::uint8_t> bytes);
 
 } // namespace mervok::tarn
