@@ -57,7 +57,7 @@ std::optional<std::string> TakeRefusedElements(DcmItem& item, std::size_t buffer
     const std::string declared = length == DCM_UndefinedLength
                                      ? std::string("an undefined length")
                                      : boost::str(boost::format("a length of %u bytes") % length);
-    std::string text = boost::str(boost::format("element %s declares %s, more than the %u bytes that remain") %
+    std::string text = boost::str(boost::format("element %s declares %s, more than the %u bytes of the whole buffer") %
                                   DicomTag{key.getGroup(), key.getElement()}.ToString() % declared % bufferSize);
     for (DcmObject* element : refused) {
         DcmObject* parent = element->getParent();
