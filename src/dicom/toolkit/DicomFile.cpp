@@ -4,8 +4,8 @@
 #include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"
 #include "dicom/toolkit/ElementLengthGuard.h"
-#include "dicom/toolkit/GuardedBufferStream.h"
 #include "dicom/toolkit/ElementListImpl.h"
+#include "dicom/toolkit/GuardedBufferStream.h"
 #include "dicom/toolkit/Uid.h"
 
 #include <boost/format.hpp>

@@ -1,6 +1,7 @@
 #include "dicom/toolkit/ElementLengthGuard.h"
 
 #include "dicom/toolkit/DicomTag.h"
+#include "dicom/toolkit/pch.h"
 
 #include <boost/format.hpp>
 
