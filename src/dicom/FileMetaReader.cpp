@@ -105,6 +105,8 @@ bool ReadFileMetaInfo(const std::uint8_t* buffer, std::size_t length, CElementLi
     auto result = CDicomFile::ParseDataset(std::span<const std::uint8_t>(buffer + metaLength, end - metaLength),
                                            transferSyntax, list);
     if (!result.ok) {
+        if (result.code == 0)
+            LogMessage("ERROR: DICOM data set refused: %s", result.text.c_str());
         LogMessage("ERROR: DcElemList.parse() [%x][%d]", result.code, static_cast<int>(length));
         return false;
     }

@@ -3,7 +3,9 @@
 #include "common/TarnException.h"
 #include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"
+#include "dicom/toolkit/ElementLengthGuard.h"
 #include "dicom/toolkit/ElementListImpl.h"
+#include "dicom/toolkit/GuardedBufferStream.h"
 #include "dicom/toolkit/Uid.h"
 
 #include <boost/format.hpp>
@@ -137,14 +139,14 @@ CElementList CDicomFile::ParseMetaGroup(std::span<const std::uint8_t> bytes)
     InitDicomToolkit();
     auto root = std::make_shared<DcmFileFormat>();
     DcmMetaInfo* group = root->getMetaInfo();
-    DcmInputBufferStream stream;
-    if (!bytes.empty())
-        stream.setBuffer(bytes.data(), static_cast<offile_off_t>(bytes.size()));
-    stream.setEos();
+    CGuardedBufferStream stream(bytes);
     // Read as a whole file of which only the meta information is present.
     root->transferInit();
-    root->read(stream, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
+    root->read(stream, EXS_Unknown, EGL_noChange, stream.ReadLimit());
     root->transferEnd();
+    // An element of the group too long for the bytes ends what is kept of it.
+    TakeRefusedElements(*group, bytes.size());
+    TakeRefusedElements(*root->getDataset(), bytes.size());
     return CElementList(ImplOver(root, group));
 }
 
@@ -156,15 +158,23 @@ CDicomFile::ParseResult CDicomFile::ParseDataset(std::span<const std::uint8_t> b
     auto& impl = list.impl();
     if (impl.item != impl.root->getDataset())
         TARN_THROW("a data set can only be parsed into a whole element list");
+    if (auto oversized = FindOversizedElement(bytes, transferSyntax)) {
+        result.text = std::move(*oversized);
+        return result;
+    }
     DcmDataset* data = impl.root->getDataset();
-    DcmInputBufferStream stream;
-    if (!bytes.empty())
-        stream.setBuffer(bytes.data(), static_cast<offile_off_t>(bytes.size()));
-    stream.setEos();
     E_TransferSyntax xfer = XferOf(transferSyntax);
+    // A deflated data set inflates to more than its bytes, so the buffer's size says nothing of its values: only
+    // an undefined length on a value is refused there.
+    const bool deflated = DcmXfer(xfer).getStreamCompression() != ESC_none;
+    CGuardedBufferStream stream(bytes);
     data->transferInit();
-    OFCondition cond = data->read(stream, xfer, EGL_noChange, DCM_MaxReadLength);
+    OFCondition cond = data->read(stream, xfer, EGL_noChange, deflated ? DCM_UndefinedLength - 1 : stream.ReadLimit());
     data->transferEnd();
+    if (auto refused = TakeRefusedElements(*data, bytes.size())) {
+        result.text = std::move(*refused);
+        return result;
+    }
     result.code = cond.code();
     result.text = cond.text();
     result.truncated = cond == EC_StreamNotifyClient || cond == EC_PrematureSequDelimitationItem;

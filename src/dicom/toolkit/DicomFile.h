@@ -40,9 +40,11 @@ public:
         bool ok = false;
         bool truncated = false;      // the bytes ended inside an element
         std::uint32_t code = 0;      // the toolkit's condition code when not ok
-        std::string text;            // the toolkit's condition text
+        std::string text;            // the toolkit's condition text, or which element was refused
     };
     // Parses a data set held in memory with the given transfer syntax into `list` (which must be a fresh list).
+    // An element whose declared length exceeds the bytes left is refused before the toolkit reads anything
+    // (not ok, not truncated, code 0, the text naming the element).
     static ParseResult ParseDataset(std::span<const std::uint8_t> bytes, std::string_view transferSyntax,
                                     CElementList& list);
 

@@ -1,0 +1,280 @@
+#include "dicom/toolkit/ElementLengthGuard.h"
+
+#include "dicom/toolkit/DicomTag.h"
+#include "dicom/toolkit/pch.h"
+
+#include <boost/format.hpp>
+
+namespace mervok::tarn {
+
+namespace {
+
+constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFF;
+constexpr std::uint16_t kItemGroup = 0xFFFE;
+constexpr std::uint16_t kItem = 0xE000;
+constexpr std::uint16_t kItemDelimiter = 0xE00D;
+constexpr std::uint16_t kSequenceDelimiter = 0xE0DD;
+// Far deeper than any real data set nests; deeper input is refused rather than walked (or read) without end.
+constexpr int kMaxDepth = 64;
+
+struct Encoding {
+    bool explicitVr = true;
+    bool bigEndian = false;
+};
+
+constexpr Encoding kImplicitLittle{false, false};
+
+// How the toolkit reads an element's value, which decides what the walk must look into.
+enum class ValueKind {
+    Value,          // bytes allocated at the declared length
+    Sequence,       // items holding data sets in the enclosing encoding
+    SequenceAsUN,   // items holding data sets in implicit VR little endian (UN of undefined length)
+    PixelSequence,  // encapsulated pixel data: fragments of bytes
+    Unknown,        // an internal VR the walk does not model: the toolkit judges it
+};
+
+enum class Outcome {
+    Done,     // the container was walked to its end or its delimiter
+    Stop,     // the encoding took a turn the walk does not follow: no verdict on the rest
+    Refused,  // an oversized element was found; the text says which
+};
+
+bool IsOverlayData(DcmTagKey key) { return (key.getGroup() & 0xFFE1) == 0x6000 && key.getElement() == 0x3000; }
+
+// Mirrors the toolkit's choice of element class for a tag, VR and length.
+ValueKind KindOf(DcmTagKey key, DcmEVR vr, std::uint32_t length)
+{
+    if (vr == EVR_SQ)
+        return ValueKind::Sequence;
+    if (length != kUndefinedLength)
+        return ValueKind::Value;
+    switch (vr) {
+    case EVR_OB:
+    case EVR_OW:
+        if (key == DCM_PixelData)
+            return ValueKind::PixelSequence;
+        return IsOverlayData(key) ? ValueKind::Value : ValueKind::Sequence;
+    case EVR_ox:
+        return key == DCM_PixelData ? ValueKind::PixelSequence : ValueKind::Value;
+    case EVR_UN:
+    case EVR_UNKNOWN:
+    case EVR_UNKNOWN2B:
+        return ValueKind::SequenceAsUN;
+    case EVR_xs:
+    case EVR_lt:
+    case EVR_up:
+        return ValueKind::Value;
+    default:
+        return DcmVR(vr).isStandard() ? ValueKind::Value : ValueKind::Unknown;
+    }
+}
+
+class Walker {
+public:
+    explicit Walker(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
+
+    // Walks the elements of a data set from `pos` to `end`. `inUndefinedItem`: an item delimiter ends it.
+    Outcome Dataset(std::size_t& pos, std::size_t end, Encoding enc, int depth, bool inUndefinedItem)
+    {
+        if (depth > kMaxDepth)
+            return Refuse(boost::str(boost::format("data set nested deeper than %d levels at offset %u") % kMaxDepth %
+                                     pos));
+        while (pos < end) {
+            if (end - pos < 8)
+                return Outcome::Stop;  // a truncated header: the toolkit reports it
+            const DcmTagKey key(U16(pos, enc), U16(pos + 2, enc));
+            if (key.getGroup() == kItemGroup &&
+                (key.getElement() == kItem || key.getElement() == kItemDelimiter ||
+                 key.getElement() == kSequenceDelimiter)) {
+                if (inUndefinedItem && key.getElement() == kItemDelimiter) {
+                    pos += 8;
+                    return Outcome::Done;
+                }
+                return Outcome::Stop;
+            }
+            std::size_t header = 8;
+            std::uint32_t length = 0;
+            DcmEVR vr = EVR_UNKNOWN;
+            if (enc.explicitVr) {
+                const char name[3] = {static_cast<char>(m_bytes[pos + 4]), static_cast<char>(m_bytes[pos + 5]), 0};
+                DcmVR explicitVr(name);
+                vr = explicitVr.getEVR();
+                if (explicitVr.usesExtendedLengthEncoding()) {
+                    header = 12;
+                    if (end - pos < header)
+                        return Outcome::Stop;
+                    length = U32(pos + 8, enc);
+                } else {
+                    length = U16(pos + 6, enc);
+                }
+            } else {
+                length = U32(pos + 4, enc);
+                vr = DcmTag(key).getEVR();
+            }
+            const std::size_t start = pos + header;
+            const std::size_t remaining = end - start;
+            ValueKind kind = KindOf(key, vr, length);
+            // Private data sets in implicit VR may hold sequences the public dictionary does not know of; when
+            // the value opens with an item it is walked as one, as the toolkit may read it so.
+            bool probed = false;
+            if (kind == ValueKind::Value && !enc.explicitVr && length != kUndefinedLength && length >= 8 &&
+                length <= remaining && (key.isPrivate() || vr == EVR_UN || vr == EVR_UNKNOWN) &&
+                U16(start, enc) == kItemGroup && U16(start + 2, enc) == kItem) {
+                kind = ValueKind::Sequence;
+                probed = true;
+            }
+            if (kind == ValueKind::Unknown)
+                return Outcome::Stop;
+            if (length != kUndefinedLength && length > remaining)
+                return Oversized(key, length, remaining, pos);
+
+            if (kind == ValueKind::Value) {
+                if (length == kUndefinedLength)
+                    return Oversized(key, length, remaining, pos);
+                pos = start + length;
+                continue;
+            }
+            const Encoding inner = kind == ValueKind::SequenceAsUN ? kImplicitLittle : enc;
+            std::size_t inside = start;
+            Outcome outcome = Outcome::Done;
+            if (kind == ValueKind::PixelSequence)
+                outcome = Fragments(inside, end, enc);
+            else if (length == kUndefinedLength)
+                outcome = Items(inside, end, inner, depth + 1, true);
+            else
+                outcome = Items(inside, start + length, inner, depth + 1, false);
+            if (outcome == Outcome::Refused)
+                return outcome;
+            if (outcome == Outcome::Stop && !probed)
+                return outcome;
+            pos = length == kUndefinedLength ? inside : start + length;
+        }
+        return inUndefinedItem ? Outcome::Stop : Outcome::Done;
+    }
+
+    const std::string& Text() const { return m_text; }
+
+private:
+    // The items of a sequence, each a data set; an undefined-length sequence ends at its delimiter.
+    Outcome Items(std::size_t& pos, std::size_t end, Encoding enc, int depth, bool undefinedLength)
+    {
+        while (pos < end) {
+            if (end - pos < 8)
+                return Outcome::Stop;
+            const std::uint16_t group = U16(pos, enc);
+            const std::uint16_t element = U16(pos + 2, enc);
+            const std::uint32_t length = U32(pos + 4, enc);
+            if (group == kItemGroup && element == kSequenceDelimiter && undefinedLength) {
+                pos += 8;
+                return Outcome::Done;
+            }
+            if (group != kItemGroup || element != kItem)
+                return Outcome::Stop;
+            const std::size_t start = pos + 8;
+            if (length == kUndefinedLength) {
+                pos = start;
+                Outcome outcome = Dataset(pos, end, enc, depth, true);
+                if (outcome != Outcome::Done)
+                    return outcome;
+                continue;
+            }
+            if (length > end - start)
+                return Oversized(DcmTagKey(group, element), length, end - start, pos);
+            std::size_t inside = start;
+            Outcome outcome = Dataset(inside, start + length, enc, depth, false);
+            if (outcome != Outcome::Done)
+                return outcome;
+            pos = start + length;
+        }
+        return undefinedLength ? Outcome::Stop : Outcome::Done;
+    }
+
+    // Encapsulated pixel data: the fragments are bytes, only their lengths matter.
+    Outcome Fragments(std::size_t& pos, std::size_t end, Encoding enc)
+    {
+        while (end - pos >= 8) {
+            const std::uint16_t group = U16(pos, enc);
+            const std::uint16_t element = U16(pos + 2, enc);
+            const std::uint32_t length = U32(pos + 4, enc);
+            if (group == kItemGroup && element == kSequenceDelimiter) {
+                pos += 8;
+                return Outcome::Done;
+            }
+            if (group != kItemGroup || element != kItem)
+                return Outcome::Stop;
+            if (length > end - pos - 8)
+                return Oversized(DcmTagKey(group, element), length, end - pos - 8, pos);
+            pos += 8 + length;
+        }
+        return Outcome::Stop;
+    }
+
+    Outcome Oversized(DcmTagKey key, std::uint32_t length, std::size_t remaining, std::size_t offset)
+    {
+        const DicomTag tag{key.getGroup(), key.getElement()};
+        const std::string declared = length == kUndefinedLength ? std::string("an undefined length")
+                                                                 : boost::str(boost::format("a length of %u bytes") % length);
+        return Refuse(boost::str(boost::format("element %s at offset %u declares %s but only %u bytes remain") %
+                                 tag.ToString() % offset % declared % remaining));
+    }
+
+    Outcome Refuse(std::string text)
+    {
+        m_text = std::move(text);
+        return Outcome::Refused;
+    }
+
+    std::uint16_t U16(std::size_t at, Encoding enc) const
+    {
+        const std::uint8_t* p = m_bytes.data() + at;
+        return enc.bigEndian ? static_cast<std::uint16_t>((p[0] << 8) | p[1])
+                             : static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+
+    std::uint32_t U32(std::size_t at, Encoding enc) const
+    {
+        const std::uint32_t low = U16(at, enc);
+        const std::uint32_t high = U16(at + 2, enc);
+        return enc.bigEndian ? (low << 16) | high : (high << 16) | low;
+    }
+
+    std::span<const std::uint8_t> m_bytes;
+    std::string m_text;
+};
+
+// The toolkit's own guess of the encoding, for a data set whose transfer syntax is not known.
+class EncodingProbe : public DcmDataset {
+public:
+    using DcmItem::checkTransferSyntax;
+};
+
+E_TransferSyntax DetectedSyntax(std::span<const std::uint8_t> bytes)
+{
+    DcmInputBufferStream stream;
+    stream.setBuffer(bytes.data(), static_cast<offile_off_t>(bytes.size()));
+    stream.setEos();
+    EncodingProbe probe;
+    return probe.checkTransferSyntax(stream);
+}
+
+} // namespace
+
+std::optional<std::string> FindOversizedElement(std::span<const std::uint8_t> bytes, std::string_view transferSyntax)
+{
+    if (bytes.empty())
+        return std::nullopt;
+    E_TransferSyntax syntax = DcmXfer(std::string(transferSyntax).c_str()).getXfer();
+    if (syntax == EXS_Unknown)
+        syntax = DetectedSyntax(bytes);
+    const DcmXfer xfer(syntax);
+    if (xfer.getStreamCompression() != ESC_none)
+        return std::nullopt;
+    Walker walker(bytes);
+    std::size_t pos = 0;
+    if (walker.Dataset(pos, bytes.size(), Encoding{xfer.isExplicitVR() == OFTrue, xfer.isBigEndian() == OFTrue}, 0,
+                       false) == Outcome::Refused)
+        return walker.Text();
+    return std::nullopt;
+}
+
+} // namespace mervok::tarn

@@ -1,0 +1,22 @@
+// A check of the element lengths of an encoded data set held in memory, made before the toolkit reads it, so
+// that an element declaring more bytes than remain (at any depth: inside sequences and items too) is refused
+// with a text naming it. The guarded stream (GuardedBufferStream.h) is the net under it: whatever this walk
+// does not follow, the toolkit still never allocates a value longer than the bytes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace mervok::tarn {
+
+// Walks `bytes` as a data set in `transferSyntax` (an unknown one is detected as the toolkit does) and gives a
+// text naming the first element whose defined length exceeds the bytes that remain, with the element's tag,
+// its length and the bytes left; nothing when none is found. Deflated data sets are left to the toolkit.
+// Where the encoding takes a turn the walk does not follow (a stray delimiter, a sequence holding no items) it
+// stops without a verdict and the toolkit judges the rest as before.
+std::optional<std::string> FindOversizedElement(std::span<const std::uint8_t> bytes, std::string_view transferSyntax);
+
+} // namespace mervok::tarn

@@ -1,0 +1,73 @@
+#include "dicom/toolkit/GuardedBufferStream.h"
+
+#include "dicom/toolkit/DicomTag.h"
+
+#include <boost/format.hpp>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace mervok::tarn {
+
+namespace {
+
+// Stands for a value longer than the bytes that remained. It never loads anything: the elements holding it are
+// taken out of the data set before anyone can ask for their value.
+class CRefusedValue : public DcmInputStreamFactory {
+public:
+    DcmInputStream* create() const override
+    {
+        auto* empty = new DcmInputBufferStream();
+        empty->setEos();
+        return empty;
+    }
+    DcmInputStreamFactory* clone() const override { return new CRefusedValue(*this); }
+    // Not a file: nothing may take it for one and seek a path in it.
+    DcmInputStreamFactoryType ident() const override { return DFT_DcmInputTempFileStreamFactory; }
+};
+
+} // namespace
+
+CGuardedBufferStream::CGuardedBufferStream(std::span<const std::uint8_t> bytes)
+    : m_readLimit(static_cast<Uint32>(std::min<std::size_t>(bytes.size(), std::numeric_limits<Uint32>::max() - 1)))
+{
+    if (!bytes.empty())
+        setBuffer(bytes.data(), static_cast<offile_off_t>(bytes.size()));
+    setEos();
+}
+
+DcmInputStreamFactory* CGuardedBufferStream::newFactory() const
+{
+    return new CRefusedValue();
+}
+
+std::optional<std::string> TakeRefusedElements(DcmItem& item, std::size_t bufferSize)
+{
+    std::vector<DcmObject*> refused;
+    DcmStack stack;
+    while (item.nextObject(stack, OFTrue).good()) {
+        auto* element = dynamic_cast<DcmElement*>(stack.top());
+        if (element != nullptr && dynamic_cast<const CRefusedValue*>(element->getInputStream()) != nullptr)
+            refused.push_back(element);
+    }
+    if (refused.empty())
+        return std::nullopt;
+    const DcmTagKey key = refused.front()->getTag();
+    const Uint32 length = refused.front()->getLengthField();
+    const std::string declared = length == DCM_UndefinedLength
+                                     ? std::string("an undefined length")
+                                     : boost::str(boost::format("a length of %u bytes") % length);
+    std::string text = boost::str(boost::format("element %s declares %s, more than the %u bytes of the whole buffer") %
+                                  DicomTag{key.getGroup(), key.getElement()}.ToString() % declared % bufferSize);
+    for (DcmObject* element : refused) {
+        DcmObject* parent = element->getParent();
+        if (auto* container = dynamic_cast<DcmItem*>(parent))
+            delete container->remove(element);
+        else if (auto* fragments = dynamic_cast<DcmPixelSequence*>(parent);
+                 fragments != nullptr && fragments->remove(static_cast<DcmPixelItem*>(element)).good())
+            delete element;
+    }
+    return text;
+}
+
+} // namespace mervok::tarn

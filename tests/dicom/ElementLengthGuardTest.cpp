@@ -1,0 +1,368 @@
+#include "dicom/FileMetaReader.h"
+#include "dicom/toolkit/DicomFile.h"
+#include "dicom/toolkit/TransferSyntax.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+// The toolkit allocates values with array new; the largest request shows whether a declared length was believed.
+namespace {
+std::atomic<std::size_t> largestArrayRequest{0};
+
+void* RecordedArray(std::size_t size) noexcept
+{
+    std::size_t seen = largestArrayRequest.load();
+    while (size > seen && !largestArrayRequest.compare_exchange_weak(seen, size)) {
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+} // namespace
+
+void* operator new[](std::size_t size)
+{
+    if (void* p = RecordedArray(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return RecordedArray(size); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+using namespace mervok::tarn;
+
+namespace {
+
+constexpr std::size_t kLargeAllocation = 16u << 20;
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t kUndefined = 0xFFFFFFFF;
+constexpr std::uint32_t kHuge = 0xFFFFFF00;
+
+enum class Syntax { ExplicitLittle, ImplicitLittle, ExplicitBig };
+
+const char* Uid(Syntax syntax)
+{
+    switch (syntax) {
+    case Syntax::ExplicitLittle: return ts::ExplicitLittle;
+    case Syntax::ImplicitLittle: return ts::ImplicitLittle;
+    case Syntax::ExplicitBig: return ts::ExplicitBig;
+    }
+    return "";
+}
+
+// Writes encoded elements by hand, so that lengths can say what the bytes do not.
+class Encoder {
+public:
+    explicit Encoder(Syntax syntax) : m_syntax(syntax) {}
+
+    Encoder& Element(std::uint16_t group, std::uint16_t element, const char* vr, std::uint32_t length, const Bytes& value)
+    {
+        Tag(group, element);
+        if (m_syntax == Syntax::ImplicitLittle) {
+            U32(length);
+        } else {
+            m_bytes.push_back(static_cast<std::uint8_t>(vr[0]));
+            m_bytes.push_back(static_cast<std::uint8_t>(vr[1]));
+            static const std::string kLong = "OB OD OF OL OV OW SQ SV UC UN UR UT UV";
+            if (kLong.find(vr) != std::string::npos) {
+                U16(0);
+                U32(length);
+            } else {
+                U16(static_cast<std::uint16_t>(length));
+            }
+        }
+        m_bytes.insert(m_bytes.end(), value.begin(), value.end());
+        return *this;
+    }
+    Encoder& Text(std::uint16_t group, std::uint16_t element, const char* vr, std::string text)
+    {
+        if (text.size() % 2)
+            text += ' ';
+        return Element(group, element, vr, static_cast<std::uint32_t>(text.size()), Bytes(text.begin(), text.end()));
+    }
+    // An item, sequence or delimiter header: never a VR, whatever the syntax.
+    Encoder& Marker(std::uint16_t element, std::uint32_t length)
+    {
+        Tag(0xFFFE, element);
+        U32(length);
+        return *this;
+    }
+    Encoder& Raw(const Bytes& bytes)
+    {
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    const Bytes& Done() const { return m_bytes; }
+
+private:
+    bool Big() const { return m_syntax == Syntax::ExplicitBig; }
+    void Tag(std::uint16_t group, std::uint16_t element)
+    {
+        U16(group);
+        U16(element);
+    }
+    void U16(std::uint16_t v)
+    {
+        if (Big()) {
+            m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+            m_bytes.push_back(static_cast<std::uint8_t>(v));
+        } else {
+            m_bytes.push_back(static_cast<std::uint8_t>(v));
+            m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+        }
+    }
+    void U32(std::uint32_t v)
+    {
+        if (Big()) {
+            U16(static_cast<std::uint16_t>(v >> 16));
+            U16(static_cast<std::uint16_t>(v));
+        } else {
+            U16(static_cast<std::uint16_t>(v));
+            U16(static_cast<std::uint16_t>(v >> 16));
+        }
+    }
+
+    Syntax m_syntax;
+    Bytes m_bytes;
+};
+
+const Bytes kSmallValue(16, 0xAB);
+
+// A data set that starts well, then declares a value of 4 GB in a 2 KB buffer at the given depth.
+Bytes OversizedAt(Syntax syntax, int depth)
+{
+    Encoder e(syntax);
+    e.Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7").Text(0x0010, 0x0010, "PN", "Doe^Jane");
+    for (int level = 0; level < depth; ++level) {
+        // Nesting of undefined length; the defined-length shape has its own case.
+        e.Element(0x0008, 0x1115, "SQ", kUndefined, {}).Marker(0xE000, kUndefined);
+        e.Text(0x0008, 0x1150, "UI", "1.2.3");
+    }
+    e.Element(0x0042, 0x0011, "OB", kHuge, Bytes(2000, 0x55));
+    return e.Done();
+}
+
+// The same element inside one item of defined length, in a sequence of defined length.
+Bytes OversizedInDefinedLengthItem(Syntax syntax)
+{
+    Bytes inner = Encoder(syntax).Text(0x0008, 0x1150, "UI", "1.2.3").Element(0x0042, 0x0011, "OB", kHuge, kSmallValue).Done();
+    Bytes item = Encoder(syntax).Marker(0xE000, static_cast<std::uint32_t>(inner.size())).Raw(inner).Done();
+    return Encoder(syntax)
+        .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+        .Element(0x0008, 0x1115, "SQ", static_cast<std::uint32_t>(item.size()), item)
+        .Done();
+}
+
+struct Refusal {
+    std::string name;
+    Bytes bytes;
+    const char* transferSyntax;
+    const char* tag;      // named in the refusal
+    const char* length;   // named in the refusal
+};
+
+std::vector<Refusal> Refusals()
+{
+    std::vector<Refusal> cases;
+    for (Syntax syntax : {Syntax::ExplicitLittle, Syntax::ImplicitLittle, Syntax::ExplicitBig}) {
+        const std::string in = std::string(" in ") + Uid(syntax);
+        cases.push_back({"top level" + in, OversizedAt(syntax, 0), Uid(syntax), "(0042,0011)", "4294967040"});
+        cases.push_back({"in an item" + in, OversizedAt(syntax, 1), Uid(syntax), "(0042,0011)", "4294967040"});
+        cases.push_back({"three sequences deep" + in, OversizedAt(syntax, 3), Uid(syntax), "(0042,0011)", "4294967040"});
+        cases.push_back({"in an item of defined length" + in, OversizedInDefinedLengthItem(syntax), Uid(syntax),
+                         "(0042,0011)", "4294967040"});
+    }
+    // A string value of undefined length is a 4 GB value to the toolkit.
+    cases.push_back({"undefined length text", Encoder(Syntax::ExplicitLittle).Element(0x0040, 0xA160, "UT", kUndefined, kSmallValue).Done(),
+                     ts::ExplicitLittle, "(0040,A160)", "undefined length"});
+    // An item that claims more than its sequence holds.
+    cases.push_back({"item longer than its sequence",
+                     Encoder(Syntax::ExplicitLittle).Element(0x0008, 0x1115, "SQ", kUndefined, {}).Marker(0xE000, kHuge).Raw(kSmallValue).Done(),
+                     ts::ExplicitLittle, "(FFFE,E000)", "4294967040"});
+    // A fragment of encapsulated pixel data.
+    cases.push_back({"pixel data fragment",
+                     Encoder(Syntax::ExplicitLittle).Element(0x7FE0, 0x0010, "OB", kUndefined, {}).Marker(0xE000, 0).Marker(0xE000, kHuge).Raw(kSmallValue).Done(),
+                     ts::JpegBaseline, "(FFFE,E000)", "4294967040"});
+    // UN of undefined length holds implicit VR little endian items even in an explicit big endian data set.
+    cases.push_back({"inside UN of undefined length",
+                     Encoder(Syntax::ExplicitBig).Element(0x0009, 0x1010, "UN", kUndefined, {})
+                         .Raw(Encoder(Syntax::ImplicitLittle).Marker(0xE000, kUndefined).Element(0x0009, 0x1020, "", kHuge, kSmallValue).Done())
+                         .Done(),
+                     ts::ExplicitBig, "(0009,1020)", "4294967040"});
+    // A private sequence of defined length in implicit VR, unknown to any dictionary.
+    {
+        Bytes inner = Encoder(Syntax::ImplicitLittle).Element(0x0029, 0x1020, "", kHuge, kSmallValue).Done();
+        Bytes item = Encoder(Syntax::ImplicitLittle).Marker(0xE000, static_cast<std::uint32_t>(inner.size())).Raw(inner).Done();
+        cases.push_back({"private implicit sequence of defined length",
+                         Encoder(Syntax::ImplicitLittle).Element(0x0029, 0x1010, "", static_cast<std::uint32_t>(item.size()), item).Done(),
+                         ts::ImplicitLittle, "(0029,1020)", "4294967040"});
+    }
+    // An item that declares less than it holds: the toolkit reads on past its end, and still refuses.
+    cases.push_back({"after an item shorter than its elements",
+                     Encoder(Syntax::ExplicitLittle).Element(0x0008, 0x1115, "SQ", kUndefined, {}).Marker(0xE000, 1)
+                         .Element(0x0042, 0x0011, "OB", kHuge, Bytes(2000, 0x55)).Done(),
+                     ts::ExplicitLittle, "(0042,0011)", "4294967040"});
+    // An unknown transfer syntax is read as the toolkit detects it.
+    cases.push_back({"unknown transfer syntax", OversizedAt(Syntax::ExplicitLittle, 1), "1.2.3.4.5.6.7", "(0042,0011)", "4294967040"});
+    return cases;
+}
+
+// Runs `check` in a child whose address space is limited, so that a large allocation fails there instead of
+// taking the machine's memory. The child's exit code is the verdict; a large array request alone fails it.
+int InLimitedChild(const std::function<int()>& check)
+{
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+        const rlimit rl{limit, limit};
+        ::setrlimit(RLIMIT_AS, &rl);
+        largestArrayRequest = 0;
+        const int verdict = check();
+        ::_exit(largestArrayRequest.load() > kLargeAllocation ? 50 : verdict);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+Bytes ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(ElementLengthGuard, OversizedElementsAreRefusedByTagAndLengthWithoutAllocating)
+{
+    for (const Refusal& c : Refusals()) {
+        SCOPED_TRACE(c.name);
+        const int verdict = InLimitedChild([&] {
+            CElementList list;
+            auto result = CDicomFile::ParseDataset(c.bytes, c.transferSyntax, list);
+            if (result.ok || result.truncated || result.code != 0)
+                return 1;
+            if (result.text.find(c.tag) == std::string::npos || result.text.find(c.length) == std::string::npos) {
+                std::fprintf(stderr, "refusal text: %s\n", result.text.c_str());
+                return 2;
+            }
+            return 0;
+        });
+        EXPECT_EQ(verdict, 0);
+    }
+}
+
+TEST(ElementLengthGuard, OversizedElementInAFileFromMemoryFailsTheRead)
+{
+    // The shape the import meets: a whole file, meta information and all, of 2 KB declaring a 4 GB value; and
+    // one whose meta information itself declares 4 GB.
+    TempDir dir;
+    CElementList small;
+    small.PutText(DicomTag{0x0010, 0x0010}, "Doe^Jane");
+    CDicomFile::Save(small, dir.Path() / "a.dcm", ts::ExplicitLittle);
+    const Bytes file = ReadAll(dir.Path() / "a.dcm");
+    Bytes oversizedData = file;
+    const Bytes tail = OversizedAt(Syntax::ExplicitLittle, 1);
+    oversizedData.insert(oversizedData.end(), tail.begin(), tail.end());
+    Bytes oversizedMeta(file.begin(), file.begin() + 132);
+    const Bytes meta = Encoder(Syntax::ExplicitLittle)
+                           .Text(0x0002, 0x0010, "UI", ts::ExplicitLittle)
+                           .Element(0x0002, 0x0102, "OB", kHuge, Bytes(2000, 0x55))
+                           .Done();
+    oversizedMeta.insert(oversizedMeta.end(), meta.begin(), meta.end());
+
+    const int dataVerdict = InLimitedChild([&] {
+        CElementList list;
+        FileMetaInfo info;
+        return ReadFileMetaInfo(oversizedData.data(), oversizedData.size(), list, info) ? 1 : 0;
+    });
+    EXPECT_EQ(dataVerdict, 0);
+    // The meta information ends where its group stops fitting; what came before the oversized element is read.
+    const int metaVerdict = InLimitedChild([&] {
+        CElementList list;
+        FileMetaInfo info;
+        ReadFileMetaInfo(oversizedMeta.data(), oversizedMeta.size(), list, info);
+        return info.transferSyntax == ts::ExplicitLittle ? 0 : 1;
+    });
+    EXPECT_EQ(metaVerdict, 0);
+}
+
+TEST(ElementLengthGuard, ValidShapesPassAndParseAsBefore)
+{
+    // Undefined-length sequences and items, encapsulated pixel data with an offset table, UN of undefined length
+    // and a private implicit sequence: nothing to refuse, and the toolkit reads them whole.
+    const Bytes fragment(64, 0x11);
+    const Bytes definedItem = Encoder(Syntax::ExplicitLittle).Text(0x0008, 0x1155, "UI", "1.2").Done();
+    const Bytes explicitLittle = Encoder(Syntax::ExplicitLittle)
+        .Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7")
+        .Element(0x0008, 0x1115, "SQ", kUndefined, {})
+        .Marker(0xE000, kUndefined).Text(0x0008, 0x1150, "UI", "1.2.3").Marker(0xE00D, 0)
+        .Marker(0xE000, static_cast<std::uint32_t>(definedItem.size())).Raw(definedItem).Marker(0xE0DD, 0)
+        .Element(0x0009, 0x0010, "LO", 6, Bytes{'V', 'E', 'N', 'D', 'O', 'R'})
+        .Element(0x0009, 0x1010, "UN", kUndefined, {})
+        .Raw(Encoder(Syntax::ImplicitLittle).Marker(0xE000, kUndefined).Element(0x0009, 0x1020, "", 4, Bytes{1, 2, 3, 4}).Marker(0xE00D, 0).Marker(0xE0DD, 0).Done())
+        .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+        .Element(0x7FE0, 0x0010, "OB", kUndefined, {})
+        .Marker(0xE000, 4).Raw(Bytes{0, 0, 0, 0}).Marker(0xE000, static_cast<std::uint32_t>(fragment.size())).Raw(fragment).Marker(0xE0DD, 0)
+        .Done();
+    const Bytes inner = Encoder(Syntax::ImplicitLittle).Element(0x0029, 0x1020, "", 4, Bytes{9, 9, 9, 9}).Done();
+    const Bytes implicitLittle = Encoder(Syntax::ImplicitLittle)
+        .Element(0x0008, 0x0016, "", 2, Bytes{'1', 0})
+        .Element(0x0029, 0x0010, "", 6, Bytes{'V', 'E', 'N', 'D', 'O', 'R'})
+        .Element(0x0029, 0x1010, "", static_cast<std::uint32_t>(inner.size() + 8), Encoder(Syntax::ImplicitLittle).Marker(0xE000, static_cast<std::uint32_t>(inner.size())).Raw(inner).Done())
+        .Element(0x0029, 0x1011, "", kUndefined, {})
+        .Marker(0xE000, kUndefined).Raw(inner).Marker(0xE00D, 0).Marker(0xE0DD, 0)
+        .Text(0x0010, 0x0010, "", "Doe^Jane")
+        .Done();
+    struct Valid { const char* name; const Bytes* bytes; const char* transferSyntax; };
+    for (const Valid& c : {Valid{"explicit", &explicitLittle, ts::JpegBaseline}, Valid{"implicit", &implicitLittle, ts::ImplicitLittle}}) {
+        SCOPED_TRACE(c.name);
+        CElementList list;
+        auto result = CDicomFile::ParseDataset(*c.bytes, c.transferSyntax, list);
+        EXPECT_TRUE(result.ok) << result.text;
+        EXPECT_EQ(list.GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
+    }
+
+    // Files written by the toolkit itself, with a nested sequence, in each uncompressed syntax.
+    TempDir dir;
+    CElementList list;
+    list.PutText(DicomTag{0x0008, 0x0016}, "1.2.840.10008.5.1.4.1.1.7");
+    list.PutText(DicomTag{0x0010, 0x0010}, "Doe^Jane");
+    list.PutInteger(DicomTag{0x0028, 0x0010}, 2);
+    list.PutInteger(DicomTag{0x0028, 0x0011}, 2);
+    list.PutNativePixelData(Bytes{1, 2, 3, 4}, 8);
+    for (const char* syntax : {ts::ExplicitLittle, ts::ImplicitLittle, ts::ExplicitBig}) {
+        SCOPED_TRACE(syntax);
+        CDicomFile::Save(list, dir.Path() / "a.dcm", syntax);
+        const Bytes bytes = ReadAll(dir.Path() / "a.dcm");
+        CElementList read;
+        FileMetaInfo meta;
+        ASSERT_TRUE(ReadFileMetaInfo(bytes.data(), bytes.size(), read, meta));
+        EXPECT_EQ(meta.transferSyntax, syntax);
+        EXPECT_EQ(read.GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
+    }
+}
