@@ -88,14 +88,7 @@ bool ReadFileMetaInfo(const std::uint8_t* buffer, std::size_t length, CElementLi
             if (meta.version != 0 && meta.version != 1 && meta.version != 0x0100)
                 LogMessage("ERROR: Invalid or unsupported version 0x%04x", meta.version);
         }
-        meta.mediaStorageSopClass = group.GetText(tags::MediaStorageSopClassUid, 64).value_or("");
-        meta.mediaStorageSopInstance = group.GetText(tags::MediaStorageSopInstanceUid, 64).value_or("");
-        meta.transferSyntax = group.GetText(tags::TransferSyntaxUid, 64).value_or("");
-        meta.implementationClassUid = group.GetText(tags::ImplementationClassUid, 64).value_or("");
-        meta.implementationVersionName = group.GetText(tags::ImplementationVersionName, 16).value_or("");
-        meta.sourceAeTitle = group.GetText(tags::SourceApplicationEntityTitle, 16).value_or("");
-        meta.privateInformationCreatorUid = group.GetText(tags::PrivateInformationCreatorUid, 64).value_or("");
-        meta.privateInformation = group.GetBytes(tags::PrivateInformation).value_or(std::vector<std::uint8_t>());
+        CDicomFile::ReadMetaFields(group, meta);
     }
 
     std::string transferSyntax = meta.transferSyntax.empty() ? ts::ImplicitLittle : meta.transferSyntax;

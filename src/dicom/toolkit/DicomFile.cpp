@@ -57,6 +57,12 @@ FileMetaInfo CDicomFile::Meta() const
     CElementList group(ImplOver(impl.root, impl.root->getMetaInfo()));
     if (auto bytes = group.GetBytes(tags::FileMetaInformationVersion); bytes && bytes->size() >= 2)
         meta.version = static_cast<std::uint16_t>((*bytes)[0] * 256 + (*bytes)[1]);
+    ReadMetaFields(group, meta);
+    return meta;
+}
+
+void CDicomFile::ReadMetaFields(const CElementList& group, FileMetaInfo& meta)
+{
     meta.mediaStorageSopClass = group.GetText(tags::MediaStorageSopClassUid, 64).value_or("");
     meta.mediaStorageSopInstance = group.GetText(tags::MediaStorageSopInstanceUid, 64).value_or("");
     meta.transferSyntax = group.GetText(tags::TransferSyntaxUid, 64).value_or("");
@@ -65,7 +71,6 @@ FileMetaInfo CDicomFile::Meta() const
     meta.sourceAeTitle = group.GetText(tags::SourceApplicationEntityTitle, 16).value_or("");
     meta.privateInformationCreatorUid = group.GetText(tags::PrivateInformationCreatorUid, 64).value_or("");
     meta.privateInformation = group.GetBytes(tags::PrivateInformation).value_or(std::vector<std::uint8_t>());
-    return meta;
 }
 
 std::string CDicomFile::TransferSyntax() const

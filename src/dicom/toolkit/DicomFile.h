@@ -33,6 +33,8 @@ public:
     static void Save(const CElementList& dataset, const std::filesystem::path& path, std::string_view transferSyntax,
                      std::string_view sourceAeTitle = {});
 
+    // Fills the meta record's fields from a group 0002 list, all but the version.
+    static void ReadMetaFields(const CElementList& group, FileMetaInfo& meta);
     // Parses the file meta information (preamble, "DICM" and group 0002) into a list that can only be read.
     static CElementList ParseMetaGroup(std::span<const std::uint8_t> bytes);
 
