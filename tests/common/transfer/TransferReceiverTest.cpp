@@ -84,7 +84,10 @@ TEST(TransferReceiverTest, Version25FileArrivesWithEveryBlockConfirmed)
     EXPECT_NE(r.log.find("INFO: Tarn Connection from [10.0.0.5]"), std::string::npos);
     EXPECT_NE(r.log.find("INFO: Receiving V2.50 File [10.0.0.5.x.dat]"), std::string::npos);
     EXPECT_NE(r.log.find("INFO: Received 12.29% of file [12288]"), std::string::npos);
-    EXPECT_NE(r.log.find("INFO: Transfer Instantenious"), std::string::npos);
+    // Whole seconds are counted: a fast transfer that crosses a second boundary reports a speed instead.
+    EXPECT_TRUE(r.log.find("INFO: Transfer Instantenious") != std::string::npos ||
+                r.log.find("INFO: Transfer Speed ") != std::string::npos)
+        << r.log;
     EXPECT_EQ(r.log.find(kTestKey), std::string::npos);
 }
 
