@@ -72,12 +72,7 @@ class InstallRoot:
             return ""
 
     def wait_for_log(self, text, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if text in self.log():
-                return True
-            time.sleep(0.05)
-        return False
+        return wait_until(lambda: text in self.log(), timeout=timeout, interval=0.05)
 
 
 class Service:

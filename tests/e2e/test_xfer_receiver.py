@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from harness import TARN_DEVTOOL, clean_env, free_port
+from harness import TARN_DEVTOOL, clean_env, free_port, wait_until
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "fixtures"))
 import tarnxfer_sender as sender  # noqa: E402
@@ -207,12 +207,7 @@ class Listener:
         return self.log_file.read_text(errors="replace") if self.log_file.exists() else ""
 
     def wait_for(self, text, timeout=10):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if text in self.log():
-                return True
-            time.sleep(0.05)
-        return False
+        return wait_until(lambda: text in self.log(), timeout=timeout, interval=0.05)
 
     def stop(self):
         out, _ = self.proc.communicate("", timeout=10)

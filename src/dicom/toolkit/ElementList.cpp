@@ -15,6 +15,19 @@ namespace {
 
 constexpr const char* kTarnPrivateCreator = "TARN PRIVATE";
 
+// The items of pixel data as they were read, when that representation is encapsulated; null otherwise.
+DcmPixelSequence* EncapsulatedItems(DcmPixelData* pixel)
+{
+    E_TransferSyntax xfer = EXS_Unknown;
+    const DcmRepresentationParameter* param = nullptr;
+    pixel->getOriginalRepresentationKey(xfer, param);
+    DcmPixelSequence* sequence = nullptr;
+    if (!DcmXfer(xfer).isEncapsulated() || pixel->getEncapsulatedRepresentation(xfer, param, sequence).bad())
+        return nullptr;
+    return sequence;
+}
+
+
 std::shared_ptr<CElementList::Impl> NewImpl()
 {
     InitDicomToolkit();
@@ -192,13 +205,7 @@ void Walk(DcmItem* item, int depth, const std::function<void(const ElementInfo&)
             continue;
         }
         if (element->ident() == EVR_PixelData) {
-            auto* pixel = static_cast<DcmPixelData*>(element);
-            E_TransferSyntax xfer = EXS_Unknown;
-            const DcmRepresentationParameter* param = nullptr;
-            pixel->getOriginalRepresentationKey(xfer, param);
-            DcmPixelSequence* sequence = nullptr;
-            if (DcmXfer(xfer).isEncapsulated() && pixel->getEncapsulatedRepresentation(xfer, param, sequence).good() &&
-                sequence != nullptr) {
+            if (DcmPixelSequence* sequence = EncapsulatedItems(static_cast<DcmPixelData*>(element))) {
                 info.vr = "OB";
                 info.isSequence = true;
                 info.length = sequence->card();
@@ -552,12 +559,7 @@ PixelValueSource CElementList::PixelValue(std::string_view transferSyntax) const
     DcmPixelData* pixel = FindPixelData(*m_impl);
     if (pixel == nullptr)
         return source;
-    E_TransferSyntax xfer = EXS_Unknown;
-    const DcmRepresentationParameter* param = nullptr;
-    pixel->getOriginalRepresentationKey(xfer, param);
-    DcmPixelSequence* sequence = nullptr;
-    if (DcmXfer(xfer).isEncapsulated() && pixel->getEncapsulatedRepresentation(xfer, param, sequence).good() &&
-        sequence != nullptr) {
+    if (DcmPixelSequence* sequence = EncapsulatedItems(pixel)) {
         // Left in the file when the items that were not loaded sit where their neighbours' lengths put them.
         std::uint64_t position = 0;
         std::optional<std::uint64_t> start;

@@ -225,27 +225,3 @@ bool NotifyMainInstance(const std::string& text)
     }
     return true;
 }
-
-std::optional<std::string> SendPipeCommand(const std::string& text, std::chrono::milliseconds timeout)
-{
-    UniqueFd fd = ConnectWaitingWhileBusy();
-    if (!fd || !SendAll(fd.Get(), text.data(), text.size()))
-        return std::nullopt;
-    std::string reply;
-    char buffer[kReplyChunk];
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd pfd{fd.Get(), POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&pfd, 1, static_cast<int>(left.count())) <= 0)
-            return std::nullopt;
-        ssize_t n = ::recv(fd.Get(), buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::nullopt;
-        if (n == 0)
-            return reply;
-        reply.append(buffer, static_cast<std::size_t>(n));
-    }
-}

@@ -48,5 +48,3 @@ void SendPipeReply(int fd, const std::string& reply);
 
 // Writes one message to the running service; true when the whole text was written. No reply is read.
 bool NotifyMainInstance(const std::string& text);
-// Writes one message and reads the reply until the service closes the connection (for tools and tests).
-std::optional<std::string> SendPipeCommand(const std::string& text, std::chrono::milliseconds timeout);

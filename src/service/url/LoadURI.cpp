@@ -121,16 +121,26 @@ std::optional<LoadURIParts> SplitLoadURI(const std::string& url)
     return parts;
 }
 
+namespace {
+
+std::optional<LoadURIParts> SplitLoggingInvalid(const std::string& url)
+{
+    std::optional<LoadURIParts> parts = SplitLoadURI(url);
+    if (!parts)
+        LogMessage("ERROR: Invalid URL %s", url.c_str());
+    return parts;
+}
+
+} // namespace
+
 bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer, const HttpClient& client)
 {
     buffer.clear();
     if (url.empty())
         return false;
-    const std::optional<LoadURIParts> parts = SplitLoadURI(url);
-    if (!parts) {
-        LogMessage("ERROR: Invalid URL %s", url.c_str());
+    const std::optional<LoadURIParts> parts = SplitLoggingInvalid(url);
+    if (!parts)
         return false;
-    }
     if (parts->IsNetwork()) {
         if (client.SendRequest(parts->host, parts->port, parts->IsSecure(), parts->objectPath, nullptr, 0, buffer) &&
             !buffer.empty())
@@ -146,11 +156,9 @@ bool LoadURI(const std::string& url, const std::string& path, const HttpClient& 
 {
     if (url.empty())
         return false;
-    const std::optional<LoadURIParts> parts = SplitLoadURI(url);
-    if (!parts) {
-        LogMessage("ERROR: Invalid URL %s", url.c_str());
+    const std::optional<LoadURIParts> parts = SplitLoggingInvalid(url);
+    if (!parts)
         return false;
-    }
     if (!parts->IsNetwork()) {
         const std::string source = url.substr(7);
         if (source == path)
