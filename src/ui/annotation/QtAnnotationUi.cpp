@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QThread>
+#include <stdexcept>
+#include <typeinfo>
 
 using namespace mervok::tarn::annotation;
 
@@ -40,16 +42,37 @@ QMessageBox::Icon QtIcon(MessageBoxIcon icon)
     return QMessageBox::NoIcon;
 }
 
+template <typename View, typename Dialog>
+std::unique_ptr<CAnnotationDialogView> ViewOf(CDialogModel& dialog, QWidget* parent)
+{
+    auto* typed = dynamic_cast<Dialog*>(&dialog);
+    return typed ? std::make_unique<View>(*typed, parent) : nullptr;
+}
+
 } // namespace
 
 QtAnnotationUi::QtAnnotationUi(QWidget* parent) : m_parent(parent) {}
 
-template <typename View, typename Dialog>
-DialogResult QtAnnotationUi::Exec(Dialog& dialog)
+std::unique_ptr<CAnnotationDialogView> QtAnnotationUi::MakeView(CDialogModel& dialog, QWidget* parent)
+{
+    using Maker = std::unique_ptr<CAnnotationDialogView> (*)(CDialogModel&, QWidget*);
+    for (Maker make : {&ViewOf<CTarnInputBoxView, CTarnInputBox>, &ViewOf<ChiroLegLengthView, ChiroLegLength_Dlg>,
+                       &ViewOf<ChiroVertebraSelectionView, chiro_vertebra_selection_dlg>,
+                       &ViewOf<CChiroAOOUTView, CChiroAOOUTDlg>, &ViewOf<CChiroNUCCAOUTView, CChiroNUCCAOUTDlg>,
+                       &ViewOf<CChiroNUCCAOUTVView, CChiroNUCCAOUTVDlg>, &ViewOf<CChiroEPICOUTView, CChiroEPICOUTDlg>,
+                       &ViewOf<CChiroEPICOUT_SView, CChiroEPICOUT_SDlg>,
+                       &ViewOf<CChiroEPICOUT_AView, CChiroEPICOUT_ADlg>}) {
+        if (std::unique_ptr<CAnnotationDialogView> view = make(dialog, parent))
+            return view;
+    }
+    throw std::invalid_argument(std::string("no window for the dialog ") + typeid(dialog).name());
+}
+
+DialogResult QtAnnotationUi::Run(CDialogModel& dialog)
 {
     return OnGuiThread([this, &dialog] {
-        View view(dialog, m_parent.data());
-        return view.exec() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
+        const std::unique_ptr<CAnnotationDialogView> view = MakeView(dialog, m_parent.data());
+        return view->exec() == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel;
     });
 }
 
@@ -67,49 +90,4 @@ MessageBoxAnswer QtAnnotationUi::MessageBox(const std::string& text, MessageBoxB
             return MessageBoxAnswer::Ok;
         return answer == QMessageBox::Yes ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
     });
-}
-
-DialogResult QtAnnotationUi::RunInputBox(CTarnInputBox& dialog)
-{
-    return Exec<CTarnInputBoxView>(dialog);
-}
-
-DialogResult QtAnnotationUi::RunLegLength(ChiroLegLength_Dlg& dialog)
-{
-    return Exec<ChiroLegLengthView>(dialog);
-}
-
-DialogResult QtAnnotationUi::RunVertebraSelection(chiro_vertebra_selection_dlg& dialog)
-{
-    return Exec<ChiroVertebraSelectionView>(dialog);
-}
-
-DialogResult QtAnnotationUi::RunReport(CChiroAOOUTDlg& dialog)
-{
-    return Exec<CChiroAOOUTView>(dialog);
-}
-
-DialogResult QtAnnotationUi::RunReport(CChiroNUCCAOUTDlg& dialog)
-{
-    return Exec<CChiroNUCCAOUTView>(dialog);
-}
-
-DialogResult QtAnnotationUi::RunReport(CChiroNUCCAOUTVDlg& dialog)
-{
-    return Exec<CChiroNUCCAOUTVView>(dialog);
-}
-
-DialogResult QtAnnotationUi::RunReport(CChiroEPICOUTDlg& dialog)
-{
-    return Exec<CChiroEPICOUTView>(dialog);
-}
-
-DialogResult QtAnnotationUi::RunReport(CChiroEPICOUT_SDlg& dialog)
-{
-    return Exec<CChiroEPICOUT_SView>(dialog);
-}
-
-DialogResult QtAnnotationUi::RunReport(CChiroEPICOUT_ADlg& dialog)
-{
-    return Exec<CChiroEPICOUT_AView>(dialog);
 }

@@ -6,6 +6,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <memory>
+
+class CAnnotationDialogView;
 
 class QtAnnotationUi : public mervok::tarn::annotation::IAnnotationUi {
 public:
@@ -15,22 +18,13 @@ public:
                                                           mervok::tarn::annotation::MessageBoxButtons buttons,
                                                           mervok::tarn::annotation::MessageBoxIcon icon) override;
 
-protected:
-    using DialogResult = mervok::tarn::annotation::DialogResult;
+    // The window of a dialog model; throws std::invalid_argument for a model that has none.
+    static std::unique_ptr<CAnnotationDialogView> MakeView(mervok::tarn::annotation::CDialogModel& dialog,
+                                                           QWidget* parent);
 
-    DialogResult RunInputBox(mervok::tarn::annotation::CTarnInputBox& dialog) override;
-    DialogResult RunLegLength(mervok::tarn::annotation::ChiroLegLength_Dlg& dialog) override;
-    DialogResult RunVertebraSelection(mervok::tarn::annotation::chiro_vertebra_selection_dlg& dialog) override;
-    DialogResult RunReport(mervok::tarn::annotation::CChiroAOOUTDlg& dialog) override;
-    DialogResult RunReport(mervok::tarn::annotation::CChiroNUCCAOUTDlg& dialog) override;
-    DialogResult RunReport(mervok::tarn::annotation::CChiroNUCCAOUTVDlg& dialog) override;
-    DialogResult RunReport(mervok::tarn::annotation::CChiroEPICOUTDlg& dialog) override;
-    DialogResult RunReport(mervok::tarn::annotation::CChiroEPICOUT_SDlg& dialog) override;
-    DialogResult RunReport(mervok::tarn::annotation::CChiroEPICOUT_ADlg& dialog) override;
+protected:
+    mervok::tarn::annotation::DialogResult Run(mervok::tarn::annotation::CDialogModel& dialog) override;
 
 private:
-    template <typename View, typename Dialog>
-    DialogResult Exec(Dialog& dialog);
-
     QPointer<QWidget> m_parent;
 };

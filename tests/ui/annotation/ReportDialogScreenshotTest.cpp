@@ -1,6 +1,8 @@
 // Pictures of the six chiropractic report dialogs as a person sees them, each preset with typical values, on
 // a real X server (Xvfb through xvfb-run), saved as build/artifacts/report-dialog-<name>.png.
-#include "ui/annotation/ReportDialogViews.h"
+#include "ui/annotation/QtAnnotationUi.h"
+
+#include "ui/annotation/DialogView.h"
 
 #include "ui/ScreenshotSupport.h"
 
@@ -10,7 +12,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 using namespace mervok::tarn::annotation;
@@ -19,10 +20,10 @@ namespace {
 
 struct Picture {
     const char* name;
-    std::function<std::unique_ptr<CAnnotationDialogView>()> make;
+    CDialogModel* dialog;
 };
 
-// The models live as long as the test program; the views are made on the display.
+// The models live as long as the test program; their windows are made on the display.
 std::vector<Picture> Pictures()
 {
     static CChiroAOOUTDlg ao("preY");
@@ -43,14 +44,12 @@ std::vector<Picture> Pictures()
     epic.texts[0] = {"AS", "AS", true};
     sagittal.texts[1] = {"PR", "PR", true};
     axial.value = 0.62;
-    return {
-        {"ao", [] { return std::make_unique<CChiroAOOUTView>(ao); }},
-        {"nucca", [] { return std::make_unique<CChiroNUCCAOUTView>(nucca); }},
-        {"nucca-vertex", [] { return std::make_unique<CChiroNUCCAOUTVView>(vertex); }},
-        {"epic-frontal", [] { return std::make_unique<CChiroEPICOUTView>(epic); }},
-        {"epic-sagittal", [] { return std::make_unique<CChiroEPICOUT_SView>(sagittal); }},
-        {"epic-axial", [] { return std::make_unique<CChiroEPICOUT_AView>(axial); }},
-    };
+    return {{"ao", &ao},
+            {"nucca", &nucca},
+            {"nucca-vertex", &vertex},
+            {"epic-frontal", &epic},
+            {"epic-sagittal", &sagittal},
+            {"epic-axial", &axial}};
 }
 
 std::filesystem::path PicturePath(const char* name)
@@ -66,7 +65,7 @@ TEST(ReportDialogsOnDisplay, DISABLED_DrawAndSave)
     std::filesystem::create_directories(ScreenshotFolder());
     for (const Picture& picture : Pictures()) {
         SCOPED_TRACE(picture.name);
-        std::unique_ptr<CAnnotationDialogView> view = picture.make();
+        std::unique_ptr<CAnnotationDialogView> view = QtAnnotationUi::MakeView(*picture.dialog, nullptr);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         QTest::qWait(200);

@@ -11,47 +11,7 @@ MessageBoxAnswer CNullAnnotationUi::MessageBox(const std::string& text, MessageB
     return buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
 }
 
-DialogResult CNullAnnotationUi::RunInputBox(CTarnInputBox&)
-{
-    return DialogResult::Cancel;
-}
-
-DialogResult CNullAnnotationUi::RunLegLength(ChiroLegLength_Dlg&)
-{
-    return DialogResult::Cancel;
-}
-
-DialogResult CNullAnnotationUi::RunVertebraSelection(chiro_vertebra_selection_dlg&)
-{
-    return DialogResult::Cancel;
-}
-
-DialogResult CNullAnnotationUi::RunReport(CChiroAOOUTDlg&)
-{
-    return DialogResult::Cancel;
-}
-
-DialogResult CNullAnnotationUi::RunReport(CChiroNUCCAOUTDlg&)
-{
-    return DialogResult::Cancel;
-}
-
-DialogResult CNullAnnotationUi::RunReport(CChiroNUCCAOUTVDlg&)
-{
-    return DialogResult::Cancel;
-}
-
-DialogResult CNullAnnotationUi::RunReport(CChiroEPICOUTDlg&)
-{
-    return DialogResult::Cancel;
-}
-
-DialogResult CNullAnnotationUi::RunReport(CChiroEPICOUT_SDlg&)
-{
-    return DialogResult::Cancel;
-}
-
-DialogResult CNullAnnotationUi::RunReport(CChiroEPICOUT_ADlg&)
+DialogResult CNullAnnotationUi::Run(CDialogModel&)
 {
     return DialogResult::Cancel;
 }

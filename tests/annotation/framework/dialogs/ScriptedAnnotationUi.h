@@ -63,21 +63,7 @@ public:
     }
 
 protected:
-    DialogResult RunInputBox(mervok::tarn::annotation::CTarnInputBox& dialog) override { return Run(dialog); }
-    DialogResult RunLegLength(mervok::tarn::annotation::ChiroLegLength_Dlg& dialog) override { return Run(dialog); }
-    DialogResult RunVertebraSelection(mervok::tarn::annotation::chiro_vertebra_selection_dlg& dialog) override
-    {
-        return Run(dialog);
-    }
-    DialogResult RunReport(mervok::tarn::annotation::CChiroAOOUTDlg& dialog) override { return Run(dialog); }
-    DialogResult RunReport(mervok::tarn::annotation::CChiroNUCCAOUTDlg& dialog) override { return Run(dialog); }
-    DialogResult RunReport(mervok::tarn::annotation::CChiroNUCCAOUTVDlg& dialog) override { return Run(dialog); }
-    DialogResult RunReport(mervok::tarn::annotation::CChiroEPICOUTDlg& dialog) override { return Run(dialog); }
-    DialogResult RunReport(mervok::tarn::annotation::CChiroEPICOUT_SDlg& dialog) override { return Run(dialog); }
-    DialogResult RunReport(mervok::tarn::annotation::CChiroEPICOUT_ADlg& dialog) override { return Run(dialog); }
-
-private:
-    DialogResult Run(mervok::tarn::annotation::CDialogModel& dialog)
+    DialogResult Run(mervok::tarn::annotation::CDialogModel& dialog) override
     {
         ++m_opened;
         if (m_dialogs.empty()) {
@@ -96,6 +82,7 @@ private:
         return result;
     }
 
+private:
     std::deque<std::function<DialogResult(mervok::tarn::annotation::CDialogModel&)>> m_dialogs;
     std::deque<MessageBoxAnswer> m_answers;
     std::vector<ShownMessage> m_messages;
