@@ -12,6 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace mervok::tarn::annotation;
 
@@ -201,6 +205,29 @@ TEST(AnnotationDialogViewsTest, ACancelledRunChangesNothing)
     EXPECT_FALSE(epic.numbers[1].set);
     EXPECT_EQ(epic.texts[1].result, "PL");
     EXPECT_TRUE(epic.texts[1].set);
+}
+
+TEST(AnnotationDialogViewsTest, ADialogAskedForOnAnotherThreadOpensOnTheGuiThread)
+{
+    QtAnnotationUi ui;
+    CTarnInputBox box("Enter Text", "");
+    const QThread* viewThread = nullptr;
+    WhenDialogOpens([&viewThread](CAnnotationDialogView& view) {
+        viewThread = view.thread();
+        QTest::keyClicks(ControlOf<QLineEdit>(view, CTarnInputBox::kValueEdit), "left knee");
+        Press(view, "okButton");
+    });
+    std::atomic<bool> done = false;
+    DialogResult result = DialogResult::Cancel;
+    std::thread worker([&] {
+        result = ui.DoModal(box);
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+    worker.join();
+    EXPECT_EQ(viewThread, QApplication::instance()->thread());
+    EXPECT_EQ(result, DialogResult::Ok);
+    EXPECT_EQ(box.value, "left knee");
 }
 
 TEST(AnnotationDialogViewsTest, MessageBoxAnswersWithTheButtonPressed)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace mervok::tarn::annotation;
 
 TEST(InputDialogsTest, InputBoxShowsPromptAndInitialValueAndReturnsTheTypedText)
@@ -16,26 +19,25 @@ TEST(InputDialogsTest, InputBoxShowsPromptAndInitialValueAndReturnsTheTypedText)
     EXPECT_EQ(box.value, "new text");
 }
 
-TEST(InputDialogsTest, LegLengthOkWithEmptyTextGivesNoValue)
+TEST(InputDialogsTest, LegLengthOkGivesTheTypedReadingOrNoneForAnEmptyText)
 {
-    ChiroLegLength_Dlg dialog;
-    dialog.OnInitDialog();
-    ASSERT_TRUE(dialog.EditText(ChiroLegLength_Dlg::kReadingEdit, "3"));
-    EXPECT_TRUE(dialog.entered);
-    ASSERT_TRUE(dialog.EditText(ChiroLegLength_Dlg::kReadingEdit, ""));
-    ASSERT_TRUE(dialog.OnOK());
-    EXPECT_EQ(dialog.value, "");
-    EXPECT_FALSE(dialog.entered);
-}
-
-TEST(InputDialogsTest, LegLengthOkTakesTheTypedReading)
-{
-    ChiroLegLength_Dlg dialog;
-    dialog.OnInitDialog();
-    ASSERT_TRUE(dialog.EditText(ChiroLegLength_Dlg::kReadingEdit, "31.5"));
-    ASSERT_TRUE(dialog.OnOK());
-    EXPECT_EQ(dialog.value, "31.5");
-    EXPECT_TRUE(dialog.entered);
+    struct Case {
+        std::vector<std::string> typed;  // the edit's text after each change
+        std::string value;
+        bool entered;
+    };
+    const std::vector<Case> cases{{{"3", "31", "31.5"}, "31.5", true}, {{"3", ""}, "", false}, {{}, "", false}};
+    for (const Case& c : cases) {
+        ChiroLegLength_Dlg dialog;
+        dialog.OnInitDialog();
+        for (const std::string& text : c.typed) {
+            ASSERT_TRUE(dialog.EditText(ChiroLegLength_Dlg::kReadingEdit, text));
+            EXPECT_TRUE(dialog.entered);
+        }
+        ASSERT_TRUE(dialog.OnOK());
+        EXPECT_EQ(dialog.value, c.value);
+        EXPECT_EQ(dialog.entered, c.entered);
+    }
 }
 
 TEST(InputDialogsTest, VertebraSelectionGivesTheChosenIndex)
