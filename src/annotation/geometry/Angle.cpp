@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace mervok::tarn::annotation {
+
 namespace {
 constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 }
@@ -56,3 +58,5 @@ double WrapDegrees(double x) {
     if (x >= 360.0) return x - 360.0;
     return x;
 }
+
+} // namespace mervok::tarn::annotation

@@ -3,6 +3,8 @@
 
 #include "annotation/geometry/Vector3.h"
 
+namespace mervok::tarn::annotation {
+
 class TAngle {
 public:
     // From degrees: moved once by 360 toward [0, 360).
@@ -41,3 +43,5 @@ struct DegreeValue {
 
 // x + 360 when x <= -360, x - 360 when x >= 360, otherwise x (one step only).
 double WrapDegrees(double x);
+
+} // namespace mervok::tarn::annotation

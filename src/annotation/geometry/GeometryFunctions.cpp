@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+namespace mervok::tarn::annotation {
+
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
@@ -392,3 +394,5 @@ CVector3 FitCircle(const std::vector<POINT>& pts) {
     }
     return {cxSum / kept, cySum / kept, rSum / kept};
 }
+
+} // namespace mervok::tarn::annotation

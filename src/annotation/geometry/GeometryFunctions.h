@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace mervok::tarn::annotation {
+
 // The x of the default reference of AngleBetweenVectors, meaning "no reference".
 inline constexpr double kNoReferenceX = 2.2250738585072014e-308;
 inline constexpr CVector3 kNoReference{kNoReferenceX, 0.0, 0.0};
@@ -74,3 +76,5 @@ double FitLineIncremental(const std::vector<POINT>& points, POINT& p1, POINT& p2
 void FitLineOrthogonal(const std::vector<POINT>& points, double& intercept, double& slope);
 // Mean circle (cx, cy, r) over every usable triple of points; the zero vector when there is none.
 CVector3 FitCircle(const std::vector<POINT>& points);
+
+} // namespace mervok::tarn::annotation

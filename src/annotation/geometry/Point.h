@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace mervok::tarn::annotation {
+
 struct POINT {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -27,3 +29,5 @@ inline std::int32_t TruncToInt(double v) {
     }
     return static_cast<std::int32_t>(v);
 }
+
+} // namespace mervok::tarn::annotation

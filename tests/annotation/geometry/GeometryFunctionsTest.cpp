@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace mervok::tarn::annotation;
+
 TEST(Distance, EuclideanAndScaled) {
     EXPECT_DOUBLE_EQ(Distance({0, 0}, {3, 4}), 5.0);
     EXPECT_DOUBLE_EQ(DistanceScaled({0, 0}, {3, 4}, 0.5, 0.5), 2.5);

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace mervok::tarn::annotation;
+
 constexpr double kPi = 3.141592653589793;
 
 TEST(TAngle, WrappingQuadrantsAndDeviations) {
