@@ -398,7 +398,7 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
 
     if (HasCurves(path)) {
         if (reach > kSafeDeviceCoordinate) {
-            LogMessage("DEBUG: drawing: %s beyond the drawable range dropped\n", call.primitive.c_str());
+            LogMessage("DEBUG: drawing: %s beyond the drawable range dropped\n", CallKindName(call.kind));
             return Status::InvalidParameter;
         }
         double shift = 0.0;
@@ -407,7 +407,7 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
         AppendPath(im.cr.get(), drawn);
         im.SetPen(pen, worldWidth, shift);
         cairo_stroke(im.cr.get());
-        im.Check(call.primitive.c_str());
+        im.Check(CallKindName(call.kind));
         return Status::Ok;
     }
 
@@ -451,7 +451,7 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
                 cairo_stroke(c);
             }
         }
-        im.Check(call.primitive.c_str());
+        im.Check(CallKindName(call.kind));
         return Status::Ok;
     }
 
@@ -498,7 +498,7 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
         }
     }
     cairo_new_path(c);
-    im.Check(call.primitive.c_str());
+    im.Check(CallKindName(call.kind));
     return drew ? Status::Ok : Status::NotDrawn;
 }
 
@@ -508,7 +508,7 @@ Status CairoCanvas::DoFill(const DrawCall& call, const Brush& brush, const Path&
     const double reach = DeviceReach(path, device, im.width, im.height);
     const bool curves = HasCurves(path);
     if (curves && reach > kSafeDeviceCoordinate) {
-        LogMessage("DEBUG: drawing: %s beyond the drawable range dropped\n", call.primitive.c_str());
+        LogMessage("DEBUG: drawing: %s beyond the drawable range dropped\n", CallKindName(call.kind));
         return Status::InvalidParameter;
     }
     im.Apply(State());
@@ -540,7 +540,7 @@ Status CairoCanvas::DoFill(const DrawCall& call, const Brush& brush, const Path&
     cairo_set_fill_rule(c, path.GetFillMode() == FillMode::Alternate ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     im.SetSource(brush);
     cairo_fill(c);
-    im.Check(call.primitive.c_str());
+    im.Check(CallKindName(call.kind));
     return Status::Ok;
 }
 
@@ -559,7 +559,7 @@ Status CairoCanvas::DoFillRegion(const DrawCall& call, const Brush& brush, const
     im.SetSource(brush);
     cairo_mask_surface(c, mask.get(), 0, 0);
     cairo_set_matrix(c, &saved);
-    im.Check(call.primitive.c_str());
+    im.Check(CallKindName(call.kind));
     return Status::Ok;
 }
 
@@ -680,7 +680,7 @@ Status CairoCanvas::DoDrawImage(const DrawCall& call, const Bitmap& bitmap, cons
     cairo_rectangle(c, dest.x, dest.y, dest.width, dest.height);
     cairo_fill(c);
     im.stateDirty = true; // the matrix was changed for the image
-    im.Check(call.primitive.c_str());
+    im.Check(CallKindName(call.kind));
     return Status::Ok;
 }
 
