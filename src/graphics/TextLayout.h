@@ -4,6 +4,7 @@
 // at a stop moves on to the next one. A line is GetHeight() tall and the first baseline lies one ascent
 // below the top. The measured width is the widest line's advance (tabs included), the height the number
 // of lines times the line height. No padding is added around the text.
+// Text that is not valid UTF-8 is read as Windows-1252, with a WARNING.
 #pragma once
 
 #include "graphics/Font.h"

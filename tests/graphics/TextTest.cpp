@@ -149,3 +149,23 @@ TEST(DrawString, AliasedTextHasOnlyFullPixels) {
 }
 
 } // namespace
+
+namespace {
+
+// Text that is not UTF-8 (a degree sign written as the single byte 0xB0) is read as Windows-1252 and drawn,
+// not dropped.
+TEST(Text, BytesThatAreNotUtf8AreReadAsWindows1252) {
+    const gfx::Font font("Verdana", 12, gfx::FontStyle::Bold);
+    const gfx::SizeF utf8 = gfx::MeasureText("90.0\xC2\xB0", font);
+    const gfx::SizeF cp1252 = gfx::MeasureText("90.0\xB0", font);
+    EXPECT_GT(utf8.width, gfx::MeasureText("90.0", font).width);
+    EXPECT_DOUBLE_EQ(cp1252.width, utf8.width);
+    EXPECT_DOUBLE_EQ(gfx::MeasureText("\x80 \xBD", font).width, gfx::MeasureText("\xE2\x82\xAC \xC2\xBD", font).width);
+
+    gfx::Bitmap bmp(80, 30, gfx::PixelFormat::Rgb24);
+    gfx::CairoCanvas canvas(bmp);
+    canvas.DrawString("\xB0\xB0\xB0", font, gfx::Brush::Solid(gfx::Colors::White), gfx::PointF{2, 2});
+    EXPECT_GT(tarn_test::LitPixels(bmp).size(), 10u);
+}
+
+} // namespace
