@@ -24,6 +24,8 @@ void TAngle::SetAngle(double a) {
     } else if (a < 0.0) {
         a += 360.0;
     }
+    // -0 + 0 is +0: a horizontal direction gives -atan2(0, x) = -0, which would print as "-0.00".
+    a += 0.0;
     m_quadrants = 0.0;
     if (a > 90.0) m_quadrants += 1.0;
     if (a > 180.0) m_quadrants += 1.0;
