@@ -80,15 +80,15 @@ void CTarnAnnotation::SetPoint(std::size_t index, POINT point) {
 
 void CTarnAnnotation::Offset(int dx, int dy) {
     for (POINT& p : m_points) {
-        p.x += dx;
-        p.y += dy;
+        p.x = AddClamped(p.x, dx);
+        p.y = AddClamped(p.y, dy);
     }
 }
 
 void CTarnAnnotation::MovePoint(std::size_t index, int dx, int dy) {
     if (index < m_points.size()) {
-        m_points[index].x += dx;
-        m_points[index].y += dy;
+        m_points[index].x = AddClamped(m_points[index].x, dx);
+        m_points[index].y = AddClamped(m_points[index].y, dy);
     }
 }
 
@@ -229,7 +229,7 @@ bool CTarnAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint) {
         if (!image.ScreenToImage(p)) {
             return false;
         }
-        Offset(p.x - m_lastDragPoint.x, p.y - m_lastDragPoint.y);
+        Offset(TruncToInt(double(p.x) - m_lastDragPoint.x), TruncToInt(double(p.y) - m_lastDragPoint.y));
         m_lastDragPoint = p;
         return true;
     }

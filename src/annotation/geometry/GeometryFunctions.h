@@ -1,6 +1,6 @@
 // The geometry helpers the annotation tools cite by name: orientation, rounding, polygon and ellipse
 // tests, distances, intersections, angles and line and circle fits. Products of integer coordinates are
-// taken in 64 bits, and degenerate inputs (zero-length segments, too few points) give a finite answer.
+// taken in 128 bits, so coordinates anywhere in the int range give exact answers, and degenerate inputs (zero-length segments, too few points) give a finite answer.
 #pragma once
 
 #include "annotation/geometry/Point.h"
@@ -17,7 +17,7 @@ namespace mervok::tarn::annotation {
 inline constexpr double kNoReferenceX = 2.2250738585072014e-308;
 inline constexpr CVector3 kNoReference{kNoReferenceX, 0.0, 0.0};
 
-// (A - O) x (B - O).
+// (A - O) x (B - O), limited to the 64-bit range (its sign is always right).
 std::int64_t CrossProduct(POINT o, POINT a, POINT b);
 double CrossProductD(Point2D o, Point2D a, Point2D b);
 

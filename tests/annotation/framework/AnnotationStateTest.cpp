@@ -196,3 +196,20 @@ TEST(AnnotationState, ColourSetsHoverAndInversion) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace mervok::tarn::annotation;
+using namespace mervok::tarn::annotation::testing;
+
+TEST(AnnotationState, MovesNearTheIntLimitsStopAtThem) {
+    FakeImage image;
+    auto a = IdleTestAnnotation({{2147483600, -2147483600}, {0, 0}});
+    a->Offset(100, -100);
+    EXPECT_EQ(a->GetPoints()[0], (POINT{2147483647, -2147483647 - 1}));
+    EXPECT_EQ(a->GetPoints()[1], (POINT{100, -100}));
+    a->MovePoint(1, 2147483647, 0);
+    EXPECT_EQ(a->GetPoints()[1].x, 2147483647);
+}
+
+} // namespace
