@@ -34,7 +34,7 @@ ScaledFontPtr MakeScaledFont(const Font& font, double px) {
 
 } // namespace
 
-double TabStopInterval(const Font& font) { return 4.0 * font.SizeInPixels(); }
+double TabStopInterval(const Font& font) { return kTabStopEms * font.SizeInPixels(); }
 
 TextLayout LayoutText(std::string_view given, const Font& font) {
     const std::string utf8 = TextAsUtf8(given, "text layout");
