@@ -42,9 +42,7 @@ void CTarn3DAnnotation::SetScreenPoint(CTarnImage& image, std::size_t index, POI
 void CTarn3DAnnotation::SetPoint(std::size_t, POINT) {}
 
 void CTarn3DAnnotation::BeginDrag(CTarnImage& image, POINT screenPoint, int hitCode) {
-    m_dragHitCode = hitCode;
-    m_hoverHitCode = hitCode;
-    m_state = kStateDragging;
+    EnterDragState(hitCode);
     CVector3 p;
     if (image.ScreenToPatient(screenPoint, p)) {
         m_lastDragPoint3d = p;
@@ -52,11 +50,7 @@ void CTarn3DAnnotation::BeginDrag(CTarnImage& image, POINT screenPoint, int hitC
 }
 
 void CTarn3DAnnotation::EndDrag(bool commit) {
-    if (commit) {
-        m_state = RestState();
-    }
-    m_dragHitCode = 0;
-    m_hoverHitCode = 0;
+    LeaveDragState(commit);
     m_lastDragPoint3d = CVector3::Zero();
 }
 

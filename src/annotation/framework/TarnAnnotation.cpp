@@ -99,21 +99,29 @@ bool CTarnAnnotation::IsPassive() const { return false; }
 bool CTarnAnnotation::IsFloatingLabel() const { return false; }
 bool CTarnAnnotation::Is3D() const { return false; }
 
-void CTarnAnnotation::BeginDrag(CTarnImage& image, POINT screenPoint, int hitCode) {
+void CTarnAnnotation::EnterDragState(int hitCode) {
     m_dragHitCode = hitCode;
     m_hoverHitCode = hitCode;
     m_state = kStateDragging;
+}
+
+void CTarnAnnotation::LeaveDragState(bool commit) {
+    if (commit) {
+        m_state = RestState();
+    }
+    m_dragHitCode = 0;
+    m_hoverHitCode = 0;
+}
+
+void CTarnAnnotation::BeginDrag(CTarnImage& image, POINT screenPoint, int hitCode) {
+    EnterDragState(hitCode);
     if (image.ScreenToImage(screenPoint)) {
         m_lastDragPoint = screenPoint;
     }
 }
 
 void CTarnAnnotation::EndDrag(bool commit) {
-    if (commit) {
-        m_state = RestState();
-    }
-    m_dragHitCode = 0;
-    m_hoverHitCode = 0;
+    LeaveDragState(commit);
     m_lastDragPoint = POINT{};
 }
 

@@ -147,6 +147,9 @@ protected:
     static int HandleHit(const std::vector<POINT>& screenPoints, POINT screenPoint);
     // Idle, or passive for a passive annotation.
     int RestState() const { return IsPassive() ? kStatePassive : kStateIdle; }
+    // The state and hit-code part of BeginDrag and EndDrag, which the 3D base shares.
+    void EnterDragState(int hitCode);
+    void LeaveDragState(bool commit);
 
     void* m_owner = nullptr;
     std::string m_id;

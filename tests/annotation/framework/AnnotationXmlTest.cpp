@@ -1,7 +1,7 @@
 #include "annotation/framework/AnnotationIds.h"
 #include "annotation/framework/TarnAnnotation.h"
 #include "annotation/support/TestAnnotations.h"
-#include "common/xml/XMLTree.h"
+#include "annotation/support/XmlText.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,6 @@ namespace {
 
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
-
-xmlcc::ElementPtr Parse(const std::string& text) {
-    xmlcc::XMLTree tree;
-    EXPECT_TRUE(tree.Parse(text)) << text;
-    return tree.GetRoot();
-}
 
 std::vector<std::string> AttributeNames(const xmlcc::Element& e) {
     std::vector<std::string> names;
@@ -40,7 +34,7 @@ TEST(AnnotationXml, IdleLineRoundTripsWithAttributesInOrder) {
     EXPECT_EQ(AttributeNames(*element), (std::vector<std::string>{"type", "colorset", "id"}));
 
     TestAnnotation copy;
-    ASSERT_EQ(copy.FromXML(Parse(element->ToString())), 1);
+    ASSERT_EQ(copy.FromXML(ParseXml(element->ToString())), 1);
     EXPECT_EQ(copy.GetType(), "TA_ANNO_LINE");
     EXPECT_EQ(copy.GetId(), "0123abcd");
     EXPECT_EQ(copy.GetColorSet(), 0);
@@ -103,7 +97,7 @@ TEST(AnnotationXml, FromXmlReadsTheTableOfCasesWithoutHugeAllocations) {
     };
     for (const FromXmlCase& c : cases) {
         TestAnnotation a;
-        EXPECT_EQ(a.FromXML(Parse(c.xml)), 1) << c.name;
+        EXPECT_EQ(a.FromXML(ParseXml(c.xml)), 1) << c.name;
         EXPECT_EQ(a.GetPoints(), c.points) << c.name;
         EXPECT_LE(a.GetPoints().capacity(), 3u) << c.name;
         EXPECT_EQ(a.GetColorSet(), c.colorSet) << c.name;
@@ -114,7 +108,7 @@ TEST(AnnotationXml, FromXmlReadsTheTableOfCasesWithoutHugeAllocations) {
 TEST(AnnotationXml, MissingColorSetKeepsTheCurrentOne) {
     TestAnnotation a;
     a.SetColorSet(4);
-    ASSERT_EQ(a.FromXML(Parse("<annotation id='a1'/>")), 1);
+    ASSERT_EQ(a.FromXML(ParseXml("<annotation id='a1'/>")), 1);
     EXPECT_EQ(a.GetColorSet(), 4);
 }
 
@@ -122,7 +116,7 @@ TEST(AnnotationXml, EmptyOrMissingIdGetsANewIdAndPassiveAnnotationsRestInFive) {
     const std::regex pattern("^[0-9a-f]{8,16}$");
     for (const char* xml : {"<annotation id=''/>", "<annotation/>"}) {
         auto a = std::make_shared<PassiveTestAnnotation>();
-        ASSERT_EQ(a->FromXML(Parse(xml)), 1);
+        ASSERT_EQ(a->FromXML(ParseXml(xml)), 1);
         EXPECT_TRUE(std::regex_match(a->GetId(), pattern)) << a->GetId();
         EXPECT_EQ(a->GetState(), CTarnAnnotation::kStatePassive);
         EXPECT_EQ(AnnotationIdRegistry::Find(a->GetId()), a);

@@ -1,7 +1,7 @@
 #include "annotation/support/FakeImage.h"
 #include "annotation/support/TestAnnotations.h"
+#include "annotation/support/XmlText.h"
 #include "common/TarnException.h"
-#include "common/xml/XMLTree.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,9 @@ namespace {
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 
-xmlcc::ElementPtr Parse(const std::string& text) {
-    xmlcc::XMLTree tree;
-    EXPECT_TRUE(tree.Parse(text)) << text;
-    return tree.GetRoot();
-}
-
 TEST(Annotation3D, PointsAreReadAndWrittenWithSixDecimals) {
     Test3DAnnotation a;
-    ASSERT_EQ(a.FromXML(Parse("<annotation id='p1'><points3d count='1'><point3d x='1.5' y='-2' z='10'/>"
+    ASSERT_EQ(a.FromXML(ParseXml("<annotation id='p1'><points3d count='1'><point3d x='1.5' y='-2' z='10'/>"
                               "</points3d></annotation>")),
               1);
     ASSERT_EQ(a.GetPoints3D().size(), 1u);
@@ -35,7 +29,7 @@ TEST(Annotation3D, PointsAreReadAndWrittenWithSixDecimals) {
 
 TEST(Annotation3D, IncompleteOrMissingPointsFailOrReadAsOrigin) {
     Test3DAnnotation missingZ;
-    ASSERT_EQ(missingZ.FromXML(Parse("<annotation id='p1'><points3d count='1'><point3d x='1' y='2'/></points3d>"
+    ASSERT_EQ(missingZ.FromXML(ParseXml("<annotation id='p1'><points3d count='1'><point3d x='1' y='2'/></points3d>"
                                      "</annotation>")),
               1);
     EXPECT_EQ(missingZ.GetPoints3D()[0].x, 0.0);
@@ -46,12 +40,12 @@ TEST(Annotation3D, IncompleteOrMissingPointsFailOrReadAsOrigin) {
                             "<annotation id='p1'><points3d count='-5'/></annotation>",
                             "<annotation id='p1'/>"}) {
         Test3DAnnotation a;
-        EXPECT_EQ(a.FromXML(Parse(xml)), 0) << xml;
+        EXPECT_EQ(a.FromXML(ParseXml(xml)), 0) << xml;
         EXPECT_TRUE(a.GetPoints3D().empty());
     }
 
     Test3DAnnotation huge;
-    ASSERT_EQ(huge.FromXML(Parse("<annotation id='p1'><points3d count='99999999999'><point3d x='1' y='2' z='3'/>"
+    ASSERT_EQ(huge.FromXML(ParseXml("<annotation id='p1'><points3d count='99999999999'><point3d x='1' y='2' z='3'/>"
                                  "</points3d></annotation>")),
               1);
     EXPECT_EQ(huge.GetPoints3D().size(), 1u);
