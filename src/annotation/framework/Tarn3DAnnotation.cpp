@@ -66,23 +66,16 @@ int CTarn3DAnnotation::HitTest(CTarnImage& image, POINT screenPoint) {
 }
 
 bool CTarn3DAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint) {
-    if (m_state != kStateDragging) {
+    if (const std::optional<bool> done = DragHandleStep(image, screenPoint)) {
+        return *done;
+    }
+    CVector3 p;
+    if (!image.ScreenToPatient(screenPoint, p)) {
         return false;
     }
-    if (m_dragHitCode >= kHitHandle) {
-        SetScreenPoint(image, static_cast<std::size_t>(m_dragHitCode - kHitHandle), screenPoint);
-        return true;
-    }
-    if (m_dragHitCode >= 1) {
-        CVector3 p;
-        if (!image.ScreenToPatient(screenPoint, p)) {
-            return false;
-        }
-        Offset3D(p.x - m_lastDragPoint3d.x, p.y - m_lastDragPoint3d.y, p.z - m_lastDragPoint3d.z);
-        m_lastDragPoint3d = p;
-        return true;
-    }
-    return false;
+    Offset3D(p.x - m_lastDragPoint3d.x, p.y - m_lastDragPoint3d.y, p.z - m_lastDragPoint3d.z);
+    m_lastDragPoint3d = p;
+    return true;
 }
 
 int CTarn3DAnnotation::ToXML(xmlcc::ElementPtr& element) {

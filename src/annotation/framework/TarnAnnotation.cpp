@@ -224,24 +224,28 @@ bool CTarnAnnotation::OnMouseMove(CTarnImage& image, POINT screenPoint) {
     }
 }
 
-bool CTarnAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint) {
-    if (m_state != kStateDragging) {
+std::optional<bool> CTarnAnnotation::DragHandleStep(CTarnImage& image, POINT screenPoint) {
+    if (m_state != kStateDragging || m_dragHitCode <= 0) {
         return false;
     }
     if (m_dragHitCode >= kHitHandle) {
         SetScreenPoint(image, static_cast<std::size_t>(m_dragHitCode - kHitHandle), screenPoint);
         return true;
     }
-    if (m_dragHitCode >= 1) {
-        POINT p = screenPoint;
-        if (!image.ScreenToImage(p)) {
-            return false;
-        }
-        Offset(TruncToInt(double(p.x) - m_lastDragPoint.x), TruncToInt(double(p.y) - m_lastDragPoint.y));
-        m_lastDragPoint = p;
-        return true;
+    return std::nullopt;
+}
+
+bool CTarnAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint) {
+    if (const std::optional<bool> done = DragHandleStep(image, screenPoint)) {
+        return *done;
     }
-    return false;
+    POINT p = screenPoint;
+    if (!image.ScreenToImage(p)) {
+        return false;
+    }
+    Offset(TruncToInt(double(p.x) - m_lastDragPoint.x), TruncToInt(double(p.y) - m_lastDragPoint.y));
+    m_lastDragPoint = p;
+    return true;
 }
 
 bool CTarnAnnotation::OnKeyUp(CTarnImage&, KeyCode, int) { return false; }

@@ -13,6 +13,7 @@
 #include "common/xml/Element.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,9 @@ protected:
     // The state and hit-code part of BeginDrag and EndDrag, which the 3D base shares.
     void EnterDragState(int hitCode);
     void LeaveDragState(bool commit);
+    // The first steps of OnMouseDrag: false outside a drag or without a hit code, true after moving the
+    // dragged handle's point; none when the body is dragged and the caller moves the points.
+    std::optional<bool> DragHandleStep(CTarnImage& image, POINT screenPoint);
 
     void* m_owner = nullptr;
     std::string m_id;
