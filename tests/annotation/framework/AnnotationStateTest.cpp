@@ -1,5 +1,6 @@
 #include "annotation/framework/DisplaySettings.h"
 #include "annotation/support/FakeImage.h"
+#include "annotation/support/ScopedDisplaySettings.h"
 #include "annotation/support/TestAnnotations.h"
 
 #include <gtest/gtest.h>
@@ -154,18 +155,8 @@ TEST(AnnotationState, DefaultColourIsOpaqueWhiteInEveryState) {
     }
 }
 
-// Restores the library-wide settings after a test changed them.
-class ScopedSettings {
-public:
-    ScopedSettings() : m_saved(DisplaySettings()) {}
-    ~ScopedSettings() { DisplaySettings() = m_saved; }
-
-private:
-    AnnotationDisplaySettings m_saved;
-};
-
 TEST(AnnotationState, ColourSetsHoverAndInversion) {
-    ScopedSettings restore;
+    ScopedDisplaySettings restore;
     AnnotationDisplaySettings& s = DisplaySettings();
     s.colorSets = {{0xFF112233u, 0x80445566u}};
     s.hoverColor = 0xFF00FF00u;
@@ -210,6 +201,36 @@ TEST(AnnotationState, MovesNearTheIntLimitsStopAtThem) {
     EXPECT_EQ(a->GetPoints()[1], (POINT{100, -100}));
     a->MovePoint(1, 2147483647, 0);
     EXPECT_EQ(a->GetPoints()[1].x, 2147483647);
+}
+
+} // namespace
+
+namespace {
+
+using namespace mervok::tarn::annotation;
+using namespace mervok::tarn::annotation::testing;
+
+TEST(AnnotationState, CursorFollowsStateAndHitCode) {
+    FakeImage image;
+    TestAnnotation creating;
+    EXPECT_EQ(creating.GetCursor(CursorId::Default), CursorId::Default);
+
+    auto a = IdleTestAnnotation({{10, 10}});
+    EXPECT_EQ(a->GetCursor(CursorId::Default), CursorId::Default);
+    a->BeginDrag(image, {50, 50}, 7);
+    EXPECT_EQ(a->GetCursor(CursorId::Default), CursorId::Move);
+    a->BeginDrag(image, {10, 10}, 100);
+    EXPECT_EQ(a->GetCursor(CursorId::Default), CursorId::SystemCross);
+    a->SetState(CTarnAnnotation::kStateHover);
+    a->EndDrag(false);
+    EXPECT_EQ(a->GetState(), CTarnAnnotation::kStateHover);
+    EXPECT_EQ(a->GetCursor(CursorId::Default), CursorId::Idle);
+
+    ScopedDisplaySettings restore;
+    DisplaySettings().customCursor = true;
+    EXPECT_EQ(creating.GetCursor(CursorId::Default), CursorId::CustomCross);
+    a->BeginDrag(image, {10, 10}, 100);
+    EXPECT_EQ(a->GetCursor(CursorId::Default), CursorId::CustomCross);
 }
 
 } // namespace

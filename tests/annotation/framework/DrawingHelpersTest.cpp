@@ -3,6 +3,7 @@
 #include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/WinRect.h"
 #include "annotation/support/FakeImage.h"
+#include "annotation/support/ScopedDisplaySettings.h"
 #include "annotation/support/TestAnnotations.h"
 #include "graphics/RecordingCanvas.h"
 
@@ -63,6 +64,23 @@ TEST(DrawingHelpers, FontSizeFollowsRowsAndSpacing) {
     }
     EXPECT_EQ(GetFontUnit(1), g::FontUnit::Pixel);
     EXPECT_EQ(GetFontUnit(-1), g::FontUnit::Point);
+}
+
+TEST(DrawingHelpers, PrintScalesAndOutputDevicesOverrideTheImageRules) {
+    FakeImage image(8, 2000);
+    image.SetSpacing(0.2, 0.2);
+    image.SetOutputScale(std::array<double, 4>{0.5, 0.0, 4.0, 0.0});
+    EXPECT_FLOAT_EQ(GetFontSize(image, -1, false), 16.0f); // 2 / (0.5 / 4)
+    EXPECT_FLOAT_EQ(GetPenWidth(image, -1), 5.0f);
+
+    ScopedDisplaySettings restore;
+    DisplaySettings().globalScale = 0.5;
+    DisplaySettings().fontScale = 3.0;
+    EXPECT_FLOAT_EQ(GetFontSize(image, -1, false), 24.0f);
+    DisplaySettings().print = true;
+    DisplaySettings().penScale = 4.0;
+    EXPECT_FLOAT_EQ(GetPenWidth(image, -1), 2.0f);
+    EXPECT_FLOAT_EQ(GetFontSize(image, 0, true), 1.5f);
 }
 
 TEST(DrawingHelpers, ArrowHeadIsATriangleAlongTheDirection) {
