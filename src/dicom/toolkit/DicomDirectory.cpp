@@ -1,6 +1,7 @@
 #include "dicom/toolkit/DicomDirectory.h"
 
 #include "common/Log.h"
+#include "common/Paths.h"
 #include "common/TarnException.h"
 #include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"
@@ -13,14 +14,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
 #include <span>
 #include <stdio.h>
 #include <string_view>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -220,15 +219,6 @@ bool WriteAll(int fd, const Uint8* data, std::size_t count, off_t offset)
         offset += n;
     }
     return true;
-}
-
-// Replaces the file at `path` with the bytes: written under `temporary`, then renamed into place.
-bool ReplaceFile(const std::filesystem::path& path, const std::filesystem::path& temporary, const Bytes& bytes)
-{
-    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd || !WriteAll(fd.Get(), bytes.data(), bytes.size(), 0) || ::close(fd.Release()) != 0)
-        return false;
-    return ::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
 } // namespace
@@ -505,11 +495,11 @@ CDicomDirectory::WriteResult CDicomDirectory::WriteWhole()
             PutLe32(&file[state.lastRootAt], state.placed[root.getSub(root.cardSub() - 1)].offset);
         }
 
-        // The spare copy is written first and renamed into place, then written again as the new spare.
-        if (!ReplaceFile(state.path, state.spare, file))
+        if (!WriteFileAtomically(state.path.string(), file.data(), file.size()))
             return Failure((boost::format("unable to write [%s]: %s") % state.path.string() % std::strerror(errno)).str(),
                            static_cast<std::uint32_t>(errno));
-        if (!ReplaceFile(state.spare, state.spare, file)) {
+        // Without a spare copy the next write makes one from the DICOMDIR.
+        if (!WriteFileAtomically(state.spare.string(), file.data(), file.size())) {
             std::error_code ec;
             std::filesystem::remove(state.spare, ec);
         }
@@ -518,7 +508,7 @@ CDicomDirectory::WriteResult CDicomDirectory::WriteWhole()
     } catch (...) {
         LogCurrentException();
         state.ForgetLayout();
-        return Failure("unable to encode the DICOMDIR [" + state.path.string() + "]");
+        return Failure("unable to write the DICOMDIR [" + state.path.string() + "]");
     }
 }
 
