@@ -76,9 +76,9 @@ public:
     // anything else (removed records, records that grew, a directory read from disk) rewrites the whole file.
     // The changes go into the spare copy DIRSPARE, one write behind the DICOMDIR, which then swaps names with
     // the DICOMDIR in one step: whenever the process dies, DICOMDIR is the previous whole file or the new one.
-    // Nothing is synced here (see Sync).
+    // Appends and patches are not synced here (see Sync).
     WriteResult Write();
-    // Rewrites the whole file from the tree, under a temporary name renamed into place.
+    // Rewrites the whole file from the tree, synced under a temporary name and renamed into place.
     WriteResult WriteWhole();
     // The toolkit's own writer (all records in tree order, offsets recomputed): the reference the writes above
     // are checked against. It leaves the spare copy out of step, so the next Write rewrites the whole file.
