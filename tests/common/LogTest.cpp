@@ -133,3 +133,12 @@ TEST_F(LogTest, FileDeletedByOthersIsRecreated)
     LogMessage("INFO: after delete");
     EXPECT_TRUE(LastLine().ends_with("INFO: after delete"));
 }
+
+TEST(LogExcerptTest, DocumentsBeyondTheExcerptAreCutWithANote)
+{
+    const std::string exact(kLogExcerptBytes, 'a');
+    EXPECT_EQ(LogExcerpt(exact), exact);
+    EXPECT_EQ(LogExcerpt(""), "");
+    const std::string longer = exact + "bcd";
+    EXPECT_EQ(LogExcerpt(longer), exact + "\n[... 3 more bytes not logged]");
+}
