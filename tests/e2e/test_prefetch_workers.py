@@ -4,6 +4,8 @@ import sqlite3
 import threading
 import time
 
+import pytest
+
 from harness import db_rows, pipe_command, prefetch_document, publish_study, wait_until
 
 
@@ -36,7 +38,18 @@ def test_an_image_downloading_over_several_passes_is_asked_for_once(root, servic
     s.stop()
 
 
-def test_a_study_removed_while_its_image_downloads_leaves_no_file(root, service, server):
+def remove_by_command(root):
+    pipe_command(root, "remove 9.2")
+
+
+def delete_rows_from_outside(root):
+    # Another program on the same database (the viewer) drops the study's rows; its folder stays.
+    with sqlite3.connect(root.db_path) as db:
+        db.execute("delete from tarn_images where stuid = '9.2'")
+
+
+@pytest.mark.parametrize("remove", [remove_by_command, delete_rows_from_outside], ids=["command", "rows"])
+def test_a_study_removed_while_its_image_downloads_leaves_no_file(root, service, server, remove):
     study = publish_study(server, "P1", "9.2", {"9.2.1": ["9.2.1.1"]})
     path = "/img/P1/9.2/9.2.1/9.2.1.1"
     release, arrived = hold_image(server, path)
@@ -44,7 +57,7 @@ def test_a_study_removed_while_its_image_downloads_leaves_no_file(root, service,
     s = service().wait_ready()
     pipe_command(root, server.url("/list.xml"))
     assert arrived.wait(20)
-    pipe_command(root, "remove 9.2")
+    remove(root)
     assert db_rows(root, "select count(*) from tarn_images") == [(0,)]
     release.set()
     time.sleep(2)  # the worker stores, or drops, the finished download
