@@ -9,9 +9,11 @@ import pytest
 from harness import db_rows, pipe_command, prefetch_document, publish_study, wait_until
 
 
-def hold_image(server, path):
-    """Makes the server hold its answer for path until the returned event is set; the second event tells that
-    the request arrived."""
+def one_image_downloading(root, service, server, study):
+    """Lists a study of one image whose download the server holds until the returned event is set; returns
+    the service, the image's path on the server and the event."""
+    published = publish_study(server, "P1", study, {study + ".1": [study + ".1.1"]})
+    path = f"/img/P1/{study}/{study}.1/{study}.1.1"
     body = server.bodies[path]
     release, arrived = threading.Event(), threading.Event()
 
@@ -20,17 +22,15 @@ def hold_image(server, path):
         release.wait(30)
         return body
     server.bodies[path] = held
-    return release, arrived
-
-
-def test_an_image_downloading_over_several_passes_is_asked_for_once(root, service, server):
-    study = publish_study(server, "P1", "9.1", {"9.1.1": ["9.1.1.1"]})
-    path = "/img/P1/9.1/9.1.1/9.1.1.1"
-    release, arrived = hold_image(server, path)
-    server.bodies["/list.xml"] = prefetch_document(server.url("/img/"), [study])
+    server.bodies["/list.xml"] = prefetch_document(server.url("/img/"), [published])
     s = service().wait_ready()
     pipe_command(root, server.url("/list.xml"))
     assert arrived.wait(20)
+    return s, path, release
+
+
+def test_an_image_downloading_over_several_passes_is_asked_for_once(root, service, server):
+    s, path, release = one_image_downloading(root, service, server, "9.1")
     time.sleep(3.5)  # the load thread queues the pending rows every second meanwhile
     release.set()
     assert wait_until(lambda: db_rows(root, "select progress from tarn_images") == [(100,)], timeout=10)
@@ -50,13 +50,7 @@ def delete_rows_from_outside(root):
 
 @pytest.mark.parametrize("remove", [remove_by_command, delete_rows_from_outside], ids=["command", "rows"])
 def test_a_study_removed_while_its_image_downloads_leaves_no_file(root, service, server, remove):
-    study = publish_study(server, "P1", "9.2", {"9.2.1": ["9.2.1.1"]})
-    path = "/img/P1/9.2/9.2.1/9.2.1.1"
-    release, arrived = hold_image(server, path)
-    server.bodies["/list.xml"] = prefetch_document(server.url("/img/"), [study])
-    s = service().wait_ready()
-    pipe_command(root, server.url("/list.xml"))
-    assert arrived.wait(20)
+    s, _, release = one_image_downloading(root, service, server, "9.2")
     remove(root)
     assert db_rows(root, "select count(*) from tarn_images") == [(0,)]
     release.set()
