@@ -12,7 +12,7 @@ int StartProcessLog()
     if (CTarnLogFile::Instance().IsStarted())
         return 0;
     static TempDir folder;  // lives until the process ends
-    return LogInit((folder.Path() / "log" / "tests.log").c_str(), nullptr);
+    return LogInit((folder.Path() / "log" / "tests.log").c_str(), "tests startup");
 }
 
 LogCapture::LogCapture() : m_file((StartProcessLog(), CTarnLogFile::Instance().BaseName() + ".log"))
