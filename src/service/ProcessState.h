@@ -44,7 +44,7 @@ extern std::atomic<bool> StartedForCommand;
 extern CWakeSignal PrefetchWake;
 extern CWakeSignal LoadWake;
 
-// One second of the service's fixed waits (the load thread's paused passes, the on-call thread's interval).
+// One second of the service's fixed waits (the load thread's passes, the on-call thread's interval).
 // A test run shortens it through TARN_TEST_SECOND_MS, so that a wait of minutes takes seconds; otherwise it
 // is a second.
 std::chrono::milliseconds ServiceSecond();

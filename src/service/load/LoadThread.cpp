@@ -204,7 +204,7 @@ void LoadThread()
         while (!boost::this_thread::interruption_requested()) {
             if (!PassIsPaused()) {
                 QueuePendingImages(QueuedRowLimit(workerCount));
-                LoadWake.WaitFor(std::chrono::milliseconds(1000));
+                LoadWake.WaitFor(ServiceSecond());
             } else {
                 ImageQueue.Replace({});  // nothing new starts while paused
                 // Paused passes keep their full second: the pause ends by itself after a number of them.
