@@ -84,7 +84,7 @@ std::string CDicomFile::TransferSyntax() const
 }
 
 void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& path, std::string_view transferSyntax,
-                      std::string_view sourceAeTitle)
+                      std::string_view sourceAeTitle, Durability durability)
 {
     InitDicomToolkit();
     auto& impl = dataset.impl();
@@ -129,7 +129,7 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
     if (cond.bad())
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % cond.text());
     // On disk before it takes the name: after a crash the name holds the old file or the whole new one.
-    if (!temporary.Commit(true))
+    if (!temporary.Commit(durability == Durability::Synced))
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
 }
 
