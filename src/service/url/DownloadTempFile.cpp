@@ -49,9 +49,11 @@ DownloadTempFile::~DownloadTempFile()
         ::unlink(m_tempPath.c_str());
 }
 
-void DownloadTempFile::Close()
+bool DownloadTempFile::Close()
 {
-    m_file.reset();
+    if (!m_file)
+        return true;
+    return std::fclose(m_file.release()) == 0;
 }
 
 bool DownloadTempFile::Commit()
