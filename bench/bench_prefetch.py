@@ -118,11 +118,11 @@ http {{ access_log off; sendfile on; keepalive_requests 100000;
             curl_list.write_text("".join(f'url = "{u}"\noutput = "{sop}"\n' for u, sop in zip(urls, sops)))
             aria_list.write_text("".join(f"{u}\n  out={sop}\n" for u, sop in zip(urls, sops)))
             out = tmp / "out"
-            curl = ["curl", "--fail", "-sS", "--parallel", "--parallel-max", "4", "--output-dir", str(out),
+            curl = ["curl", "--fail", "-sS", "--no-progress-meter", "--parallel", "--parallel-max", "4", "--output-dir", str(out),
                     "-K", str(curl_list)]
             aria = ["aria2c", "-q", "-j", "4", "--max-connection-per-server=1", "--file-allocation=none",
                     "--allow-overwrite=true", "--auto-file-renaming=false", "--enable-http-keep-alive=true",
-                    "--summary-interval=0", "-d", str(out), "-i", str(aria_list)]
+                    "--summary-interval=0", "--async-dns=false", "-d", str(out), "-i", str(aria_list)]
             if secure:
                 curl[1:1] = ["--cacert", str(cert)]
                 aria[1:1] = [f"--ca-certificate={cert}"]

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -222,6 +223,11 @@ void ProgressWriter::Run(std::chrono::milliseconds retryLimit)
         lock.lock();
         if (written) {
             retryWait = std::chrono::milliseconds(250);
+            // Outcomes gather for a moment, so that the next transaction carries many of them and the
+            // workers rarely have to wake the writer.
+            lock.unlock();
+            std::this_thread::sleep_for(kGatherTime);
+            lock.lock();
         } else {
             m_wake.wait_for(lock, retryWait, [&] { return m_stopping; });
             retryWait = std::min(retryLimit, retryWait * 2);

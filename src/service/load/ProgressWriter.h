@@ -21,6 +21,8 @@ class ProgressWriter {
 public:
     // Most outcomes written in one transaction, so that no other user of the database waits long.
     static constexpr std::size_t kMaxBatch = 256;
+    // The pause after a written batch in which the next one gathers.
+    static constexpr std::chrono::milliseconds kGatherTime{5};
 
     ProgressWriter();
     ~ProgressWriter();
