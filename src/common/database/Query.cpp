@@ -253,3 +253,8 @@ bool Query::is_readonly() const
 {
     return m_connection && sqlite3_db_readonly(m_connection->handle, "main") == 1;
 }
+
+bool Query::InTransaction() const
+{
+    return m_connection && sqlite3_get_autocommit(m_connection->handle) == 0;
+}

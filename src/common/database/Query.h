@@ -45,6 +45,9 @@ public:
     bool Connected() const { return m_connection != nullptr; }
     // True when the connection could open the file for reading only (no write permission).
     bool is_readonly() const;
+    // True while a transaction begun on the connection has neither committed nor rolled back.
+    bool InTransaction() const;
+    Database& GetDatabase() { return m_database; }
 
 private:
     enum class PrepareResult { Ok, Failed, NoStatement, SeveralStatements };

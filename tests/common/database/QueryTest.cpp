@@ -1,6 +1,7 @@
 #include "common/database/Query.h"
 #include "common/database/StderrLog.h"
 
+#include "support/RecordingDatabaseSink.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>
@@ -16,41 +17,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 namespace {
-
-// Keeps every report so tests can see what the wrapper said.
-class RecordingSink : public IError {
-public:
-    struct Report {
-        std::string message;
-        std::string error;
-        int code = 0;
-        std::string query;
-    };
-
-    void error(Database&, Query& query, const std::string& message) override
-    {
-        std::lock_guard lock(m_mutex);
-        reports.push_back({message, query.GetError(), query.GetErrno(), query.GetLastQuery()});
-    }
-    void error(Database&, const std::string& message) override
-    {
-        std::lock_guard lock(m_mutex);
-        reports.push_back({message, {}, 0, {}});
-    }
-    std::vector<std::string> Messages()
-    {
-        std::lock_guard lock(m_mutex);
-        std::vector<std::string> messages;
-        for (const auto& report : reports)
-            messages.push_back(report.message);
-        return messages;
-    }
-
-    std::vector<Report> reports;
-
-private:
-    std::mutex m_mutex;
-};
 
 class QueryTest : public ::testing::Test {
 protected:
