@@ -4,6 +4,7 @@
 #include "common/TarnException.h"
 #include "common/Threads.h"
 #include "common/database/Query.h"
+#include "common/database/Transaction.h"
 #include "service/ProcessState.h"
 #include "service/cache/UncompressedCache.h"
 #include "service/load/ImageQueue.h"
@@ -24,35 +25,6 @@ void RemoveFolderWhenEmpty(const std::string& cacheFile)
     std::error_code ec;
     std::filesystem::remove(std::filesystem::path(cacheFile).parent_path(), ec);  // only when empty
 }
-
-// One transaction on one query. Every step's result is checked: a failed begin writes nothing, a failed
-// statement or commit rolls everything back.
-class BatchTransaction {
-public:
-    explicit BatchTransaction(Query& query) : m_query(query), m_open(query.execute("BEGIN TRANSACTION;")) {}
-    ~BatchTransaction()
-    {
-        if (m_open)
-            m_query.execute("ROLLBACK;");
-    }
-    BatchTransaction(const BatchTransaction&) = delete;
-    BatchTransaction& operator=(const BatchTransaction&) = delete;
-
-    bool IsOpen() const { return m_open; }
-    bool Commit()
-    {
-        if (!m_open)
-            return false;
-        if (!m_query.execute("COMMIT;"))
-            return false;  // the destructor rolls back
-        m_open = false;
-        return true;
-    }
-
-private:
-    Query& m_query;
-    bool m_open;
-};
 
 } // namespace
 
@@ -107,10 +79,10 @@ std::size_t ProgressWriter::Waiting()
 bool ProgressWriter::WriteBatch(std::vector<Outcome>& batch)
 {
     std::lock_guard lock(DatabaseLock);
-    Query query(*PrefetchDatabase);
-    BatchTransaction transaction(query);
-    if (!transaction.IsOpen())
+    Transaction transaction(*PrefetchDatabase);
+    if (!transaction.Begun())
         return false;
+    Query& query = transaction.GetQuery();
     for (Outcome& outcome : batch) {
         const std::int64_t id = outcome.id;
         switch (outcome.kind) {
