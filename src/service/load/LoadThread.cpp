@@ -249,6 +249,9 @@ void LoadThread()
     } catch (...) {
         LogCurrentException();
     }
+    // A request to end that came outside an interruption point is still pending: the joins below must not
+    // end this thread early, or the writer would be left running.
+    boost::this_thread::disable_interruption noInterruption;
     workers.interrupt_all();
     workers.join_all();
     writer.Stop();
