@@ -49,9 +49,11 @@ TempFileBeside::~TempFileBeside()
         ::unlink(m_tempPath.c_str());
 }
 
-void TempFileBeside::Close()
+bool TempFileBeside::Close()
 {
-    m_file.reset();
+    if (!m_file)
+        return true;
+    return std::fclose(m_file.release()) == 0;
 }
 
 bool TempFileBeside::Commit(bool syncToDisk)

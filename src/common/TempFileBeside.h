@@ -18,13 +18,15 @@ public:
     bool IsOpen() const { return m_file != nullptr; }
     std::FILE* File() const { return m_file.get(); }
     const std::string& TempPath() const { return m_tempPath; }
+    const std::string& FinalPath() const { return m_finalPath; }
 
     // Closes the file and renames it onto the final path; false (and the file removed) on failure. With
     // syncToDisk the bytes reach the disk before the rename, so after a crash the final path holds the old file
     // or the whole new one.
     bool Commit(bool syncToDisk = false);
-    // Closes the file, keeping the temporary name (for a copy or a writer that writes the name itself).
-    void Close();
+    // Closes the file, keeping the temporary name (for a copy or a writer that writes the name itself); false
+    // when closing failed (errno tells why).
+    bool Close();
 
 private:
     std::string m_finalPath;

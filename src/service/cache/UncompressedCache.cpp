@@ -59,6 +59,9 @@ void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cance
             LogMessage("DEBUG: %s", e.what());
             TARN_THROW(boost::format("unable to open dicom file [%s]") % cacheFile);
         }
+        // Already what the rewrite would make: the file stays as downloaded, byte for byte.
+        if (file.TransferSyntax() == ts::ExplicitLittle)
+            return;
         FileMetaInfo meta = file.Meta();
         CElementList& list = file.Dataset();
         if (!list.Has(tags::PixelData))

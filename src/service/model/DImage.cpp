@@ -52,6 +52,14 @@ std::string DImage::GetRelativePath() const
 
 std::string DImage::GetCacheFile() const
 {
+    std::string path = CacheFilePath();
+    if (!path.empty())
+        CreateDirectoryTree(path);  // a failure shows when the file is written
+    return path;
+}
+
+std::string DImage::CacheFilePath() const
+{
     const std::string studyUid = parent && parent->parent ? parent->parent->studyUid : std::string();
     // The UIDs come from documents and database rows: each must name exactly one folder or file.
     if (!IsPlainName(studyUid) || !IsPlainName(sopUid)) {
@@ -65,9 +73,7 @@ std::string DImage::GetCacheFile() const
                    sopUid.c_str(), folder.c_str());
         return {};
     }
-    const std::string path = CollapseSeparators(folder + "/" + CacheName(studyUid) + "/" + CacheName(sopUid));
-    CreateDirectoryTree(path);  // a failure shows when the file is written
-    return path;
+    return CollapseSeparators(folder + "/" + CacheName(studyUid) + "/" + CacheName(sopUid));
 }
 
 bool DImage::IsValidDicom() const

@@ -28,6 +28,8 @@ public:
     // folder). Empty, with a log line and nothing created, when either UID is not a single plain name or
     // the viewer cache folder is not set.
     std::string GetCacheFile() const;
+    // The same path without making any folder.
+    std::string CacheFilePath() const;
     // True when the image's cache file reads as a DICOM file; logs why not otherwise.
     bool IsValidDicom() const;
 

@@ -86,17 +86,26 @@ std::unique_ptr<TempFileBeside> OpenTargetBeside(const std::string& path)
     return temp;
 }
 
-// Copies a local file onto path through a temporary name; no log line, as the caller reports the failure.
+// Copies a local file into the temporary file; no log line, as the caller reports the failure.
+bool CopyLocalFile(const std::string& source, TempFileBeside& target)
+{
+    if (!target.Close())
+        return false;
+    std::error_code error;
+    return fs::copy_file(source, target.TempPath(), fs::copy_options::overwrite_existing, error) && !error;
+}
+
+// Copies a local file onto path through a temporary name.
 bool CopyLocalFile(const std::string& source, const std::string& path)
 {
     TempFileBeside temp(path);
-    if (!temp.IsOpen())
-        return false;
-    temp.Close();
-    std::error_code error;
-    if (!fs::copy_file(source, temp.TempPath(), fs::copy_options::overwrite_existing, error) || error)
-        return false;
-    return temp.Commit();
+    return temp.IsOpen() && CopyLocalFile(source, temp) && temp.Commit();
+}
+
+bool StreamInto(const LoadURIParts& parts, TempFileBeside& target, const HttpClient& client)
+{
+    return client.SendRequest(parts.host, parts.port, parts.IsSecure(), parts.objectPath, nullptr, 0,
+                              target.File()) > 0;
 }
 
 } // namespace
@@ -166,13 +175,29 @@ bool LoadURI(const std::string& url, const std::string& path, const HttpClient& 
         return CopyLocalFile(source, path);
     }
     std::unique_ptr<TempFileBeside> target = OpenTargetBeside(path);
-    const std::int64_t bytes =
-        client.SendRequest(parts->host, parts->port, parts->IsSecure(), parts->objectPath, nullptr, 0, target->File());
-    if (bytes <= 0)
+    if (!StreamInto(*parts, *target, client))
         return false;  // the temporary file goes with target
     if (!target->Commit()) {
         LogMessage("ERROR: LoadURI cannot store the download (%s) [%s]", std::strerror(errno), path.c_str());
         ThrowCannotWrite(path);
+    }
+    return true;
+}
+
+bool LoadURI(const std::string& url, TempFileBeside& target, const HttpClient& client)
+{
+    if (url.empty() || !target.IsOpen())
+        return false;
+    const std::optional<LoadURIParts> parts = SplitLoggingInvalid(url);
+    if (!parts)
+        return false;
+    if (!parts->IsNetwork())
+        return CopyLocalFile(url.substr(7), target);
+    if (!StreamInto(*parts, target, client))
+        return false;
+    if (!target.Close()) {
+        LogMessage("ERROR: LoadURI cannot store the download (%s) [%s]", std::strerror(errno), target.TempPath().c_str());
+        return false;
     }
     return true;
 }
