@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <string>
 
@@ -71,7 +72,8 @@ public:
     bool IsConnected() const;
     // Shuts both directions down and closes; harmless on a closed socket.
     void Close();
-    // Safe from any thread: makes a blocked Accept on this socket return an empty pointer, now and after.
+    // Safe from any thread: makes a blocked Accept on this socket return an empty pointer, now and after;
+    // on a connection, a blocked Receive fails at once.
     void WakeAccept();
     // The local address the socket is bound to (after Bind, or after Connect).
     CSockAddr GetLocalAddress() const;
@@ -84,4 +86,7 @@ private:
 
     std::atomic<int> m_socket{-1};
     std::atomic<bool> m_woken{false};
+    // A wake from another thread must not shut down a descriptor number that Close has just given back
+    // (and the system may have handed to another socket).
+    std::mutex m_closing;
 };

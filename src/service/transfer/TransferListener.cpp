@@ -61,10 +61,12 @@ int TransferListenerPort()
 
 namespace {
 
-// One receiver thread and whether it has ended; the count of running receivers outlives the listener.
+// One receiver thread, its connection and whether it has ended; the count of running receivers outlives
+// the listener.
 struct Receiver {
     boost::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
+    std::shared_ptr<CBlockingSocket> connection;
 };
 
 bool StopRequested(const CTransferListenerWake& wake)
@@ -93,7 +95,7 @@ void StartReceiver(const TransferListenerOptions& options, const std::shared_ptr
             } finished{running, done};
             rcvtarnxferV2_f(transfer, address, options.folder, options.receiver, nullptr, options.onFile);
         });
-        receivers.push_back({std::move(thread), done});
+        receivers.push_back({std::move(thread), done, connection});
     } catch (...) {
         --*running;
         throw;
@@ -110,6 +112,22 @@ void PruneFinished(std::list<Receiver>& receivers)
             ++it;
         }
     }
+}
+
+// At shutdown no transfer is waited for: a receive fails at once (a resumable part file stays), and an
+// import rolls back at its next image (its file stays for the next start). Returns when every receiver has
+// ended, so that nothing uses the database once the service closes it.
+void StopReceivers(std::list<Receiver>& receivers)
+{
+    // The stop that ends the listener must not end its waiting for the receivers as well.
+    boost::this_thread::disable_interruption keepWaiting;
+    for (Receiver& receiver : receivers) {
+        receiver.thread.interrupt();
+        receiver.connection->WakeAccept();
+    }
+    for (Receiver& receiver : receivers)
+        receiver.thread.join();
+    receivers.clear();
 }
 
 } // namespace
@@ -169,15 +187,20 @@ void RunTransferListener(const TransferListenerOptions& options, CTransferListen
         }
     }
     wake.Detach();
-    // Running receivers finish their transfers on their own.
-    for (Receiver& receiver : receivers)
-        receiver.thread.detach();
+    listening.Close();
+    StopReceivers(receivers);
     LogMessage("INFO: TarnXFERv2 Listener END");
 }
 
 void TarnXFERv2Listener(int port, const std::string& key, CTransferListenerWake& wake)
 {
     SetThreadName("TarnXFERv2Listener");
+    // Files that arrived completely before a crash or a shutdown are imported before new ones come in.
+    try {
+        ImportLeftoverTransferFiles(GetCachePath());
+    } catch (const boost::thread_interrupted&) {
+        return;
+    }
     if (key.empty()) {
         LogMessage("ERROR: No transfer key (xferkey) in the viewer settings, TarnXFERv2 Listener not started");
         return;
