@@ -120,11 +120,26 @@ std::wstring ToWide(std::string_view text)
     return wide;
 }
 
+namespace {
+
+constexpr std::string_view kWriteTemporaryMark = ".tmp-";
+constexpr std::size_t kWriteTemporaryRandom = 6;  // the "XXXXXX" that mkostemp fills
+
+} // namespace
+
+std::string WriteTemporaryTarget(const std::string& name)
+{
+    const std::size_t suffix = kWriteTemporaryMark.size() + kWriteTemporaryRandom;
+    if (name.size() <= suffix || name.compare(name.size() - suffix, kWriteTemporaryMark.size(), kWriteTemporaryMark) != 0)
+        return {};
+    return name.substr(0, name.size() - suffix);
+}
+
 bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, mode_t mode)
 {
     if (path.empty() || !bytes || count == 0)
         return false;
-    std::string temporary = path + ".tmp-XXXXXX";
+    std::string temporary = path + std::string(kWriteTemporaryMark) + std::string(kWriteTemporaryRandom, 'X');
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         TARN_THROW(boost::format("Failed to open file for writing [%d][%s]") % errno % path);

@@ -34,6 +34,9 @@ std::wstring ToWide(std::string_view text);
 // The file is written under a temporary name and renamed into place, so it is never seen half-written.
 bool WriteFile2(const std::string& path, const void* bytes, std::size_t count);
 // The same as WriteFile2, with an explicit mode for the new file.
+// When name is a temporary name these two give while they write a file (a process killed meanwhile leaves
+// it behind), the name of that file; empty otherwise.
+std::string WriteTemporaryTarget(const std::string& name);
 bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, mode_t mode = 0644);
 
 // Size of the stream's file; 0 for a null stream. The position is kept.

@@ -20,8 +20,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
@@ -143,6 +145,28 @@ bool StoreImage(ImportTransaction& transaction, const TransferImageRecord& recor
     return true;
 }
 
+// A kill in the middle of an earlier attempt at the same file may have left the temporary file of an image
+// it was writing; the image itself is in place now, so its leftover goes. One listing per study folder.
+void RemoveLeftoverTemporaries(const std::vector<std::string>& stored)
+{
+    std::map<std::string, std::set<std::string>> namesByFolder;
+    for (const std::string& path : stored) {
+        const std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos)
+            namesByFolder[path.substr(0, slash)].insert(path.substr(slash + 1));
+    }
+    for (const auto& [folder, names] : namesByFolder) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string target = WriteTemporaryTarget(entry.path().filename().string());
+            if (target.empty() || !names.contains(target))
+                continue;
+            std::error_code removeError;
+            std::filesystem::remove(entry.path(), removeError);
+        }
+    }
+}
+
 } // namespace
 
 TransferImportCounts ImportTransferFile(const std::string& path)
@@ -168,6 +192,7 @@ TransferImportCounts ImportTransferFile(const std::string& path)
             ++counts.processed;
         }
         transaction.Commit();
+        RemoveLeftoverTemporaries(stored);
         // Only files that stay (their rows are committed) are rewritten uncompressed.
         if (OptionCacheUncompressed)
             for (const std::string& file : stored)

@@ -25,16 +25,6 @@ protected:
         Query query(*PrefetchDatabase);
         ASSERT_TRUE(query.execute("insert into tarn_urllist(url) values(?)", {url}));
     }
-    std::vector<std::string> Listed()
-    {
-        std::vector<std::string> urls;
-        Query query(*PrefetchDatabase);
-        if (query.get_result("select url from tarn_urllist order by id"))
-            while (query.fetch_row())
-                urls.push_back(query.getstr(0));
-        query.free_result();
-        return urls;
-    }
     std::string Images()
     {
         Query query(*PrefetchDatabase);
@@ -59,7 +49,7 @@ TEST_F(PrefetchPassTest, UnreachableAndFailingServersAreTriedAgainOthersAreDoneW
     CPrefetchRetries retries;
     LogCapture log;
     PrefetchPass(retries);
-    EXPECT_EQ(Listed(), (std::vector<std::string>{refused, serverError}));
+    EXPECT_EQ(StudyFixture::ListedUrls(), (std::vector<std::string>{refused, serverError}));
     EXPECT_EQ(Images(), "a");
     EXPECT_EQ(log.Count("ERROR: Loading URL " + serverError + " [HTTP status 503]"), 1);
     EXPECT_EQ(log.Count("WARNING: Loading XML from URL [" + refused + "] failed 1 times, trying again later"), 1);
@@ -81,6 +71,6 @@ TEST_F(PrefetchPassTest, AUrlIsDroppedWithAnErrorAfterItsLastAttempt)
         retries.Failed(1, serverError, CPrefetchRetries::Clock::now() - std::chrono::hours(1));
     LogCapture log;
     PrefetchPass(retries);
-    EXPECT_EQ(Listed(), std::vector<std::string>{});
+    EXPECT_EQ(StudyFixture::ListedUrls(), std::vector<std::string>{});
     EXPECT_EQ(log.Count("ERROR: Loading XML from URL [" + serverError + "] failed 6 times, giving up"), 1);
 }
