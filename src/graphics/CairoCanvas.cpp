@@ -391,14 +391,18 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
     const Matrix device = DeviceMatrix(State().transform);
     const double scale = std::sqrt(std::fabs(device.Determinant()));
     // A pen of width 0 draws the thinnest line the device has, one pixel.
-    const double worldWidth = pen.GetWidth() > 0.0 ? pen.GetWidth() : 1.0 / scale;
+    double worldWidth = pen.GetWidth() > 0.0 ? pen.GetWidth() : 1.0 / scale;
     const double deviceWidth = worldWidth * scale;
     const bool thin = State().smoothing == SmoothingMode::None && deviceWidth <= 1.0 + 1e-9;
+    if (thin) {
+        // Aliased strokes sample pixel centres: thinner than one pixel they would break into dots.
+        worldWidth = 1.0 / scale;
+    }
     const double reach = DeviceReach(path, device, im.width, im.height);
 
     if (HasCurves(path)) {
         if (reach > kSafeDeviceCoordinate) {
-            LogMessage("DEBUG: drawing: %s beyond the drawable range dropped\n", call.primitive.c_str());
+            LogMessage("DEBUG: drawing: %s beyond the drawable range dropped\n", CallKindName(call.kind));
             return Status::InvalidParameter;
         }
         double shift = 0.0;
@@ -407,7 +411,7 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
         AppendPath(im.cr.get(), drawn);
         im.SetPen(pen, worldWidth, shift);
         cairo_stroke(im.cr.get());
-        im.Check(call.primitive.c_str());
+        im.Check(CallKindName(call.kind));
         return Status::Ok;
     }
 
@@ -451,7 +455,7 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
                 cairo_stroke(c);
             }
         }
-        im.Check(call.primitive.c_str());
+        im.Check(CallKindName(call.kind));
         return Status::Ok;
     }
 
@@ -462,11 +466,45 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
     bool drew = false;
     for (size_t f = 0; f < figures.size(); ++f) {
         std::vector<PointF> pts = figures[f].points;
-        if (figures[f].closed && pts.size() > 1) pts.push_back(pts.front());
-        double travelled = 0.0;
+        const bool closed = figures[f].closed && pts.size() > 1;
+        if (closed) pts.push_back(pts.front());
+        if (pts.size() < 2) continue;
+        const size_t segments = pts.size() - 1;
+        std::vector<double> startAt(segments, 0.0); // distance of each segment's start from the first point
+        std::vector<bool> whole(segments, false);  // the segment lies entirely inside the clip box
+        double length = 0.0;
+        for (size_t i = 0; i < segments; ++i) {
+            startAt[i] = length;
+            length += std::hypot(pts[i + 1].x - pts[i].x, pts[i + 1].y - pts[i].y);
+            double t0, t1;
+            whole[i] = ClipSegment(device.TransformPoint(pts[i]), device.TransformPoint(pts[i + 1]), l, t, r, b, t0, t1) &&
+                       t0 <= 0.0 && t1 >= 1.0;
+        }
+        // A closed figure is walked from a corner outside the clip box, so the run through its first point is
+        // one run and keeps the join there; one that is entirely inside is closed as usual.
+        size_t first = 0;
+        if (closed) {
+            if (std::all_of(whole.begin(), whole.end(), [](bool w) { return w; })) {
+                im.SetPen(pen, worldWidth, dashShift[f]);
+                cairo_move_to(c, pts[0].x, pts[0].y);
+                for (size_t i = 1; i < segments; ++i) cairo_line_to(c, pts[i].x, pts[i].y);
+                cairo_close_path(c);
+                cairo_stroke(c);
+                drew = true;
+                continue;
+            }
+            auto outside = [&](PointF p) {
+                const PointF d = device.TransformPoint(p);
+                return d.x < l || d.x > r || d.y < t || d.y > b;
+            };
+            while (first < segments && !outside(pts[first])) ++first;
+            if (first == segments) first = 0;
+        }
+        double travelled = startAt[first];
         bool runOpen = false;
-        for (size_t i = 1; i < pts.size(); ++i) {
-            const PointF a = pts[i - 1], e = pts[i];
+        for (size_t k = 0; k < segments; ++k) {
+            const size_t i = (first + k) % segments;
+            const PointF a = pts[i], e = pts[i + 1];
             const double segLen = std::hypot(e.x - a.x, e.y - a.y);
             double t0, t1;
             const bool visible = ClipSegment(device.TransformPoint(a), device.TransformPoint(e), l, t, r, b, t0, t1);
@@ -498,17 +536,21 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
         }
     }
     cairo_new_path(c);
-    im.Check(call.primitive.c_str());
+    im.Check(CallKindName(call.kind));
     return drew ? Status::Ok : Status::NotDrawn;
 }
 
 Status CairoCanvas::DoFill(const DrawCall& call, const Brush& brush, const Path& path) {
     Impl& im = *m_impl;
     const Matrix device = DeviceMatrix(State().transform);
+    if (call.kind == CallKind::FillEllipse && State().smoothing == SmoothingMode::None && device.m12 == 0.0 &&
+        device.m21 == 0.0) {
+        return FillAliasedEllipse(call, brush, device);
+    }
     const double reach = DeviceReach(path, device, im.width, im.height);
     const bool curves = HasCurves(path);
     if (curves && reach > kSafeDeviceCoordinate) {
-        LogMessage("DEBUG: drawing: %s beyond the drawable range dropped\n", call.primitive.c_str());
+        LogMessage("DEBUG: drawing: %s beyond the drawable range dropped\n", CallKindName(call.kind));
         return Status::InvalidParameter;
     }
     im.Apply(State());
@@ -540,7 +582,46 @@ Status CairoCanvas::DoFill(const DrawCall& call, const Brush& brush, const Path&
     cairo_set_fill_rule(c, path.GetFillMode() == FillMode::Alternate ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     im.SetSource(brush);
     cairo_fill(c);
-    im.Check(call.primitive.c_str());
+    im.Check(CallKindName(call.kind));
+    return Status::Ok;
+}
+
+// Aliased fills take the pixels whose centres lie inside, and a rasteriser counts a centre exactly on the
+// edge on the left and top only. An upright ellipse is filled row by row with a rule that is the same on
+// every side, so an ellipse whose extreme points sit on pixel centres covers them all and comes out
+// mirror-symmetric.
+Status CairoCanvas::FillAliasedEllipse(const DrawCall& call, const Brush& brush, const Matrix& device) {
+    Impl& im = *m_impl;
+    const RectF box = call.rect.Normalized();
+    const PointF a = device.TransformPoint({box.Left(), box.Top()});
+    const PointF b = device.TransformPoint({box.Right(), box.Bottom()});
+    const double cx = (a.x + b.x) / 2.0, cy = (a.y + b.y) / 2.0;
+    const double rx = std::fabs(b.x - a.x) / 2.0, ry = std::fabs(b.y - a.y) / 2.0;
+    if (!(rx > 0.0) || !(ry > 0.0) || !std::isfinite(cx) || !std::isfinite(cy) || rx > kSafeDeviceCoordinate ||
+        ry > kSafeDeviceCoordinate) {
+        return Status::NotDrawn;
+    }
+    constexpr double kSlack = 1e-7;
+    const int firstRow = std::max(0, int(std::ceil(cy - ry - kSlack - 0.5)));
+    const int lastRow = std::min(im.height - 1, int(std::floor(cy + ry + kSlack - 0.5)));
+    im.Apply(State());
+    cairo_t* c = im.cr.get();
+    cairo_save(c);
+    cairo_identity_matrix(c);
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const double dy = (row + 0.5 - cy) / ry;
+        const double half = rx * std::sqrt(std::max(0.0, 1.0 - dy * dy));
+        const double left = std::max(0.0, std::ceil(cx - half - kSlack - 0.5));
+        const double right = std::min(double(im.width - 1), std::floor(cx + half + kSlack - 0.5));
+        if (left <= right) {
+            cairo_rectangle(c, left, row, right - left + 1.0, 1.0);
+        }
+    }
+    cairo_restore(c);
+    cairo_set_fill_rule(c, CAIRO_FILL_RULE_WINDING);
+    im.SetSource(brush);
+    cairo_fill(c);
+    im.Check(CallKindName(call.kind));
     return Status::Ok;
 }
 
@@ -559,7 +640,7 @@ Status CairoCanvas::DoFillRegion(const DrawCall& call, const Brush& brush, const
     im.SetSource(brush);
     cairo_mask_surface(c, mask.get(), 0, 0);
     cairo_set_matrix(c, &saved);
-    im.Check(call.primitive.c_str());
+    im.Check(CallKindName(call.kind));
     return Status::Ok;
 }
 
@@ -680,7 +761,7 @@ Status CairoCanvas::DoDrawImage(const DrawCall& call, const Bitmap& bitmap, cons
     cairo_rectangle(c, dest.x, dest.y, dest.width, dest.height);
     cairo_fill(c);
     im.stateDirty = true; // the matrix was changed for the image
-    im.Check(call.primitive.c_str());
+    im.Check(CallKindName(call.kind));
     return Status::Ok;
 }
 

@@ -157,9 +157,49 @@ void Canvas::ResetClip() {
     Changed();
 }
 
-DrawCall Canvas::MakeCall(const char* primitive) const {
+const char* CallKindName(CallKind kind) {
+    switch (kind) {
+    case CallKind::Clear:
+        return "Clear";
+    case CallKind::DrawArc:
+        return "DrawArc";
+    case CallKind::DrawClosedCurve:
+        return "DrawClosedCurve";
+    case CallKind::DrawCurve:
+        return "DrawCurve";
+    case CallKind::DrawEllipse:
+        return "DrawEllipse";
+    case CallKind::DrawImage:
+        return "DrawImage";
+    case CallKind::DrawLine:
+        return "DrawLine";
+    case CallKind::DrawLines:
+        return "DrawLines";
+    case CallKind::DrawPath:
+        return "DrawPath";
+    case CallKind::DrawPolygon:
+        return "DrawPolygon";
+    case CallKind::DrawRectangle:
+        return "DrawRectangle";
+    case CallKind::DrawString:
+        return "DrawString";
+    case CallKind::FillEllipse:
+        return "FillEllipse";
+    case CallKind::FillPath:
+        return "FillPath";
+    case CallKind::FillPolygon:
+        return "FillPolygon";
+    case CallKind::FillRectangle:
+        return "FillRectangle";
+    case CallKind::FillRegion:
+        return "FillRegion";
+    }
+    return "?";
+}
+
+DrawCall Canvas::MakeCall(CallKind kind) const {
     DrawCall call;
-    call.primitive = primitive;
+    call.kind = kind;
     call.transform = m_state.transform;
     call.smoothing = m_state.smoothing;
     call.clipped = !m_state.clip.empty();
@@ -187,7 +227,7 @@ Status Canvas::DrawLine(const Pen& pen, PointF a, PointF b) {
     if (!AllFinite(pts)) {
         return Status::InvalidParameter;
     }
-    DrawCall call = MakeCall("DrawLine");
+    DrawCall call = MakeCall(CallKind::DrawLine);
     call.points.assign(pts, pts + 2);
     Path path;
     path.AddLine(a, b);
@@ -201,7 +241,7 @@ Status Canvas::DrawLines(const Pen& pen, std::span<const PointF> points) {
     if (points.size() < 2) {
         return Status::NotDrawn;
     }
-    DrawCall call = MakeCall("DrawLines");
+    DrawCall call = MakeCall(CallKind::DrawLines);
     call.points.assign(points.begin(), points.end());
     Path path;
     path.AddLines(points);
@@ -215,7 +255,7 @@ Status Canvas::DrawPolygon(const Pen& pen, std::span<const PointF> points) {
     if (points.size() < 2) {
         return Status::NotDrawn;
     }
-    DrawCall call = MakeCall("DrawPolygon");
+    DrawCall call = MakeCall(CallKind::DrawPolygon);
     call.points.assign(points.begin(), points.end());
     Path path;
     path.AddPolygon(points);
@@ -229,7 +269,7 @@ Status Canvas::FillPolygon(const Brush& brush, std::span<const PointF> points, F
     if (points.size() < 3) {
         return Status::NotDrawn;
     }
-    DrawCall call = MakeCall("FillPolygon");
+    DrawCall call = MakeCall(CallKind::FillPolygon);
     call.points.assign(points.begin(), points.end());
     Path path(mode);
     path.AddPolygon(points);
@@ -240,7 +280,7 @@ Status Canvas::DrawRectangle(const Pen& pen, const RectF& rect) {
     if (!rect.IsFinite()) {
         return Status::InvalidParameter;
     }
-    DrawCall call = MakeCall("DrawRectangle");
+    DrawCall call = MakeCall(CallKind::DrawRectangle);
     call.rect = rect;
     Path path;
     path.AddRectangle(rect);
@@ -254,7 +294,7 @@ Status Canvas::FillRectangle(const Brush& brush, const RectF& rect) {
     if (rect.width == 0.0 || rect.height == 0.0) {
         return Status::NotDrawn;
     }
-    DrawCall call = MakeCall("FillRectangle");
+    DrawCall call = MakeCall(CallKind::FillRectangle);
     call.rect = rect;
     Path path;
     path.AddRectangle(rect.Normalized());
@@ -265,7 +305,7 @@ Status Canvas::DrawEllipse(const Pen& pen, const RectF& box) {
     if (!box.IsFinite()) {
         return Status::InvalidParameter;
     }
-    DrawCall call = MakeCall("DrawEllipse");
+    DrawCall call = MakeCall(CallKind::DrawEllipse);
     call.rect = box;
     Path path;
     path.AddEllipse(box.Normalized());
@@ -279,7 +319,7 @@ Status Canvas::FillEllipse(const Brush& brush, const RectF& box) {
     if (box.width == 0.0 || box.height == 0.0) {
         return Status::NotDrawn;
     }
-    DrawCall call = MakeCall("FillEllipse");
+    DrawCall call = MakeCall(CallKind::FillEllipse);
     call.rect = box;
     Path path;
     path.AddEllipse(box.Normalized());
@@ -293,7 +333,7 @@ Status Canvas::DrawArc(const Pen& pen, const RectF& box, double startDegrees, do
     if (sweepDegrees == 0.0) {
         return Status::NotDrawn;
     }
-    DrawCall call = MakeCall("DrawArc");
+    DrawCall call = MakeCall(CallKind::DrawArc);
     call.rect = box;
     call.start = startDegrees;
     call.sweep = sweepDegrees;
@@ -309,7 +349,7 @@ Status Canvas::DrawCurve(const Pen& pen, std::span<const PointF> points, double 
     if (points.size() < 2) {
         return Status::NotDrawn;
     }
-    DrawCall call = MakeCall("DrawCurve");
+    DrawCall call = MakeCall(CallKind::DrawCurve);
     call.points.assign(points.begin(), points.end());
     call.tension = tension;
     Path path;
@@ -324,7 +364,7 @@ Status Canvas::DrawClosedCurve(const Pen& pen, std::span<const PointF> points, d
     if (points.size() < 2) {
         return Status::NotDrawn;
     }
-    DrawCall call = MakeCall("DrawClosedCurve");
+    DrawCall call = MakeCall(CallKind::DrawClosedCurve);
     call.points.assign(points.begin(), points.end());
     call.tension = tension;
     Path path;
@@ -336,18 +376,18 @@ Status Canvas::DrawPath(const Pen& pen, const Path& path) {
     if (path.IsEmpty()) {
         return Status::NotDrawn;
     }
-    return Stroke(MakeCall("DrawPath"), pen, path);
+    return Stroke(MakeCall(CallKind::DrawPath), pen, path);
 }
 
 Status Canvas::FillPath(const Brush& brush, const Path& path) {
     if (path.IsEmpty()) {
         return Status::NotDrawn;
     }
-    return Fill(MakeCall("FillPath"), brush, path);
+    return Fill(MakeCall(CallKind::FillPath), brush, path);
 }
 
 Status Canvas::FillRegion(const Brush& brush, const Region& region) {
-    DrawCall call = MakeCall("FillRegion");
+    DrawCall call = MakeCall(CallKind::FillRegion);
     call.brush = brush;
     return DoFillRegion(call, brush, region);
 }
@@ -356,7 +396,7 @@ Status Canvas::DrawString(std::string_view text, const Font& font, const Brush& 
     if (!origin.IsFinite() || !(font.SizeInPixels() > 0.0)) {
         return Status::InvalidParameter;
     }
-    DrawCall call = MakeCall("DrawString");
+    DrawCall call = MakeCall(CallKind::DrawString);
     call.points = {origin};
     call.rect = RectF(origin.x, origin.y, 0.0, 0.0);
     call.text = std::string(text);
@@ -373,7 +413,7 @@ Status Canvas::DrawString(std::string_view text, const Font& font, const Brush& 
     if (!layout.IsFinite() || !(font.SizeInPixels() > 0.0)) {
         return Status::InvalidParameter;
     }
-    DrawCall call = MakeCall("DrawString");
+    DrawCall call = MakeCall(CallKind::DrawString);
     call.points = {PointF(layout.x, layout.y)};
     call.rect = layout;
     call.text = std::string(text);
@@ -396,7 +436,7 @@ Status Canvas::DrawImage(const Bitmap& bitmap, const RectF& dest, const RectF& s
     if (dest.width == 0.0 || dest.height == 0.0 || source.width == 0.0 || source.height == 0.0) {
         return Status::NotDrawn;
     }
-    DrawCall call = MakeCall("DrawImage");
+    DrawCall call = MakeCall(CallKind::DrawImage);
     call.rect = dest;
     call.points = {PointF(source.x, source.y), PointF(source.x + source.width, source.y + source.height)};
     return DoDrawImage(call, bitmap, dest, source, attributes);

@@ -69,9 +69,32 @@ struct CanvasState {
     std::vector<ClipItem> clip; // intersection of all items; none means no clipping
 };
 
+// The kinds of drawing call, as the recording canvas keeps them.
+enum class CallKind {
+    Clear,
+    DrawArc,
+    DrawClosedCurve,
+    DrawCurve,
+    DrawEllipse,
+    DrawImage,
+    DrawLine,
+    DrawLines,
+    DrawPath,
+    DrawPolygon,
+    DrawRectangle,
+    DrawString,
+    FillEllipse,
+    FillPath,
+    FillPolygon,
+    FillRectangle,
+    FillRegion,
+};
+// The call's name ("DrawLine"), for log lines.
+const char* CallKindName(CallKind kind);
+
 // What a drawing call asked for, as the recording canvas keeps it.
 struct DrawCall {
-    std::string primitive; // "DrawLine", "FillEllipse", "DrawString", ...
+    CallKind kind = CallKind::DrawLine;
     std::optional<Pen> pen;
     std::optional<Brush> brush;
     std::vector<PointF> points;
@@ -190,7 +213,7 @@ protected:
 
 private:
     void Changed() { OnStateChanged(); }
-    DrawCall MakeCall(const char* primitive) const;
+    DrawCall MakeCall(CallKind kind) const;
     Status Stroke(DrawCall call, const Pen& pen, const Path& path);
     Status Fill(DrawCall call, const Brush& brush, const Path& path);
     Status AddClip(Path path, bool replace);

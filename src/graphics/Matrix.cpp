@@ -11,7 +11,10 @@ Matrix Matrix::Rotation(double degrees) {
     // Exact quarter turns keep integer coordinates integral (labels rotated by 90 degrees stay on the grid).
     const double quarter = degrees / 90.0;
     if (std::isfinite(quarter) && quarter == std::floor(quarter)) {
-        const long q = ((long(quarter) % 4) + 4) % 4;
+        // Reduced before the conversion: a huge count of quarter turns does not fit any integer type.
+        double turns = std::fmod(quarter, 4.0);
+        if (turns < 0.0) turns += 4.0;
+        const int q = static_cast<int>(turns);
         c = (q == 0) ? 1.0 : (q == 2) ? -1.0 : 0.0;
         s = (q == 1) ? 1.0 : (q == 3) ? -1.0 : 0.0;
     }

@@ -2,10 +2,10 @@
 
 namespace mervok::tarn::graphics {
 
-std::vector<DrawCall> RecordingCanvas::CallsOf(const std::string& primitive) const {
+std::vector<DrawCall> RecordingCanvas::CallsOf(CallKind kind) const {
     std::vector<DrawCall> out;
     for (const DrawCall& c : m_calls) {
-        if (c.primitive == primitive) {
+        if (c.kind == kind) {
             out.push_back(c);
         }
     }
@@ -15,7 +15,7 @@ std::vector<DrawCall> RecordingCanvas::CallsOf(const std::string& primitive) con
 std::vector<std::string> RecordingCanvas::Texts() const {
     std::vector<std::string> out;
     for (const DrawCall& c : m_calls) {
-        if (c.primitive == "DrawString") {
+        if (c.kind == CallKind::DrawString) {
             out.push_back(c.text);
         }
     }
@@ -51,7 +51,7 @@ Status RecordingCanvas::DoDrawImage(const DrawCall& call, const Bitmap&, const R
 
 void RecordingCanvas::DoClear(Color color) {
     DrawCall call;
-    call.primitive = "Clear";
+    call.kind = CallKind::Clear;
     call.brush = Brush::Solid(color);
     call.transform = State().transform;
     m_calls.push_back(call);

@@ -15,8 +15,8 @@ public:
     RecordingCanvas() = default;
 
     const std::vector<DrawCall>& Calls() const { return m_calls; }
-    // The calls of one primitive ("DrawLine", "DrawString", ...), in order.
-    std::vector<DrawCall> CallsOf(const std::string& primitive) const;
+    // The calls of one kind, in order.
+    std::vector<DrawCall> CallsOf(CallKind kind) const;
     // The texts of every DrawString, in order.
     std::vector<std::string> Texts() const;
     void ForgetCalls() { m_calls.clear(); }

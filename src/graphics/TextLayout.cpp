@@ -3,6 +3,7 @@
 #include "graphics/CairoFonts.h"
 
 #include "common/TarnException.h"
+#include "common/TextEncoding.h"
 
 #include <cmath>
 #include <memory>
@@ -33,9 +34,11 @@ ScaledFontPtr MakeScaledFont(const Font& font, double px) {
 
 } // namespace
 
-double TabStopInterval(const Font& font) { return 4.0 * font.SizeInPixels(); }
+double TabStopInterval(const Font& font) { return kTabStopEms * font.SizeInPixels(); }
 
-TextLayout LayoutText(std::string_view text, const Font& font) {
+TextLayout LayoutText(std::string_view given, const Font& font) {
+    const std::string utf8 = TextAsUtf8(given, "text layout");
+    const std::string_view text = utf8;
     TextLayout layout;
     const double px = font.SizeInPixels();
     if (px <= 0.0) {
@@ -93,7 +96,6 @@ TextLayout LayoutText(std::string_view text, const Font& font) {
                     }
                 }
                 cairo_glyph_free(glyphs);
-                // Invalid UTF-8 leaves the segment undrawn; the rest of the text still lays out.
             }
             if (segEnd < lineEnd) { // a tab
                 penX = (std::floor(penX / tab + 1e-9) + 1.0) * tab;

@@ -1,9 +1,10 @@
 // Lays out text as the canvases draw it, and measures it.
 // Rules: lines break at "\n" ("\r" is ignored); there is no wrapping. A tab moves the pen to the next tab
-// stop; tab stops lie every four em (4 x the font's pixel size) from the left edge of the text, and a tab
-// at a stop moves on to the next one. A line is GetHeight() tall and the first baseline lies one ascent
+// stop; tab stops lie every kTabStopEms em (below) from the left edge of the text, and a tab at a stop
+// moves on to the next one. A line is GetHeight() tall and the first baseline lies one ascent
 // below the top. The measured width is the widest line's advance (tabs included), the height the number
 // of lines times the line height. No padding is added around the text.
+// Text that is not valid UTF-8 is read as Windows-1252, with a WARNING.
 #pragma once
 
 #include "graphics/Font.h"
@@ -34,6 +35,17 @@ struct TextLayout {
     double lineHeight = 0.0;
     double ascent = 0.0;
 };
+
+// The tab-stop interval in em (multiples of the font's pixel size). The report boxes align their rows
+// with tabs: the podiatry report puts one, two or three tabs after labels of different widths and expects
+// the colons that follow to line up. Measured in the bold label font (widths in em): the rows with three
+// tabs have labels of 4.52 to 5.33, those with two 7.89 to 11.43 ("Metatarsal Parabola"), those with one
+// 11.81 ("First Intermetatarsal") to 13.17 ("Hallux Interphalangeus"). Every colon lands on the same stop
+// only when the third stop lies above 11.43 and not above 11.81, so the interval lies in (3.81, 3.94]; 31/8
+// sits in the middle and puts all those colons on the fourth stop, at 15.5 em. (Four em puts the rows with
+// one tab a stop later than those with two.) The one-tab labels of the AO and EPIC boxes (up to 3.21 em,
+// "Co/Ax") all stop at the first stop.
+inline constexpr double kTabStopEms = 3.875;
 
 // Distance between two tab stops for the font, in pixels.
 double TabStopInterval(const Font& font);

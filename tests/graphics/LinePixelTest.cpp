@@ -130,3 +130,27 @@ INSTANTIATE_TEST_SUITE_P(Table, DashedLine,
                          [](const auto& info) { return CaseName(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// With smoothing off a pen thinner than one pixel is stroked one pixel wide: a half-pixel stroke sampled at
+// pixel centres would leave gaps in a shallow line.
+TEST(AliasedThinPen, SubPixelWidthIsStrokedOnePixelWide) {
+    auto draw = [](double width) {
+        gfx::Bitmap bmp(48, 24, gfx::PixelFormat::Rgb24);
+        gfx::CairoCanvas canvas(bmp);
+        canvas.SetSmoothingMode(gfx::SmoothingMode::None);
+        EXPECT_EQ(canvas.DrawLine(gfx::Pen(gfx::Colors::White, width), {2, 3}, {42, 16}), gfx::Status::Ok);
+        return bmp;
+    };
+    const gfx::Bitmap half = draw(0.5);
+    for (int x = 2; x <= 42; ++x) {
+        int lit = 0;
+        for (int y = 0; y < 24; ++y) lit += IsLit(half, x, y) ? 1 : 0;
+        EXPECT_GE(lit, 1) << "column " << x;
+    }
+    EXPECT_EQ(LitPixels(half), LitPixels(draw(1.0)));
+    EXPECT_EQ(LitPixels(draw(0.2)), LitPixels(draw(1.0)));
+}
+
+} // namespace

@@ -27,22 +27,22 @@ TEST(RecordingCanvas, RecordsPrimitivesTextAndState) {
 
     const auto& calls = canvas.Calls();
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0].primitive, "DrawLine");
+    EXPECT_EQ(calls[0].kind, gfx::CallKind::DrawLine);
     EXPECT_EQ(calls[0].points, (std::vector<gfx::PointF>{{1, 2}, {3, 4}}));
     ASSERT_TRUE(calls[0].pen.has_value());
     EXPECT_EQ(calls[0].pen->GetDashStyle(), gfx::DashStyle::Dash);
     EXPECT_DOUBLE_EQ(calls[0].pen->GetWidth(), 2.5);
     EXPECT_EQ(calls[0].smoothing, gfx::SmoothingMode::AntiAlias);
-    EXPECT_EQ(calls[1].primitive, "DrawString");
+    EXPECT_EQ(calls[1].kind, gfx::CallKind::DrawString);
     EXPECT_EQ(calls[1].text, "50.00mm");
     EXPECT_EQ(calls[1].points.front(), (gfx::PointF{5, 6}));
     EXPECT_EQ(calls[1].transform, gfx::Matrix::Translation(10, 20));
     ASSERT_TRUE(calls[1].font.has_value());
     EXPECT_DOUBLE_EQ(calls[1].font->GetSize(), 9.0);
-    EXPECT_EQ(calls[2].primitive, "DrawArc");
+    EXPECT_EQ(calls[2].kind, gfx::CallKind::DrawArc);
     EXPECT_TRUE(calls[2].transform.IsIdentity());
     EXPECT_DOUBLE_EQ(calls[2].sweep, -45.0);
-    EXPECT_EQ(canvas.CallsOf("FillRectangle").size(), 1u);
+    EXPECT_EQ(canvas.CallsOf(gfx::CallKind::FillRectangle).size(), 1u);
     EXPECT_EQ(canvas.Texts(), std::vector<std::string>{"50.00mm"});
     // Measuring gives what the pixel canvas lays out.
     EXPECT_GT(canvas.MeasureString("50.00mm", font).width, 30.0);

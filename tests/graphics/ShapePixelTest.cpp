@@ -143,3 +143,46 @@ TEST(Curve, CardinalSplinePassesThroughItsPoints) {
 }
 
 } // namespace
+
+namespace {
+
+// Aliased filled ellipses whose extreme points lie on pixel centres come out mirror-symmetric.
+TEST(FillEllipse, AliasedFillIsSymmetricAboutItsCentre) {
+    for (const gfx::RectF box : {gfx::RectF(10, 10, 20, 20), gfx::RectF(4, 8, 30, 12), gfx::RectF(7, 3, 9, 25)}) {
+        gfx::Bitmap bmp(48, 40, gfx::PixelFormat::Rgb24);
+        gfx::CairoCanvas canvas(bmp);
+        canvas.SetSmoothingMode(gfx::SmoothingMode::None);
+        ASSERT_EQ(canvas.FillEllipse(gfx::Brush::Solid(gfx::Colors::White), box), gfx::Status::Ok);
+        const int sx = int(2 * box.x + box.width);  // x + x' of mirrored columns
+        const int sy = int(2 * box.y + box.height); // y + y' of mirrored rows
+        for (auto [x, y] : LitPixels(bmp)) {
+            EXPECT_TRUE(IsLit(bmp, sx - x, y)) << box.x << "," << box.y << ": " << x << "," << y;
+            EXPECT_TRUE(IsLit(bmp, x, sy - y)) << box.x << "," << box.y << ": " << x << "," << y;
+        }
+        // Extreme points on pixel centres are covered, on every side.
+        const double cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+        if (cx == std::floor(cx) && cy == std::floor(cy)) {
+            EXPECT_TRUE(IsLit(bmp, int(box.x), int(cy)));
+            EXPECT_TRUE(IsLit(bmp, int(box.x + box.width), int(cy)));
+            EXPECT_TRUE(IsLit(bmp, int(cx), int(box.y)));
+            EXPECT_TRUE(IsLit(bmp, int(cx), int(box.y + box.height)));
+        }
+    }
+}
+
+// A wide closed outline that reaches far beyond the surface is clipped there, and the corner at its first
+// point still gets its join, as the same outline drawn near the surface does.
+TEST(Polygon, FarReachingClosedOutlineKeepsItsFirstCorner) {
+    for (bool far : {false, true}) {
+        gfx::Bitmap bmp(64, 64, gfx::PixelFormat::Rgb24);
+        gfx::CairoCanvas canvas(bmp);
+        const double end = far ? 1e6 : 100;
+        const gfx::PointF square[] = {{20, 20}, {end, 20}, {end, end}, {20, end}};
+        ASSERT_EQ(canvas.DrawPolygon(gfx::Pen(gfx::Colors::White, 9), square), gfx::Status::Ok);
+        // The outer corner of the miter join at (20, 20) reaches (15.5, 15.5).
+        EXPECT_TRUE(IsLit(bmp, 17, 17)) << (far ? "far" : "near");
+        EXPECT_TRUE(IsLit(bmp, 16, 18)) << (far ? "far" : "near");
+    }
+}
+
+} // namespace

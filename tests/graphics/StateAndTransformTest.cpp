@@ -113,3 +113,22 @@ TEST(Smoothing, AntiAliasingGivesPartialPixelsAndAliasingDoesNot) {
 }
 
 } // namespace
+
+namespace {
+
+// Quarter turns stay exact whatever their size; angles far beyond the range of a long reduce like any other.
+TEST(Transform, RotationOfHugeAnglesIsDefined) {
+    struct Case {
+        double degrees;
+        double c, s;
+    } cases[] = {{90.0, 0, 1}, {-90.0, 0, -1}, {450.0, 0, 1}, {1e30, 1, 0}, {-1e30, 1, 0},
+                 {9.0e18 + 1024.0 * 90.0, 1, 0}, {1.7e308, 1, 0}};
+    for (const Case& c : cases) {
+        const gfx::Matrix m = gfx::Matrix::Rotation(c.degrees);
+        EXPECT_EQ(m.m11, c.c) << c.degrees;
+        EXPECT_EQ(m.m12, c.s) << c.degrees;
+        EXPECT_EQ(m.m22, c.c) << c.degrees;
+    }
+}
+
+} // namespace

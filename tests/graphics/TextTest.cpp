@@ -58,7 +58,7 @@ TEST(Measure, LinesAndTabsFollowTheDocumentedRules) {
     const gfx::Font font("Verdana", 10, gfx::FontStyle::Bold, gfx::FontUnit::Pixel);
     const double line = font.GetHeight();
     const double tab = gfx::TabStopInterval(font);
-    EXPECT_DOUBLE_EQ(tab, 40.0);
+    EXPECT_DOUBLE_EQ(tab, 38.75);
     EXPECT_DOUBLE_EQ(gfx::MeasureText("A\nB", font).height, 2 * line);
     EXPECT_DOUBLE_EQ(gfx::MeasureText("A\n", font).height, 2 * line);
     EXPECT_DOUBLE_EQ(gfx::MeasureText("A\r\nB", font).width, gfx::MeasureText("A\nB", font).width);
@@ -146,6 +146,61 @@ TEST(DrawString, AliasedTextHasOnlyFullPixels) {
             lit += rgb != 0;
         }
     EXPECT_GT(lit, 40);
+}
+
+} // namespace
+
+namespace {
+
+// Text that is not UTF-8 (a degree sign written as the single byte 0xB0) is read as Windows-1252 and drawn,
+// not dropped.
+TEST(Text, BytesThatAreNotUtf8AreReadAsWindows1252) {
+    const gfx::Font font("Verdana", 12, gfx::FontStyle::Bold);
+    const gfx::SizeF utf8 = gfx::MeasureText("90.0\xC2\xB0", font);
+    const gfx::SizeF cp1252 = gfx::MeasureText("90.0\xB0", font);
+    EXPECT_GT(utf8.width, gfx::MeasureText("90.0", font).width);
+    EXPECT_DOUBLE_EQ(cp1252.width, utf8.width);
+    EXPECT_DOUBLE_EQ(gfx::MeasureText("\x80 \xBD", font).width, gfx::MeasureText("\xE2\x82\xAC \xC2\xBD", font).width);
+
+    gfx::Bitmap bmp(80, 30, gfx::PixelFormat::Rgb24);
+    gfx::CairoCanvas canvas(bmp);
+    canvas.DrawString("\xB0\xB0\xB0", font, gfx::Brush::Solid(gfx::Colors::White), gfx::PointF{2, 2});
+    EXPECT_GT(tarn_test::LitPixels(bmp).size(), 10u);
+}
+
+} // namespace
+
+namespace {
+
+// The podiatry report lays its rows out with one, two or three tabs after labels of different widths; in
+// the bold label font every colon lands on the same tab stop, at every size.
+TEST(Measure, PodiatryReportColonsLineUp) {
+    const char* rows[] = {
+        "Hallux Interphalangeus\t: %.2f\xC2\xB0\n", "Hallux Abductus\t\t: %.2f\xC2\xB0\n",
+        "First Intermetatarsal\t: %.2f\xC2\xB0\n",  "P.A.S.A.\t\t\t: %.2f\xC2\xB0\n",
+        "D.A.S.A.\t\t\t: %.2f\xC2\xB0\n",            "Metatarsus Adductus\t: %.2f\xC2\xB0\n",
+        "Total Adductory Angle\t: %.2f\xC2\xB0\n",  "Metatarsal Parabola\t\t: %.2f\xC2\xB0\n",
+        "Metatarsal Protrusion\t: %.2fmm\n",        "Talo-Calcaneal\t\t: %.2f\xC2\xB0\n",
+        "Calcaneal/LAT\t\t: %.2f\xC2\xB0\n",         "Talar/LAT\t\t\t: %.2f\xC2\xB0\n",
+    };
+    for (double points : {6.0, 7.8, 8.0, 10.14, 13.52, 20.0}) {
+        const gfx::Font font("Verdana", points, gfx::FontStyle::Bold);
+        std::string report;
+        for (const char* row : rows) report += row;
+        const gfx::TextLayout layout = gfx::LayoutText(report, font);
+        ASSERT_EQ(layout.lines.size(), 13u);
+        std::vector<double> colons;
+        for (size_t i = 0; i < 12; ++i) {
+            // The colon is the first glyph after the label (tabs make no glyph).
+            const std::string label(rows[i], std::string(rows[i]).find('\t'));
+            const gfx::TextLine& line = layout.lines[i];
+            const std::vector<gfx::PositionedGlyph> labelGlyphs = gfx::LayoutText(label, font).glyphs;
+            colons.push_back(layout.glyphs[line.firstGlyph + labelGlyphs.size()].x);
+        }
+        for (size_t i = 1; i < colons.size(); ++i) {
+            EXPECT_DOUBLE_EQ(colons[i], colons[0]) << points << " pt, row " << i;
+        }
+    }
 }
 
 } // namespace

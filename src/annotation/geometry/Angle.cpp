@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace mervok::tarn::annotation {
+
 namespace {
 constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 }
@@ -22,6 +24,8 @@ void TAngle::SetAngle(double a) {
     } else if (a < 0.0) {
         a += 360.0;
     }
+    // -0 + 0 is +0: a horizontal direction gives -atan2(0, x) = -0, which would print as "-0.00".
+    a += 0.0;
     m_quadrants = 0.0;
     if (a > 90.0) m_quadrants += 1.0;
     if (a > 180.0) m_quadrants += 1.0;
@@ -56,3 +60,5 @@ double WrapDegrees(double x) {
     if (x >= 360.0) return x - 360.0;
     return x;
 }
+
+} // namespace mervok::tarn::annotation

@@ -3,6 +3,8 @@
 
 #include "annotation/geometry/Vector3.h"
 
+namespace mervok::tarn::annotation {
+
 class TAngle {
 public:
     // From degrees: moved once by 360 toward [0, 360).
@@ -14,7 +16,7 @@ public:
     TAngle& operator=(const TAngle&) = default;
 
     // Subtracts 360 once when >= 360, adds 360 once when < 0, and counts how many of 90, 180 and 270 the
-    // angle exceeds. The count starts from 0 at every call.
+    // angle exceeds. The count starts from 0 at every call. A zero angle is always +0.
     void SetAngle(double degrees);
     double GetAngle() const { return m_angle; }
     double GetQuadrantCount() const { return m_quadrants; }
@@ -41,3 +43,5 @@ struct DegreeValue {
 
 // x + 360 when x <= -360, x - 360 when x >= 360, otherwise x (one step only).
 double WrapDegrees(double x);
+
+} // namespace mervok::tarn::annotation

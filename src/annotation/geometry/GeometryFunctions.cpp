@@ -4,7 +4,12 @@
 #include <cmath>
 #include <limits>
 
+namespace mervok::tarn::annotation {
+
 namespace {
+
+// Products of coordinate differences reach 2^64 (differences span 2^32), beyond 64-bit integers.
+using Wide = __int128;
 
 constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 
@@ -24,12 +29,11 @@ bool PolarBefore(POINT a, POINT b, POINT c) {
         if (a.y < c.y && b.y < c.y) return a.y < b.y;
         return a.y > b.y;
     }
-    const std::int64_t det = std::int64_t(a.x - c.x) * (b.y - c.y) - std::int64_t(b.x - c.x) * (a.y - c.y);
+    const Wide ax = Wide(a.x) - c.x, ay = Wide(a.y) - c.y, bx = Wide(b.x) - c.x, by = Wide(b.y) - c.y;
+    const Wide det = ax * by - bx * ay;
     if (det < 0) return true;
     if (det > 0) return false;
-    const std::int64_t da = std::int64_t(a.x - c.x) * (a.x - c.x) + std::int64_t(a.y - c.y) * (a.y - c.y);
-    const std::int64_t db = std::int64_t(b.x - c.x) * (b.x - c.x) + std::int64_t(b.y - c.y) * (b.y - c.y);
-    return da > db;
+    return ax * ax + ay * ay > bx * bx + by * by;
 }
 
 // Distance from p to the foot of the line a + t (dx, dy), the foot rounded by +0.5 and truncation.
@@ -41,8 +45,10 @@ double DistanceToFoot(POINT p, POINT a, double dx, double dy, double t, POINT& f
 } // namespace
 
 std::int64_t CrossProduct(POINT o, POINT a, POINT b) {
-    return std::int64_t(a.x - std::int64_t(o.x)) * (b.y - std::int64_t(o.y)) -
-           std::int64_t(a.y - std::int64_t(o.y)) * (b.x - std::int64_t(o.x));
+    const Wide v = (Wide(a.x) - o.x) * (Wide(b.y) - o.y) - (Wide(a.y) - o.y) * (Wide(b.x) - o.x);
+    constexpr Wide kHigh = std::numeric_limits<std::int64_t>::max();
+    constexpr Wide kLow = std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v > kHigh ? kHigh : v < kLow ? kLow : v);
 }
 
 double CrossProductD(Point2D o, Point2D a, Point2D b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
@@ -80,8 +86,7 @@ bool PointInPolygon(POINT p, const std::vector<POINT>& poly) {
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
         const POINT pi = poly[i], pj = poly[j];
         if ((p.y < pi.y) != (p.y < pj.y)) {
-            const std::int64_t x =
-                pi.x + (std::int64_t(p.y) - pi.y) * (std::int64_t(pj.x) - pi.x) / (std::int64_t(pj.y) - pi.y);
+            const Wide x = pi.x + (Wide(p.y) - pi.y) * (Wide(pj.x) - pi.x) / (Wide(pj.y) - pi.y);
             if (p.x < x) inside = !inside;
         }
     }
@@ -92,10 +97,10 @@ bool PointInTriangle(POINT p, POINT a, POINT b, POINT c) {
     POINT v[3] = {a, b, c};
     const POINT centre = Centroid({a, b, c});
     std::sort(v, v + 3, [&](POINT l, POINT r) { return PolarBefore(l, r, centre); });
-    using I = std::int64_t;
-    I o = I(v[0].x) * (v[1].y - v[2].y) + I(v[2].x - v[1].x) * v[0].y + I(v[1].x) * v[2].y - I(v[1].y) * v[2].x;
-    I r = I(v[2].y - v[0].y) * p.x + I(v[0].x - v[2].x) * p.y + I(v[0].y) * v[2].x - I(v[0].x) * v[2].y;
-    I t = I(v[1].x - v[0].x) * p.y + I(p.x) * (v[0].y - v[1].y) + I(v[0].x) * v[1].y - I(v[0].y) * v[1].x;
+    using I = Wide;
+    I o = I(v[0].x) * (I(v[1].y) - v[2].y) + (I(v[2].x) - v[1].x) * v[0].y + I(v[1].x) * v[2].y - I(v[1].y) * v[2].x;
+    I r = (I(v[2].y) - v[0].y) * p.x + (I(v[0].x) - v[2].x) * p.y + I(v[0].y) * v[2].x - I(v[0].x) * v[2].y;
+    I t = (I(v[1].x) - v[0].x) * p.y + I(p.x) * (I(v[0].y) - v[1].y) + I(v[0].x) * v[1].y - I(v[0].y) * v[1].x;
     if (o < 0) {
         o = -o;
         r = -r;
@@ -129,12 +134,12 @@ CVector3 IntersectLines(POINT a1, POINT a2, POINT b1, POINT b2) {
 }
 
 double DistanceToSegment(POINT p, POINT a, POINT b) {
-    const std::int64_t dx = std::int64_t(b.x) - a.x, dy = std::int64_t(b.y) - a.y;
-    const std::int64_t len2 = dx * dx + dy * dy;
+    const Wide dx = Wide(b.x) - a.x, dy = Wide(b.y) - a.y;
+    const Wide len2 = dx * dx + dy * dy;
     if (len2 == 0) {
         return Distance(p, a);
     }
-    const std::int64_t dot = (std::int64_t(p.x) - a.x) * dx + (std::int64_t(p.y) - a.y) * dy;
+    const Wide dot = (Wide(p.x) - a.x) * dx + (Wide(p.y) - a.y) * dy;
     const double t = double(dot) / double(len2);
     if (t < 0.0 || t > 1.0) {
         return 2147483647.0;
@@ -392,3 +397,5 @@ CVector3 FitCircle(const std::vector<POINT>& pts) {
     }
     return {cxSum / kept, cySum / kept, rSum / kept};
 }
+
+} // namespace mervok::tarn::annotation

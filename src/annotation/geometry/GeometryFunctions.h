@@ -1,6 +1,6 @@
 // The geometry helpers the annotation tools cite by name: orientation, rounding, polygon and ellipse
 // tests, distances, intersections, angles and line and circle fits. Products of integer coordinates are
-// taken in 64 bits, and degenerate inputs (zero-length segments, too few points) give a finite answer.
+// taken in 128 bits, so coordinates anywhere in the int range give exact answers, and degenerate inputs (zero-length segments, too few points) give a finite answer.
 #pragma once
 
 #include "annotation/geometry/Point.h"
@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
+namespace mervok::tarn::annotation {
+
 // The x of the default reference of AngleBetweenVectors, meaning "no reference".
 inline constexpr double kNoReferenceX = 2.2250738585072014e-308;
 inline constexpr CVector3 kNoReference{kNoReferenceX, 0.0, 0.0};
 
-// (A - O) x (B - O).
+// (A - O) x (B - O), limited to the 64-bit range (its sign is always right).
 std::int64_t CrossProduct(POINT o, POINT a, POINT b);
 double CrossProductD(Point2D o, Point2D a, Point2D b);
 
@@ -74,3 +76,5 @@ double FitLineIncremental(const std::vector<POINT>& points, POINT& p1, POINT& p2
 void FitLineOrthogonal(const std::vector<POINT>& points, double& intercept, double& slope);
 // Mean circle (cx, cy, r) over every usable triple of points; the zero vector when there is none.
 CVector3 FitCircle(const std::vector<POINT>& points);
+
+} // namespace mervok::tarn::annotation

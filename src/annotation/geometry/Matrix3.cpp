@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace mervok::tarn::annotation {
+
 CMatrix3 CMatrix3::Rotation(double radians) {
     CMatrix3 m;
     const double c = std::cos(radians), s = std::sin(radians);
@@ -75,4 +77,6 @@ CVector3 CMatrix3::TransformVector(double a, double b, double c) const {
     return {a * m11 + b * m21 + c * m31, a * m12 + b * m22 + c * m32, a * m13 + b * m23 + c * m33};
 }
 
-mervok::tarn::graphics::Matrix CMatrix3::GetGraphicsMatrix() const { return {m11, m12, m21, m22, m31, m32}; }
+graphics::Matrix CMatrix3::GetGraphicsMatrix() const { return {m11, m12, m21, m22, m31, m32}; }
+
+} // namespace mervok::tarn::annotation

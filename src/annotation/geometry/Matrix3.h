@@ -8,6 +8,8 @@
 
 #include "graphics/Matrix.h"
 
+namespace mervok::tarn::annotation {
+
 class CMatrix3 {
 public:
     double m11 = 1.0, m12 = 0.0, m13 = 0.0;
@@ -38,5 +40,7 @@ public:
     // [a b c] x M.
     CVector3 TransformVector(double a, double b, double c) const;
     // The affine part (m11, m12, m21, m22, m31, m32) as a world transform of the drawing layer.
-    mervok::tarn::graphics::Matrix GetGraphicsMatrix() const;
+    graphics::Matrix GetGraphicsMatrix() const;
 };
+
+} // namespace mervok::tarn::annotation

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace mervok::tarn::annotation {
+
 struct POINT {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -27,3 +29,17 @@ inline std::int32_t TruncToInt(double v) {
     }
     return static_cast<std::int32_t>(v);
 }
+
+// v + d, held at the ends of the int range instead of wrapping.
+inline std::int32_t AddClamped(std::int32_t v, std::int64_t d) {
+    const std::int64_t sum = std::int64_t(v) + d;
+    if (sum > std::numeric_limits<std::int32_t>::max()) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (sum < std::numeric_limits<std::int32_t>::min()) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(sum);
+}
+
+} // namespace mervok::tarn::annotation

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace mervok::tarn::annotation {
+
 double Point2D::Angle() const { return std::atan2(y, x); }
 
 Point2D Point2D::Normalized() const {
@@ -34,3 +36,5 @@ Point2D Rect2D::ClosestEdgePoint(Point2D p) const {
 Rect2D Rect2D::Normalized() const {
     return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
 }
+
+} // namespace mervok::tarn::annotation

@@ -1,6 +1,8 @@
 // Double-precision 2D points, segments and rectangles of the annotation geometry.
 #pragma once
 
+namespace mervok::tarn::annotation {
+
 struct Point2D {
     double x = 0.0;
     double y = 0.0;
@@ -34,3 +36,5 @@ struct Rect2D {
     // The minima and maxima of the two corners.
     Rect2D Normalized() const;
 };
+
+} // namespace mervok::tarn::annotation

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace mervok::tarn::annotation {
+
 double CVector3::Length() const { return std::sqrt(x * x + y * y + z * z); }
 
 void CVector3::Normalize() {
@@ -36,3 +38,5 @@ void CVector3::Transform(const double m[16]) {
     y = ny;
     z = nz;
 }
+
+} // namespace mervok::tarn::annotation

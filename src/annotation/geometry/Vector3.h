@@ -2,6 +2,8 @@
 // (centre x, centre y, radius).
 #pragma once
 
+namespace mervok::tarn::annotation {
+
 class CVector3 {
 public:
     double x = 0.0;
@@ -35,3 +37,5 @@ public:
 
 // The zero vector the defaults hand out.
 inline constexpr CVector3 kZeroVector3{};
+
+} // namespace mervok::tarn::annotation

@@ -7,6 +7,8 @@
 
 namespace {
 
+using namespace mervok::tarn::annotation;
+
 TEST(Distance, EuclideanAndScaled) {
     EXPECT_DOUBLE_EQ(Distance({0, 0}, {3, 4}), 5.0);
     EXPECT_DOUBLE_EQ(DistanceScaled({0, 0}, {3, 4}, 0.5, 0.5), 2.5);
@@ -182,6 +184,36 @@ TEST(Rect2D, ClosestEdgePointContainsNormalized) {
     EXPECT_EQ(n.left, 0.0);
     EXPECT_EQ(n.bottom, 20.0);
     EXPECT_EQ(ClosestPointOnSegment({5, 5}, {1, 1}, {1, 1}), (Point2D{1, 1}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace mervok::tarn::annotation;
+
+constexpr std::int32_t kMax = 2147483647;
+constexpr std::int32_t kMin = -2147483647 - 1;
+
+// Coordinates near the ends of the 32-bit range: differences and products exceed 32 and 64 bits.
+TEST(GeometryLimits, FarCoordinatesGiveTheAnswersOfSmallOnes) {
+    EXPECT_GT(CrossProduct({-2000000000, -2000000000}, {2000000000, -2000000000}, {-2000000000, 2000000000}), 0);
+    EXPECT_LT(CrossProduct({-2000000000, -2000000000}, {-2000000000, 2000000000}, {2000000000, -2000000000}), 0);
+    EXPECT_EQ(CrossProduct({kMin, kMin}, {kMax, kMax}, {kMin, kMin}), 0);
+
+    EXPECT_DOUBLE_EQ(DistanceToSegment({0, 0}, {-2000000000, -2000000000}, {2000000000, 2000000000}), 0.0);
+    EXPECT_DOUBLE_EQ(DistanceToSegment({10, -10}, {kMin, 0}, {kMax, 0}), 10.0);
+
+    EXPECT_TRUE(PointInTriangle({1000, 0}, {0, -2000000000}, {0, 2000000000}, {2000000000, 0}));
+    EXPECT_FALSE(PointInTriangle({-1000, 0}, {0, -2000000000}, {0, 2000000000}, {2000000000, 0}));
+    EXPECT_TRUE(PointInTriangle({0, 0}, {kMin, kMin}, {kMax, kMin}, {0, kMax}));
+
+    const std::vector<POINT> square{{kMin, kMin}, {kMax, kMin}, {kMax, kMax}, {kMin, kMax}};
+    EXPECT_TRUE(PointInPolygon({0, 0}, square));
+    EXPECT_TRUE(PointInPolygon({kMax - 1, kMax - 1}, square));
+    const std::vector<POINT> wedge{{kMin, kMin}, {kMax, kMax}, {kMin, kMax}};
+    EXPECT_TRUE(PointInPolygon({kMin + 10, kMax - 10}, wedge));
+    EXPECT_FALSE(PointInPolygon({kMax - 10, kMin + 10}, wedge));
 }
 
 } // namespace

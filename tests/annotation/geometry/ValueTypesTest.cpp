@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
+
+using namespace mervok::tarn::annotation;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -83,6 +86,24 @@ TEST(CMatrix3, ProductOrderInverseAndTransform) {
     EXPECT_NEAR(q.y, 12.0, 1e-12);
     // A singular matrix inverts to the identity rather than to infinities.
     EXPECT_EQ(CMatrix3::Scaling(0, 0).Inverse().m11, 1.0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace mervok::tarn::annotation;
+
+// A label prints the angle with "%.2f": an exactly horizontal direction must not read "-0.00".
+TEST(TAngle, ExactlyHorizontalIsPositiveZero) {
+    for (const TAngle& a : {TAngle(CVector3{1, 0, 0}), TAngle(CVector3{7, -0.0, 0}), TAngle(-0.0), TAngle(0.0)}) {
+        EXPECT_EQ(a.GetAngle(), 0.0);
+        EXPECT_FALSE(std::signbit(a.GetAngle()));
+        char text[16];
+        std::snprintf(text, sizeof text, "%.2f", a.GetDeviation());
+        EXPECT_STREQ(text, "0.00");
+    }
+    EXPECT_EQ(TAngle(CVector3{-3, 0, 0}).GetAngle(), 180.0);
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+// An integer rectangle with the box-test rules of the report tools: left and top edges inside, right and
+// bottom edges outside.
+#pragma once
+
+#include "annotation/geometry/Point.h"
+#include "graphics/Types.h"
+
+#include <cstdint>
+
+namespace mervok::tarn::annotation {
+
+struct RECT {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+
+    // left <= x < right and top <= y < bottom (64-bit comparisons, so no edge overflows).
+    bool Contains(POINT p) const { return left <= p.x && p.x < right && top <= p.y && p.y < bottom; }
+    // No area: right <= left or bottom <= top.
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    std::int64_t Width() const { return std::int64_t(right) - left; }
+    std::int64_t Height() const { return std::int64_t(bottom) - top; }
+    // The rectangle's edges as a drawing-layer rectangle.
+    graphics::RectF ToRectF() const { return graphics::RectF(left, top, double(Width()), double(Height())); }
+
+    friend constexpr bool operator==(const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    }
+};
+
+inline bool PtInRect(const RECT& r, POINT p) { return r.Contains(p); }
+inline bool IsRectEmpty(const RECT& r) { return r.IsEmpty(); }
+
+} // namespace mervok::tarn::annotation

@@ -1,0 +1,37 @@
+// Minimal annotation kinds for framework tests: a two-point line-like annotation that draws nothing, and a
+// passive variant.
+#pragma once
+
+#include "annotation/framework/TarnAnnotation.h"
+#include "annotation/framework/Tarn3DAnnotation.h"
+
+#include <string>
+
+namespace mervok::tarn::annotation::testing {
+
+class TestAnnotation : public CTarnAnnotation {
+public:
+    explicit TestAnnotation(std::string type = "TA_ANNO_LINE") : CTarnAnnotation(std::move(type)) {}
+    void Draw(CTarnImage&, graphics::Canvas&) override {}
+};
+
+class PassiveTestAnnotation : public TestAnnotation {
+public:
+    bool IsPassive() const override { return true; }
+};
+
+class Test3DAnnotation : public CTarn3DAnnotation {
+public:
+    Test3DAnnotation() : CTarn3DAnnotation("TA_ANNO_POINT3D") {}
+    void Draw(CTarnImage&, graphics::Canvas&) override {}
+};
+
+// A test annotation in the idle state with the given points.
+inline std::shared_ptr<TestAnnotation> IdleTestAnnotation(std::vector<POINT> points) {
+    auto a = std::make_shared<TestAnnotation>();
+    a->SetPoints(points);
+    a->SetState(CTarnAnnotation::kStateIdle);
+    return a;
+}
+
+} // namespace mervok::tarn::annotation::testing
