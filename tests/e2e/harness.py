@@ -167,7 +167,7 @@ class StaticServer:
                     body = body()
                 if body is None or isinstance(body, int):
                     status = 404 if body is None else body
-                    page = f"<html><body>{status} from the test server</body></html>".encode()
+                    page = f"<html><body>{status} {self.responses.get(status, ('Error',))[0]}</body></html>".encode()
                     self.send_response(status)
                     self.send_header("Content-Type", "text/html")
                     self.send_header("Content-Length", str(len(page)))
