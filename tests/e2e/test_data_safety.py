@@ -5,6 +5,8 @@ import random
 import signal
 import sqlite3
 import sys
+import threading
+import time
 
 import pytest
 
@@ -107,6 +109,31 @@ def test_a_stop_during_an_import_ends_cleanly_and_the_next_start_imports_the_fil
     if left:
         assert "INFO: Importing transfer file left from an earlier run" in listening.root.log()
     assert_every_image_complete(listening.root, images)
+
+
+def test_a_stop_during_a_stalled_receive_does_not_wait_for_the_sender(listening):
+    service = listening.start()
+    data = bytes(range(256)) * 1024
+    outcome = {}
+
+    def send():
+        try:
+            outcome["report"] = sender.send_file("127.0.0.1", listening.port, KEY.encode(), "stalled.bin", data,
+                                                 stall_after_blocks=2, stall_seconds=60.0, timeout=90.0)
+        except OSError as error:
+            outcome["error"] = error
+
+    thread = threading.Thread(target=send, daemon=True)
+    thread.start()
+    part = listening.transfer_folder / "127.0.0.1.stalled.bin.incoming"
+    assert wait_until(lambda: part.exists() and part.stat().st_size > 0, timeout=30), outcome
+    received = part.stat().st_size
+    started = time.monotonic()
+    service.proc.send_signal(signal.SIGTERM)
+    assert service.proc.wait(timeout=30) == 0
+    assert time.monotonic() - started < 15
+    # The part received so far stays for the sender's resume.
+    assert part.stat().st_size == received
 
 
 def test_a_kill_at_a_random_moment_of_an_import_loses_nothing_after_a_restart(listening):
