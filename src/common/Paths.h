@@ -34,10 +34,10 @@ std::wstring ToWide(std::string_view text);
 // The file is written under a temporary name and renamed into place, so it is never seen half-written.
 bool WriteFile2(const std::string& path, const void* bytes, std::size_t count);
 // The same as WriteFile2, with an explicit mode for the new file.
+bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, mode_t mode = 0644);
 // When name is a temporary name these two give while they write a file (a process killed meanwhile leaves
 // it behind), the name of that file; empty otherwise.
 std::string WriteTemporaryTarget(const std::string& name);
-bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, mode_t mode = 0644);
 
 // Puts everything written so far to the file system that holds `path` on disk, with one sync: many files
 // written in a row cost one wait instead of one each. False when the path cannot be opened or the sync fails.
