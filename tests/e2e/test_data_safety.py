@@ -34,6 +34,8 @@ class Listening:
         env = clean_env(self.root.path)
         env["TARN_XFER_PORT"] = str(self.port)
         self.service = Service(self.root, env=env).wait_ready()
+        # The pipe answers before the transfer listener has its port (after any leftover import).
+        assert self.root.wait_for_log("INFO: TarnXFERv2 Listener on [0.0.0.0:%d]" % self.port, timeout=120)
         return self.service
 
     @property
