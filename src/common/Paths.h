@@ -35,9 +35,6 @@ std::wstring ToWide(std::string_view text);
 bool WriteFile2(const std::string& path, const void* bytes, std::size_t count);
 // The same as WriteFile2, with an explicit mode for the new file.
 bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, mode_t mode = 0644);
-// When name is a temporary name these two give while they write a file (a process killed meanwhile leaves
-// it behind), the name of that file; empty otherwise.
-std::string WriteTemporaryTarget(const std::string& name);
 
 // Puts everything written so far to the file system that holds `path` on disk, with one sync: many files
 // written in a row cost one wait instead of one each. False when the path cannot be opened or the sync fails.

@@ -122,6 +122,14 @@ void CBlockingSocket::WakeAccept()
         ::shutdown(handle, SHUT_RDWR);
 }
 
+void CBlockingSocket::Shutdown()
+{
+    std::lock_guard lock(m_closing);
+    const int handle = m_socket.load();
+    if (handle >= 0)
+        ::shutdown(handle, SHUT_RDWR);
+}
+
 void CBlockingSocket::Connect(const CSockAddr& address)
 {
     if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_in)) == 0)

@@ -73,16 +73,6 @@ TEST(Paths, WriteFile2ReplacesWholeFilesAndRefusesEmptyWrites)
     EXPECT_EQ(entries, 1);
 }
 
-TEST(Paths, WriteTemporaryNamesGiveTheFileTheyWereFor)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {"1.2.3.tmp-a1B2c3", "1.2.3"}, {"x.tmp-.tmp-a1B2c3", "x.tmp-"}, {"1.2.3.tmp-a1B2c", ""},
-        {"1.2.3.tmp-a1B2c34", ""},     {".tmp-a1B2c3", ""},              {"1.2.3", ""},
-    };
-    for (const auto& [name, target] : cases)
-        EXPECT_EQ(WriteTemporaryTarget(name), target) << name;
-}
-
 TEST(Paths, FileSizeKeepsThePosition)
 {
     TempDir dir;

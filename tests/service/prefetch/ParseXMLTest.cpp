@@ -150,3 +150,18 @@ TEST_F(ParseXMLTest, AStudyWhoseCommitFailsIsRolledBackAndReportedOthersAreStore
     EXPECT_TRUE(ParseXML(Document(Study("1.1", {"a"}) + Study("2.2", {"b", "c"}) + Study("3.3", {"d"}))));
     EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, int>>{{"a", 0}, {"d", 0}, {"b", 0}, {"c", 0}}));
 }
+
+TEST_F(ParseXMLTest, AnImageQueuedTakenOrDoneStopsItsStudy)
+{
+    // 0: queued, 1: being downloaded, 100: in the cache. Only a failed image (below 0) lets the study go on.
+    for (const int progress : {0, 1, 100}) {
+        const std::string study = "s" + std::to_string(progress);
+        const std::string known = study + ".known";
+        ParseXML(Document(Study(study, {known})));
+        SetProgress(known, progress);
+        ParseXML(Document(Study(study, {study + ".new", known, study + ".late"})));
+        EXPECT_EQ(Rows("stuid = '" + study + "'"),
+                  (std::vector<std::pair<std::string, int>>{{known, progress}, {study + ".new", 0}}))
+            << progress;
+    }
+}

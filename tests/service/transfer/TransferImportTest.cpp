@@ -304,13 +304,13 @@ TEST_F(TransferImportTest, TemporaryFilesOfAKilledAttemptGoWhenTheImageIsStoredA
 {
     const std::string folder = ViewerCacheFolder + "1.2.3/";
     fs::create_directories(folder);
-    for (const char* name : {"1.2.3.1.1.tmp-Ab3xYz", "1.2.3.1.9.tmp-Ab3xYz", "1.2.3.1.1.tmp-short", "1.2.3.1.1.keep"})
+    for (const char* name : {"1.2.3.1.1.4242-7.part", "1.2.3.1.9.4242-7.part", "1.2.3.1.1.x-7.part", "1.2.3.1.1.keep"})
         std::ofstream(folder + name) << "half";
     TransferFileBuilder(2, 1).Image(Record({"1.2.3", "1.2.3.1.1"})).Write(TransferPath());
     EXPECT_TRUE(ImportTransferFile(TransferPath()).completed);
     // Only the leftover of the image this import wrote goes; other images' and other files stay.
     EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"1.2.3/1.2.3.1.1", "1.2.3/1.2.3.1.1.keep",
-                                                      "1.2.3/1.2.3.1.1.tmp-short", "1.2.3/1.2.3.1.9.tmp-Ab3xYz"}));
+                                                      "1.2.3/1.2.3.1.1.x-7.part", "1.2.3/1.2.3.1.9.4242-7.part"}));
 }
 
 } // namespace
