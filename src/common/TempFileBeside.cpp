@@ -17,6 +17,24 @@ std::string TempNameFor(const std::string& finalPath)
 
 } // namespace
 
+std::string TempFileBeside::FinalNameOf(const std::string& name)
+{
+    // "<final>.<pid>-<counter>.part"
+    static const std::string kEnd = ".part";
+    if (name.size() <= kEnd.size() || name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
+        return {};
+    const std::string stem = name.substr(0, name.size() - kEnd.size());
+    const std::size_t dash = stem.rfind('-');
+    const std::size_t dot = dash == std::string::npos ? std::string::npos : stem.rfind('.', dash);
+    auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (dot == std::string::npos || dot == 0 || !digits(stem.substr(dot + 1, dash - dot - 1)) ||
+        !digits(stem.substr(dash + 1)))
+        return {};
+    return stem.substr(0, dot);
+}
+
 TempFileBeside::TempFileBeside(std::string finalPath) : m_finalPath(std::move(finalPath))
 {
     for (int tries = 0; tries < 100; ++tries) {

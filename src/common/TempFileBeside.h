@@ -11,6 +11,9 @@ class TempFileBeside {
 public:
     // Creates a new, empty file beside finalPath; check IsOpen() (errno tells why it failed).
     explicit TempFileBeside(std::string finalPath);
+    // When name is a temporary name of this kind (one a process killed while writing leaves behind), the name
+    // of the file it was for; empty for any other name.
+    static std::string FinalNameOf(const std::string& name);
     ~TempFileBeside();
     TempFileBeside(const TempFileBeside&) = delete;
     TempFileBeside& operator=(const TempFileBeside&) = delete;

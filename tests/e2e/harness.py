@@ -178,7 +178,7 @@ def run_devtool(*args, root=None, check=True, env=None, **kwargs):
 
 class StaticServer:
     """An HTTP server on 127.0.0.1 with a free port, serving bodies from a dict (path -> bytes, or a callable
-    giving bytes or None for 404) and recording every path requested."""
+    giving bytes, None for 404 or a status code for an error page) and recording every path requested."""
 
     def __init__(self):
         import http.server
@@ -201,9 +201,10 @@ class StaticServer:
                     body = outer.bodies.get(self.path)
                 if callable(body):
                     body = body()
-                if body is None:
-                    page = b"<html><body>404 Not Found</body></html>"
-                    self.send_response(404)
+                if body is None or isinstance(body, int):
+                    status = 404 if body is None else body
+                    page = f"<html><body>{status} {self.responses.get(status, ('Error',))[0]}</body></html>".encode()
+                    self.send_response(status)
                     self.send_header("Content-Type", "text/html")
                     self.send_header("Content-Length", str(len(page)))
                     self.end_headers()

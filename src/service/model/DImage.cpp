@@ -50,6 +50,14 @@ std::string DImage::GetRelativePath() const
     return (parent ? parent->GetFolder() : std::string()) + sopUid;
 }
 
+std::string StudyCacheFolder(const std::string& studyUid)
+{
+    const std::string folder = ViewerCacheFolder;
+    if (!IsPlainName(studyUid) || folder.empty() || folder.front() != '/')
+        return {};
+    return CollapseSeparators(folder + "/" + CacheName(studyUid));
+}
+
 std::string DImage::GetCacheFile() const
 {
     std::string path = CacheFilePath();
@@ -67,13 +75,13 @@ std::string DImage::CacheFilePath() const
                    studyUid.c_str());
         return {};
     }
-    const std::string folder = ViewerCacheFolder;
-    if (folder.empty() || folder.front() != '/') {
+    const std::string studyFolder = StudyCacheFolder(studyUid);
+    if (studyFolder.empty()) {
         LogMessage("ERROR: No cache file for image [%s]: the viewer cache folder [%s] is not an absolute path",
-                   sopUid.c_str(), folder.c_str());
+                   sopUid.c_str(), ViewerCacheFolder.c_str());
         return {};
     }
-    return CollapseSeparators(folder + "/" + CacheName(studyUid) + "/" + CacheName(sopUid));
+    return studyFolder + "/" + CacheName(sopUid);
 }
 
 bool DImage::IsValidDicom() const

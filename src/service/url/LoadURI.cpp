@@ -132,6 +132,18 @@ std::optional<LoadURIParts> SplitLoadURI(const std::string& url)
 
 namespace {
 
+// The code of the status line that starts a response's header block ("HTTP/1.1 503 ..."); 0 without one.
+int StatusOfHeaders(const std::string& headers)
+{
+    const std::size_t space = headers.find(' ');
+    if (headers.compare(0, 5, "HTTP/") != 0 || space == std::string::npos)
+        return 0;
+    int status = 0;
+    const char* first = headers.data() + space + 1;
+    const auto [last, error] = std::from_chars(first, headers.data() + headers.size(), status);
+    return error == std::errc() && last - first == 3 ? status : 0;
+}
+
 std::optional<LoadURIParts> SplitLoggingInvalid(const std::string& url)
 {
     std::optional<LoadURIParts> parts = SplitLoadURI(url);
@@ -142,17 +154,23 @@ std::optional<LoadURIParts> SplitLoggingInvalid(const std::string& url)
 
 } // namespace
 
-bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer, const HttpClient& client)
+bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer, const HttpClient& client, int* httpStatus)
 {
     buffer.clear();
+    if (httpStatus)
+        *httpStatus = 0;
     if (url.empty())
         return false;
     const std::optional<LoadURIParts> parts = SplitLoggingInvalid(url);
     if (!parts)
         return false;
     if (parts->IsNetwork()) {
-        if (client.SendRequest(parts->host, parts->port, parts->IsSecure(), parts->objectPath, nullptr, 0, buffer) &&
-            !buffer.empty())
+        std::string headers;
+        const bool answered = client.SendRequest(parts->host, parts->port, parts->IsSecure(), parts->objectPath,
+                                                 nullptr, 0, buffer, httpStatus ? &headers : nullptr);
+        if (httpStatus)
+            *httpStatus = StatusOfHeaders(headers);
+        if (answered && !buffer.empty())
             return true;
         buffer.clear();
         buffer.shrink_to_fit();

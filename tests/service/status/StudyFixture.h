@@ -83,6 +83,18 @@ public:
                 {"1.2.840.3", "PID003", "POE^EDGAR", "20220817"}};
     }
 
+    // The URLs waiting in tarn_urllist, oldest first.
+    static std::vector<std::string> ListedUrls()
+    {
+        std::vector<std::string> urls;
+        Query query(*PrefetchDatabase);
+        if (query.get_result("select url from tarn_urllist order by id"))
+            while (query.fetch_row())
+                urls.push_back(query.getstr(0));
+        query.free_result();
+        return urls;
+    }
+
     int ImageRows(const std::string& studyUid) const
     {
         Query query(*PrefetchDatabase);
