@@ -3,8 +3,11 @@ dcmdjpeg), dicom3tools (dciodvfy), GDCM (gdcmconv) and pydicom's FileSet."""
 import hashlib
 import os
 import pathlib
+import random
 import shutil
+import signal
 import subprocess
+import time
 
 import numpy as np
 import pydicom
@@ -12,7 +15,7 @@ import pytest
 from pydicom.fileset import FileSet
 
 from export_fixtures import ct_dataset, minimal_pdf, tomo_dataset, write
-from harness import run_devtool
+from harness import TARN_DEVTOOL, clean_env, run_devtool
 
 IMPLICIT = "1.2.840.10008.1.2"
 EXPLICIT = "1.2.840.10008.1.2.1"
@@ -45,6 +48,13 @@ def image_files(folder):
 
 
 def referenced_ids(dicomdir):
+    """The Referenced File IDs in tree order, as a reader finds the records by following their offsets."""
+    ids = (instance.ReferencedFileID for instance in FileSet(str(dicomdir)))
+    return [value if isinstance(value, str) else "\\".join(value) for value in ids]
+
+
+def ids_in_file_order(dicomdir):
+    """The Referenced File IDs of every record the file holds, in the order they stand in it."""
     out = tool("dcmdump", "+P", "0004,1500", dicomdir).stdout
     return [line.split("[", 1)[1].split("]", 1)[0] for line in out.splitlines() if "[" in line]
 
@@ -330,3 +340,116 @@ def test_multi_frame_source_left_in_its_file_is_converted_through_a_spool_file(t
     assert str(written.file_meta.TransferSyntaxUID) == IMPLICIT
     assert np.array_equal(written.pixel_array, frames)
     assert not list(tmp_path.rglob("*.cpix"))
+
+
+def test_a_kill_at_any_moment_leaves_a_valid_set_of_existing_files(tmp_path):
+    """A 1,000-image export killed with SIGKILL at random moments: the DICOMDIR left behind is whole, readers
+    accept it, and every file it references exists and is a DICOM file."""
+    src = tmp_path / "src"
+    src.mkdir()
+    files = [write(ct_dataset("P%d" % (i // 400), study=1 + (i // 200) % 2, series=1 + (i // 50) % 4, instance=i + 1),
+                   src / ("i%04d.dcm" % i)) for i in range(1000)]
+    started = time.monotonic()
+    export(tmp_path, tmp_path / "whole", files, "--format", 1)
+    duration = time.monotonic() - started
+    rng = random.Random()
+    killed_mid_export = 0
+    for attempt in range(4):
+        out = tmp_path / ("killed%d" % attempt)
+        proc = subprocess.Popen([TARN_DEVTOOL, "export", "--out", str(out), "--format", "1", *map(str, files)],
+                                env=clean_env(tmp_path), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        while not (out / "DICOMDIR").exists() and proc.poll() is None:
+            time.sleep(0.001)
+        time.sleep(rng.uniform(0, 0.9 * duration))
+        proc.send_signal(signal.SIGKILL)
+        proc.wait()
+        dicomdir = out / "DICOMDIR"
+        report = tool("dciodvfy", dicomdir, check=False)
+        assert "Error" not in report.stdout + report.stderr, report.stderr
+        referenced = referenced_ids(dicomdir)
+        assert referenced
+        paths = [out / rel.replace("\\", "/") for rel in referenced]
+        for path in paths:
+            assert path.is_file(), path
+        verdicts = tool("dcmftest", *paths).stdout.splitlines()
+        assert len(verdicts) == len(paths) and all(v.startswith("yes") for v in verdicts), verdicts
+        assert sorted(ids_in_file_order(dicomdir)) == sorted(referenced)  # no record left unreachable
+        for instance in FileSet(str(dicomdir)):
+            instance.load()
+        killed_mid_export += len(referenced) < len(files)
+    assert killed_mid_export > 0, "no kill landed before the export had finished"
+
+
+@pytest.mark.parametrize("fmt", [0, 2, 3])
+def test_signed_8_bit_images_keep_their_sign(tmp_path, fmt):
+    ds = ct_dataset("S", rows=4, cols=4)
+    ds.BitsAllocated = ds.BitsStored = 8
+    ds.HighBit = 7
+    ds.PixelRepresentation = 1
+    del ds.RescaleIntercept, ds.RescaleSlope
+    values = np.array([-128, -32, -1, 0, 1, 31, 64, 127] * 2, dtype=np.int8).reshape(4, 4)
+    ds.PixelData = values.tobytes()
+    source = write(ds, tmp_path / "signed.dcm")
+    out = tmp_path / "set"
+    export(tmp_path, out, [source], "--format", fmt)
+    written = out / "0001/01/I0010001"
+    assert pydicom.dcmread(str(written)).PixelRepresentation == 1
+    assert np.array_equal(pixels_of(written, tmp_path), values)
+
+
+def test_tomosynthesis_merge_joins_only_frames_like_the_file(tmp_path):
+    first = tomo_dataset(1)
+    larger = tomo_dataset(2, rows=32, cols=32)
+    shallow = tomo_dataset(3)
+    shallow.BitsAllocated = shallow.BitsStored = 8
+    shallow.HighBit = 7
+    shallow.PixelData = bytes(range(256))
+    inverted = tomo_dataset(4)
+    inverted.PhotometricInterpretation = "MONOCHROME1"
+    like = tomo_dataset(5)
+    files = [write(ds, tmp_path / ("t%d.dcm" % n)) for n, ds in enumerate((first, larger, shallow, inverted, like))]
+    out = tmp_path / "set"
+    export(tmp_path, out, files, "--format", 1, "--merge-bto")
+    # The first and the last share one file; each unlike image is a file and a record of its own.
+    merged = pydicom.dcmread(str(out / "0001/01/I0010001"))
+    assert int(merged.NumberOfFrames) == 2
+    assert np.array_equal(merged.pixel_array, np.stack([pydicom.dcmread(str(files[0])).pixel_array,
+                                                        pydicom.dcmread(str(files[4])).pixel_array]))
+    assert len(referenced_ids(out / "DICOMDIR")) == 4
+    for path, source in zip(image_files(out)[1:], files[1:4]):
+        assert np.array_equal(pydicom.dcmread(str(path)).pixel_array, pydicom.dcmread(str(source)).pixel_array)
+    assert log_text(tmp_path).count("written as a file of its own") == 3
+    assert_valid_file_set(out, images_valid=False)
+
+
+def test_an_override_value_the_element_refuses_keeps_the_element(tmp_path):
+    source = write(ct_dataset("X"), tmp_path / "x.dcm")
+    xml = tmp_path / "ov.xml"
+    xml.write_text('<dicom><tag element="00280010" value="abc"/><tag element="00100010" value="DOE^JANE"/></dicom>')
+    out = tmp_path / "out.dcm"
+    run_devtool("xml2elem", source, xml, out, root=tmp_path)
+    ds = pydicom.dcmread(str(out))
+    assert ds.Rows == 16
+    assert str(ds.PatientName) == "DOE^JANE"
+    assert np.array_equal(ds.pixel_array, pydicom.dcmread(str(source)).pixel_array)
+    assert "refused for (0028,0010), element kept" in log_text(tmp_path)
+
+
+@pytest.mark.parametrize("text", ["x/y/z", "1/5/20201", "13/40/2020", "1/5/2020 25:00:00"])
+def test_dicom_datetime_of_a_text_that_is_no_date_is_empty(tmp_path, text):
+    result = run_devtool("dicom-datetime", text, "1/5/2020", root=tmp_path)
+    assert result.stdout.split("\n") == ["", "20200105T000000", ""]
+
+
+def test_a_stray_sequence_delimiter_at_the_end_is_read_and_not_exported(tmp_path):
+    source = write(ct_dataset("D"), tmp_path / "d.dcm")
+    stray = tmp_path / "stray.dcm"
+    stray.write_bytes(source.read_bytes() + b"\xfe\xff\xdd\xe0\x00\x00\x00\x00")
+    assert tool("dcmdump", stray, check=False).returncode != 0  # DCMTK refuses such a file as it is
+    out = tmp_path / "set"
+    result = export(tmp_path, out, [stray], "--format", 1)
+    assert "exported 1 of 1" in result.stdout
+    written = out / "0001/01/I0010001"
+    assert not written.read_bytes().endswith(b"\xfe\xff\xdd\xe0\x00\x00\x00\x00")
+    assert np.array_equal(pixels_of(written, tmp_path), pydicom.dcmread(str(source)).pixel_array)
+    assert_valid_file_set(out)
