@@ -16,10 +16,6 @@ constexpr double kShortestLinePixels = 1.0;
 
 } // namespace
 
-int CAnnotationCalibration::HitTest(CTarnImage& image, POINT screenPoint) {
-    return SegmentHitTest(*this, image, screenPoint);
-}
-
 bool CAnnotationCalibration::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     return TwoPointCreationClick(*this, image, screenPoint, [this, &image] {
         // Passive before the dialog opens, whatever it gives: a new line is drawn to try again.
@@ -34,7 +30,7 @@ void CAnnotationCalibration::AskLengthAndCalibrate(CTarnImage& image) {
     if (ui.DoModal(input) != DialogResult::Ok) {
         return;
     }
-    // Only a whole number in the C locale's form counts; anything else reads as 0 and is refused.
+    // The whole entry must be one number in the C locale's form; anything else reads as 0 and is refused.
     const double length = ParseWholeDecimalNumber(input.value).value_or(0.0);
     const double pixels = Distance(m_points[0], m_points[1]);
     if (!(length > 0.0 && length < kLongestLengthMm) || pixels < kShortestLinePixels) {
@@ -46,18 +42,6 @@ void CAnnotationCalibration::AskLengthAndCalibrate(CTarnImage& image) {
         ui.MessageBox(kWholeSeriesQuestion, MessageBoxButtons::YesNo, MessageBoxIcon::Question) ==
         MessageBoxAnswer::Yes;
     image.SetPixelSpacing(spacing, spacing, wholeSeries);
-}
-
-bool CAnnotationCalibration::OnMouseMove(CTarnImage& image, POINT screenPoint) {
-    return FollowPointerWhileCreating(*this, image, screenPoint);
-}
-
-void CAnnotationCalibration::Draw(CTarnImage& image, graphics::Canvas& canvas) {
-    DrawSegment(*this, image, canvas);
-}
-
-void CAnnotationCalibration::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
-    ExcludeSegment(*this, image, region);
 }
 
 } // namespace mervok::tarn::annotation

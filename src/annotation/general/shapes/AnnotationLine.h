@@ -2,21 +2,17 @@
 // Created by two clicks; its XML is the base form.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
+#include "annotation/general/shapes/SegmentAnnotation.h"
 
 namespace mervok::tarn::annotation {
 
-class CAnnotationLine : public CTarnAnnotation {
+class CAnnotationLine : public CSegmentAnnotation {
 public:
-    CAnnotationLine() : CTarnAnnotation("TA_ANNO_LINE") {}
+    CAnnotationLine() : CSegmentAnnotation("TA_ANNO_LINE") {}
 
-    int HitTest(CTarnImage& image, POINT screenPoint) override;
     // First click: start and end at the click (false, so the caller goes on with it); second click: the end
     // and idle.
     bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
-    bool OnMouseMove(CTarnImage& image, POINT screenPoint) override;
-    void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
-    void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
 };
 
 } // namespace mervok::tarn::annotation
