@@ -298,7 +298,9 @@ AnnotationPtr ConvertWebAnnotation(const WebNode& node) {
 
 std::vector<AnnotationPtr> ConvertWebAnnotationList(const WebNode& list) {
     std::vector<AnnotationPtr> converted;
+    std::size_t position = 0;
     for (const auto& [key, node] : list) {
+        ++position;
         try {
             AnnotationPtr annotation = ConvertWebAnnotation(node);
             if (!annotation) {
@@ -312,6 +314,8 @@ std::vector<AnnotationPtr> ConvertWebAnnotationList(const WebNode& list) {
             converted.push_back(std::move(annotation));
         } catch (...) {
             LogCurrentException();
+            LogMessage("WARNING: Web annotation %zu (%s) left out", position,
+                       node.get<std::string>("type", "no type").c_str());
         }
     }
     return converted;

@@ -201,6 +201,7 @@ TEST_F(WebImport, AMalformedObjectInAListLosesOnlyItself) {
     EXPECT_EQ(converted[0]->GetType(), "TA_ANNO_LINE");
     EXPECT_EQ(converted[1]->GetType(), "TA_ANNO_COBBANGLE");
     EXPECT_EQ(log.Count("ERROR: Exception: ["), 1);
+    EXPECT_EQ(log.Count("WARNING: Web annotation 2 (line) left out"), 1);
 }
 
 TEST_F(WebImport, APointCountItsKindWillRefuseIsAWarning) {
