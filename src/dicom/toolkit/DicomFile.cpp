@@ -1,6 +1,7 @@
 #include "dicom/toolkit/DicomFile.h"
 
 #include "common/TarnException.h"
+#include "common/UniqueFd.h"
 #include "common/TempFileBeside.h"
 #include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"

@@ -1,0 +1,18 @@
+// The plain straight segment from point 0 to point 1, and the base of the line-shaped chiropractic tools.
+// Created by two clicks; its XML is the base form.
+#pragma once
+
+#include "annotation/general/shapes/SegmentAnnotation.h"
+
+namespace mervok::tarn::annotation {
+
+class CAnnotationLine : public CSegmentAnnotation {
+public:
+    CAnnotationLine() : CSegmentAnnotation("TA_ANNO_LINE") {}
+
+    // First click: start and end at the click (false, so the caller goes on with it); second click: the end
+    // and idle.
+    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
+};
+
+} // namespace mervok::tarn::annotation

@@ -1,0 +1,23 @@
+#include "annotation/general/shapes/SegmentAnnotation.h"
+
+#include "annotation/general/shapes/SegmentBodies.h"
+
+namespace mervok::tarn::annotation {
+
+int CSegmentAnnotation::HitTest(CTarnImage& image, POINT screenPoint) {
+    return SegmentHitTest(*this, image, screenPoint);
+}
+
+bool CSegmentAnnotation::OnMouseMove(CTarnImage& image, POINT screenPoint) {
+    return FollowPointerWhileCreating(*this, image, screenPoint);
+}
+
+void CSegmentAnnotation::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+    DrawSegment(*this, image, canvas);
+}
+
+void CSegmentAnnotation::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+    ExcludeSegment(*this, image, region);
+}
+
+} // namespace mervok::tarn::annotation

@@ -1,0 +1,85 @@
+// Subcommands over the annotation factory and the web-viewer import.
+#include "DevtoolCommand.h"
+
+#include "annotation/framework/AnnotationFactory.h"
+#include "annotation/framework/AnnotationTypeNames.h"
+#include "annotation/framework/WebAnnotationImport.h"
+
+#include "common/xml/XMLTree.h"
+
+#include <boost/property_tree/json_parser.hpp>
+
+#include <iostream>
+
+using namespace mervok::tarn::annotation;
+
+namespace {
+
+// The annotations of one image's web node ("measures", else "annos") as annotation elements.
+void AppendImageAnnotations(const xmlcc::ElementPtr& parent, const std::string& imageUid, const WebNode& node) {
+    const auto list = node.get_child_optional("measures") ? node.get_child_optional("measures")
+                                                          : node.get_child_optional("annos");
+    xmlcc::ElementPtr annotations = parent->AddChild("annotations");
+    annotations->AddAttribute("uid", imageUid);
+    if (!list) {
+        return;
+    }
+    for (const AnnotationPtr& annotation : ConvertWebAnnotationList(*list)) {
+        xmlcc::ElementPtr element = annotations->AddChild("annotation");
+        annotation->ToXML(element);
+    }
+}
+
+// A study's JSON: images under "series" entries (by their "uid") and under "UID" or "image" (by key).
+xmlcc::ElementPtr StudyAnnotations(const WebNode& study) {
+    auto root = std::make_shared<xmlcc::Element>("study");
+    for (const auto& [member, value] : study) {
+        if (member == "series") {
+            for (const auto& [seriesKey, series] : value) {
+                for (const auto& [key, image] : series) {
+                    if (const auto uid = image.get_optional<std::string>("uid")) {
+                        AppendImageAnnotations(root, *uid, image);
+                    }
+                }
+            }
+        } else if (member == "UID" || member == "image") {
+            for (const auto& [uid, image] : value) {
+                if (!uid.empty()) {
+                    AppendImageAnnotations(root, uid, image);
+                }
+            }
+        }
+    }
+    return root;
+}
+
+TARN_DEVTOOL_COMMAND("annotation-types", "(one line per factory name: name, class or -, own type name, alias or -)",
+                     [](const auto& args) {
+    if (!args.empty())
+        return 2;
+    for (const AnnotationTypeName& entry : AnnotationTypeNames()) {
+        std::cout << entry.name << ' ' << (IsAnnotationTypeAvailable(entry.name) ? entry.className : "-") << ' '
+                  << entry.OwnTypeName() << ' ' << (entry.aliasTypeName.empty() ? "-" : entry.aliasTypeName)
+                  << '\n';
+    }
+    return 0;
+});
+
+TARN_DEVTOOL_COMMAND("web-import", "<study.json>  (prints the annotation XML the web-viewer import makes of it)",
+                     [](const auto& args) {
+    if (args.size() != 1)
+        return 2;
+    WebNode study;
+    try {
+        boost::property_tree::read_json(args[0], study);
+    } catch (const std::exception& e) {
+        std::cerr << "web-import: cannot read " << args[0] << ": " << e.what() << "\n";
+        return 1;
+    }
+    xmlcc::XMLTree tree;
+    tree.SetRoot(StudyAnnotations(study));
+    std::cout << tree.ToDocumentText();
+    return 0;
+});
+
+} // namespace
