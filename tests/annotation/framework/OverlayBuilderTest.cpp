@@ -1,0 +1,181 @@
+#include "annotation/framework/OverlayBuilder.h"
+
+#include "annotation/framework/BurnOverlayImage.h"
+
+#include "dicom/PrivateDictionary.h"
+#include "graphics/Bitmap.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mervok::tarn;
+using namespace mervok::tarn::annotation;
+namespace g = mervok::tarn::graphics;
+
+constexpr DicomTag kTarnCalibration{0x2111, 0x1022};
+constexpr DicomTag kImagerPixelSpacing{0x0018, 0x1164};
+constexpr DicomTag kPixelSpacing{0x0028, 0x0030};
+constexpr DicomTag kZoomFactor{0x0028, 0x0031};
+
+CElementList ImageList(int columns, int rows) {
+    RegisterPrivateDictionary();
+    CElementList list;
+    list.PutInteger(tags::Columns, columns);
+    list.PutInteger(tags::Rows, rows);
+    return list;
+}
+
+TEST(OverlayBuilder, DrawnPixelsAreOneBitEachLeastSignificantFirst) {
+    g::Bitmap bitmap(3, 3, g::PixelFormat::Rgb24);
+    bitmap.SetPixel(1, 1, g::Color(255, 255, 255, 255));
+    EXPECT_EQ(ExtractDrawnPixels(bitmap, 3, 3), (std::vector<std::uint8_t>{0x10, 0x00}));
+
+    // Any colour that is not black counts, however dark.
+    g::Bitmap dark(4, 4, g::PixelFormat::Rgb24);
+    dark.SetPixel(0, 0, g::Color(255, 1, 0, 0));
+    dark.SetPixel(3, 1, g::Color(255, 0, 0, 1));
+    dark.SetPixel(2, 3, g::Color(255, 0, 1, 0));
+    dark.SetPixel(1, 2, g::Color(0, 0, 0, 0));
+    EXPECT_EQ(ExtractDrawnPixels(dark, 4, 4), (std::vector<std::uint8_t>{0x81, 0x40}));
+}
+
+TEST(OverlayBuilder, OverlayPlaneElementsAndEvenData) {
+    CElementList list = ImageList(6, 3);
+    WriteOverlayPlane(list, 0x6002, 3, 6, {0xA5, 0x5A, 0x03});
+    EXPECT_EQ(list.GetInteger({0x6002, 0x0010}), 3);
+    EXPECT_EQ(list.GetInteger({0x6002, 0x0011}), 6);
+    EXPECT_EQ(list.GetInteger({0x6002, 0x0015}), 1);
+    EXPECT_EQ(list.GetText({0x6002, 0x0040}), "G");
+    EXPECT_EQ(list.GetText({0x6002, 0x0050}), "1\\1");
+    EXPECT_EQ(list.GetInteger({0x6002, 0x0051}), 1);
+    EXPECT_EQ(list.GetInteger({0x6002, 0x0100}), 1);
+    EXPECT_EQ(list.GetInteger({0x6002, 0x0102}), 0);
+    EXPECT_EQ(list.GetBytes({0x6002, 0x3000}), (std::vector<std::uint8_t>{0xA5, 0x5A, 0x03, 0x00}));
+    EXPECT_FALSE(list.Has({0x6000, 0x3000}));
+
+    // Writing again replaces the plane instead of adding to it.
+    WriteOverlayPlane(list, 0x6002, 3, 6, {0x01, 0x02});
+    EXPECT_EQ(list.GetBytes({0x6002, 0x3000}), (std::vector<std::uint8_t>{0x01, 0x02}));
+}
+
+// "0.5\\0.25" as numbers, for the element stored as binary floats.
+std::vector<double> SplitNumbers(const std::string& text) {
+    std::vector<double> values;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t cut = std::min(text.find('\\', start), text.size());
+        values.push_back(std::stod(text.substr(start, cut - start)));
+        start = cut + 1;
+    }
+    return values;
+}
+
+struct SpacingCase {
+    const char* name;
+    std::vector<std::pair<DicomTag, const char*>> elements; // text values; (2111,1022) as floats
+    std::optional<double> x, y;
+};
+
+TEST(OverlayBuilder, PixelSpacingPrecedence) {
+    const SpacingCase cases[] = {
+        {"none", {}, std::nullopt, std::nullopt},
+        {"pixel spacing, second value is x", {{kPixelSpacing, "0.2\\0.1"}}, 0.1, 0.2},
+        {"imager spacing before pixel spacing",
+         {{kImagerPixelSpacing, "0.3\\0.15"}, {kPixelSpacing, "1\\1"}}, 0.15, 0.3},
+        {"calibration first", {{kTarnCalibration, "0.5\\0.25"}, {kImagerPixelSpacing, "0.3\\0.15"}}, 0.25, 0.5},
+        {"calibration of one value is passed over",
+         {{kTarnCalibration, "0.5"}, {kImagerPixelSpacing, "0.3\\0.15"}, {kPixelSpacing, "1\\1"}}, 0.15, 0.3},
+        {"zero values are passed over", {{kImagerPixelSpacing, "0\\0"}, {kPixelSpacing, "0.4\\0.4"}}, 0.4, 0.4},
+        {"negative values are passed over", {{kPixelSpacing, "-1\\1"}}, std::nullopt, std::nullopt},
+        {"three values are passed over", {{kPixelSpacing, "1\\1\\1"}}, std::nullopt, std::nullopt},
+    };
+    for (const SpacingCase& c : cases) {
+        CElementList list = ImageList(8, 8);
+        for (const auto& [tag, value] : c.elements) {
+            if (tag == kTarnCalibration) {
+                list.PutDoubles(tag, SplitNumbers(value));
+            } else {
+                list.PutText(tag, value);
+            }
+        }
+        const std::optional<PixelSpacing> spacing = FindPixelSpacing(list);
+        ASSERT_EQ(spacing.has_value(), c.x.has_value()) << c.name;
+        if (spacing) {
+            EXPECT_DOUBLE_EQ(spacing->x, *c.x) << c.name;
+            EXPECT_DOUBLE_EQ(spacing->y, *c.y) << c.name;
+        }
+    }
+}
+
+TEST(OverlayBuilder, GeometryMultipliesTheSpacingByTheZoomFactor) {
+    CElementList list = ImageList(8, 8);
+    list.PutText(kPixelSpacing, "0.2\\0.1");
+    list.PutText(kZoomFactor, "2");
+    OverlayGeometry geometry = OverlayGeometryFor(list);
+    ASSERT_TRUE(geometry.spacingX && geometry.spacingY);
+    EXPECT_DOUBLE_EQ(*geometry.spacingX, 0.2);
+    EXPECT_DOUBLE_EQ(*geometry.spacingY, 0.4);
+    EXPECT_EQ(geometry.rotation, 0);
+    EXPECT_FALSE(geometry.flip);
+    EXPECT_EQ(geometry.zoomX, 1.0);
+
+    // A zoom factor that is not positive counts as 1.
+    list.PutText(kZoomFactor, "-3");
+    geometry = OverlayGeometryFor(list);
+    EXPECT_DOUBLE_EQ(*geometry.spacingX, 0.1);
+}
+
+TEST(OverlayBuilder, TheOverlayImageReportsTheChosenSpacing) {
+    // Calibration of one value, imager spacing 0.3\\0.15, pixel spacing 1\\1: the imager spacing, x second.
+    CElementList list = ImageList(8, 8);
+    list.PutDoubles(kTarnCalibration, std::vector<double>{0.5});
+    list.PutText(kImagerPixelSpacing, "0.3\\0.15");
+    list.PutText(kPixelSpacing, "1\\1");
+    CBurnAnnoOverlayImage image(list, 8, 8, OverlayGeometryFor(list), nullptr);
+    double x = 0.0, y = 0.0;
+    ASSERT_TRUE(image.GetPixelSpacing(x, y));
+    EXPECT_DOUBLE_EQ(x, 0.15);
+    EXPECT_DOUBLE_EQ(y, 0.3);
+    double distance = 0.0;
+    ASSERT_TRUE(image.GetDistance({0, 0}, {100, 0}, distance));
+    EXPECT_DOUBLE_EQ(distance, 15.0);
+}
+
+TEST(OverlayBuilder, NoSpacingMeansNoneAndAWarning) {
+    LogCapture log;
+    const OverlayGeometry geometry = OverlayGeometryFor(ImageList(8, 8));
+    EXPECT_FALSE(geometry.spacingX.has_value());
+    EXPECT_FALSE(geometry.spacingY.has_value());
+    EXPECT_EQ(log.Count("WARNING: No pixel spacing element; using defaults (1.0,1.0)"), 1);
+}
+
+TEST(OverlayBuilder, NothingHappensWithoutAnnotationText) {
+    LogCapture log;
+    CElementList list = ImageList(8, 8);
+    EXPECT_FALSE(BuildAnnotationOverlay(list, false, "", BurnSourceImage(), false, 0x6000));
+    EXPECT_FALSE(list.Has({0x6000, 0x3000}));
+    EXPECT_EQ(log.Text(), "");
+}
+
+TEST(OverlayBuilder, TextThatIsNotXmlIsReportedAndDrawsNothing) {
+    LogCapture log;
+    CElementList list = ImageList(8, 8);
+    list.PutText(tags::TarnAnnotation, "this is not <xml");
+    EXPECT_FALSE(BuildAnnotationOverlay(list, false, "", BurnSourceImage(), false, 0x6000));
+    EXPECT_FALSE(list.Has({0x6000, 0x0010}));
+    EXPECT_EQ(log.Count("ERROR: Failed to parse annotations"), 1);
+    EXPECT_EQ(log.Count("INFO: Creating Annotation Overlay"), 0);
+}
+
+TEST(OverlayBuilder, UnknownAnnotationKindsDrawNothingAndLogNothing) {
+    LogCapture log;
+    CElementList list = ImageList(8, 8);
+    const std::string xml = "<annotations><annotation type=\"TA_ANNO_NO_SUCH_KIND\" id=\"1\"/></annotations>";
+    EXPECT_FALSE(BuildAnnotationOverlay(list, false, xml, BurnSourceImage(), false, 0x6000));
+    EXPECT_FALSE(list.Has({0x6000, 0x0010}));
+    EXPECT_EQ(log.Text(), "");
+}
+
+} // namespace
