@@ -1,12 +1,17 @@
 #include "annotation/framework/OverlayBuilder.h"
 
 #include "annotation/framework/BurnOverlayImage.h"
+#include "annotation/framework/ToolDrawing.h"
+#include "annotation/framework/PointConversions.h"
 
 #include "dicom/PrivateDictionary.h"
 #include "graphics/Bitmap.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -25,6 +30,99 @@ CElementList ImageList(int columns, int rows) {
     list.PutInteger(tags::Columns, columns);
     list.PutInteger(tags::Rows, rows);
     return list;
+}
+
+// A two-point anti-aliased line in the tools' style, or a black box over its points' rectangle (a shadow).
+class PenLine : public CTarnAnnotation {
+public:
+    PenLine(std::string type, POINT a, POINT b, bool black = false) : CTarnAnnotation(std::move(type)), m_black(black) {
+        SetPoints({a, b});
+        SetState(kStateIdle);
+    }
+    void Draw(CTarnImage& image, g::Canvas& canvas) override {
+        std::vector<POINT> points = GetPoints();
+        image.ImageToScreenPoints(points);
+        if (m_black) {
+            canvas.FillRectangle(g::Brush::Solid(g::Colors::Black),
+                                 g::RectF::FromLTRB(points[0].x, points[0].y, points[1].x, points[1].y));
+            return;
+        }
+        const DrawingStyle style = MakeDrawingStyle(image, *this);
+        canvas.SetSmoothingMode(g::SmoothingMode::AntiAlias);
+        canvas.DrawLine(style.pen, ToPointF(points[0]), ToPointF(points[1]));
+    }
+
+private:
+    bool m_black;
+};
+
+// The columns holding a set bit, and whether the given column is set in every row.
+struct PlaneColumns {
+    std::set<int> columns;
+    bool full = true;
+};
+PlaneColumns ColumnsOf(const std::vector<std::uint8_t>& bits, int columns, int rows, int fullColumn) {
+    PlaneColumns result;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const std::size_t n = std::size_t(y) * columns + x;
+            const bool set = (bits[n / 8] >> (n % 8)) & 1;
+            if (set) {
+                result.columns.insert(x);
+            } else if (x == fullColumn) {
+                result.full = false;
+            }
+        }
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> DrawList(const CElementList& list, AnnotationList& annotations) {
+    const int columns = int(*list.GetInteger(tags::Columns));
+    const int rows = int(*list.GetInteger(tags::Rows));
+    CBurnAnnoOverlayImage image(list, columns, rows, OverlayGeometryFor(list), nullptr);
+    DrawAnnotations(annotations, image, image.GetCanvas());
+    return ExtractDrawnPixels(image.GetBitmap(), columns, rows);
+}
+
+TEST(OverlayBuilder, VerticalLineWithoutSpacingStaysOnItsColumn) {
+    const CElementList list = ImageList(512, 512);
+    AnnotationList annotations;
+    annotations.Add(std::make_shared<PenLine>("TA_ANNO_LINE", POINT{120, 0}, POINT{120, 511}));
+    const PlaneColumns plane = ColumnsOf(DrawList(list, annotations), 512, 512, 120);
+    EXPECT_TRUE(plane.full);
+    // A 2-pixel pen centred on column 120: its anti-aliased edges reach the neighbours, nothing further.
+    EXPECT_TRUE(std::includes(std::set<int>{119, 120, 121}.begin(), std::set<int>{119, 120, 121}.end(),
+                              plane.columns.begin(), plane.columns.end()));
+}
+
+TEST(OverlayBuilder, PixelSpacingWidensThePen) {
+    // x spacing 0.1 mm asks for a pen of 10 pixels, held at 5.
+    CElementList list = ImageList(512, 512);
+    list.PutText(kPixelSpacing, "0.2\\0.1");
+    AnnotationList annotations;
+    annotations.Add(std::make_shared<PenLine>("TA_ANNO_LINE", POINT{120, 0}, POINT{120, 511}));
+    const PlaneColumns plane = ColumnsOf(DrawList(list, annotations), 512, 512, 120);
+    EXPECT_EQ(plane.columns, (std::set<int>{118, 119, 120, 121, 122}));
+    EXPECT_TRUE(plane.full);
+}
+
+TEST(OverlayBuilder, LaterTypeNamesPaintOverEarlierOnes) {
+    // Added first but named later, the black box covers the line: drawing follows the type names.
+    const CElementList list = ImageList(64, 64);
+    AnnotationList annotations;
+    annotations.Add(std::make_shared<PenLine>("TA_ANNO_ZBOX", POINT{0, 0}, POINT{64, 32}, true));
+    annotations.Add(std::make_shared<PenLine>("TA_ANNO_LINE", POINT{30, 0}, POINT{30, 63}));
+    const std::vector<std::uint8_t> bits = DrawList(list, annotations);
+    // Rows near the box's edges may go either way; inside it nothing is left, below it the line is whole.
+    for (int y = 0; y < 64; ++y) {
+        const std::size_t n = std::size_t(y) * 64 + 30;
+        if (y >= 2 && y <= 30) {
+            EXPECT_EQ((bits[n / 8] >> (n % 8)) & 1, 0) << y;
+        } else if (y >= 34) {
+            EXPECT_EQ((bits[n / 8] >> (n % 8)) & 1, 1) << y;
+        }
+    }
 }
 
 TEST(OverlayBuilder, DrawnPixelsAreOneBitEachLeastSignificantFirst) {
