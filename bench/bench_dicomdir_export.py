@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""DICOM file-set export against DCMTK and GDCM on the same files in the same run: N CT slices (512x512x16,
-default 1,000, TARN_BENCH_EXPORT_IMAGES overrides) exported with format 2 (lossless JPEG) and format 3 (lossless
-JPEG 2000), against converting each file with dcmcjpeg (format 2) or gdcmconv --j2k (format 3) and then dcmmkdir
-over the result. Also how much of our time goes to rewriting the DICOMDIR after every image, and how that
-rewrite grows with the size of the set. When our encoders are missing, format 0 is timed against dcmmkdir alone."""
+"""DICOM file-set export against DCMTK and GDCM on the same files in the same run, on 512x512x16 CT slices.
+Format 1 (images kept as they are): 100, 1,000, 2,000 and 3,000 images exported by us against copying the same
+files and running dcmmkdir over the copies, alternating, median of TARN_BENCH_REPEATS runs (default 3); with how
+long one DICOMDIR update takes in the first and in the last tenth of the export, which stays flat when each
+update costs the same whatever the size of the set. Formats 2 (lossless JPEG) and 3 (lossless JPEG 2000): one run
+of TARN_BENCH_EXPORT_IMAGES images (default 1,000) against dcmcjpeg or gdcmconv --j2k on each file and then
+dcmmkdir. Ratios are ours/theirs: below 1 we are faster. When our encoders are missing, formats 2 and 3 are
+left out."""
 import os
 import pathlib
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -21,6 +25,8 @@ from export_fixtures import ct_dataset, write  # noqa: E402
 build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", here.parent / "build"))
 devtool = build / "tests" / "devtool" / "tarn-devtool"
 COUNT = int(os.environ.get("TARN_BENCH_EXPORT_IMAGES", "1000"))
+REPEATS = max(3, int(os.environ.get("TARN_BENCH_REPEATS", "3")))
+FORMAT1_SIZES = [100, 1000, 2000, 3000]
 
 
 def ct_slices(folder, count):
@@ -53,7 +59,8 @@ def ours(files, out, fmt):
     for line in stdout.splitlines():
         key, _, rest = line.partition(" ")
         figures[key] = rest
-    return elapsed, float(figures["dicomdir-seconds"]), [float(v) for v in figures["dicomdir-per-tenth"].split()]
+    return {"total": elapsed, "dicomdir": float(figures["dicomdir-seconds"]), "sync": float(figures["sync-seconds"]),
+            "per_tenth": [float(v) for v in figures["dicomdir-per-tenth"].split()]}
 
 
 def theirs(files, out, fmt):
@@ -73,42 +80,58 @@ def theirs(files, out, fmt):
     return convert + mkdir, mkdir
 
 
+def format1(files, tmp):
+    print("format 1 (images as they are) against copying the files + dcmmkdir; median of %d alternating runs" % REPEATS)
+    for count in [n for n in FORMAT1_SIZES if n <= len(files)]:
+        subset = files[:count]
+        our_runs, their_runs = [], []
+        for _ in range(REPEATS):
+            our_runs.append(ours(subset, tmp / "ours1", 1))
+            shutil.rmtree(tmp / "ours1")
+            their_runs.append(theirs(subset, tmp / "theirs1", 1))
+            shutil.rmtree(tmp / "theirs1")
+        our_total = statistics.median(r["total"] for r in our_runs)
+        their_total = statistics.median(r[0] for r in their_runs)
+        first = statistics.median(r["per_tenth"][0] for r in our_runs)
+        last = statistics.median(r["per_tenth"][-1] for r in our_runs)
+        print("format 1, %5d images: ours %.2f s (DICOMDIR updates %.2f s, final sync %.2f s), copy + dcmmkdir "
+              "%.2f s (dcmmkdir %.2f s), ratio ours/theirs %.2f" %
+              (count, our_total, statistics.median(r["dicomdir"] for r in our_runs),
+               statistics.median(r["sync"] for r in our_runs), their_total,
+               statistics.median(r[1] for r in their_runs), our_total / their_total))
+        print("format 1, %5d images: one DICOMDIR update, first tenth %.3f ms, last tenth %.3f ms, last/first %.2f" %
+              (count, first * 1000, last * 1000, last / first if first > 0 else float("nan")))
+
+
 def main():
+    print("load average: %.2f %.2f %.2f" % os.getloadavg())
     with tempfile.TemporaryDirectory(prefix="tarn-bench-export-") as tmp:
         tmp = pathlib.Path(tmp)
         source = tmp / "src"
         source.mkdir()
         started = time.perf_counter()
-        files = ct_slices(source, COUNT)
-        print("fixture: %d CT slices 512x512x16 made in %.1f s" % (COUNT, time.perf_counter() - started))
-        formats = [2, 3]
+        files = ct_slices(source, max(COUNT, max(FORMAT1_SIZES)))
+        print("fixture: %d CT slices 512x512x16 made in %.1f s" % (len(files), time.perf_counter() - started))
+        format1(files, tmp)
         probe = subprocess.run([str(devtool), "export", "--format", "3", "--out", str(tmp / "probe"), str(files[0])],
                                capture_output=True, text=True)
         if probe.returncode != 0:
-            print("our JPEG and JPEG 2000 encoders are not built in: format 0 against dcmmkdir alone")
-            formats = [0]
-        for fmt in formats:
-            ours_total, ours_dir, per_tenth = ours(files, tmp / ("ours%d" % fmt), fmt)
-            other = {2: "dcmcjpeg + dcmmkdir", 3: "gdcmconv --j2k + dcmmkdir", 0: "dcmmkdir"}[fmt]
+            print("our JPEG and JPEG 2000 encoders are not built in: formats 2 and 3 left out")
+            return
+        files = files[:COUNT]
+        for fmt in [2, 3]:
+            run = ours(files, tmp / ("ours%d" % fmt), fmt)
+            other = {2: "dcmcjpeg + dcmmkdir", 3: "gdcmconv --j2k + dcmmkdir"}[fmt]
             their_total, their_mkdir = theirs(files, tmp / ("theirs%d" % fmt), fmt)
-            print("format %d: ours %.1f images/s (%.2f s), %s %.1f images/s (%.2f s, of which dcmmkdir %.2f s), "
-                  "ratio ours/theirs %.2f" % (fmt, COUNT / ours_total, ours_total, other, COUNT / their_total,
-                                              their_total, their_mkdir, their_total / ours_total))
-            print("format %d: DICOMDIR rewritten after every image: %.2f s in all, %.1f%% of our time" %
-                  (fmt, ours_dir, 100.0 * ours_dir / ours_total))
-            print("format %d: mean rewrite per tenth of the run (ms): %s" %
-                  (fmt, " ".join("%.2f" % (v * 1000) for v in per_tenth)))
-            if len(per_tenth) >= 2 and per_tenth[0] > 0:
-                growth = per_tenth[-1] / per_tenth[0]
-                if growth > 1.5:
-                    print("format %d: each rewrite grows with the set (last tenth %.1f times the first), so the total "
-                          "rewrite time grows faster than linearly (quadratically) with the number of images" %
-                          (fmt, growth))
-                else:
-                    print("format %d: each rewrite costs about the same (last tenth %.1f times the first): the total "
-                          "rewrite time grows linearly" % (fmt, growth))
+            print("format %d, %d images: ours %.1f images/s (%.2f s, DICOMDIR updates %.2f s, final sync %.2f s), "
+                  "%s %.1f images/s (%.2f s, of which dcmmkdir %.2f s), ratio ours/theirs %.2f" %
+                  (fmt, COUNT, COUNT / run["total"], run["total"], run["dicomdir"], run["sync"], other,
+                   COUNT / their_total, their_total, their_mkdir, run["total"] / their_total))
+            print("format %d: one DICOMDIR update per tenth of the run (ms): %s" %
+                  (fmt, " ".join("%.3f" % (v * 1000) for v in run["per_tenth"])))
             shutil.rmtree(tmp / ("ours%d" % fmt))
             shutil.rmtree(tmp / ("theirs%d" % fmt))
+    print("load average: %.2f %.2f %.2f" % os.getloadavg())
 
 
 if __name__ == "__main__":

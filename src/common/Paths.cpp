@@ -148,6 +148,16 @@ bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t
     return ok;
 }
 
+bool SyncFileSystem(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 bool WriteFile2(const std::string& path, const void* bytes, std::size_t count)
 {
     return WriteFileAtomically(path, bytes, count);

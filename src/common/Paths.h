@@ -36,6 +36,10 @@ bool WriteFile2(const std::string& path, const void* bytes, std::size_t count);
 // The same as WriteFile2, with an explicit mode for the new file.
 bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t count, mode_t mode = 0644);
 
+// Puts everything written so far to the file system that holds `path` on disk, with one sync: many files
+// written in a row cost one wait instead of one each. False when the path cannot be opened or the sync fails.
+bool SyncFileSystem(const std::string& path);
+
 // Size of the stream's file; 0 for a null stream. The position is kept.
 long long GetFileSize(FILE* stream);
 // An fopen'ed stream that the last holder closes; empty on failure.

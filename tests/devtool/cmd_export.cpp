@@ -110,21 +110,24 @@ TARN_DEVTOOL_COMMAND("export",
     int failed = 0;
     using Clock = std::chrono::steady_clock;
     const auto started = Clock::now();
-    std::vector<double> writeSeconds;  // DICOMDIR rewrite after each image, in order
+    std::vector<double> writeSeconds;  // DICOMDIR update after each image, in order
     for (const auto& path : files) {
         state.lastDirectoryWriteTime = {};
         failed += ExportFile(path, state) ? 0 : 1;
         writeSeconds.push_back(std::chrono::duration<double>(state.lastDirectoryWriteTime).count());
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     for (const auto& [study, pdf] : reports)
         failed += StoreReport(state, study, pdf) ? 0 : 1;
+    const auto syncStarted = Clock::now();
+    failed += SyncDicomDirExport(state) ? 0 : 1;
+    const double syncSeconds = std::chrono::duration<double>(Clock::now() - syncStarted).count();
     std::cout << "exported " << (files.size() - std::min<std::size_t>(files.size(), static_cast<std::size_t>(failed)))
               << " of " << files.size() << "\n";
     if (timing) {
-        std::cout << "seconds " << seconds << "\n";
+        std::cout << "seconds " << std::chrono::duration<double>(Clock::now() - started).count() << "\n";
+        std::cout << "sync-seconds " << syncSeconds << "\n";
         std::cout << "dicomdir-seconds " << std::chrono::duration<double>(state.directoryWriteTime).count() << "\n";
-        // Mean rewrite time per tenth of the run, to show how it grows with the size of the set.
+        // Mean update time per tenth of the run, to show whether it grows with the size of the set.
         std::cout << "dicomdir-per-tenth";
         const std::size_t tenth = std::max<std::size_t>(1, writeSeconds.size() / 10);
         for (std::size_t begin = 0; begin < writeSeconds.size(); begin += tenth) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace mervok::tarn;
 
@@ -267,6 +268,97 @@ TEST(ReportToDicomDirTest, SecondReportReplacesTheFirst)
     auto study = reread.Root().Children(DirRecordType::Patient)[0].Children(DirRecordType::Study)[0];
     EXPECT_EQ(study.Elements().GetText(kTarnReportReference), "0001/01/report.pdf");
     EXPECT_EQ(study.Elements().GetText({0x2111, 0x0020}), "TARN PRIVATE");
+}
+
+// The records of a DICOMDIR as a reader finds them by following its offsets: one line per record (its depth
+// and every element but the two link offsets), in tree order. The file is read from a copy, so that the
+// directory that wrote it keeps its spare copy.
+std::vector<std::string> RecordsAsRead(const std::filesystem::path& dicomdir)
+{
+    TempDir copy;
+    std::filesystem::copy_file(dicomdir, copy.Path() / "DICOMDIR");
+    CDicomDirectory reread(copy.Path());
+    std::vector<std::string> lines;
+    std::function<void(const CDirectoryRecord&, int)> walk = [&](const CDirectoryRecord& parent, int depth) {
+        for (std::size_t i = 0; i < parent.ChildCount(); ++i) {
+            const CDirectoryRecord record = parent.Child(i);
+            const CElementList keys = record.Elements();
+            std::string line = std::to_string(depth);
+            keys.ForEach([&](const ElementInfo& info) {
+                if (info.depth != 0 || info.tag == DicomTag{0x0004, 0x1400} || info.tag == DicomTag{0x0004, 0x1420})
+                    return;
+                const bool binary = info.vr == "US" || info.vr == "UL" || info.vr == "up";
+                line += " " + info.tag.ToString() + info.vr + "=" +
+                        (binary ? std::to_string(keys.GetInteger(info.tag).value_or(-1)) : keys.GetText(info.tag).value_or("?"));
+            });
+            lines.push_back(line);
+            walk(record, depth + 1);
+        }
+    };
+    walk(reread.Root(), 0);
+    return lines;
+}
+
+// The same images go into two sets: one written as the export writes it after each image (new records appended,
+// changed records patched), one rewritten whole by the toolkit's own writer after each step. A reader must find the
+// same records, in the same tree, after every step.
+TEST(DicomDirExportTest, EachUpdateLeavesTheRecordsTheToolkitsWriterWrites)
+{
+    TempDir ours, theirs;
+    auto state = State(ours);
+    auto reference = State(theirs);
+    int step = 0;
+    auto check = [&](const std::function<void(TElemListDicomDir&)>& change) {
+        SCOPED_TRACE("step " + std::to_string(++step));
+        change(state);
+        change(reference);
+        ASSERT_TRUE(reference.Directory().WriteWithToolkit().ok);
+        const auto expected = RecordsAsRead(theirs.Path() / "DICOMDIR");
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(RecordsAsRead(ours.Path() / "DICOMDIR"), expected);
+    };
+    auto image = [&](const std::string& patient, const std::string& study, const std::string& series, int n) {
+        return [=](TElemListDicomDir& s) {
+            EXPECT_TRUE(Export(s, Image(patient, study, series, series + "." + std::to_string(n))));
+        };
+    };
+    for (int n = 1; n <= 3; ++n)
+        check(image("A", "1.2", "1.2.1", n));   // first records, then images appended to one series
+    check(image("A", "1.2", "1.2.2", 1));       // a second series of the study
+    check(image("A", "1.3", "1.3.1", 1));       // a second study of the patient
+    check(image("B", "2.2", "2.2.1", 1));       // a second patient: the root's last record moves
+    check(image("A", "1.2", "1.2.1", 4));       // back to the first series of the first patient
+    check(image("A", "1.2", "1.2.1", 4));       // a duplicate: nothing changes
+    check([](TElemListDicomDir& s) {             // a record changed in place (same length) ...
+        EXPECT_TRUE(UpdateStudyModality("1.3", "CT", s));
+    });
+    check([](TElemListDicomDir& s) {             // ... and one that grows, with new records in the same write
+        s.Directory().Root().Children(DirRecordType::Patient)[1].Elements().PutText(kPatientName, "Much^Longer^Name");
+        EXPECT_TRUE(Export(s, Image("C", "3.2", "3.2.1", "3.2.1.1")));
+    });
+    check([](TElemListDicomDir& s) {             // a failed image: its new records are taken back
+        CElementList broken = Image("D", "4.2", "4.2.1", "4.2.1.1");
+        broken.Remove(tags::SopInstanceUid);
+        EXPECT_FALSE(Export(s, broken));
+        EXPECT_TRUE(Export(s, Image("E", "5.2", "5.2.1", "5.2.1.1")));
+    });
+    for (int n = 2; n <= 40; ++n)
+        check(image("E", "5.2", "5.2.1", n));
+    // Patient A with 2 studies, 3 series and 6 images; B and C with one of each; E with 40 images.
+    EXPECT_EQ(RecordsAsRead(ours.Path() / "DICOMDIR").size(), 12u + 4 + 4 + 43);
+
+    // A whole rewrite and the toolkit's writer give the same bytes.
+    ASSERT_TRUE(state.Directory().WriteWhole().ok);
+    const std::string whole = ReadWholeFile(ours.Path() / "DICOMDIR");
+    ASSERT_TRUE(state.Directory().WriteWithToolkit().ok);
+    EXPECT_EQ(ReadWholeFile(ours.Path() / "DICOMDIR"), whole);
+
+    // After the toolkit's write the next update rewrites the whole file; the spare copy is back, and gone once
+    // the export is synced.
+    check(image("E", "5.2", "5.2.1", 41));
+    EXPECT_TRUE(std::filesystem::exists(ours.Path() / CDicomDirectory::kSpareName));
+    EXPECT_TRUE(SyncDicomDirExport(state));
+    EXPECT_FALSE(std::filesystem::exists(ours.Path() / CDicomDirectory::kSpareName));
 }
 
 xmlcc::ElementPtr Xml(const std::string& text)

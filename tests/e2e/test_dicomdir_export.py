@@ -3,8 +3,11 @@ dcmdjpeg), dicom3tools (dciodvfy), GDCM (gdcmconv) and pydicom's FileSet."""
 import hashlib
 import os
 import pathlib
+import random
 import shutil
+import signal
 import subprocess
+import time
 
 import numpy as np
 import pydicom
@@ -12,7 +15,7 @@ import pytest
 from pydicom.fileset import FileSet
 
 from export_fixtures import ct_dataset, minimal_pdf, tomo_dataset, write
-from harness import run_devtool
+from harness import TARN_DEVTOOL, clean_env, run_devtool
 
 IMPLICIT = "1.2.840.10008.1.2"
 EXPLICIT = "1.2.840.10008.1.2.1"
@@ -45,6 +48,13 @@ def image_files(folder):
 
 
 def referenced_ids(dicomdir):
+    """The Referenced File IDs in tree order, as a reader finds the records by following their offsets."""
+    ids = (instance.ReferencedFileID for instance in FileSet(str(dicomdir)))
+    return [value if isinstance(value, str) else "\\".join(value) for value in ids]
+
+
+def ids_in_file_order(dicomdir):
+    """The Referenced File IDs of every record the file holds, in the order they stand in it."""
     out = tool("dcmdump", "+P", "0004,1500", dicomdir).stdout
     return [line.split("[", 1)[1].split("]", 1)[0] for line in out.splitlines() if "[" in line]
 
@@ -330,3 +340,41 @@ def test_multi_frame_source_left_in_its_file_is_converted_through_a_spool_file(t
     assert str(written.file_meta.TransferSyntaxUID) == IMPLICIT
     assert np.array_equal(written.pixel_array, frames)
     assert not list(tmp_path.rglob("*.cpix"))
+
+
+def test_a_kill_at_any_moment_leaves_a_valid_set_of_existing_files(tmp_path):
+    """A 1,000-image export killed with SIGKILL at random moments: the DICOMDIR left behind is whole, readers
+    accept it, and every file it references exists and is a DICOM file."""
+    src = tmp_path / "src"
+    src.mkdir()
+    files = [write(ct_dataset("P%d" % (i // 400), study=1 + (i // 200) % 2, series=1 + (i // 50) % 4, instance=i + 1),
+                   src / ("i%04d.dcm" % i)) for i in range(1000)]
+    started = time.monotonic()
+    export(tmp_path, tmp_path / "whole", files, "--format", 1)
+    duration = time.monotonic() - started
+    rng = random.Random()
+    killed_mid_export = 0
+    for attempt in range(4):
+        out = tmp_path / ("killed%d" % attempt)
+        proc = subprocess.Popen([TARN_DEVTOOL, "export", "--out", str(out), "--format", "1", *map(str, files)],
+                                env=clean_env(tmp_path), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        while not (out / "DICOMDIR").exists() and proc.poll() is None:
+            time.sleep(0.001)
+        time.sleep(rng.uniform(0, 0.9 * duration))
+        proc.send_signal(signal.SIGKILL)
+        proc.wait()
+        dicomdir = out / "DICOMDIR"
+        report = tool("dciodvfy", dicomdir, check=False)
+        assert "Error" not in report.stdout + report.stderr, report.stderr
+        referenced = referenced_ids(dicomdir)
+        assert referenced
+        paths = [out / rel.replace("\\", "/") for rel in referenced]
+        for path in paths:
+            assert path.is_file(), path
+        verdicts = tool("dcmftest", *paths).stdout.splitlines()
+        assert len(verdicts) == len(paths) and all(v.startswith("yes") for v in verdicts), verdicts
+        assert sorted(ids_in_file_order(dicomdir)) == sorted(referenced)  # no record left unreachable
+        for instance in FileSet(str(dicomdir)):
+            instance.load()
+        killed_mid_export += len(referenced) < len(files)
+    assert killed_mid_export > 0, "no kill landed before the export had finished"

@@ -419,7 +419,7 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
     }
 
     try {
-        CDicomFile::Save(list, folderPath, meta.transferSyntax);
+        CDicomFile::Save(list, folderPath, meta.transferSyntax, {}, CDicomFile::Durability::Deferred);
     } catch (...) {
         LogCurrentException();
         TARN_THROW(boost::format("Failed to Save image [0x%04x] [ %s ]") % 0 % folderPath);
@@ -525,6 +525,20 @@ bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDi
         RollBack(state);
         return false;
     }
+}
+
+bool SyncDicomDirExport(TElemListDicomDir& state)
+{
+    // One sync of the file system for every image file, folder and the DICOMDIR: a sync per file costs a wait
+    // for the disk each.
+    bool ok = SyncFileSystem(state.Root());
+    if (!ok)
+        LogMessage("ERROR: Unable to sync the file set [%s]\n", state.Root().c_str());
+    if (state.dicomDir && !state.dicomDir->Sync()) {
+        LogMessage("ERROR: Unable to sync [%s]\n", state.dicomDir->Path().c_str());
+        ok = false;
+    }
+    return ok;
 }
 
 bool CopyPatientFromDicomDir(const std::string& studyUid, CElementList& list, TElemListDicomDir& state)

@@ -1,6 +1,7 @@
 // The DICOMDIR export: each image becomes a Part 10 file "I<series:3><image:4>" in a patient folder "%04d" and a
 // study folder "%02d" under the export's root folder, and the DICOMDIR at the top gets its PATIENT, STUDY, SERIES
-// and IMAGE records. The DICOMDIR is written after every image, so the set on disk is complete at every moment.
+// and IMAGE records. The DICOMDIR is written after every image, so the set on disk is complete at every moment;
+// the set is made durable once, by SyncDicomDirExport at the end.
 #pragma once
 
 #include "dicom/dicomdir/ElemListDicomDir.h"
@@ -31,6 +32,11 @@ void AddSeriesRecord(TElemListDicomDir& state, const CElementList& list, const s
 void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMetaInfo& meta, std::string& folderPath,
                           const std::vector<std::string>& referencedFolder, const std::string& sopInstanceUid,
                           double sliceLocation);
+
+// Puts the set written so far on disk: every image file, the folders and the DICOMDIR, with one sync (the writes
+// of each image leave that to this). Call it when the export ends, before the set is used; false when the sync
+// failed (logged).
+bool SyncDicomDirExport(TElemListDicomDir& state);
 
 // When a STUDY record with that UID exists: adds its patient's Patient ID and Other Patient IDs and the Study
 // Instance UID to the list and gives true.

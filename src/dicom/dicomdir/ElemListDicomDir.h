@@ -44,7 +44,7 @@ struct TElemListDicomDir {
     std::set<std::string> sopInstances;  // every SOP Instance UID in the set, for the duplicate check
     bool sopInstancesLoaded = false;
 
-    // How long writing the DICOMDIR took, in all and for the last image (the set is rewritten after every image).
+    // How long writing the DICOMDIR took, in all and for the last image (it is written after every image).
     std::chrono::nanoseconds directoryWriteTime{0};
     std::chrono::nanoseconds lastDirectoryWriteTime{0};
 

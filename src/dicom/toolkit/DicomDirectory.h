@@ -1,5 +1,7 @@
 // The DICOMDIR of a file set: its tree of directory records (PATIENT, STUDY, SERIES, IMAGE ...) read from the
-// folder's DICOMDIR when there is one, changed in memory, and written back as a whole.
+// folder's DICOMDIR when there is one, changed in memory, and written back after each change. A write costs what
+// changed, not the size of the directory: new records go at the end of the file and the offsets that link them in
+// are patched, in a spare copy of the file that then trades names with the DICOMDIR.
 #pragma once
 
 #include "dicom/toolkit/ElementList.h"
@@ -23,7 +25,8 @@ public:
     bool operator==(const CDirectoryRecord& other) const { return m_record == other.m_record; }
 
     DirRecordType Type() const;
-    // The record's elements, to read and write its keys like those of any element list.
+    // The record's elements, to read and write its keys like those of any element list. The next write looks at
+    // every record whose elements were taken since the last one: take them again after a write to change them.
     CElementList Elements() const;
 
     std::size_t ChildCount() const;
@@ -64,12 +67,27 @@ public:
 
     struct WriteResult {
         bool ok = false;
-        std::uint32_t code = 0;  // the toolkit's condition code
+        std::uint32_t code = 0;  // the toolkit's condition code, or errno for a failed file operation
         std::string text;
     };
-    // Writes the whole DICOMDIR (explicit VR little endian, record offsets recomputed). The toolkit writes it
-    // under a temporary name in the folder and renames it into place.
+    // Brings the DICOMDIR on disk up to the tree (explicit VR little endian, undefined-length items, records of
+    // a whole write in tree order). Records appended since the last write go at the end of the file and the
+    // offsets that reach them are patched; changed records of unchanged length are rewritten where they are;
+    // anything else (removed records, records that grew, a directory read from disk) rewrites the whole file.
+    // The changes go into the spare copy DIRSPARE, one write behind the DICOMDIR, which then swaps names with
+    // the DICOMDIR in one step: whenever the process dies, DICOMDIR is the previous whole file or the new one.
+    // Appends and patches are not synced here (see Sync).
     WriteResult Write();
+    // Rewrites the whole file from the tree, synced under a temporary name and renamed into place.
+    WriteResult WriteWhole();
+    // The toolkit's own writer (all records in tree order, offsets recomputed): the reference the writes above
+    // are checked against. It leaves the spare copy out of step, so the next Write rewrites the whole file.
+    WriteResult WriteWithToolkit();
+    // Makes the DICOMDIR durable (file and folder synced) and removes the spare copy; false when a sync fails.
+    bool Sync();
+    // Name of the spare copy beside the DICOMDIR: a name a file set may hold (8 characters, A-Z), in case a crash
+    // leaves it behind.
+    static constexpr const char* kSpareName = "DIRSPARE";
 
 private:
     std::filesystem::path m_path;

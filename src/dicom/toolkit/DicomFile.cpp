@@ -83,7 +83,7 @@ std::string CDicomFile::TransferSyntax() const
 }
 
 void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& path, std::string_view transferSyntax,
-                      std::string_view sourceAeTitle)
+                      std::string_view sourceAeTitle, Durability durability)
 {
     InitDicomToolkit();
     auto& impl = dataset.impl();
@@ -128,9 +128,12 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % cond.text());
     }
     // On disk before it takes the name: after a crash the name holds the old file or the whole new one.
-    if (UniqueFd written(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC)); !written || ::fsync(written.Get()) != 0) {
-        std::filesystem::remove(temporary, ec);
-        TARN_THROW(boost::format("unable to write [%s]: flushing failed") % path.string());
+    if (durability == Durability::Synced) {
+        UniqueFd written(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!written || ::fsync(written.Get()) != 0) {
+            std::filesystem::remove(temporary, ec);
+            TARN_THROW(boost::format("unable to write [%s]: flushing failed") % path.string());
+        }
     }
     std::filesystem::rename(temporary, path, ec);
     if (ec) {

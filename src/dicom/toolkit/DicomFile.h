@@ -27,11 +27,14 @@ public:
     std::string TransferSyntax() const;
     const std::filesystem::path& Path() const { return m_path; }
 
+    // Synced: the file is on disk before it takes its name. Deferred: the caller syncs it later (many files
+    // written in a row and synced once at the end); after a crash of the process the name still holds a whole file.
+    enum class Durability { Synced, Deferred };
     // Writes `dataset` as a Part 10 file in `transferSyntax` under a temporary name and renames it into place.
     // The meta information is rebuilt from the data set, with our implementation class UID and version name;
     // `sourceAeTitle` is kept when given. Throws tarnexception_t naming the file on failure.
     static void Save(const CElementList& dataset, const std::filesystem::path& path, std::string_view transferSyntax,
-                     std::string_view sourceAeTitle = {});
+                     std::string_view sourceAeTitle = {}, Durability durability = Durability::Synced);
 
     // Fills the meta record's fields from a group 0002 list, all but the version.
     static void ReadMetaFields(const CElementList& group, FileMetaInfo& meta);

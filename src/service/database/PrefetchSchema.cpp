@@ -6,6 +6,7 @@
 #include "service/ProcessState.h"
 
 #include <boost/algorithm/string/trim.hpp>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 
@@ -125,6 +126,11 @@ std::string PendingImagesSql()
            " order by priority desc,id asc ";
 }
 
+bool WorthCompacting(long long freePages, long long pages)
+{
+    return freePages >= kCompactMinFreePages && freePages * 100 >= pages * kCompactMinFreePercent;
+}
+
 bool CheckDB(Database& database)
 {
     std::lock_guard lock(DatabaseLock);
@@ -136,11 +142,16 @@ bool CheckDB(Database& database)
         if (query.is_readonly())
             TARN_THROW(boost::format("the database [%s] is read-only") % file);
 
-        // Compacting fails harmlessly when another program has the file open.
-        query.execute("vacuum");
-        // In WAL mode the compacted file is first written whole into the log: move it into the file now and
-        // empty the log, rather than leave a log as large as the database until the next checkpoint.
-        query.execute("PRAGMA wal_checkpoint(TRUNCATE);");
+        // Compacting rewrites the whole file, which costs the same whether clean-ups left much or nothing to give
+        // back: it runs only when enough of the file is free. It fails harmlessly when another program has the
+        // file open.
+        if (WorthCompacting(std::atoll(query.get_string("PRAGMA freelist_count").c_str()),
+                            std::atoll(query.get_string("PRAGMA page_count").c_str()))) {
+            query.execute("vacuum");
+            // In WAL mode the compacted file is first written whole into the log: move it into the file now and
+            // empty the log, rather than leave a log as large as the database until the next checkpoint.
+            query.execute("PRAGMA wal_checkpoint(TRUNCATE);");
+        }
 
         bool haveUrlList = false, haveImages = false, haveStudies = false, haveVersion = false;
         std::vector<std::string> alterations;

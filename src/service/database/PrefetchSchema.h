@@ -39,7 +39,13 @@ std::string ColumnListSql(const TableDef& table);
 // first; its WHERE clause is the one the pending-images index is built for.
 std::string PendingImagesSql();
 
-// Compacts the file, adds missing columns, records the schema version, and creates missing tables, the
+// The start-up compaction runs when at least this many pages, and this share of the file, are free: a file
+// with a few pages to give back is left as it is, since compacting rewrites all of it.
+constexpr long long kCompactMinFreePages = 256;
+constexpr long long kCompactMinFreePercent = 10;
+bool WorthCompacting(long long freePages, long long pages);
+
+// Compacts the file when that is worth it, adds missing columns, records the schema version, and creates missing tables, the
 // indexes and the study view, all under DatabaseLock. False (after an ERROR line) when the file is not a
 // database, is read-only or cannot be brought to the schema.
 bool CheckDB(Database& database);

@@ -199,3 +199,48 @@ TEST_F(PrefetchSchemaTest, AFileThatIsNotADatabaseIsRefusedAndLeftAsItIs)
     EXPECT_FALSE(CheckDB(other));
     EXPECT_EQ(ReadWholeFile(path), text);
 }
+
+TEST(PrefetchSchemaSql, CompactingIsWorthItOnlyWithEnoughFreePagesAndShare)
+{
+    struct Case {
+        long long freePages, pages;
+        bool expected;
+    };
+    const Case cases[] = {
+        {0, 0, false},
+        {kCompactMinFreePages - 1, kCompactMinFreePages, false},  // most of a small file, but few pages
+        {kCompactMinFreePages, kCompactMinFreePages, true},
+        {kCompactMinFreePages, kCompactMinFreePages * 100 / kCompactMinFreePercent, true},      // just the share
+        {kCompactMinFreePages, kCompactMinFreePages * 100 / kCompactMinFreePercent + 1, false},  // just below
+        {5000, 1000000, false},  // many pages, small share of a large file
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WorthCompacting(c.freePages, c.pages), c.expected) << c.freePages << " of " << c.pages;
+}
+
+TEST_F(PrefetchSchemaTest, TheStartCheckCompactsOnlyAFileWithMuchSpaceToGiveBack)
+{
+    ASSERT_TRUE(CheckDB(database));
+    Seed({"with recursive n(i) as (select 1 union all select i+1 from n where i < 20000) "
+          "insert into tarn_images(uid,stuid,url,progress) select 'uid'||i, 'study'||(i/10), "
+          "'http://h.example/wado?objectUID='||i||'&studyUID=1.2.3.4.5.6.7.8.9', 100 from n"});
+    auto number = [&](const std::string& sql) { return std::stoll(Rows(sql).at(0)); };
+
+    // A few rows gone: their pages stay free, the file keeps its size.
+    Seed({"delete from tarn_images where id <= 200"});
+    const long long pages = number("pragma page_count");
+    const long long fewFree = number("pragma freelist_count");
+    ASSERT_GT(fewFree, 0);
+    ASSERT_FALSE(WorthCompacting(fewFree, pages));
+    ASSERT_TRUE(CheckDB(database));
+    EXPECT_EQ(number("pragma freelist_count"), fewFree);
+    EXPECT_EQ(number("pragma page_count"), pages);
+
+    // Most rows gone: the space is given back.
+    Seed({"delete from tarn_images where id <= 18000"});
+    ASSERT_TRUE(WorthCompacting(number("pragma freelist_count"), number("pragma page_count")));
+    ASSERT_TRUE(CheckDB(database));
+    EXPECT_EQ(number("pragma freelist_count"), 0);
+    EXPECT_LT(number("pragma page_count"), pages / 5);
+    EXPECT_THAT(Rows("select count(*) from tarn_images"), ElementsAre("2000"));
+}

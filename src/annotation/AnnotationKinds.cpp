@@ -1,0 +1,11 @@
+// The folders of annotation kinds whose classes the factory can create. Each folder registers its names in
+// one table; a folder that comes with new kinds adds its table here.
+#include "annotation/framework/AnnotationFactory.h"
+
+namespace mervok::tarn::annotation {
+
+std::vector<AnnotationRegistrationTable> AnnotationKindTables() {
+    return {};
+}
+
+} // namespace mervok::tarn::annotation
