@@ -1,5 +1,6 @@
 #include "annotation/framework/OverlayBuilder.h"
 
+#include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/BurnOverlayImage.h"
 #include "annotation/framework/TarnAnnotation.h"
 #include "common/Log.h"
@@ -29,9 +30,6 @@ std::optional<double> PositiveValue(const CElementList& list, DicomTag tag, unsi
     }
     return value;
 }
-
-// INTERIM until the factory lands.
-AnnotationPtr CreateAnnotationFromXml(const xmlcc::ElementPtr&) { return nullptr; }
 
 } // namespace
 

@@ -1,7 +1,9 @@
 #include "annotation/framework/OverlayBuilder.h"
 
+#include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/BurnOverlayImage.h"
 #include "annotation/framework/ToolDrawing.h"
+#include "annotation/framework/NumberText.h"
 #include "annotation/framework/PointConversions.h"
 
 #include "dicom/PrivateDictionary.h"
@@ -55,6 +57,30 @@ public:
 private:
     bool m_black;
 };
+
+// PenLine as the factory makes it for "TA_ANNO_LINE": points from the XML.
+class XmlPenLine : public PenLine {
+public:
+    XmlPenLine() : PenLine("TA_ANNO_LINE", {0, 0}, {0, 0}) {}
+};
+
+// Puts a kind under an accepted name for the test's lifetime, and the previous one back after it.
+class ScopedKind {
+public:
+    ScopedKind(std::string_view name, AnnotationConstructors constructors)
+        : m_name(name), m_previous(RegisterAnnotationType(name, std::move(constructors))) {}
+    ~ScopedKind() { RegisterAnnotationType(m_name, std::move(m_previous)); }
+
+private:
+    std::string m_name;
+    AnnotationConstructors m_previous;
+};
+
+std::string LineXml(int x0, int y0, int x1, int y1) {
+    return FormatText("<annotations><annotation type=\"TA_ANNO_LINE\" colorset=\"0\" id=\"a\"><points count=\"2\">"
+                      "<point x=\"%d\" y=\"%d\"/><point x=\"%d\" y=\"%d\"/></points></annotation></annotations>",
+                      x0, y0, x1, y1);
+}
 
 // The columns holding a set bit, and whether the given column is set in every row.
 struct PlaneColumns {
@@ -274,6 +300,57 @@ TEST(OverlayBuilder, UnknownAnnotationKindsDrawNothingAndLogNothing) {
     EXPECT_FALSE(BuildAnnotationOverlay(list, false, xml, BurnSourceImage(), false, 0x6000));
     EXPECT_FALSE(list.Has({0x6000, 0x0010}));
     EXPECT_EQ(log.Text(), "");
+}
+
+TEST(OverlayBuilder, AnnotationsOfTheElementBecomeAnOverlayPlane) {
+    ScopedKind line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    LogCapture log;
+    CElementList list = ImageList(512, 512);
+    list.PutText(tags::TarnAnnotation, LineXml(120, 0, 120, 511));
+    ASSERT_TRUE(BuildAnnotationOverlay(list, false, "", BurnSourceImage(), false, 0x6000));
+    EXPECT_EQ(log.Count("INFO: Creating Annotation Overlay"), 1);
+    EXPECT_EQ(list.GetInteger({0x6000, 0x0010}), 512);
+    EXPECT_EQ(list.GetInteger({0x6000, 0x0011}), 512);
+    const std::optional<std::vector<std::uint8_t>> bits = list.GetBytes({0x6000, 0x3000});
+    ASSERT_TRUE(bits.has_value());
+    ASSERT_EQ(bits->size(), 32768u);
+    const PlaneColumns plane = ColumnsOf(*bits, 512, 512, 120);
+    EXPECT_TRUE(plane.full);
+    EXPECT_TRUE(plane.columns.count(120) && !plane.columns.count(118) && !plane.columns.count(122));
+    // The builder leaves the element; the export removes it.
+    EXPECT_TRUE(list.Has(tags::TarnAnnotation));
+}
+
+TEST(OverlayBuilder, GivenTextIsUsedBeforeTheElementAndTheGroupIsTheCallers) {
+    ScopedKind line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    CElementList list = ImageList(16, 8);
+    list.PutText(tags::TarnAnnotation, "not xml <");
+    ASSERT_TRUE(BuildAnnotationOverlay(list, false, LineXml(3, 0, 3, 7), BurnSourceImage(), false, 0x6004));
+    EXPECT_FALSE(list.Has({0x6000, 0x3000}));
+    const std::optional<std::vector<std::uint8_t>> bits = list.GetBytes({0x6004, 0x3000});
+    ASSERT_TRUE(bits.has_value());
+    EXPECT_EQ(bits->size(), 16u);
+    EXPECT_TRUE(ColumnsOf(*bits, 16, 8, 3).full);
+}
+
+TEST(OverlayBuilder, ImagesWithoutUsableSizeGetNoOverlay) {
+    ScopedKind line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    for (const auto& [columns, rows] : {std::pair{0, 8}, std::pair{8, 0}, std::pair{40000, 8}}) {
+        LogCapture log;
+        CElementList list = ImageList(columns, rows);
+        EXPECT_FALSE(BuildAnnotationOverlay(list, false, LineXml(1, 0, 1, 7), BurnSourceImage(), false, 0x6000));
+        EXPECT_EQ(log.Count("ERROR: Could not create overlay bitmap"), 1) << columns << "x" << rows;
+        EXPECT_FALSE(list.Has({0x6000, 0x0010}));
+    }
+}
+
+TEST(OverlayBuilder, DrawingIntoThePixelsIsRefused) {
+    ScopedKind line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    LogCapture log;
+    CElementList list = ImageList(8, 8);
+    EXPECT_FALSE(BuildAnnotationOverlay(list, true, LineXml(1, 0, 1, 7), BurnSourceImage(), false, 0x6000));
+    EXPECT_FALSE(list.Has({0x6000, 0x0010}));
+    EXPECT_EQ(log.Count("ERROR: "), 1);
 }
 
 } // namespace
