@@ -100,7 +100,8 @@ TARN_DEVTOOL_COMMAND("draw", "--xml FILE (--image IN.dcm | --size COLSxROWS [--s
     if (args.size() % 2 != 0 || xmlPath.empty() || imagePath.empty() == size.empty() ||
         (!spacing.empty() && size.empty()))
         return 2;
-    StartLog();
+    // The log is not started: it would write onto standard output, which holds only the listing.
+    RegisterPrivateDictionary();
 
     CElementList list;
     CPixelImage frame;
