@@ -183,10 +183,22 @@ void MergeIntoExistingFile(CElementList& list, const FileMetaInfo& meta,
     }
 }
 
+// Frames join a file only when they are alike: another size, depth, sign, photometric or number of samples in
+// one pixel value would make every frame after the first unreadable.
+bool FramesMatch(const CElementList& file, const CElementList& image)
+{
+    static const DicomTag kDescription[] = {tags::Rows, tags::Columns, tags::BitsAllocated, tags::BitsStored,
+                                            tags::PixelRepresentation, tags::SamplesPerPixel};
+    for (DicomTag tag : kDescription)
+        if (file.GetInteger(tag) != image.GetInteger(tag))
+            return false;
+    return file.GetText(tags::PhotometricInterpretation) == image.GetText(tags::PhotometricInterpretation);
+}
+
 // The first IMAGE record of the current series when the new image can join its file: the record is the one of
-// the file at `referencedId` and the file has the new image's transfer syntax.
-CDirectoryRecord MergeTarget(TElemListDicomDir& state, const FileMetaInfo& meta,
-                             const std::vector<std::string>& referencedId)
+// the file at `referencedId`, the file has the new image's transfer syntax and its frames are like the image's.
+CDirectoryRecord MergeTarget(TElemListDicomDir& state, const CElementList& list, const FileMetaInfo& meta,
+                             const std::vector<std::string>& referencedId, const std::string& path)
 {
     if (!state.currentSeries)
         return {};
@@ -196,6 +208,17 @@ CDirectoryRecord MergeTarget(TElemListDicomDir& state, const FileMetaInfo& meta,
     CElementList record = images.front().Elements();
     if (Text(record, kReferencedTransferSyntaxInFile) != meta.transferSyntax)
         return {};
+    bool match = true;
+    try {
+        match = FramesMatch(CDicomFile::Load(path).Dataset(), list);
+    } catch (...) {
+        return images.front();  // the merge reports the file it cannot read
+    }
+    if (!match) {
+        LogMessage("WARNING: Tomosynthesis image [%s] is unlike the frames of [%s], written as a file of its own\n",
+                   Text(list, tags::SopInstanceUid).c_str(), path.c_str());
+        return {};
+    }
     return images.front();
 }
 
@@ -387,8 +410,12 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
     std::vector<std::string> fileId = referencedFolder;
     fileId.push_back(name);
     CDirectoryRecord mergeTarget;
-    if (mayMerge && FileExists(folderPath + "/" + name))
-        mergeTarget = MergeTarget(state, meta, fileId);
+    // An image that may not join the series' file gets one of its own, and the frames after it may still join.
+    bool mergeDeclined = false;
+    if (mayMerge && FileExists(folderPath + "/" + name)) {
+        mergeTarget = MergeTarget(state, list, meta, fileId, folderPath + "/" + name);
+        mergeDeclined = !mergeTarget;
+    }
 
     if (!mergeTarget) {
         ++state.imageNumber;
@@ -452,6 +479,8 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
         fs::remove(folderPath, ec);
         throw;
     }
+    if (mergeDeclined)
+        state.imageNumber = 1;
 }
 
 bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDir& state, std::string studyModality,

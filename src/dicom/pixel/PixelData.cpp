@@ -533,7 +533,7 @@ void dcm_pixdata_t::getFrame(int n, CPixelImage& image, const filter_t& filter, 
 
     if (image.Color() == ColorModel::Unknown)
         image.SetColor(image.Channels() == 3 ? ColorModel::RGB : ColorModel::Grey);
-    info.isSigned = info.isSigned && image.Precision() > 8;
+    // The sign belongs to the values whatever their width: a signed 8-bit image that lost it would read -32 as 224.
     // Encoders that code the sign (JPEG 2000) take it from the container.
     image.SetFormat(info.isSigned ? SampleFormat::Signed : SampleFormat::Unsigned);
     if (image.Precision() != info.bitsAllocated) {
