@@ -3,6 +3,7 @@
 #include "annotation/framework/AnnotationTypeNames.h"
 
 #include "annotation/framework/AnnotationTypeNameRows.h"
+#include "annotation/support/ScopedRegistration.h"
 #include "annotation/support/TestAnnotations.h"
 #include "annotation/support/XmlText.h"
 #include "support/LogCapture.h"
@@ -50,18 +51,6 @@ std::string ClassNameOf(const CTarnAnnotation& annotation) {
     std::string name = status == 0 ? demangled.get() : typeid(annotation).name();
     return name.substr(name.rfind(':') + 1);
 }
-
-// Puts a name's registration back when the test ends.
-class ScopedRegistration {
-public:
-    ScopedRegistration(std::string_view name, AnnotationConstructors constructors)
-        : m_name(name), m_previous(RegisterAnnotationType(name, std::move(constructors))) {}
-    ~ScopedRegistration() { RegisterAnnotationType(m_name, std::move(m_previous)); }
-
-private:
-    std::string m_name;
-    AnnotationConstructors m_previous;
-};
 
 class ThrowingAnnotation : public TestAnnotation {
 public:

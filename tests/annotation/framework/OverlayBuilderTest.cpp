@@ -3,6 +3,7 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/BurnOverlayImage.h"
 #include "annotation/framework/ToolDrawing.h"
+#include "annotation/support/ScopedRegistration.h"
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/PointConversions.h"
 
@@ -62,18 +63,6 @@ private:
 class XmlPenLine : public PenLine {
 public:
     XmlPenLine() : PenLine("TA_ANNO_LINE", {0, 0}, {0, 0}) {}
-};
-
-// Puts a kind under an accepted name for the test's lifetime, and the previous one back after it.
-class ScopedKind {
-public:
-    ScopedKind(std::string_view name, AnnotationConstructors constructors)
-        : m_name(name), m_previous(RegisterAnnotationType(name, std::move(constructors))) {}
-    ~ScopedKind() { RegisterAnnotationType(m_name, std::move(m_previous)); }
-
-private:
-    std::string m_name;
-    AnnotationConstructors m_previous;
 };
 
 std::string LineXml(int x0, int y0, int x1, int y1) {
@@ -303,7 +292,7 @@ TEST(OverlayBuilder, UnknownAnnotationKindsDrawNothingAndLogNothing) {
 }
 
 TEST(OverlayBuilder, AnnotationsOfTheElementBecomeAnOverlayPlane) {
-    ScopedKind line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
     LogCapture log;
     CElementList list = ImageList(512, 512);
     list.PutText(tags::TarnAnnotation, LineXml(120, 0, 120, 511));
@@ -322,7 +311,7 @@ TEST(OverlayBuilder, AnnotationsOfTheElementBecomeAnOverlayPlane) {
 }
 
 TEST(OverlayBuilder, GivenTextIsUsedBeforeTheElementAndTheGroupIsTheCallers) {
-    ScopedKind line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
     CElementList list = ImageList(16, 8);
     list.PutText(tags::TarnAnnotation, "not xml <");
     ASSERT_TRUE(BuildAnnotationOverlay(list, false, LineXml(3, 0, 3, 7), BurnSourceImage(), false, 0x6004));
@@ -334,7 +323,7 @@ TEST(OverlayBuilder, GivenTextIsUsedBeforeTheElementAndTheGroupIsTheCallers) {
 }
 
 TEST(OverlayBuilder, ImagesWithoutUsableSizeGetNoOverlay) {
-    ScopedKind line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
     for (const auto& [columns, rows] : {std::pair{0, 8}, std::pair{8, 0}, std::pair{40000, 8}}) {
         LogCapture log;
         CElementList list = ImageList(columns, rows);
@@ -345,7 +334,7 @@ TEST(OverlayBuilder, ImagesWithoutUsableSizeGetNoOverlay) {
 }
 
 TEST(OverlayBuilder, DrawingIntoThePixelsIsRefused) {
-    ScopedKind line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
     LogCapture log;
     CElementList list = ImageList(8, 8);
     EXPECT_FALSE(BuildAnnotationOverlay(list, true, LineXml(1, 0, 1, 7), BurnSourceImage(), false, 0x6000));
