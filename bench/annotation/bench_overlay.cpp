@@ -117,7 +117,7 @@ int main() {
     CElementList list;
     list.PutInteger(tags::Columns, kSide);
     list.PutInteger(tags::Rows, kSide);
-    list.PutText({0x0028, 0x0030}, "0.15\\0.15");
+    list.PutText(tags::PixelSpacing, "0.15\\0.15");
     const std::string xml = AnnotationXml(kinds, 20);
 
     std::vector<double> building, baseline;

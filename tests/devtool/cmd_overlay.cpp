@@ -126,7 +126,7 @@ TARN_DEVTOOL_COMMAND("draw", "--xml FILE (--image IN.dcm | --size COLSxROWS [--s
         list.PutInteger(tags::Columns, columns);
         list.PutInteger(tags::Rows, rows);
         if (!spacing.empty())
-            list.PutText({0x0028, 0x0030}, spacing);
+            list.PutText(tags::PixelSpacing, spacing);
     }
 
     AnnotationList annotations;

@@ -13,10 +13,6 @@ namespace mervok::tarn::annotation {
 
 namespace {
 
-constexpr DicomTag kImageOrientationPatient{0x0020, 0x0037};
-constexpr DicomTag kImagePositionPatient{0x0020, 0x0032};
-constexpr DicomTag kSliceThickness{0x0018, 0x0050};
-
 // Reads rescaled samples of a decoded frame: grey of 8 or 16 bits (signed when the image is), or 8-bit RGB.
 class SampleReader {
 public:
@@ -125,19 +121,19 @@ CBurnAnnoOverlayImage::CBurnAnnoOverlayImage(const CElementList& list, int width
 }
 
 bool CBurnAnnoOverlayImage::GetImagePlane(CVector3& rowDirection, CVector3& columnDirection, CVector3& position) {
-    if (m_list.ValueCount(kImageOrientationPatient) < 6 || m_list.ValueCount(kImagePositionPatient) < 3) {
+    if (m_list.ValueCount(tags::ImageOrientationPatient) < 6 || m_list.ValueCount(tags::ImagePositionPatient) < 3) {
         return false;
     }
     std::array<double, 9> v{};
     for (unsigned long i = 0; i < 6; ++i) {
-        const std::optional<double> d = m_list.GetDouble(kImageOrientationPatient, i);
+        const std::optional<double> d = m_list.GetDouble(tags::ImageOrientationPatient, i);
         if (!d) {
             return false;
         }
         v[i] = *d;
     }
     for (unsigned long i = 0; i < 3; ++i) {
-        const std::optional<double> d = m_list.GetDouble(kImagePositionPatient, i);
+        const std::optional<double> d = m_list.GetDouble(tags::ImagePositionPatient, i);
         if (!d) {
             return false;
         }
@@ -150,7 +146,7 @@ bool CBurnAnnoOverlayImage::GetImagePlane(CVector3& rowDirection, CVector3& colu
 }
 
 bool CBurnAnnoOverlayImage::GetSliceThickness(double& thickness) {
-    const std::optional<double> value = m_list.GetDouble(kSliceThickness, 0);
+    const std::optional<double> value = m_list.GetDouble(tags::SliceThickness, 0);
     if (!value) {
         return false;
     }

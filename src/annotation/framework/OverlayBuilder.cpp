@@ -15,11 +15,6 @@ namespace mervok::tarn::annotation {
 
 namespace {
 
-constexpr DicomTag kTarnCalibration{0x2111, 0x1022};
-constexpr DicomTag kImagerPixelSpacing{0x0018, 0x1164};
-constexpr DicomTag kPixelSpacing{0x0028, 0x0030};
-constexpr DicomTag kZoomFactor{0x0028, 0x0031};
-
 // Cairo refuses surfaces wider or higher than this; a file that claims more gets no overlay.
 constexpr int kMaxOverlaySide = 32767;
 
@@ -47,7 +42,7 @@ bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list) {
 }
 
 std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list) {
-    for (const DicomTag tag : {kTarnCalibration, kImagerPixelSpacing, kPixelSpacing}) {
+    for (const DicomTag tag : {tags::TarnCalibration, tags::ImagerPixelSpacing, tags::PixelSpacing}) {
         if (list.ValueCount(tag) != 2) {
             continue;
         }
@@ -63,7 +58,7 @@ std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list) {
 
 OverlayGeometry OverlayGeometryFor(const CElementList& list) {
     OverlayGeometry geometry;
-    double zoom = list.GetDouble(kZoomFactor, 0).value_or(1.0);
+    double zoom = list.GetDouble(tags::ZoomFactor, 0).value_or(1.0);
     if (!std::isfinite(zoom) || zoom <= 0.0) {
         zoom = 1.0;
     }

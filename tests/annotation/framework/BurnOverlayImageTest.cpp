@@ -213,15 +213,15 @@ TEST(BurnOverlayImage, ImagePlaneAndSliceThicknessFromTheElements) {
     EXPECT_FALSE(empty.GetSliceThickness(thickness));
     EXPECT_EQ(thickness, -1.0);
 
-    list.PutText({0x0020, 0x0037}, "1\\0\\0\\0\\1");
-    list.PutText({0x0020, 0x0032}, "-125.5\\-130\\42.25");
-    list.PutText({0x0018, 0x0050}, "2.5");
+    list.PutText(tags::ImageOrientationPatient, "1\\0\\0\\0\\1");
+    list.PutText(tags::ImagePositionPatient, "-125.5\\-130\\42.25");
+    list.PutText(tags::SliceThickness, "2.5");
     CBurnAnnoOverlayImage five(list, 4, 4, OverlayGeometry(), nullptr);
     EXPECT_FALSE(five.GetImagePlane(row, column, position));
     ASSERT_TRUE(five.GetSliceThickness(thickness));
     EXPECT_EQ(thickness, 2.5);
 
-    list.PutText({0x0020, 0x0037}, "1\\0\\0\\0\\0.5\\-0.5");
+    list.PutText(tags::ImageOrientationPatient, "1\\0\\0\\0\\0.5\\-0.5");
     CBurnAnnoOverlayImage six(list, 4, 4, OverlayGeometry(), nullptr);
     ASSERT_TRUE(six.GetImagePlane(row, column, position));
     EXPECT_EQ(row.x, 1.0);
@@ -230,7 +230,7 @@ TEST(BurnOverlayImage, ImagePlaneAndSliceThicknessFromTheElements) {
     EXPECT_EQ(position.x, -125.5);
     EXPECT_EQ(position.z, 42.25);
 
-    list.PutText({0x0020, 0x0032}, "1\\2");
+    list.PutText(tags::ImagePositionPatient, "1\\2");
     CBurnAnnoOverlayImage shortPosition(list, 4, 4, OverlayGeometry(), nullptr);
     EXPECT_FALSE(shortPosition.GetImagePlane(row, column, position));
 }

@@ -22,10 +22,6 @@ using namespace mervok::tarn;
 using namespace mervok::tarn::annotation;
 namespace g = mervok::tarn::graphics;
 
-constexpr DicomTag kTarnCalibration{0x2111, 0x1022};
-constexpr DicomTag kImagerPixelSpacing{0x0018, 0x1164};
-constexpr DicomTag kPixelSpacing{0x0028, 0x0030};
-constexpr DicomTag kZoomFactor{0x0028, 0x0031};
 
 CElementList ImageList(int columns, int rows) {
     RegisterPrivateDictionary();
@@ -114,7 +110,7 @@ TEST(OverlayBuilder, VerticalLineWithoutSpacingStaysOnItsColumn) {
 TEST(OverlayBuilder, PixelSpacingWidensThePen) {
     // x spacing 0.1 mm asks for a pen of 10 pixels, held at 5.
     CElementList list = ImageList(512, 512);
-    list.PutText(kPixelSpacing, "0.2\\0.1");
+    list.PutText(tags::PixelSpacing, "0.2\\0.1");
     AnnotationList annotations;
     annotations.Add(std::make_shared<PenLine>("TA_ANNO_LINE", POINT{120, 0}, POINT{120, 511}));
     const PlaneColumns plane = ColumnsOf(DrawList(list, annotations), 512, 512, 120);
@@ -194,20 +190,20 @@ struct SpacingCase {
 TEST(OverlayBuilder, PixelSpacingPrecedence) {
     const SpacingCase cases[] = {
         {"none", {}, std::nullopt, std::nullopt},
-        {"pixel spacing, second value is x", {{kPixelSpacing, "0.2\\0.1"}}, 0.1, 0.2},
+        {"pixel spacing, second value is x", {{tags::PixelSpacing, "0.2\\0.1"}}, 0.1, 0.2},
         {"imager spacing before pixel spacing",
-         {{kImagerPixelSpacing, "0.3\\0.15"}, {kPixelSpacing, "1\\1"}}, 0.15, 0.3},
-        {"calibration first", {{kTarnCalibration, "0.5\\0.25"}, {kImagerPixelSpacing, "0.3\\0.15"}}, 0.25, 0.5},
+         {{tags::ImagerPixelSpacing, "0.3\\0.15"}, {tags::PixelSpacing, "1\\1"}}, 0.15, 0.3},
+        {"calibration first", {{tags::TarnCalibration, "0.5\\0.25"}, {tags::ImagerPixelSpacing, "0.3\\0.15"}}, 0.25, 0.5},
         {"calibration of one value is passed over",
-         {{kTarnCalibration, "0.5"}, {kImagerPixelSpacing, "0.3\\0.15"}, {kPixelSpacing, "1\\1"}}, 0.15, 0.3},
-        {"zero values are passed over", {{kImagerPixelSpacing, "0\\0"}, {kPixelSpacing, "0.4\\0.4"}}, 0.4, 0.4},
-        {"negative values are passed over", {{kPixelSpacing, "-1\\1"}}, std::nullopt, std::nullopt},
-        {"three values are passed over", {{kPixelSpacing, "1\\1\\1"}}, std::nullopt, std::nullopt},
+         {{tags::TarnCalibration, "0.5"}, {tags::ImagerPixelSpacing, "0.3\\0.15"}, {tags::PixelSpacing, "1\\1"}}, 0.15, 0.3},
+        {"zero values are passed over", {{tags::ImagerPixelSpacing, "0\\0"}, {tags::PixelSpacing, "0.4\\0.4"}}, 0.4, 0.4},
+        {"negative values are passed over", {{tags::PixelSpacing, "-1\\1"}}, std::nullopt, std::nullopt},
+        {"three values are passed over", {{tags::PixelSpacing, "1\\1\\1"}}, std::nullopt, std::nullopt},
     };
     for (const SpacingCase& c : cases) {
         CElementList list = ImageList(8, 8);
         for (const auto& [tag, value] : c.elements) {
-            if (tag == kTarnCalibration) {
+            if (tag == tags::TarnCalibration) {
                 list.PutDoubles(tag, SplitNumbers(value));
             } else {
                 list.PutText(tag, value);
@@ -224,8 +220,8 @@ TEST(OverlayBuilder, PixelSpacingPrecedence) {
 
 TEST(OverlayBuilder, GeometryMultipliesTheSpacingByTheZoomFactor) {
     CElementList list = ImageList(8, 8);
-    list.PutText(kPixelSpacing, "0.2\\0.1");
-    list.PutText(kZoomFactor, "2");
+    list.PutText(tags::PixelSpacing, "0.2\\0.1");
+    list.PutText(tags::ZoomFactor, "2");
     OverlayGeometry geometry = OverlayGeometryFor(list);
     ASSERT_TRUE(geometry.spacingX && geometry.spacingY);
     EXPECT_DOUBLE_EQ(*geometry.spacingX, 0.2);
@@ -235,7 +231,7 @@ TEST(OverlayBuilder, GeometryMultipliesTheSpacingByTheZoomFactor) {
     EXPECT_EQ(geometry.zoomX, 1.0);
 
     // A zoom factor that is not positive counts as 1.
-    list.PutText(kZoomFactor, "-3");
+    list.PutText(tags::ZoomFactor, "-3");
     geometry = OverlayGeometryFor(list);
     EXPECT_DOUBLE_EQ(*geometry.spacingX, 0.1);
 }
@@ -243,9 +239,9 @@ TEST(OverlayBuilder, GeometryMultipliesTheSpacingByTheZoomFactor) {
 TEST(OverlayBuilder, TheOverlayImageReportsTheChosenSpacing) {
     // Calibration of one value, imager spacing 0.3\\0.15, pixel spacing 1\\1: the imager spacing, x second.
     CElementList list = ImageList(8, 8);
-    list.PutDoubles(kTarnCalibration, std::vector<double>{0.5});
-    list.PutText(kImagerPixelSpacing, "0.3\\0.15");
-    list.PutText(kPixelSpacing, "1\\1");
+    list.PutDoubles(tags::TarnCalibration, std::vector<double>{0.5});
+    list.PutText(tags::ImagerPixelSpacing, "0.3\\0.15");
+    list.PutText(tags::PixelSpacing, "1\\1");
     CBurnAnnoOverlayImage image(list, 8, 8, OverlayGeometryFor(list), nullptr);
     double x = 0.0, y = 0.0;
     ASSERT_TRUE(image.GetPixelSpacing(x, y));
