@@ -1,4 +1,5 @@
 // The program: a Qt application whose main thread runs the event loop while the service's threads work.
+#include "annotation/framework/OverlayBuilder.h"
 #include "burn/BurnThread.h"
 #include "common/Log.h"
 #include "service/app/PrefetchListener.h"
@@ -62,6 +63,9 @@ int main(int argc, char** argv)
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+
+    // Disc exports draw each image's annotations into an overlay plane.
+    mervok::tarn::annotation::InstallAnnotationOverlayBuilder();
 
     QtServiceShell shell(headless);
     auto burnRunner = std::make_shared<UnavailableBurnJobRunner>();

@@ -1,5 +1,6 @@
 #include "DevtoolCommand.h"
 
+#include "annotation/framework/OverlayBuilder.h"
 #include "common/Log.h"
 #include "common/Paths.h"
 #include "common/TarnException.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv)
         if (command.name != name)
             continue;
         InitWinsock();
+        // Exports run from here draw annotation overlays as the program's do.
+        mervok::tarn::annotation::InstallAnnotationOverlayBuilder();
         try {
             return command.run(args);
         } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include "annotation/framework/AnnotationTypes.h"
 #include "annotation/geometry/Vector3.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,14 +25,24 @@ namespace mervok::tarn::annotation {
 
 class AnnotationList;
 
-// Statistics of a region of interest, in raw pixel values.
+// Statistics of a region of interest. The caller presets the flags; the image writes the colour and
+// calibrated flags, length, area and the value blocks it computes.
 struct RegionStatistics {
-    double mean = 0.0;
-    double standardDeviation = 0.0;
-    double minimum = 0.0;
-    double maximum = 0.0;
-    double area = 0.0; // square millimetres, or square pixels without a spacing
-    std::int64_t pixelCount = 0;
+    // One channel's values, rescaled; the fifth value is not written by every image.
+    struct Block {
+        double minimum = 0.0;
+        double maximum = 0.0;
+        double mean = 0.0;
+        double standardDeviation = 0.0;
+        double fifth = 0.0;
+    };
+    bool color = false;       // the three blocks are red, green and blue
+    bool calibrated = false;  // length and area in millimetres (and square millimetres), else in pixels
+    bool secondValue = false; // block 2 carries a second value per line
+    bool suv = false;         // the second values are standardised uptake values
+    double length = 0.0;      // perimeter of the shape
+    double area = 0.0;
+    std::array<Block, 3> blocks{};
 };
 
 // Statistics of a sphere over the image's series.

@@ -111,6 +111,27 @@ std::unique_ptr<ConvertedPixelData> ConvertPixelDataForExport(const TElemListDic
     return converted;
 }
 
+BurnSourceImage DecodeBurnSource(const FileMetaInfo& meta, const CElementList& list, CPixelImage& image)
+{
+    dcm_pixdata_t source(meta, list);
+    source._throw();
+    source.parse(false);
+    dcm_pixdata_t::filter_t filter;
+    filter.clamp = false;
+    source.getFrame(0, image, filter, dcm_pixdata_t::J2K_IPP_OPENJPEG);
+    BurnSourceImage burn;
+    burn.pixels = &image;
+    burn.rows = source.info.rows;
+    burn.columns = source.info.columns;
+    burn.pixelType = source.info.bitsAllocated > 8 ? 1 : 0;
+    burn.isSigned = source.info.isSigned;
+    burn.columnSpacing = list.GetDouble(tags::PixelSpacing, 1).value_or(0.0);
+    burn.rowSpacing = list.GetDouble(tags::PixelSpacing, 0).value_or(0.0);
+    burn.rescaleIntercept = source.info.rescaleIntercept;
+    burn.rescaleSlope = source.info.rescaleSlope;
+    return burn;
+}
+
 bool BurnOverlaysIntoPixelData(const TElemListDicomDir& state, CElementList& list, const FileMetaInfo& meta)
 {
     if (!state.annotationOverlay || !list.Has(tags::PixelData))
@@ -118,23 +139,8 @@ bool BurnOverlaysIntoPixelData(const TElemListDicomDir& state, CElementList& lis
     // Nothing to draw without annotations: the image is not decoded at all.
     if (list.Has(tags::TarnAnnotation)) {
         try {
-            dcm_pixdata_t source(meta, list);
-            source._throw();
-            source.parse(false);
             CPixelImage image;
-            dcm_pixdata_t::filter_t filter;
-            filter.clamp = false;
-            source.getFrame(0, image, filter, dcm_pixdata_t::J2K_IPP_OPENJPEG);
-            BurnSourceImage burn;
-            burn.pixels = &image;
-            burn.rows = source.info.rows;
-            burn.columns = source.info.columns;
-            burn.pixelType = source.info.bitsAllocated > 8 ? 1 : 0;
-            burn.isSigned = source.info.isSigned;
-            burn.columnSpacing = list.GetDouble(tags::PixelSpacing, 1).value_or(0.0);
-            burn.rowSpacing = list.GetDouble(tags::PixelSpacing, 0).value_or(0.0);
-            burn.rescaleIntercept = source.info.rescaleIntercept;
-            burn.rescaleSlope = source.info.rescaleSlope;
+            const BurnSourceImage burn = DecodeBurnSource(meta, list, image);
             const std::uint16_t group = FreeOverlayGroup(list);
             if (group == 0)
                 LogMessage("WARNING: No free overlay group, image exported without its annotation overlay\n");

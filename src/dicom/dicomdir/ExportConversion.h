@@ -3,6 +3,7 @@
 #pragma once
 
 #include "dicom/codec/PixelImage.h"
+#include "dicom/dicomdir/AnnotationOverlay.h"
 #include "dicom/dicomdir/ElemListDicomDir.h"
 #include "dicom/pixel/PixelData.h"
 #include "dicom/toolkit/ElementList.h"
@@ -46,6 +47,10 @@ struct ConvertedPixelData {
 // after that file with ".cpix" added. Throws tarnexception_t on decode and encode failures (the list unchanged).
 std::unique_ptr<ConvertedPixelData> ConvertPixelDataForExport(const TElemListDicomDir& state, CElementList& list,
                                                               FileMetaInfo& meta);
+
+// Decodes the first frame of the list's pixel data into `image` and describes it for the overlay builder (the
+// description points at `image`). Throws tarnexception_t when the frame cannot be decoded.
+BurnSourceImage DecodeBurnSource(const FileMetaInfo& meta, const CElementList& list, CPixelImage& image);
 
 // With `annotationOverlay`: draws the annotations of (2111,1010) into a free overlay group, then removes
 // (2111,1010). An image whose first frame cannot be decoded, or whose annotations cannot be drawn, goes on without

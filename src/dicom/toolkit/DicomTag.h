@@ -67,11 +67,15 @@ inline constexpr DicomTag PatientId{0x0010, 0x0020};
 inline constexpr DicomTag OtherPatientIds{0x0010, 0x1000};
 inline constexpr DicomTag PatientTelephoneNumbers{0x0010, 0x2154};
 inline constexpr DicomTag AdditionalPatientHistory{0x0010, 0x21B0};
+inline constexpr DicomTag SliceThickness{0x0018, 0x0050};
+inline constexpr DicomTag ImagerPixelSpacing{0x0018, 0x1164};
 inline constexpr DicomTag StudyInstanceUid{0x0020, 0x000D};
 inline constexpr DicomTag SeriesInstanceUid{0x0020, 0x000E};
 inline constexpr DicomTag StudyId{0x0020, 0x0010};
 inline constexpr DicomTag SeriesNumber{0x0020, 0x0011};
 inline constexpr DicomTag InstanceNumber{0x0020, 0x0013};
+inline constexpr DicomTag ImagePositionPatient{0x0020, 0x0032};
+inline constexpr DicomTag ImageOrientationPatient{0x0020, 0x0037};
 inline constexpr DicomTag SliceLocation{0x0020, 0x1041};
 inline constexpr DicomTag SamplesPerPixel{0x0028, 0x0002};
 inline constexpr DicomTag PhotometricInterpretation{0x0028, 0x0004};
@@ -80,6 +84,7 @@ inline constexpr DicomTag NumberOfFrames{0x0028, 0x0008};
 inline constexpr DicomTag Rows{0x0028, 0x0010};
 inline constexpr DicomTag Columns{0x0028, 0x0011};
 inline constexpr DicomTag PixelSpacing{0x0028, 0x0030};
+inline constexpr DicomTag ZoomFactor{0x0028, 0x0031};
 inline constexpr DicomTag BitsAllocated{0x0028, 0x0100};
 inline constexpr DicomTag BitsStored{0x0028, 0x0101};
 inline constexpr DicomTag HighBit{0x0028, 0x0102};
@@ -101,6 +106,8 @@ inline constexpr DicomTag SequenceDelimitationItem{0xFFFE, 0xE0DD};
 // Our own and private elements, which the toolkit's dictionary does not know.
 inline constexpr DicomTag BareJpegMarker{0x1111, 0x0001};
 inline constexpr DicomTag TarnAnnotation{0x2111, 0x1010};
+// Row and column spacing the viewer calibrated, in millimetres (two binary floats).
+inline constexpr DicomTag TarnCalibration{0x2111, 0x1022};
 // The element of a DICOMDIR STUDY record that holds the study report's path relative to the root.
 inline constexpr DicomTag TarnReportReference{0x2111, 0x2030};
 } // namespace tags

@@ -1,0 +1,221 @@
+#include "annotation/framework/BurnOverlayImage.h"
+
+#include "annotation/framework/AnnotationList.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <numbers>
+
+namespace mervok::tarn::annotation {
+
+namespace {
+
+// Reads rescaled samples of a decoded frame: grey of 8 or 16 bits (signed when the image is), or 8-bit RGB.
+class SampleReader {
+public:
+    explicit SampleReader(const BurnSourceImage& source) : m_source(source) {
+        const CPixelImage* image = source.pixels;
+        if (image == nullptr || image->Empty()) {
+            return;
+        }
+        m_signed = source.isSigned || image->Format() == SampleFormat::Signed;
+        m_bytes = image->BytesPerSample();
+        m_channels = image->Channels();
+        m_usable = (m_channels == 1 && (m_bytes == 1 || m_bytes == 2)) || (m_channels == 3 && m_bytes == 1);
+    }
+
+    bool Usable() const { return m_usable; }
+    int Channels() const { return m_channels; }
+    int Columns() const { return m_source.pixels->Width(); }
+    int Rows() const { return m_source.pixels->Height(); }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Columns() && y < Rows(); }
+
+    double Value(int x, int y, int channel) const {
+        const std::uint8_t* p = m_source.pixels->Row(y) + (std::size_t(x) * m_channels + channel) * m_bytes;
+        double raw = 0.0;
+        if (m_bytes == 1) {
+            raw = m_signed ? double(static_cast<std::int8_t>(*p)) : double(*p);
+        } else {
+            std::uint16_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            raw = m_signed ? double(static_cast<std::int16_t>(word)) : double(word);
+        }
+        return raw * m_source.rescaleSlope + m_source.rescaleIntercept;
+    }
+
+private:
+    const BurnSourceImage& m_source;
+    bool m_usable = false;
+    bool m_signed = false;
+    int m_bytes = 1;
+    int m_channels = 1;
+};
+
+// Minimum, maximum, mean and standard deviation of the pixels of [left, right) x [top, bottom) that belong to
+// the shape. Minimum and maximum start from the first pixel that belongs, so a pixel outside the shape never
+// shows up in them.
+void AccumulateBlocks(const SampleReader& reader, int left, int top, int right, int bottom,
+                      const std::function<bool(int, int)>& belongs, RegionStatistics& statistics) {
+    const int channels = reader.Channels();
+    std::array<RegionStatistics::Block, 3> blocks{};
+    std::array<double, 3> sums{};
+    std::int64_t count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (!belongs(x, y)) {
+                continue;
+            }
+            for (int c = 0; c < channels; ++c) {
+                const double v = reader.Value(x, y, c);
+                if (count == 0) {
+                    blocks[c].minimum = blocks[c].maximum = v;
+                } else {
+                    blocks[c].minimum = std::min(blocks[c].minimum, v);
+                    blocks[c].maximum = std::max(blocks[c].maximum, v);
+                }
+                sums[c] += v;
+            }
+            ++count;
+        }
+    }
+    if (count > 0) {
+        std::array<double, 3> squares{};
+        for (int c = 0; c < channels; ++c) {
+            blocks[c].mean = sums[c] / double(count);
+        }
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                if (!belongs(x, y)) {
+                    continue;
+                }
+                for (int c = 0; c < channels; ++c) {
+                    const double d = reader.Value(x, y, c) - blocks[c].mean;
+                    squares[c] += d * d;
+                }
+            }
+        }
+        for (int c = 0; c < channels; ++c) {
+            blocks[c].standardDeviation = std::sqrt(squares[c] / double(count));
+        }
+    }
+    for (int c = 0; c < channels; ++c) {
+        // The fifth value is the caller's; this image does not write it.
+        const double fifth = statistics.blocks[c].fifth;
+        statistics.blocks[c] = blocks[c];
+        statistics.blocks[c].fifth = fifth;
+    }
+    statistics.color = channels == 3;
+}
+
+} // namespace
+
+CBurnAnnoOverlayImage::CBurnAnnoOverlayImage(const CElementList& list, int width, int height,
+                                             const OverlayGeometry& geometry, const BurnSourceImage* source)
+    : COverlayImage(width, height, geometry), m_list(list) {
+    if (source != nullptr) {
+        m_source = *source;
+    }
+}
+
+bool CBurnAnnoOverlayImage::GetImagePlane(CVector3& rowDirection, CVector3& columnDirection, CVector3& position) {
+    if (m_list.ValueCount(tags::ImageOrientationPatient) < 6 || m_list.ValueCount(tags::ImagePositionPatient) < 3) {
+        return false;
+    }
+    std::array<double, 9> v{};
+    for (unsigned long i = 0; i < 6; ++i) {
+        const std::optional<double> d = m_list.GetDouble(tags::ImageOrientationPatient, i);
+        if (!d) {
+            return false;
+        }
+        v[i] = *d;
+    }
+    for (unsigned long i = 0; i < 3; ++i) {
+        const std::optional<double> d = m_list.GetDouble(tags::ImagePositionPatient, i);
+        if (!d) {
+            return false;
+        }
+        v[6 + i] = *d;
+    }
+    rowDirection = CVector3(v[0], v[1], v[2]);
+    columnDirection = CVector3(v[3], v[4], v[5]);
+    position = CVector3(v[6], v[7], v[8]);
+    return true;
+}
+
+bool CBurnAnnoOverlayImage::GetSliceThickness(double& thickness) {
+    const std::optional<double> value = m_list.GetDouble(tags::SliceThickness, 0);
+    if (!value) {
+        return false;
+    }
+    thickness = *value;
+    return true;
+}
+
+bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, RegionStatistics* statistics) {
+    // Without decoded pixels there is nothing to measure: false, so a tool shows its not-available texts
+    // rather than the record's preset values.
+    if (!m_source || statistics == nullptr) {
+        return false;
+    }
+    const SampleReader reader(*m_source);
+    if (!reader.Usable() || !reader.Contains(a.x, a.y) || !reader.Contains(b.x, b.y)) {
+        return false;
+    }
+    // The drawing's spacing (the one distances use); else the frame's own; else pixels.
+    double sx = 0.0, sy = 0.0;
+    if (!GetPixelSpacing(sx, sy)) {
+        sx = m_source->columnSpacing;
+        sy = m_source->rowSpacing;
+    }
+    const bool calibrated = sx != 0.0 && sy != 0.0;
+    const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
+    const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
+
+    if (shape != kRegionShapeEllipse) {
+        AccumulateBlocks(reader, left, top, right, bottom, [](int, int) { return true; }, *statistics);
+        const double w = right - left, h = bottom - top;
+        statistics->length = calibrated ? 2.0 * w * sx + 2.0 * h * sy : 2.0 * w + 2.0 * h;
+        statistics->area = calibrated ? (w * sx) * (h * sy) : w * h;
+        statistics->calibrated = calibrated;
+        return true;
+    }
+
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    const bool vertical = !(std::abs(dy) < std::abs(dx));
+    const double major = vertical ? std::abs(dy) : std::abs(dx);
+    const double minor = vertical ? std::abs(dx) : std::abs(dy);
+    const double semiMajor = major / 2.0, semiMinor = minor / 2.0;
+    const double c = std::sqrt(semiMajor * semiMajor - semiMinor * semiMinor);
+    const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+    const double f1x = vertical ? cx : TruncToInt(cx - c), f1y = vertical ? TruncToInt(cy - c) : cy;
+    const double f2x = vertical ? cx : TruncToInt(cx + c), f2y = vertical ? TruncToInt(cy + c) : cy;
+    AccumulateBlocks(
+        reader, left, top, right, bottom,
+        [&](int x, int y) {
+            return std::hypot(x - f1x, y - f1y) + std::hypot(x - f2x, y - f2y) <= major;
+        },
+        *statistics);
+    const double a1 = calibrated ? semiMajor * (vertical ? sy : sx) : semiMajor;
+    const double b1 = calibrated ? semiMinor * (vertical ? sx : sy) : semiMinor;
+    statistics->length = std::numbers::pi * std::sqrt(2.0 * (a1 * a1 + b1 * b1) - (a1 - b1) * (a1 - b1) / 2.0);
+    statistics->area = std::numbers::pi * a1 * b1;
+    statistics->calibrated = calibrated;
+    return true;
+}
+
+AnnotationList& CBurnAnnoOverlayImage::GetSeriesAnnotations() {
+    static AnnotationList list;
+    list.Clear();
+    return list;
+}
+
+AnnotationList& CBurnAnnoOverlayImage::GetStudyAnnotations() {
+    static AnnotationList list;
+    list.Clear();
+    return list;
+}
+
+} // namespace mervok::tarn::annotation

@@ -1,0 +1,165 @@
+#include "annotation/framework/OverlayBuilder.h"
+
+#include "annotation/framework/AnnotationFactory.h"
+#include "annotation/framework/BurnOverlayImage.h"
+#include "annotation/framework/TarnAnnotation.h"
+#include "common/Log.h"
+#include "common/xml/XMLTree.h"
+#include "graphics/Bitmap.h"
+
+#include <cmath>
+#include <exception>
+#include <memory>
+
+namespace mervok::tarn::annotation {
+
+namespace {
+
+// Cairo refuses surfaces wider or higher than this; a file that claims more gets no overlay.
+constexpr int kMaxOverlaySide = 32767;
+
+std::optional<double> PositiveValue(const CElementList& list, DicomTag tag, unsigned long index) {
+    const std::optional<double> value = list.GetDouble(tag, index);
+    if (!value || !std::isfinite(*value) || *value <= 0.0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list) {
+    xmlcc::XMLTree tree;
+    if (!tree.Parse(xmlText) || !tree.GetRoot()) {
+        return false;
+    }
+    for (const xmlcc::ElementPtr& element : tree.GetRoot()->GetChildren("annotation")) {
+        if (AnnotationPtr annotation = CreateAnnotationFromXml(element)) {
+            list.Add(annotation);
+        }
+    }
+    return true;
+}
+
+std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list) {
+    for (const DicomTag tag : {tags::TarnCalibration, tags::ImagerPixelSpacing, tags::PixelSpacing}) {
+        if (list.ValueCount(tag) != 2) {
+            continue;
+        }
+        // DICOM lists the row spacing (y) first.
+        const std::optional<double> y = PositiveValue(list, tag, 0);
+        const std::optional<double> x = PositiveValue(list, tag, 1);
+        if (x && y) {
+            return PixelSpacing{*x, *y};
+        }
+    }
+    return std::nullopt;
+}
+
+OverlayGeometry OverlayGeometryFor(const CElementList& list) {
+    OverlayGeometry geometry;
+    double zoom = list.GetDouble(tags::ZoomFactor, 0).value_or(1.0);
+    if (!std::isfinite(zoom) || zoom <= 0.0) {
+        zoom = 1.0;
+    }
+    if (const std::optional<PixelSpacing> spacing = FindPixelSpacing(list)) {
+        geometry.spacingX = spacing->x * zoom;
+        geometry.spacingY = spacing->y * zoom;
+    } else {
+        // Sizes of pens and fonts fall back to 1 mm per pixel; lengths are shown in pixels.
+        LogMessage("WARNING: No pixel spacing element; using defaults (1.0,1.0)\n");
+    }
+    return geometry;
+}
+
+void DrawAnnotations(AnnotationList& list, CTarnImage& image, graphics::Canvas& canvas) {
+    for (auto& [type, annotation] : list) {
+        annotation->Draw(image, canvas);
+    }
+}
+
+std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int columns, int rows) {
+    const std::size_t count = std::size_t(columns) * std::size_t(rows);
+    std::vector<std::uint8_t> bits((count + 7) / 8, 0);
+    const graphics::LockedPixels pixels = bitmap.Lock(graphics::LockMode::Read);
+    const int width = std::min(columns, pixels.Width());
+    const int height = std::min(rows, pixels.Height());
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.Row(y));
+        for (int x = 0; x < width; ++x) {
+            // Words are 0x??RRGGBB: any red, green or blue makes the pixel drawn.
+            if ((row[x] & 0xFFFFFFu) != 0) {
+                const std::size_t n = std::size_t(y) * std::size_t(columns) + std::size_t(x);
+                bits[n / 8] |= std::uint8_t(1u << (n % 8));
+            }
+        }
+    }
+    return bits;
+}
+
+void WriteOverlayPlane(CElementList& list, std::uint16_t group, int rows, int columns,
+                       std::vector<std::uint8_t> bits) {
+    // DICOM values have even lengths; a writer that pads on its own is not relied upon.
+    if (bits.size() % 2 != 0) {
+        bits.push_back(0);
+    }
+    const auto tag = [group](std::uint16_t element) { return DicomTag{group, element}; };
+    list.PutInteger(tag(0x0011), columns);
+    list.PutInteger(tag(0x0010), rows);
+    list.PutInteger(tag(0x0015), 1);
+    list.PutText(tag(0x0040), "G");
+    list.PutInteger(tag(0x0100), 1);
+    list.PutInteger(tag(0x0102), 0);
+    list.PutBytes(tag(0x3000), bits);
+    const double origin[] = {1.0, 1.0};
+    list.PutDoubles(tag(0x0050), origin);
+    list.PutInteger(tag(0x0051), 1);
+}
+
+bool BuildAnnotationOverlay(CElementList& list, bool burnIntoPixels, const std::string& annotationXml,
+                            const BurnSourceImage& source, bool /*keepGeometry*/, std::uint16_t overlayGroup) {
+    std::string text = annotationXml;
+    if (text.empty()) {
+        text = list.GetText(tags::TarnAnnotation).value_or(std::string());
+    }
+    if (text.empty()) {
+        return false;
+    }
+    AnnotationList annotations;
+    if (!ParseAnnotationList(text, annotations)) {
+        LogMessage("ERROR: Failed to parse annotations\n");
+        return false;
+    }
+    if (annotations.Empty()) {
+        return false;
+    }
+    if (burnIntoPixels) {
+        LogMessage("ERROR: Drawing annotations into the pixel data is not supported; no overlay drawn\n");
+        return false;
+    }
+    LogMessage("INFO: Creating Annotation Overlay\n");
+    const int columns = int(list.GetInteger(tags::Columns).value_or(0));
+    const int rows = int(list.GetInteger(tags::Rows).value_or(0));
+    const OverlayGeometry geometry = OverlayGeometryFor(list);
+
+    std::unique_ptr<CBurnAnnoOverlayImage> image;
+    if (columns > 0 && rows > 0 && columns <= kMaxOverlaySide && rows <= kMaxOverlaySide) {
+        try {
+            image = std::make_unique<CBurnAnnoOverlayImage>(list, columns, rows, geometry,
+                                                            source.pixels != nullptr ? &source : nullptr);
+        } catch (const std::exception&) {
+            image.reset();
+        }
+    }
+    if (!image) {
+        LogMessage("ERROR: Could not create overlay bitmap\n");
+        return false;
+    }
+    DrawAnnotations(annotations, *image, image->GetCanvas());
+    WriteOverlayPlane(list, overlayGroup, rows, columns, ExtractDrawnPixels(image->GetBitmap(), columns, rows));
+    return true;
+}
+
+void InstallAnnotationOverlayBuilder() { SetAnnotationOverlayBuilder(BuildAnnotationOverlay); }
+
+} // namespace mervok::tarn::annotation

@@ -1,0 +1,256 @@
+#include "annotation/framework/AnnotationList.h"
+#include "annotation/framework/BurnOverlayImage.h"
+#include "annotation/support/TestAnnotations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace {
+
+using namespace mervok::tarn;
+using namespace mervok::tarn::annotation;
+
+// A decoded grey frame of 8 bits with the given values in row order.
+struct Frame {
+    CPixelImage image;
+    BurnSourceImage source;
+
+    Frame(int columns, int rows, const std::vector<int>& values, int bits = 8, bool isSigned = false,
+          int channels = 1) {
+        EXPECT_TRUE(image.Alloc(columns, rows, channels, bits));
+        image.SetFormat(isSigned ? SampleFormat::Signed : SampleFormat::Unsigned);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (bits == 8) {
+                image.Data()[i] = static_cast<std::uint8_t>(values[i]);
+            } else {
+                const auto word = static_cast<std::uint16_t>(values[i]);
+                std::memcpy(image.Data() + 2 * i, &word, 2);
+            }
+        }
+        source.pixels = &image;
+        source.rows = rows;
+        source.columns = columns;
+        source.pixelType = bits > 8 ? 1 : 0;
+        source.isSigned = isSigned;
+    }
+};
+
+std::vector<int> Ramp(int count) {
+    std::vector<int> values(count);
+    for (int i = 0; i < count; ++i) {
+        values[i] = i;
+    }
+    return values;
+}
+
+OverlayGeometry Spacing(double x, double y) {
+    OverlayGeometry geometry;
+    geometry.spacingX = x;
+    geometry.spacingY = y;
+    return geometry;
+}
+
+TEST(BurnOverlayImage, RectangleStatisticsOfTheRamp) {
+    Frame frame(4, 4, Ramp(16));
+    CBurnAnnoOverlayImage image(CElementList(), 4, 4, OverlayGeometry(), &frame.source);
+    // Both corner orders count pixels 0, 1, 4 and 5; the right column and bottom row are outside.
+    for (const auto& [a, b] : {std::pair{POINT{0, 0}, POINT{2, 2}}, std::pair{POINT{2, 2}, POINT{0, 0}}}) {
+        RegionStatistics s;
+        ASSERT_TRUE(image.GetRegionStatistics(0, a, b, &s));
+        EXPECT_EQ(s.blocks[0].minimum, 0.0);
+        EXPECT_EQ(s.blocks[0].maximum, 5.0);
+        EXPECT_DOUBLE_EQ(s.blocks[0].mean, 2.5);
+        EXPECT_DOUBLE_EQ(s.blocks[0].standardDeviation, std::sqrt(4.25));
+        EXPECT_EQ(s.length, 8.0);
+        EXPECT_EQ(s.area, 4.0);
+        EXPECT_FALSE(s.calibrated);
+        EXPECT_FALSE(s.color);
+    }
+}
+
+TEST(BurnOverlayImage, RegionsReachingOffTheImageGiveFalseAndLeaveTheRecord) {
+    Frame frame(4, 4, Ramp(16));
+    CBurnAnnoOverlayImage image(CElementList(), 4, 4, OverlayGeometry(), &frame.source);
+    const std::pair<POINT, POINT> cases[] = {{{0, 0}, {4, 2}}, {{0, 0}, {2, 4}}, {{-1, 0}, {2, 2}}, {{1, 1}, {1, -1}}};
+    for (const int shape : {0, kRegionShapeEllipse}) {
+        for (const auto& [a, b] : cases) {
+            RegionStatistics s;
+            s.length = 77.0;
+            s.blocks[0].mean = 66.0;
+            EXPECT_FALSE(image.GetRegionStatistics(shape, a, b, &s)) << shape << " " << b.x << "," << b.y;
+            EXPECT_EQ(s.length, 77.0);
+            EXPECT_EQ(s.blocks[0].mean, 66.0);
+        }
+    }
+}
+
+TEST(BurnOverlayImage, EllipseCountsPixelsWithinTheFocalSum) {
+    // 5 x 3 ramp; the ellipse (0,0)-(4,2) has foci (0,1) and (3,1) and a focal sum of at most 4 takes
+    // (1,0), (2,0) and the whole row 1 of the rectangle x 0..3, y 0..1.
+    Frame frame(5, 3, Ramp(15));
+    CBurnAnnoOverlayImage image(CElementList(), 5, 3, OverlayGeometry(), &frame.source);
+    RegionStatistics s;
+    ASSERT_TRUE(image.GetRegionStatistics(kRegionShapeEllipse, {0, 0}, {4, 2}, &s));
+    EXPECT_EQ(s.blocks[0].minimum, 1.0);
+    EXPECT_EQ(s.blocks[0].maximum, 8.0);
+    const double mean = (1 + 2 + 5 + 6 + 7 + 8) / 6.0;
+    EXPECT_DOUBLE_EQ(s.blocks[0].mean, mean);
+    double squares = 0.0;
+    for (const int v : {1, 2, 5, 6, 7, 8}) {
+        squares += (v - mean) * (v - mean);
+    }
+    EXPECT_DOUBLE_EQ(s.blocks[0].standardDeviation, std::sqrt(squares / 6.0));
+    EXPECT_DOUBLE_EQ(s.length, std::numbers::pi * std::sqrt(2.0 * (4.0 + 1.0) - 0.5));
+    EXPECT_DOUBLE_EQ(s.area, std::numbers::pi * 2.0);
+    EXPECT_FALSE(s.calibrated);
+}
+
+TEST(BurnOverlayImage, CircleHasBothFociAtTheCentre) {
+    // Equal extents: the pixels of [0,4) x [0,4) within 2 of (2,2).
+    std::vector<int> values(25, 1);
+    values[0] = 100;     // (0,0) is 2.83 from the centre: outside
+    values[2 * 5 + 0] = 50; // (0,2) is 2 from the centre: inside
+    Frame frame(5, 5, values);
+    CBurnAnnoOverlayImage image(CElementList(), 5, 5, OverlayGeometry(), &frame.source);
+    RegionStatistics s;
+    ASSERT_TRUE(image.GetRegionStatistics(kRegionShapeEllipse, {0, 0}, {4, 4}, &s));
+    EXPECT_EQ(s.blocks[0].maximum, 50.0);
+    EXPECT_EQ(s.blocks[0].minimum, 1.0);
+    // 11 pixels: (2,0), (1..3,1), (0..3,2), (1..3,3).
+    EXPECT_DOUBLE_EQ(s.blocks[0].mean, (10.0 + 50.0) / 11.0);
+    EXPECT_DOUBLE_EQ(s.area, std::numbers::pi * 4.0);
+}
+
+TEST(BurnOverlayImage, SpacingCalibratesLengthAndArea) {
+    Frame frame(12, 12, std::vector<int>(144, 3));
+    CBurnAnnoOverlayImage image(CElementList(), 12, 12, Spacing(0.5, 1.0), &frame.source);
+    RegionStatistics s;
+    ASSERT_TRUE(image.GetRegionStatistics(0, {1, 1}, {11, 11}, &s));
+    EXPECT_DOUBLE_EQ(s.length, 30.0);
+    EXPECT_DOUBLE_EQ(s.area, 50.0);
+    EXPECT_TRUE(s.calibrated);
+    // A horizontal ellipse takes x spacing on its major axis: A' = 5 * 0.5, B' = 2 * 1.0.
+    ASSERT_TRUE(image.GetRegionStatistics(kRegionShapeEllipse, {1, 1}, {11, 5}, &s));
+    EXPECT_DOUBLE_EQ(s.area, std::numbers::pi * 2.5 * 2.0);
+    EXPECT_TRUE(s.calibrated);
+}
+
+TEST(BurnOverlayImage, FrameSpacingCalibratesWhenTheDrawingHasNone) {
+    Frame frame(12, 12, std::vector<int>(144, 3));
+    frame.source.columnSpacing = 0.5;
+    frame.source.rowSpacing = 1.0;
+    CBurnAnnoOverlayImage image(CElementList(), 12, 12, OverlayGeometry(), &frame.source);
+    RegionStatistics s;
+    ASSERT_TRUE(image.GetRegionStatistics(0, {1, 1}, {11, 11}, &s));
+    EXPECT_DOUBLE_EQ(s.area, 50.0);
+    EXPECT_TRUE(s.calibrated);
+}
+
+TEST(BurnOverlayImage, SignedSamplesAreReadSignedAndRescaled) {
+    // A CT-like frame: air at -1000, water at 0, bone at 700; slope 2, intercept 10.
+    Frame frame(3, 3, {-1000, 0, 0, 700, -1000, 0, 0, 0, 0}, 16, true);
+    frame.source.rescaleSlope = 2.0;
+    frame.source.rescaleIntercept = 10.0;
+    CBurnAnnoOverlayImage image(CElementList(), 3, 3, OverlayGeometry(), &frame.source);
+    RegionStatistics s;
+    ASSERT_TRUE(image.GetRegionStatistics(0, {0, 0}, {2, 2}, &s));
+    EXPECT_EQ(s.blocks[0].minimum, -1990.0);
+    EXPECT_EQ(s.blocks[0].maximum, 1410.0);
+    EXPECT_DOUBLE_EQ(s.blocks[0].mean, (-1990.0 + 10.0 + 1410.0 - 1990.0) / 4.0);
+}
+
+TEST(BurnOverlayImage, UnsignedSixteenBitSamplesAboveThirtyTwoThousand) {
+    Frame frame(3, 3, {40000, 1, 0, 2, 65535, 0, 0, 0, 0}, 16, false);
+    CBurnAnnoOverlayImage image(CElementList(), 3, 3, OverlayGeometry(), &frame.source);
+    RegionStatistics s;
+    ASSERT_TRUE(image.GetRegionStatistics(0, {0, 0}, {2, 2}, &s));
+    EXPECT_EQ(s.blocks[0].minimum, 1.0);
+    EXPECT_EQ(s.blocks[0].maximum, 65535.0);
+}
+
+TEST(BurnOverlayImage, ColourFramesFillOneBlockPerChannel) {
+    // 3 x 3 interleaved RGB; the rectangle (0,0)-(2,2) takes the top-left 2 x 2.
+    std::vector<int> values(27, 0);
+    for (int i = 0; i < 9; ++i) {
+        values[3 * i] = 10 * i;      // red
+        values[3 * i + 1] = 100;     // green
+        values[3 * i + 2] = 255 - i; // blue
+    }
+    Frame frame(3, 3, values, 8, false, 3);
+    CBurnAnnoOverlayImage image(CElementList(), 3, 3, OverlayGeometry(), &frame.source);
+    RegionStatistics s;
+    ASSERT_TRUE(image.GetRegionStatistics(0, {0, 0}, {2, 2}, &s));
+    EXPECT_TRUE(s.color);
+    EXPECT_EQ(s.blocks[0].minimum, 0.0);
+    EXPECT_EQ(s.blocks[0].maximum, 40.0);
+    EXPECT_DOUBLE_EQ(s.blocks[0].mean, (0 + 10 + 30 + 40) / 4.0);
+    EXPECT_EQ(s.blocks[1].standardDeviation, 0.0);
+    EXPECT_DOUBLE_EQ(s.blocks[1].mean, 100.0);
+    EXPECT_EQ(s.blocks[2].minimum, 251.0);
+    EXPECT_EQ(s.blocks[2].maximum, 255.0);
+}
+
+TEST(BurnOverlayImage, NoStatisticsWithoutPixelsOrForSixteenBitColour) {
+    RegionStatistics s;
+    s.blocks[0].mean = 66.0;
+    CBurnAnnoOverlayImage none(CElementList(), 4, 4, OverlayGeometry(), nullptr);
+    EXPECT_FALSE(none.GetRegionStatistics(0, {0, 0}, {2, 2}, &s));
+    Frame wide(4, 4, std::vector<int>(48, 1), 16, false, 3);
+    CBurnAnnoOverlayImage colour(CElementList(), 4, 4, OverlayGeometry(), &wide.source);
+    EXPECT_FALSE(colour.GetRegionStatistics(0, {0, 0}, {2, 2}, &s));
+    EXPECT_EQ(s.blocks[0].mean, 66.0);
+}
+
+TEST(BurnOverlayImage, ImagePlaneAndSliceThicknessFromTheElements) {
+    CElementList list;
+    CBurnAnnoOverlayImage empty(list, 4, 4, OverlayGeometry(), nullptr);
+    CVector3 row, column, position;
+    double thickness = -1.0;
+    EXPECT_FALSE(empty.GetImagePlane(row, column, position));
+    EXPECT_FALSE(empty.GetSliceThickness(thickness));
+    EXPECT_EQ(thickness, -1.0);
+
+    list.PutText(tags::ImageOrientationPatient, "1\\0\\0\\0\\1");
+    list.PutText(tags::ImagePositionPatient, "-125.5\\-130\\42.25");
+    list.PutText(tags::SliceThickness, "2.5");
+    CBurnAnnoOverlayImage five(list, 4, 4, OverlayGeometry(), nullptr);
+    EXPECT_FALSE(five.GetImagePlane(row, column, position));
+    ASSERT_TRUE(five.GetSliceThickness(thickness));
+    EXPECT_EQ(thickness, 2.5);
+
+    list.PutText(tags::ImageOrientationPatient, "1\\0\\0\\0\\0.5\\-0.5");
+    CBurnAnnoOverlayImage six(list, 4, 4, OverlayGeometry(), nullptr);
+    ASSERT_TRUE(six.GetImagePlane(row, column, position));
+    EXPECT_EQ(row.x, 1.0);
+    EXPECT_EQ(column.y, 0.5);
+    EXPECT_EQ(column.z, -0.5);
+    EXPECT_EQ(position.x, -125.5);
+    EXPECT_EQ(position.z, 42.25);
+
+    list.PutText(tags::ImagePositionPatient, "1\\2");
+    CBurnAnnoOverlayImage shortPosition(list, 4, 4, OverlayGeometry(), nullptr);
+    EXPECT_FALSE(shortPosition.GetImagePlane(row, column, position));
+}
+
+TEST(BurnOverlayImage, SeriesAndStudyListsAreAlwaysEmpty) {
+    CBurnAnnoOverlayImage image(CElementList(), 4, 4, OverlayGeometry(), nullptr);
+    image.GetSeriesAnnotations().Add(std::make_shared<annotation::testing::TestAnnotation>());
+    image.GetStudyAnnotations().Add(std::make_shared<annotation::testing::TestAnnotation>());
+    EXPECT_TRUE(image.GetSeriesAnnotations().Empty());
+    EXPECT_TRUE(image.GetStudyAnnotations().Empty());
+}
+
+TEST(BurnOverlayImage, SpacingIsReportedOnlyWhenKnown) {
+    CBurnAnnoOverlayImage none(CElementList(), 4, 4, OverlayGeometry(), nullptr);
+    double x = -1.0, y = -1.0;
+    EXPECT_FALSE(none.GetPixelSpacing(x, y));
+    CBurnAnnoOverlayImage known(CElementList(), 4, 4, Spacing(0.1, 0.2), nullptr);
+    ASSERT_TRUE(known.GetPixelSpacing(x, y));
+    EXPECT_EQ(x, 0.1);
+    EXPECT_EQ(y, 0.2);
+}
+
+} // namespace

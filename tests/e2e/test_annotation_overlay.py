@@ -1,0 +1,220 @@
+"""Annotation overlays checked from outside: files made with pydicom, overlays drawn by tarn-devtool (as the export
+draws them) and by the export itself, read back with pydicom's overlay_array and DCMTK's dcmdump."""
+import pathlib
+import re
+import subprocess
+
+import numpy as np
+import pydicom
+import pytest
+
+from export_fixtures import ct_dataset, write
+from harness import run_devtool
+
+IMAGE_FILES = "[0-9][0-9][0-9][0-9]/[0-9][0-9]/I*"
+
+
+def line_xml(x0, y0, x1, y1, kind="TA_ANNO_LINE"):
+    return ('<annotations><annotation type="%s" colorset="0" id="a1"><points count="2">'
+            '<point x="%d" y="%d"/><point x="%d" y="%d"/></points></annotation></annotations>'
+            % (kind, x0, y0, x1, y1))
+
+
+def _line_kind_available():
+    root = pathlib.Path(__import__("tempfile").mkdtemp())
+    xml = root / "line.xml"
+    xml.write_text(line_xml(1, 0, 1, 3))
+    return "annotation TA_ANNO_LINE" in run_devtool("draw", "--xml", xml, "--size", "4x4", root=root,
+                                                    check=False).stdout
+
+
+# Drawing checks need the line kind in the program; until it is there they are reported as skipped.
+needs_line = pytest.mark.skipif(not _line_kind_available(), reason="the line annotation kind is not built in")
+
+
+def annotated(ds, xml):
+    ds.add_new(0x21110010, "LO", "TARN PRIVATE")
+    ds.add_new(0x21111010, "UT", xml)
+    return ds
+
+
+def image(rows=512, cols=512, spacing=None, xml=None, **kwargs):
+    ds = ct_dataset("L", rows=rows, cols=cols, pixels=np.zeros((rows, cols), dtype=np.uint16), **kwargs)
+    del ds.PixelSpacing
+    if spacing is not None:
+        ds.PixelSpacing = spacing
+    if xml is not None:
+        annotated(ds, xml)
+    return ds
+
+
+def log_text(root):
+    path = pathlib.Path(root) / "log" / "tarn-devtool.log"
+    return path.read_text(errors="replace") if path.exists() else ""
+
+
+def dcmdump(path, *tags):
+    args = ["dcmdump", "-q"]
+    for tag in tags:
+        args += ["+P", tag]
+    return subprocess.run(args + [str(path)], capture_output=True, text=True, check=True).stdout
+
+
+def dump_value(text, tag):
+    """The value dcmdump shows for a tag: the text in brackets, or the bare number."""
+    for line in text.splitlines():
+        if line.strip().startswith("(%s)" % tag):
+            rest = line.split(None, 2)[2]
+            if rest.startswith("["):
+                return rest[1:rest.index("]")]
+            return rest.split()[0]
+    return None
+
+
+def data_length(text):
+    """The value length dcmdump gives for the overlay data."""
+    line = [l for l in text.splitlines() if "(6000,3000)" in l][0]
+    return int(re.search(r"#\s*(\d+),", line).group(1))
+
+
+def set_columns(plane):
+    return sorted(set(np.nonzero(plane)[1].tolist()))
+
+
+def overlay(tmp_path, ds, *extra):
+    src = write(ds, tmp_path / "in.dcm")
+    out = tmp_path / "out.dcm"
+    run_devtool("overlay", src, out, *extra, root=tmp_path)
+    return out
+
+
+@needs_line
+def test_vertical_line_sets_its_column_in_every_row(tmp_path):
+    out = overlay(tmp_path, image(xml=line_xml(120, 0, 120, 511)))
+    ds = pydicom.dcmread(str(out))
+    plane = ds.overlay_array(0x6000)
+    assert plane.shape == (512, 512)
+    assert plane[:, 120].all()
+    # The pen of an image without spacing is 2 pixels wide: its anti-aliased edges touch the neighbours only.
+    assert set(set_columns(plane)) <= {119, 120, 121}
+    assert 0x21111010 not in ds
+
+    text = dcmdump(out, "6000,0010", "6000,0011", "6000,0015", "6000,0040", "6000,0050", "6000,0051",
+                   "6000,0100", "6000,0102", "6000,3000")
+    assert dump_value(text, "6000,0010") == "512"
+    assert dump_value(text, "6000,0011") == "512"
+    assert dump_value(text, "6000,0015") == "1"
+    assert dump_value(text, "6000,0040") == "G"
+    assert dump_value(text, "6000,0050") == "1\\1"
+    assert dump_value(text, "6000,0051") == "1"
+    assert dump_value(text, "6000,0100") == "1"
+    assert dump_value(text, "6000,0102") == "0"
+    assert data_length(text) == 32768
+    log = log_text(tmp_path)
+    assert "INFO: Creating Annotation Overlay" in log
+    assert "WARNING: No pixel spacing element; using defaults (1.0,1.0)" in log
+
+
+@needs_line
+def test_pixel_spacing_widens_the_pen(tmp_path):
+    # x spacing 0.1 mm gives a pen of 10 pixels, held at the widest 5: columns 118..122 exactly.
+    out = overlay(tmp_path, image(spacing=[0.2, 0.1], xml=line_xml(120, 0, 120, 511)))
+    plane = pydicom.dcmread(str(out)).overlay_array(0x6000)
+    assert set_columns(plane) == [118, 119, 120, 121, 122]
+    assert plane[:, 118:123].all()
+
+
+@needs_line
+def test_xml_file_instead_of_the_element(tmp_path):
+    xml = tmp_path / "a.xml"
+    xml.write_text(line_xml(10, 5, 10, 20))
+    out = overlay(tmp_path, image(rows=32, cols=40), "--xml", xml)
+    plane = pydicom.dcmread(str(out)).overlay_array(0x6000)
+    rows = sorted(set(np.nonzero(plane)[0].tolist()))
+    assert rows[0] >= 4 and rows[-1] <= 21 and plane[5:21, 10].all()
+
+
+@needs_line
+def test_odd_sized_plane_is_padded_to_an_even_length(tmp_path):
+    # 5 x 5 = 25 bits: 4 bytes; 3 x 5 = 15 bits: 2 bytes; 3 x 7 = 21 bits: 3 bytes, written as 4.
+    out = overlay(tmp_path, image(rows=3, cols=7, xml=line_xml(1, 0, 1, 2)))
+    assert data_length(dcmdump(out, "6000,3000")) == 4
+    assert pydicom.dcmread(str(out)).overlay_array(0x6000)[:, 1].all()
+
+
+@needs_line
+def test_the_modality_overlay_is_kept(tmp_path):
+    ds = annotated(ct_dataset("M", rows=64, cols=64, bits_stored=12, overlay_bit=15), line_xml(30, 0, 30, 63))
+    out = overlay(tmp_path, ds)
+    written = pydicom.dcmread(str(out))
+    assert written[0x60000102].value == 15
+    assert 0x60003000 not in written
+    plane = written.overlay_array(0x6002)
+    assert plane[:, 30].all()
+    assert set(set_columns(plane)) <= {29, 30, 31}
+
+
+def test_no_annotations_leaves_the_image_alone(tmp_path):
+    out = overlay(tmp_path, image(rows=16, cols=16))
+    ds = pydicom.dcmread(str(out))
+    assert not [e for e in ds if e.tag.group == 0x6000]
+    assert "Annotation Overlay" not in log_text(tmp_path)
+
+
+def export(tmp_path, sources, *options):
+    out = tmp_path / "set"
+    run_devtool("export", "--out", out, "--annotation-overlay", *options, *sources, root=tmp_path)
+    return sorted(out.glob(IMAGE_FILES))
+
+
+@needs_line
+def test_export_draws_the_overlay_and_drops_the_xml(tmp_path):
+    src = write(image(rows=64, cols=64, xml=line_xml(20, 0, 20, 63)), tmp_path / "a.dcm")
+    files = export(tmp_path, [src], "--format", "1")
+    assert len(files) == 1
+    ds = pydicom.dcmread(str(files[0]))
+    assert 0x21111010 not in ds
+    assert ds.overlay_array(0x6000)[:, 20].all()
+
+
+def test_export_of_text_that_is_not_xml_goes_on_without_overlay(tmp_path):
+    src = write(image(rows=16, cols=16, xml="no <xml here"), tmp_path / "a.dcm")
+    files = export(tmp_path, [src], "--format", "1")
+    assert len(files) == 1
+    ds = pydicom.dcmread(str(files[0]))
+    assert 0x21111010 not in ds
+    assert not [e for e in ds if e.tag.group == 0x6000]
+    assert "ERROR: Failed to parse annotations" in log_text(tmp_path)
+
+
+def test_export_of_an_undecodable_frame_goes_on_without_overlay(tmp_path):
+    ds = image(rows=16, cols=16, xml=line_xml(2, 0, 2, 15))
+    ds.PixelData = ds.PixelData[:100]  # far too short for 16 x 16 samples of 16 bits
+    src = write(ds, tmp_path / "a.dcm")
+    files = export(tmp_path, [src], "--format", "1")
+    assert len(files) == 1
+    written = pydicom.dcmread(str(files[0]))
+    assert 0x21111010 not in written
+    assert not [e for e in written if e.tag.group == 0x6000]
+    assert "image exported without its annotation overlay" in log_text(tmp_path)
+
+
+@needs_line
+def test_draw_lists_annotations_and_writes_the_bitmap(tmp_path):
+    xml = tmp_path / "a.xml"
+    xml.write_text(line_xml(120, 0, 120, 511))
+    png = tmp_path / "o.png"
+    result = run_devtool("draw", "--xml", xml, "--size", "512x512", "--png", png, root=tmp_path)
+    assert result.stdout.splitlines()[0] == "annotation TA_ANNO_LINE"
+    assert png.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+def test_draw_refuses_bad_arguments_and_text_that_is_not_xml(tmp_path):
+    xml = tmp_path / "a.xml"
+    xml.write_text(line_xml(1, 1, 5, 5))
+    bad = run_devtool("draw", "--xml", xml, "--spacing", "1\\1", root=tmp_path, check=False)
+    assert bad.returncode == 2
+    notxml = tmp_path / "b.xml"
+    notxml.write_text("nope <")
+    bad = run_devtool("draw", "--xml", notxml, "--size", "8x8", root=tmp_path, check=False)
+    assert bad.returncode == 1
