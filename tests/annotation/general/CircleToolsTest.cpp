@@ -32,13 +32,11 @@ TEST(Circle, ThroughThreePointsLabelsItsRadiusBesideTheChord) {
     for (const Case& c : {Case{0.5, "50.00mm"}, Case{1.0, "100.00px"}, Case{std::nullopt, "100.00px"}}) {
         SCOPED_TRACE(c.label);
         FakeImage image;
-        c.spacing ? image.SetSpacing(*c.spacing, *c.spacing) : image.ClearSpacing();
+        SetSpacingOrNone(image, c.spacing);
         const AnnotationPtr circle = FigureFromXml("TA_ANNO_CIRCLE", kArc);
         ASSERT_NE(circle, nullptr);
         g::RecordingCanvas canvas;
-        circle->Draw(image, canvas);
-
-        const auto labels = LabelCalls(canvas);
+        const auto labels = DrawnLabels(*circle, image, canvas);
         ASSERT_EQ(labels.size(), 1u);
         EXPECT_EQ(labels[0].text, c.label);
         const double h = labels[0].font->GetHeight();
@@ -54,8 +52,7 @@ TEST(Circle, LabelGoesToTheOtherSideWhenTheMiddlePointIsLeftOfTheChord) {
     FakeImage image;
     const AnnotationPtr circle = FigureFromXml("TA_ANNO_CIRCLE", {{100, 0}, {0, 100}, {100, 200}});
     g::RecordingCanvas canvas;
-    circle->Draw(image, canvas);
-    const auto labels = LabelCalls(canvas);
+    const auto labels = DrawnLabels(*circle, image, canvas);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].rect.x + 500, int(100 + 4 * labels[0].font->GetHeight()));
 }
@@ -128,11 +125,10 @@ TEST(RadialCircle, LabelsItsDiameterTenPixelsRightOfTheCircle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         FakeImage image;
-        c.spacing ? image.SetSpacing(*c.spacing, *c.spacing) : image.ClearSpacing();
+        SetSpacingOrNone(image, c.spacing);
         const AnnotationPtr circle = FigureFromXml("TA_ANNO_RADIAL_CIRCLE", c.points);
         g::RecordingCanvas canvas;
-        circle->Draw(image, canvas);
-        const auto labels = LabelCalls(canvas);
+        const auto labels = DrawnLabels(*circle, image, canvas);
         ASSERT_EQ(labels.size(), 1u);
         EXPECT_EQ(labels[0].text, c.label);
         EXPECT_EQ(labels[0].rect.x, c.labelAt.x);

@@ -18,9 +18,7 @@ TEST(FemoralHead, LabelsAngleRadiusCircumferenceAndAreaAndKeepsTheLabelAnchor) {
     const AnnotationPtr head = FigureFromXml(kType, kHead);
     ASSERT_NE(head, nullptr);
     g::RecordingCanvas canvas;
-    head->Draw(image, canvas);
-
-    const auto labels = LabelCalls(canvas);
+    const auto labels = DrawnLabels(*head, image, canvas);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].text, "Angle: 90.0\xC2\xB0\nRadius: 25.00mm\nLength: 157.08mm\nArea: 1963.50mm\xC2\xB2");
     EXPECT_EQ(labels[0].rect.x, 200);
@@ -63,7 +61,7 @@ TEST(FemoralHead, AngleTableWithReflexAndUnits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeImage image;
-        c.spacing ? image.SetSpacing(*c.spacing, *c.spacing) : image.ClearSpacing();
+        SetSpacingOrNone(image, c.spacing);
         const AnnotationPtr head = FigureFromXml(kType, c.points);
         g::RecordingCanvas canvas;
         head->Draw(image, canvas);
@@ -81,8 +79,7 @@ TEST(FemoralHead, LabelFlipsToTheLeftOfAnArmPointingLeft) {
     FakeImage image;
     const AnnotationPtr head = FigureFromXml(kType, {{300, 100}, {200, 100}, {300, 0}, {270, 60}});
     g::RecordingCanvas canvas;
-    head->Draw(image, canvas);
-    const auto labels = LabelCalls(canvas);
+    const auto labels = DrawnLabels(*head, image, canvas);
     ASSERT_EQ(labels.size(), 1u);
     const g::SizeF size = canvas.MeasureString(labels[0].text, *labels[0].font);
     EXPECT_DOUBLE_EQ(labels[0].rect.x, 200.0 - size.width);
@@ -100,8 +97,7 @@ TEST(FemoralHead, WrongPointCountsAreRefusedAndFivePointsUseTheGivenAnchor) {
     const AnnotationPtr head = FigureFromXml(kType, five);
     ASSERT_NE(head, nullptr);
     g::RecordingCanvas canvas;
-    head->Draw(image, canvas);
-    const auto labels = LabelCalls(canvas);
+    const auto labels = DrawnLabels(*head, image, canvas);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(labels[0].rect.x, 300);
     EXPECT_EQ(labels[0].rect.y, 400);

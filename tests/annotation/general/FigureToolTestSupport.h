@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ inline std::vector<std::string> LabelTexts(const graphics::RecordingCanvas& canv
         texts.push_back(call.text);
     }
     return texts;
+}
+
+// Draws the annotation on the recording canvas and gives the labels drawn.
+inline std::vector<graphics::DrawCall> DrawnLabels(CTarnAnnotation& annotation, CTarnImage& image,
+                                                   graphics::RecordingCanvas& canvas) {
+    annotation.Draw(image, canvas);
+    return LabelCalls(canvas);
+}
+
+// The spacing on both axes, or none.
+inline void SetSpacingOrNone(FakeImage& image, std::optional<double> spacing) {
+    spacing ? image.SetSpacing(*spacing, *spacing) : image.ClearSpacing();
 }
 
 // Whether the pixel of the image's bitmap is not black (an overlay bit).

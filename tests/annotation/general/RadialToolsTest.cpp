@@ -29,7 +29,7 @@ TEST(RadialAngle, OneClickLaysFiftyMillimetreArms) {
     };
     for (const Case& c : {Case{0.5, 100}, Case{std::nullopt, 50}, Case{0.3, 166}}) {
         FakeImage image;
-        c.spacing ? image.SetSpacing(*c.spacing, *c.spacing) : image.ClearSpacing();
+        SetSpacingOrNone(image, c.spacing);
         CAnnotationRadialAngle angle;
         EXPECT_TRUE(angle.OnLButtonDown(image, {200, 200}));
         EXPECT_EQ(angle.GetState(), CTarnAnnotation::kStateIdle);
@@ -124,13 +124,12 @@ TEST(RadialLength, OneClickLaysTheAxisAndCrossLinesAndLabelsTheirSeparation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         FakeImage image;
-        c.spacing ? image.SetSpacing(*c.spacing, *c.spacing) : image.ClearSpacing();
+        SetSpacingOrNone(image, c.spacing);
         CAnnotationRadialLength ruler;
         EXPECT_TRUE(ruler.OnLButtonDown(image, {200, 200}));
         EXPECT_EQ(ruler.GetPoints(), c.points);
         g::RecordingCanvas canvas;
-        ruler.Draw(image, canvas);
-        const auto labels = LabelCalls(canvas);
+        const auto labels = DrawnLabels(ruler, image, canvas);
         ASSERT_EQ(labels.size(), 1u);
         EXPECT_EQ(labels[0].text, c.label);
         EXPECT_EQ(labels[0].rect.x, c.points[0].x);

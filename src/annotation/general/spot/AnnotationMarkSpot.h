@@ -1,19 +1,19 @@
 // A filled disc four pen widths across, centred on the first point.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
+#include "annotation/general/OnePointTool.h"
 
 namespace mervok::tarn::annotation {
 
-class CAnnotationMarkSpot : public CTarnAnnotation {
+class CAnnotationMarkSpot : public COnePointTool {
 public:
-    CAnnotationMarkSpot() : CTarnAnnotation("TA_ANNO_MARKSPOT") {}
+    CAnnotationMarkSpot() : COnePointTool("TA_ANNO_MARKSPOT") {}
     CAnnotationMarkSpot(const CAnnotationMarkSpot&) = default;
 
-    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
-    void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
-    // Takes out the square of side 4.5 (pen width + 2) centred on the spot.
-    void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
+protected:
+    void DrawAt(graphics::Canvas& canvas, const DrawingStyle& style, POINT screen) override;
+    // Takes out the square of side 4.5 widened pen widths centred on the spot.
+    void ExcludeAt(graphics::Region& region, double widenedPenWidth, POINT screen) override;
 };
 
 } // namespace mervok::tarn::annotation
