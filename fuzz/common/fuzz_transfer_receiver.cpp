@@ -1,8 +1,9 @@
 // Feeds arbitrary sender bytes to the transfer receiver: sizes, names, resume answers and blocks.
+#include "FuzzSupport.h"
 #include "common/Log.h"
-#include "common/transfer/TransferReceiver.h"
-#include "common/transfer/TransferConnection.h"
 #include "common/TarnException.h"
+#include "common/transfer/TransferConnection.h"
+#include "common/transfer/TransferReceiver.h"
 
 #include <cstring>
 #include <filesystem>
@@ -29,20 +30,12 @@ private:
     std::size_t m_position = 0;
 };
 
-std::string Folder()
-{
-    static const std::string folder = [] {
-        char name[] = "/tmp/tarn-fuzz-receiver-XXXXXX";
-        return std::string(::mkdtemp(name)) + "/";
-    }();
-    return folder;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string folder = Folder();
+    fuzzsupport::QuietLog();
+    const std::string& folder = fuzzsupport::TemporaryFolder("receiver");
     // The first byte leaves a part file behind, so the resume handshake is explored as well.
     if (size > 0 && data[0] & 1) {
         for (const auto& entry : std::filesystem::directory_iterator(folder))

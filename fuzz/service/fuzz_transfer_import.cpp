@@ -1,7 +1,7 @@
 // Feeds arbitrary transfer files to the transfer-file import: header, extra texts, image records and
 // lengths, and the DICOM reading of every image, with a real database and viewer cache in a temporary folder.
+#include "FuzzSupport.h"
 #include "common/database/Database.h"
-#include "common/database/StderrLog.h"
 #include "service/ProcessState.h"
 #include "service/database/PrefetchSchema.h"
 #include "service/transfer/TransferImport.h"
@@ -18,15 +18,15 @@ namespace {
 const std::string& Root()
 {
     static const std::string root = [] {
-        char name[] = "/tmp/tarn-fuzz-import-XXXXXX";
-        std::string made = ::mkdtemp(name);
-        fs::create_directories(made + "/cache");
-        fs::create_directories(made + "/viewer");
-        ViewerCacheFolder = made + "/viewer/";
-        PrefetchDatabase = std::make_shared<Database>(made + "/prefetch.db", nullptr);
+        fuzzsupport::QuietLog();
+        const std::string made = fuzzsupport::TemporaryFolder("import");
+        fs::create_directories(made + "cache");
+        fs::create_directories(made + "viewer");
+        ViewerCacheFolder = made + "viewer/";
+        PrefetchDatabase = std::make_shared<Database>(made + "prefetch.db", nullptr);
         if (!CheckDB(*PrefetchDatabase))
             std::abort();
-        return made + "/";
+        return made;
     }();
     return root;
 }

@@ -4,6 +4,7 @@
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -49,6 +50,20 @@ std::string RemoveAll(std::string text, const std::string& characters)
     return out;
 }
 
+// A date or time field: one digit up to `width` digits, nothing else, and a value from `low` to `high`; a text
+// that is no date ("x/y/z", a five-digit year) must give no date rather than a padded copy of itself.
+std::optional<int> Field(const std::string& part, std::size_t width, int low, int high)
+{
+    if (part.empty() || part.size() > width ||
+        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    int value = 0;
+    std::from_chars(part.data(), part.data() + part.size(), value);
+    if (value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 std::string ToDicomDateTime(const std::string& text)
@@ -74,17 +89,18 @@ std::string ToDicomDateTime(const std::string& text)
     const std::string& month = date[0];
     const std::string& day = date[1];
     const std::string& year = date[2];
+    if (!Field(month, 2, 1, 12) || !Field(day, 2, 1, 31) || !Field(year, 4, 0, 9999))
+        return {};
     const std::string datePart = ZeroPadded(year, 4) + ZeroPadded(month, 2) + ZeroPadded(day, 2);
     if (words.size() == 1)
         return datePart + "T000000";
     const auto time = Split(words[1], ':', false);
     if (time.size() != 3)
         return {};
-    int hours = 0;
-    const auto [end, ec] = std::from_chars(time[0].data(), time[0].data() + time[0].size(), hours);
-    (void)end;
-    if (ec != std::errc())
-        hours = 0;
+    const auto parsedHours = Field(time[0], 2, 0, 23);
+    if (!parsedHours || !Field(time[1], 2, 0, 59) || !Field(time[2], 2, 0, 59))
+        return {};
+    int hours = *parsedHours;
     if (words.size() > 2) {
         const std::string marker = Lower(words[2]);
         if (marker == "pm" && hours != 12)
@@ -92,6 +108,8 @@ std::string ToDicomDateTime(const std::string& text)
         else if (marker == "am" && hours == 12)
             hours = 0;
     }
+    if (hours > 23)
+        return {};
     const std::string hourText = std::to_string(hours);
     return datePart + "T" + ZeroPadded(hourText, 2) + ZeroPadded(time[1], 2) + ZeroPadded(time[2], 2);
 }

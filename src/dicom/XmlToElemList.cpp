@@ -5,8 +5,11 @@
 #include "dicom/toolkit/DicomTag.h"
 
 #include <boost/format.hpp>
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace mervok::tarn {
 
@@ -87,16 +90,27 @@ std::string ValuesOf(const xmlcc::Element& child)
         int n = 0;
         const std::string text = count->GetValue();
         std::from_chars(text.data(), text.data() + text.size(), n);
-        std::string joined;
-        bool first = true;
-        for (int i = 0; i < n; ++i) {
-            auto value = child.FindAttribute((boost::format("value%d") % i).str());
-            if (!value)
+        // The values are the attributes value0 .. value<n-1> that are present, in the order of their numbers.
+        // They are looked up among the attributes the child has, so a count far beyond them costs nothing.
+        std::vector<std::pair<int, std::string>> values;
+        for (const auto& attribute : child.GetAttributes()) {
+            const std::string name = attribute->GetName();
+            if (name.rfind("value", 0) != 0 || name.size() == 5)
                 continue;
-            if (!first)
+            int index = -1;
+            auto [end, ec] = std::from_chars(name.data() + 5, name.data() + name.size(), index);
+            if (ec == std::errc() && end == name.data() + name.size() && index >= 0 && index < n &&
+                name == "value" + std::to_string(index))
+                values.emplace_back(index, attribute->GetValue());
+        }
+        std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string joined;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0 && values[i].first == values[i - 1].first)
+                continue;  // a repeated attribute: the first one counts, as a lookup by name finds it
+            if (i > 0)
                 joined += '\\';
-            joined += value->GetValue();
-            first = false;
+            joined += values[i].second;
         }
         return joined;
     }
@@ -120,8 +134,15 @@ bool XmlToElemList(CElementList& list, const xmlcc::ElementPtr& parent)
                     return false;
                 if (*tag == 0)
                     continue;
-                list.PutText(DicomTag{static_cast<std::uint16_t>(*tag >> 16), static_cast<std::uint16_t>(*tag & 0xFFFF)},
-                             ValuesOf(*child));
+                const DicomTag dicomTag{static_cast<std::uint16_t>(*tag >> 16), static_cast<std::uint16_t>(*tag & 0xFFFF)};
+                const std::string values = ValuesOf(*child);
+                try {
+                    list.PutText(dicomTag, values);
+                } catch (const tarnexception_t& e) {
+                    // A value the element's VR refuses leaves the element the image had.
+                    LogMessage("WARNING: XML element <%s> value [%s] refused for %s, element kept: %s\n",
+                               name.c_str(), values.c_str(), dicomTag.ToString().c_str(), e.what());
+                }
             } else if (name == "seq") {
                 auto tag = TagOf(list, *child, false);
                 if (!tag)

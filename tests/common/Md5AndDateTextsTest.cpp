@@ -66,6 +66,16 @@ TEST(DateTextsTest, ToDicomDateTime)
         {"1/5", ""},
         {"1/5/2020 10:20", ""},
         {"   ", ""},
+        // Texts that are no date give no date, never a padded copy of themselves.
+        {"x/y/z", ""},
+        {"1/5/20201", ""},
+        {"13/5/2020", ""},
+        {"1/32/2020", ""},
+        {"-1/5/2020", ""},
+        {"1/5/2020 x:y:z", ""},
+        {"1/5/2020 24:00:00", ""},
+        {"1/5/2020 10:60:00", ""},
+        {"1/5/2020 13:00:00 pm", ""},
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(ToDicomDateTime(input), expected) << "[" << input << "]";

@@ -266,7 +266,7 @@ TEST(ReportToDicomDirTest, SecondReportReplacesTheFirst)
     EXPECT_EQ(ReadWholeFile(dir.Path() / "0001" / "01" / "report.pdf"), second);
     CDicomDirectory reread(dir.Path());
     auto study = reread.Root().Children(DirRecordType::Patient)[0].Children(DirRecordType::Study)[0];
-    EXPECT_EQ(study.Elements().GetText(kTarnReportReference), "0001/01/report.pdf");
+    EXPECT_EQ(study.Elements().GetText(tags::TarnReportReference), "0001/01/report.pdf");
     EXPECT_EQ(study.Elements().GetText({0x2111, 0x0020}), "TARN PRIVATE");
 }
 
@@ -412,6 +412,37 @@ TEST(XmlToElemListTest, RefusedTagsUnknownChildrenAndMissingAttributes)
     EXPECT_FALSE(XmlToElemList(list, Xml(R"(<dicom><tag value="no element attribute"/></dicom>)")));
     EXPECT_FALSE(XmlToElemList(list, Xml(R"(<dicom><seq/></dicom>)")));
     EXPECT_FALSE(XmlToElemList(list, nullptr));
+}
+
+TEST(XmlToElemListTest, CountBeyondTheValuesPresentTakesThoseThere)
+{
+    // A count of two billion must not walk two billion names: the values are the ones the child has.
+    CElementList list;
+    EXPECT_TRUE(XmlToElemList(list, Xml(R"(<dicom>
+        <tag element="00080008" count="2147483647" value1="PRIMARY" value0="ORIGINAL" value7="AXIAL" value01="no"/>
+        <tag element="00081030" count="-5" value0="none"/>
+        <tag element="0008103E" count="1" value0="first" value1="beyond the count"/>
+    </dicom>)")));
+    EXPECT_EQ(list.GetText({0x0008, 0x0008}), "ORIGINAL\\PRIMARY\\AXIAL");
+    EXPECT_EQ(list.GetText({0x0008, 0x1030}), "");
+    EXPECT_EQ(list.GetText({0x0008, 0x103E}), "first");
+}
+
+TEST(XmlToElemListTest, AValueTheElementRefusesKeepsTheElement)
+{
+    LogCapture log;
+    CElementList list = Image("A", "1.2", "1.2.1", "1.2.1.1");
+    EXPECT_TRUE(XmlToElemList(list, Xml(R"(<dicom>
+        <tag element="00280010" value="abc"/>
+        <tag element="00280011" count="2" value0="7" value1="x"/>
+        <tag element="00100010" value="NEW^NAME"/>
+    </dicom>)")));
+    EXPECT_EQ(list.GetInteger(tags::Rows), 2);
+    EXPECT_EQ(list.GetInteger(tags::Columns), 2);
+    EXPECT_EQ(log.Count("refused for (0028,0010), element kept"), 1);
+    EXPECT_EQ(log.Count("refused for (0028,0011), element kept"), 1);
+    // The overrides after a refused one still apply.
+    EXPECT_EQ(list.GetText(kPatientName), "NEW^NAME");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -365,4 +366,212 @@ TEST(ElementLengthGuard, ValidShapesPassAndParseAsBefore)
         EXPECT_EQ(meta.transferSyntax, syntax);
         EXPECT_EQ(read.GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
     }
+}
+
+namespace {
+
+// Nested undefined-length sequences, each holding one undefined-length item, closed again.
+Bytes NestedSequences(Syntax syntax, int levels)
+{
+    Encoder open(syntax);
+    open.Element(0x0040, 0xA730, "SQ", kUndefined, {}).Marker(0xE000, kUndefined);
+    Encoder close(syntax);
+    close.Marker(0xE00D, 0).Marker(0xE0DD, 0);
+    Bytes bytes;
+    for (int i = 0; i < levels; ++i)
+        bytes.insert(bytes.end(), open.Done().begin(), open.Done().end());
+    for (int i = 0; i < levels; ++i)
+        bytes.insert(bytes.end(), close.Done().begin(), close.Done().end());
+    return bytes;
+}
+
+// Raw deflate of stored blocks: what a deflated data set holds, without a compressor.
+Bytes StoredDeflate(const Bytes& plain)
+{
+    Bytes out;
+    std::size_t at = 0;
+    do {
+        const std::size_t count = std::min<std::size_t>(plain.size() - at, 65535);
+        const bool last = at + count == plain.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(static_cast<std::uint8_t>(count));
+        out.push_back(static_cast<std::uint8_t>(count >> 8));
+        out.push_back(static_cast<std::uint8_t>(~count));
+        out.push_back(static_cast<std::uint8_t>(~count >> 8));
+        out.insert(out.end(), plain.begin() + static_cast<std::ptrdiff_t>(at),
+                   plain.begin() + static_cast<std::ptrdiff_t>(at + count));
+        at += count;
+    } while (at < plain.size());
+    return out;
+}
+
+// A Part 10 file: the meta information the toolkit writes for `syntax`, then `dataset` as given.
+Bytes Part10(const TempDir& dir, const char* syntax, const Bytes& dataset)
+{
+    CElementList empty;
+    CDicomFile::Save(empty, dir.Path() / "meta.dcm", syntax);
+    Bytes file = ReadAll(dir.Path() / "meta.dcm");
+    // A data set without elements leaves only the meta information (deflated: the end of an empty stream).
+    std::size_t metaEnd = 132;
+    while (metaEnd + 8 <= file.size() && file[metaEnd] == 0x02 && file[metaEnd + 1] == 0x00) {
+        const std::string vr(reinterpret_cast<const char*>(&file[metaEnd + 4]), 2);
+        const bool longHeader = vr == "OB" || vr == "UN" || vr == "UT";
+        metaEnd += longHeader ? 12 + (file[metaEnd + 8] | file[metaEnd + 9] << 8 | file[metaEnd + 10] << 16)
+                              : 8 + (file[metaEnd + 6] | file[metaEnd + 7] << 8);
+    }
+    file.resize(metaEnd);
+    file.insert(file.end(), dataset.begin(), dataset.end());
+    return file;
+}
+
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+// Loads `path` in a limited child: 0 when the read is refused with a text holding `expected`, 1 when it is
+// read, 2 when refused with another text; a crash or a large allocation is its own verdict.
+int LoadVerdict(const std::filesystem::path& path, const std::string& expected)
+{
+    return InLimitedChild([&] {
+        try {
+            CDicomFile::Load(path);
+            return 1;
+        } catch (const std::exception& e) {
+            const std::string text = e.what();
+            if (text.find(expected) != std::string::npos && text.find(path.string()) != std::string::npos)
+                return 0;
+            std::fprintf(stderr, "refused with: %s\n", e.what());
+            return 2;
+        }
+    });
+}
+
+} // namespace
+
+TEST(ElementLengthGuard, FilesNestedTooDeeplyAreRefusedWithoutOverflowingTheStack)
+{
+    // 10,000 nested sequences are a few hundred kilobytes; the toolkit reads each level by recursion.
+    TempDir dir;
+    const Bytes head = Encoder(Syntax::ExplicitLittle).Text(0x0010, 0x0010, "PN", "Doe^Jane").Done();
+    Bytes nested = head;
+    const Bytes levels = NestedSequences(Syntax::ExplicitLittle, 10000);
+    nested.insert(nested.end(), levels.begin(), levels.end());
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"explicit little endian", Part10(dir, ts::ExplicitLittle, nested), "nested deeper than 64 levels"},
+        {"implicit little endian", Part10(dir, ts::ImplicitLittle, [&] {
+             Bytes bytes = Encoder(Syntax::ImplicitLittle).Text(0x0010, 0x0010, "", "Doe^Jane").Done();
+             const Bytes inner = NestedSequences(Syntax::ImplicitLittle, 10000);
+             bytes.insert(bytes.end(), inner.begin(), inner.end());
+             return bytes;
+         }()), "nested deeper than 64 levels"},
+        // Deflated data is not walked before the read; the stream ends the read once it runs too deep.
+        {"deflated", Part10(dir, ts::DeflatedExplicitLittle, StoredDeflate(nested)), "nested too deeply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(dir.Path() / "nested.dcm", c.file);
+        EXPECT_EQ(LoadVerdict(dir.Path() / "nested.dcm", c.expected), 0);
+    }
+    // The same data held in memory, as the import reads it.
+    const Bytes deflated = Part10(dir, ts::DeflatedExplicitLittle, StoredDeflate(nested));
+    const int memoryVerdict = InLimitedChild([&] {
+        CElementList list;
+        FileMetaInfo info;
+        return ReadFileMetaInfo(deflated.data(), deflated.size(), list, info) ? 1 : 0;
+    });
+    EXPECT_EQ(memoryVerdict, 0);
+
+    // Nesting as deep as real data sets go is read as before, in every shape.
+    Bytes shallow = head;
+    const Bytes few = NestedSequences(Syntax::ExplicitLittle, 12);
+    shallow.insert(shallow.end(), few.begin(), few.end());
+    for (const char* syntax : {ts::ExplicitLittle, ts::DeflatedExplicitLittle}) {
+        SCOPED_TRACE(syntax);
+        const bool deflate = std::string(syntax) == ts::DeflatedExplicitLittle;
+        WriteFile(dir.Path() / "shallow.dcm", Part10(dir, syntax, deflate ? StoredDeflate(shallow) : shallow));
+        CDicomFile file = CDicomFile::Load(dir.Path() / "shallow.dcm");
+        EXPECT_EQ(file.Dataset().GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
+        int depth = 0;
+        file.Dataset().ForEach([&](const ElementInfo& info) { depth = std::max(depth, info.depth); });
+        EXPECT_EQ(depth, 12);
+    }
+}
+
+TEST(ElementLengthGuard, FileValuesLongerThanTheDataLeftAreRefusedBeforeAllocating)
+{
+    TempDir dir;
+    // A deflated data set of a few bytes declaring a 4 GB text, and the same uncompressed.
+    const Bytes oversized = Encoder(Syntax::ExplicitLittle).Element(0x0010, 0x4000, "LT", 0, {})
+                                .Element(0x0040, 0xA160, "UT", kHuge, kSmallValue).Done();
+    WriteFile(dir.Path() / "deflated.dcm", Part10(dir, ts::DeflatedExplicitLittle, StoredDeflate(oversized)));
+    WriteFile(dir.Path() / "plain.dcm", Part10(dir, ts::ExplicitLittle, oversized));
+    EXPECT_EQ(LoadVerdict(dir.Path() / "deflated.dcm", "element (0040,A160) declares a length of 4294967040 bytes"), 0);
+    EXPECT_EQ(LoadVerdict(dir.Path() / "plain.dcm", "element (0040,A160) at offset 8 declares a length of 4294967040"), 0);
+    // In memory, deflated, as the import reads it.
+    const Bytes deflated = Part10(dir, ts::DeflatedExplicitLittle, StoredDeflate(oversized));
+    EXPECT_EQ(InLimitedChild([&] {
+                  CElementList list;
+                  FileMetaInfo info;
+                  return ReadFileMetaInfo(deflated.data(), deflated.size(), list, info) ? 1 : 0;
+              }),
+              0);
+
+    // Values longer than what stays in memory, deflated or not, are read whole as before.
+    CElementList list;
+    const std::string longText(20000, 'x');
+    list.PutText(DicomTag{0x0040, 0xA160}, longText);
+    list.PutInteger(DicomTag{0x0028, 0x0010}, 100);
+    list.PutInteger(DicomTag{0x0028, 0x0011}, 100);
+    list.PutNativePixelData(Bytes(10000, 7), 8);
+    for (const char* syntax : {ts::ExplicitLittle, ts::DeflatedExplicitLittle}) {
+        SCOPED_TRACE(syntax);
+        CDicomFile::Save(list, dir.Path() / "long.dcm", syntax);
+        CDicomFile file = CDicomFile::Load(dir.Path() / "long.dcm");
+        EXPECT_EQ(file.Dataset().GetText(DicomTag{0x0040, 0xA160}), longText);
+        EXPECT_EQ(file.Dataset().GetBytes(tags::PixelData), Bytes(10000, 7));
+    }
+}
+
+TEST(ElementLengthGuard, AStraySequenceDelimiterAtTheEndIsLeftUnread)
+{
+    // A writer's stray delimiter after the last element, outside any sequence: the data set before it is read,
+    // from memory and from a file, in each uncompressed syntax.
+    TempDir dir;
+    for (Syntax syntax : {Syntax::ExplicitLittle, Syntax::ImplicitLittle, Syntax::ExplicitBig}) {
+        SCOPED_TRACE(Uid(syntax));
+        const Bytes dataset = Encoder(syntax)
+                                  .Element(0x0008, 0x1115, "SQ", kUndefined, {})
+                                  .Marker(0xE000, kUndefined).Text(0x0008, 0x1150, "UI", "1.2.3").Marker(0xE00D, 0)
+                                  .Marker(0xE0DD, 0)
+                                  .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+                                  .Marker(0xE0DD, 0)
+                                  .Done();
+        CElementList list;
+        const auto result = CDicomFile::ParseDataset(dataset, Uid(syntax), list);
+        EXPECT_TRUE(result.ok) << result.text;
+        EXPECT_EQ(list.GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
+        EXPECT_EQ(list.ItemCount(DicomTag{0x0008, 0x1115}), 1u);
+
+        WriteFile(dir.Path() / "stray.dcm", Part10(dir, Uid(syntax), dataset));
+        CDicomFile file = CDicomFile::Load(dir.Path() / "stray.dcm");
+        EXPECT_EQ(file.Dataset().GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
+        EXPECT_FALSE(file.Dataset().Has(DicomTag{0xFFFE, 0xE0DD}));
+    }
+    // A delimiter that closes the last sequence is no stray: it is read as part of it.
+    const Bytes closing = Encoder(Syntax::ExplicitLittle)
+                              .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+                              .Element(0x0040, 0xA730, "SQ", kUndefined, {})
+                              .Marker(0xE000, kUndefined).Text(0x0008, 0x1150, "UI", "1.2.3").Marker(0xE00D, 0)
+                              .Marker(0xE0DD, 0)
+                              .Done();
+    CElementList list;
+    EXPECT_TRUE(CDicomFile::ParseDataset(closing, ts::ExplicitLittle, list).ok);
+    EXPECT_EQ(list.ItemCount(DicomTag{0x0040, 0xA730}), 1u);
 }

@@ -2,6 +2,7 @@
 started in it, and a client of its pipe socket."""
 import os
 import pathlib
+import re
 import signal
 import socket
 import subprocess
@@ -9,6 +10,14 @@ import time
 
 TARN_BIN = os.environ.get("TARN_BIN", "")
 TARN_DEVTOOL = os.environ.get("TARN_DEVTOOL", "")
+
+# "[tttttttt @ dd-mm-yyyy hh:mm:ss.mmm]: " before every log line; the date is group 1.
+LOG_PREFIX = r"\[[0-9a-f]{8} @ (\d{2}-\d{2}-\d{4}) \d{2}:\d{2}:\d{2}\.\d{3}\]: "
+
+
+def strip_log_prefix(line):
+    return re.sub("^" + LOG_PREFIX, "", line)
+
 
 DEFAULT_OPTIONS = {"keepcache": 72, "checkoncall": 150, "cacheuncompressed": 0}
 
@@ -132,8 +141,35 @@ def pipe_command(root, message, timeout=5.0, read_reply=True):
             reply += chunk
 
 
-def run_devtool(*args, root=None, check=True, **kwargs):
-    env = clean_env(root) if root else dict(os.environ)
+class HttpFixture:
+    """tests/fixtures/http_fixture.py serving the files of a folder on 127.0.0.1, with the faults its doc string
+    lists (a slow, endless or broken server)."""
+
+    SCRIPT = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "http_fixture.py"
+
+    def __init__(self, folder):
+        import sys
+
+        self.folder = pathlib.Path(folder)
+        self.folder.mkdir(parents=True, exist_ok=True)
+        self.proc = subprocess.Popen([sys.executable, str(self.SCRIPT), "--root", str(self.folder)],
+                                     stdout=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline()
+        assert line.startswith("PORT "), line
+        self.port = int(line.split()[1])
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}{path}"
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def run_devtool(*args, root=None, check=True, env=None, **kwargs):
+    """Runs tarn-devtool with the install root given (or the environment given, or this one)."""
+    if env is None:
+        env = clean_env(root) if root else dict(os.environ)
     result = subprocess.run([TARN_DEVTOOL, *map(str, args)], env=env, capture_output=True, text=True, **kwargs)
     if check and result.returncode != 0:
         raise AssertionError(f"tarn-devtool {' '.join(map(str, args))} failed: {result.stderr}")

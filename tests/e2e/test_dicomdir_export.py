@@ -378,3 +378,78 @@ def test_a_kill_at_any_moment_leaves_a_valid_set_of_existing_files(tmp_path):
             instance.load()
         killed_mid_export += len(referenced) < len(files)
     assert killed_mid_export > 0, "no kill landed before the export had finished"
+
+
+@pytest.mark.parametrize("fmt", [0, 2, 3])
+def test_signed_8_bit_images_keep_their_sign(tmp_path, fmt):
+    ds = ct_dataset("S", rows=4, cols=4)
+    ds.BitsAllocated = ds.BitsStored = 8
+    ds.HighBit = 7
+    ds.PixelRepresentation = 1
+    del ds.RescaleIntercept, ds.RescaleSlope
+    values = np.array([-128, -32, -1, 0, 1, 31, 64, 127] * 2, dtype=np.int8).reshape(4, 4)
+    ds.PixelData = values.tobytes()
+    source = write(ds, tmp_path / "signed.dcm")
+    out = tmp_path / "set"
+    export(tmp_path, out, [source], "--format", fmt)
+    written = out / "0001/01/I0010001"
+    assert pydicom.dcmread(str(written)).PixelRepresentation == 1
+    assert np.array_equal(pixels_of(written, tmp_path), values)
+
+
+def test_tomosynthesis_merge_joins_only_frames_like_the_file(tmp_path):
+    first = tomo_dataset(1)
+    larger = tomo_dataset(2, rows=32, cols=32)
+    shallow = tomo_dataset(3)
+    shallow.BitsAllocated = shallow.BitsStored = 8
+    shallow.HighBit = 7
+    shallow.PixelData = bytes(range(256))
+    inverted = tomo_dataset(4)
+    inverted.PhotometricInterpretation = "MONOCHROME1"
+    like = tomo_dataset(5)
+    files = [write(ds, tmp_path / ("t%d.dcm" % n)) for n, ds in enumerate((first, larger, shallow, inverted, like))]
+    out = tmp_path / "set"
+    export(tmp_path, out, files, "--format", 1, "--merge-bto")
+    # The first and the last share one file; each unlike image is a file and a record of its own.
+    merged = pydicom.dcmread(str(out / "0001/01/I0010001"))
+    assert int(merged.NumberOfFrames) == 2
+    assert np.array_equal(merged.pixel_array, np.stack([pydicom.dcmread(str(files[0])).pixel_array,
+                                                        pydicom.dcmread(str(files[4])).pixel_array]))
+    assert len(referenced_ids(out / "DICOMDIR")) == 4
+    for path, source in zip(image_files(out)[1:], files[1:4]):
+        assert np.array_equal(pydicom.dcmread(str(path)).pixel_array, pydicom.dcmread(str(source)).pixel_array)
+    assert log_text(tmp_path).count("written as a file of its own") == 3
+    assert_valid_file_set(out, images_valid=False)
+
+
+def test_an_override_value_the_element_refuses_keeps_the_element(tmp_path):
+    source = write(ct_dataset("X"), tmp_path / "x.dcm")
+    xml = tmp_path / "ov.xml"
+    xml.write_text('<dicom><tag element="00280010" value="abc"/><tag element="00100010" value="DOE^JANE"/></dicom>')
+    out = tmp_path / "out.dcm"
+    run_devtool("xml2elem", source, xml, out, root=tmp_path)
+    ds = pydicom.dcmread(str(out))
+    assert ds.Rows == 16
+    assert str(ds.PatientName) == "DOE^JANE"
+    assert np.array_equal(ds.pixel_array, pydicom.dcmread(str(source)).pixel_array)
+    assert "refused for (0028,0010), element kept" in log_text(tmp_path)
+
+
+@pytest.mark.parametrize("text", ["x/y/z", "1/5/20201", "13/40/2020", "1/5/2020 25:00:00"])
+def test_dicom_datetime_of_a_text_that_is_no_date_is_empty(tmp_path, text):
+    result = run_devtool("dicom-datetime", text, "1/5/2020", root=tmp_path)
+    assert result.stdout.split("\n") == ["", "20200105T000000", ""]
+
+
+def test_a_stray_sequence_delimiter_at_the_end_is_read_and_not_exported(tmp_path):
+    source = write(ct_dataset("D"), tmp_path / "d.dcm")
+    stray = tmp_path / "stray.dcm"
+    stray.write_bytes(source.read_bytes() + b"\xfe\xff\xdd\xe0\x00\x00\x00\x00")
+    assert tool("dcmdump", stray, check=False).returncode != 0  # DCMTK refuses such a file as it is
+    out = tmp_path / "set"
+    result = export(tmp_path, out, [stray], "--format", 1)
+    assert "exported 1 of 1" in result.stdout
+    written = out / "0001/01/I0010001"
+    assert not written.read_bytes().endswith(b"\xfe\xff\xdd\xe0\x00\x00\x00\x00")
+    assert np.array_equal(pixels_of(written, tmp_path), pydicom.dcmread(str(source)).pixel_array)
+    assert_valid_file_set(out)

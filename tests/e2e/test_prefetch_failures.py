@@ -1,20 +1,24 @@
 """An image the server does not have: counted down and given up."""
+import struct
 import time
 
-from harness import db_rows, pipe_command, prefetch_document, publish_study, wait_until
+from harness import clean_env, db_rows, pipe_command, prefetch_document, publish_study, wait_until
 
 
 def test_missing_image_counts_down_to_minus_25_and_is_not_asked_again(root, service, server):
     study = publish_study(server, "P1", "9.1", {"9.1.1": ["9.1.1.1", "9.1.1.2"]}, missing=("9.1.1.2",))
     server.bodies["/list.xml"] = prefetch_document(server.url("/img/"), [study])
-    s = service().wait_ready()
+    # Load-thread passes of 100 ms instead of a second: 25 attempts take seconds.
+    env = clean_env(root.path)
+    env["TARN_TEST_SECOND_MS"] = "100"
+    s = service(env=env).wait_ready()
     pipe_command(root, "add " + server.url("/list.xml"))
     missing_path = "/img/P1/9.1/9.1.1/9.1.1.2"
     assert wait_until(lambda: db_rows(root, "select progress from tarn_images where uid='9.1.1.2'") == [(-25,)],
-                      timeout=60)
+                      timeout=30)
     asked = server.count(missing_path)
     assert asked == 25
-    time.sleep(3)
+    time.sleep(1)  # ten passes
     assert server.count(missing_path) == asked
     log = root.log()
     assert "ERROR: Loading Failed 9.1.1.2 attempts 1" in log
@@ -23,4 +27,36 @@ def test_missing_image_counts_down_to_minus_25_and_is_not_asked_again(root, serv
     assert not (root.cache / "9.1" / "9.1.1.2").exists()
     assert (root.cache / "9.1" / "9.1.1.1").exists()
     assert pipe_command(root, "status 9.1") == b"37\x00"  # (100 + -25) / 2, as an integer mean
+    s.stop()
+
+
+def nested_sequences(levels):
+    """Undefined-length sequences nested `levels` deep (explicit VR little endian), closed again."""
+    opening = (struct.pack("<HH", 0xFFFA, 0xFFFA) + b"SQ\0\0" + struct.pack("<I", 0xFFFFFFFF)
+               + struct.pack("<HHI", 0xFFFE, 0xE000, 0xFFFFFFFF))
+    closing = struct.pack("<HHI", 0xFFFE, 0xE00D, 0) + struct.pack("<HHI", 0xFFFE, 0xE0DD, 0)
+    return opening * levels + closing * levels
+
+
+def test_an_image_nested_too_deep_is_a_failed_attempt_and_the_service_goes_on(root, service, server):
+    study = publish_study(server, "P1", "9.2", {"9.2.1": ["9.2.1.1", "9.2.1.2"]})
+    nested_path = "/img/P1/9.2/9.2.1/9.2.1.2"
+    server.bodies[nested_path] += nested_sequences(10000)  # about 360 KB
+    server.bodies["/list.xml"] = prefetch_document(server.url("/img/"), [study])
+    s = service().wait_ready()
+    pipe_command(root, "add " + server.url("/list.xml"))
+
+    def progress(uid):
+        rows = db_rows(root, "select progress from tarn_images where uid=?", (uid,))
+        return rows[0][0] if rows else None
+
+    # Counted down attempt after attempt by the same process: the first did not take it down.
+    assert wait_until(lambda: (progress("9.2.1.2") or 0) <= -2, timeout=60), root.log()
+    assert s.proc.poll() is None
+    assert progress("9.2.1.1") == 100
+    log = root.log()
+    assert "nested deeper than 64 levels" in log
+    assert "ERROR: Loading Failed 9.2.1.2 attempts 1" in log
+    assert "ERROR: Loading Failed 9.2.1.2 attempts 2" in log
+    assert not (root.cache / "9.2" / "9.2.1.2").exists()
     s.stop()

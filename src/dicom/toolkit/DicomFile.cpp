@@ -1,7 +1,7 @@
 #include "dicom/toolkit/DicomFile.h"
 
 #include "common/TarnException.h"
-#include "common/UniqueFd.h"
+#include "common/TempFileBeside.h"
 #include "dicom/toolkit/Dictionary.h"
 #include "dicom/toolkit/ElementLengthGuard.h"
 #include "dicom/toolkit/ElementListImpl.h"
@@ -9,7 +9,13 @@
 #include "dicom/toolkit/Uid.h"
 
 #include <boost/format.hpp>
+#include <algorithm>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -33,6 +39,82 @@ E_TransferSyntax XferOf(std::string_view uid)
     return DcmXfer(std::string(uid).c_str()).getXfer();
 }
 
+std::string WholeBuffer(std::size_t size)
+{
+    return boost::str(boost::format("the %u bytes of the whole buffer") % size);
+}
+
+// Where a file's data set starts and how it is encoded, from its meta information (none: at the start, detected).
+struct FileLayout {
+    bool opened = false;
+    std::string text;       // why the file could not be opened
+    bool known = false;     // the meta information was read (or found missing) and the fields below hold
+    offile_off_t datasetOffset = 0;
+    std::string transferSyntax;
+    bool deflated = false;
+};
+
+FileLayout ReadLayout(const std::filesystem::path& path)
+{
+    FileLayout layout;
+    DcmInputFileStream stream(OFFilename(path.c_str()));
+    if (stream.status().bad()) {
+        layout.text = stream.status().text();
+        return layout;
+    }
+    layout.opened = true;
+    DcmMetaInfo meta;
+    meta.transferInit();
+    // The group holds no long values; anything it declares longer stays in the file.
+    const OFCondition cond = meta.read(stream, EXS_Unknown, EGL_noChange, kMaxLoadedValueLength);
+    meta.transferEnd();
+    if (cond.bad())
+        return layout;  // the toolkit's read reports it
+    layout.known = true;
+    layout.datasetOffset = stream.tell();
+    OFString uid;
+    if (meta.findAndGetOFString(DCM_TransferSyntaxUID, uid).good())
+        layout.transferSyntax = uid.c_str();
+    layout.deflated = DcmXfer(XferOf(layout.transferSyntax)).getStreamCompression() != ESC_none;
+    return layout;
+}
+
+// The number of bytes the deflated data set that `stream` holds inflates to, as a read limit: no value of the
+// data set can be longer. Counted, not kept.
+Uint32 InflatedReadLimit(DcmInputStream& stream)
+{
+    if (stream.status().bad() || stream.installCompressionFilter(ESC_zlib).bad())
+        return 0;
+    std::uint64_t total = 0;
+    while (const offile_off_t skipped = stream.skip(1 << 20))
+        total += static_cast<std::uint64_t>(skipped);
+    return static_cast<Uint32>(std::min<std::uint64_t>(total, DCM_UndefinedLength - 1));
+}
+
+std::string InflatedSize(Uint32 size)
+{
+    return boost::str(boost::format("the %u bytes the data set inflates to") % size);
+}
+
+// The nesting and length walk over the uncompressed data set of a file, mapped rather than read; nothing when
+// the file cannot be mapped (the toolkit's read reports what is wrong with it).
+std::optional<DataSetCheck> CheckInPlace(const std::filesystem::path& path, const FileLayout& layout)
+{
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || info.st_size <= layout.datasetOffset)
+        return std::nullopt;
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+    if (mapped == MAP_FAILED)
+        return std::nullopt;
+    const std::unique_ptr<void, std::function<void(void*)>> unmap(mapped, [size](void* p) { ::munmap(p, size); });
+    const auto* bytes = static_cast<const std::uint8_t*>(mapped);
+    return CheckDataSet(std::span<const std::uint8_t>(bytes + layout.datasetOffset,
+                                                      size - static_cast<std::size_t>(layout.datasetOffset)),
+                        layout.transferSyntax);
+}
+
 } // namespace
 
 CDicomFile::CDicomFile() = default;
@@ -40,10 +122,39 @@ CDicomFile::CDicomFile() = default;
 CDicomFile CDicomFile::Load(const std::filesystem::path& path)
 {
     InitDicomToolkit();
+    auto fail = [&](const std::string& why) {
+        TARN_THROW(boost::format("unable to read DICOM file [%s]: %s") % path.string() % why);
+    };
+    const FileLayout layout = ReadLayout(path);
+    if (!layout.opened)
+        fail(layout.text);
+    // Checked before the toolkit reads anything: an uncompressed data set is walked for nesting and lengths in
+    // place; a deflated one is measured, so that no value longer than what it inflates to is allocated.
+    Uint32 readLimit = kMaxLoadedValueLength;
+    std::optional<offile_off_t> end;
+    if (layout.deflated) {
+        DcmInputFileStream deflated(OFFilename(path.c_str()), layout.datasetOffset);
+        readLimit = InflatedReadLimit(deflated);
+    } else if (layout.known) {
+        if (auto check = CheckInPlace(path, layout)) {
+            if (check->refusal)
+                fail(*check->refusal);
+            end = layout.datasetOffset + static_cast<offile_off_t>(check->readLength);
+        }
+    }
     auto root = std::make_shared<DcmFileFormat>();
-    OFCondition cond = root->loadFile(path.c_str(), EXS_Unknown, EGL_noChange, kMaxLoadedValueLength, ERM_autoDetect);
+    CGuardedFileStream stream(path, end);
+    if (stream.status().bad())
+        fail(stream.status().text());
+    root->transferInit();
+    OFCondition cond = root->read(stream, EXS_Unknown, EGL_noChange, readLimit);
+    root->transferEnd();
+    if (stream.NestedTooDeep())
+        fail(NestedTooDeepText());
+    if (auto refused = TakeRefusedElements(*root->getDataset(), InflatedSize(readLimit)))
+        fail(*refused);
     if (cond.bad())
-        TARN_THROW(boost::format("unable to read DICOM file [%s]: %s") % path.string() % cond.text());
+        fail(cond.text());
     CDicomFile file;
     file.m_dataset = CElementList(ImplOver(root, root->getDataset()));
     file.m_path = path;
@@ -119,27 +230,17 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
     if (cond.bad())
         TARN_THROW(boost::format("unable to write [%s]: meta information: %s") % path.string() % cond.text());
 
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    cond = fileFormat.saveFile(temporary.c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
+    TempFileBeside temporary(path.string());
+    if (!temporary.IsOpen())
+        TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
+    temporary.Close();  // the toolkit writes the file under its temporary name itself
+    cond = fileFormat.saveFile(temporary.TempPath().c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
                                EWM_dontUpdateMeta);
-    if (cond.bad()) {
-        std::filesystem::remove(temporary, ec);
+    if (cond.bad())
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % cond.text());
-    }
     // On disk before it takes the name: after a crash the name holds the old file or the whole new one.
-    if (durability == Durability::Synced) {
-        UniqueFd written(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!written || ::fsync(written.Get()) != 0) {
-            std::filesystem::remove(temporary, ec);
-            TARN_THROW(boost::format("unable to write [%s]: flushing failed") % path.string());
-        }
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        TARN_THROW(boost::format("unable to write [%s]: rename failed") % path.string());
-    }
+    if (!temporary.Commit(durability == Durability::Synced))
+        TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
 }
 
 CElementList CDicomFile::ParseMetaGroup(std::span<const std::uint8_t> bytes)
@@ -153,8 +254,8 @@ CElementList CDicomFile::ParseMetaGroup(std::span<const std::uint8_t> bytes)
     root->read(stream, EXS_Unknown, EGL_noChange, stream.ReadLimit());
     root->transferEnd();
     // An element of the group too long for the bytes ends what is kept of it.
-    TakeRefusedElements(*group, bytes.size());
-    TakeRefusedElements(*root->getDataset(), bytes.size());
+    TakeRefusedElements(*group, WholeBuffer(bytes.size()));
+    TakeRefusedElements(*root->getDataset(), WholeBuffer(bytes.size()));
     return CElementList(ImplOver(root, group));
 }
 
@@ -166,20 +267,33 @@ CDicomFile::ParseResult CDicomFile::ParseDataset(std::span<const std::uint8_t> b
     auto& impl = list.impl();
     if (impl.item != impl.root->getDataset())
         TARN_THROW("a data set can only be parsed into a whole element list");
-    if (auto oversized = FindOversizedElement(bytes, transferSyntax)) {
-        result.text = std::move(*oversized);
+    const DataSetCheck check = CheckDataSet(bytes, transferSyntax);
+    if (check.refusal) {
+        result.text = *check.refusal;
         return result;
     }
+    bytes = bytes.first(check.readLength);
     DcmDataset* data = impl.root->getDataset();
     E_TransferSyntax xfer = XferOf(transferSyntax);
-    // A deflated data set inflates to more than its bytes, so the buffer's size says nothing of its values: only
-    // an undefined length on a value is refused there.
+    // A deflated data set inflates to more than its bytes, so the buffer's size says nothing of its values: what
+    // it inflates to does.
     const bool deflated = DcmXfer(xfer).getStreamCompression() != ESC_none;
+    Uint32 readLimit = 0;
+    if (deflated) {
+        CGuardedBufferStream measured(bytes);
+        readLimit = InflatedReadLimit(measured);
+    }
     CGuardedBufferStream stream(bytes);
+    if (!deflated)
+        readLimit = stream.ReadLimit();
     data->transferInit();
-    OFCondition cond = data->read(stream, xfer, EGL_noChange, deflated ? DCM_UndefinedLength - 1 : stream.ReadLimit());
+    OFCondition cond = data->read(stream, xfer, EGL_noChange, readLimit);
     data->transferEnd();
-    if (auto refused = TakeRefusedElements(*data, bytes.size())) {
+    if (stream.NestedTooDeep()) {
+        result.text = NestedTooDeepText();
+        return result;
+    }
+    if (auto refused = TakeRefusedElements(*data, deflated ? InflatedSize(readLimit) : WholeBuffer(bytes.size()))) {
         result.text = std::move(*refused);
         return result;
     }

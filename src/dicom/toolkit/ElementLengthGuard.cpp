@@ -10,10 +10,10 @@ namespace mervok::tarn {
 namespace {
 
 constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFF;
-constexpr std::uint16_t kItemGroup = 0xFFFE;
-constexpr std::uint16_t kItem = 0xE000;
-constexpr std::uint16_t kItemDelimiter = 0xE00D;
-constexpr std::uint16_t kSequenceDelimiter = 0xE0DD;
+constexpr std::uint16_t kItemGroup = tags::Item.group;
+constexpr std::uint16_t kItem = tags::Item.element;
+constexpr std::uint16_t kItemDelimiter = tags::ItemDelimitationItem.element;
+constexpr std::uint16_t kSequenceDelimiter = tags::SequenceDelimitationItem.element;
 // Far deeper than any real data set nests; deeper input is refused rather than walked (or read) without end.
 constexpr int kMaxDepth = 64;
 
@@ -90,6 +90,8 @@ public:
                     pos += 8;
                     return Outcome::Done;
                 }
+                if (depth == 0 && key.getElement() == kSequenceDelimiter && pos + 8 == end && U32(pos + 4, enc) == 0)
+                    m_strayDelimiterAt = pos;
                 return Outcome::Stop;
             }
             std::size_t header = 8;
@@ -153,6 +155,8 @@ public:
     }
 
     const std::string& Text() const { return m_text; }
+    // Where a sequence delimiter stands alone as the data set's last 8 bytes.
+    std::optional<std::size_t> StrayDelimiterAt() const { return m_strayDelimiterAt; }
 
 private:
     // The items of a sequence, each a data set; an undefined-length sequence ends at its delimiter.
@@ -240,6 +244,7 @@ private:
 
     std::span<const std::uint8_t> m_bytes;
     std::string m_text;
+    std::optional<std::size_t> m_strayDelimiterAt;
 };
 
 // The toolkit's own guess of the encoding, for a data set whose transfer syntax is not known.
@@ -259,22 +264,26 @@ E_TransferSyntax DetectedSyntax(std::span<const std::uint8_t> bytes)
 
 } // namespace
 
-std::optional<std::string> FindOversizedElement(std::span<const std::uint8_t> bytes, std::string_view transferSyntax)
+DataSetCheck CheckDataSet(std::span<const std::uint8_t> bytes, std::string_view transferSyntax)
 {
+    DataSetCheck check;
+    check.readLength = bytes.size();
     if (bytes.empty())
-        return std::nullopt;
+        return check;
     E_TransferSyntax syntax = DcmXfer(std::string(transferSyntax).c_str()).getXfer();
     if (syntax == EXS_Unknown)
         syntax = DetectedSyntax(bytes);
     const DcmXfer xfer(syntax);
     if (xfer.getStreamCompression() != ESC_none)
-        return std::nullopt;
+        return check;
     Walker walker(bytes);
     std::size_t pos = 0;
     if (walker.Dataset(pos, bytes.size(), Encoding{xfer.isExplicitVR() == OFTrue, xfer.isBigEndian() == OFTrue}, 0,
                        false) == Outcome::Refused)
-        return walker.Text();
-    return std::nullopt;
+        check.refusal = walker.Text();
+    else if (auto stray = walker.StrayDelimiterAt())
+        check.readLength = *stray;
+    return check;
 }
 
 } // namespace mervok::tarn

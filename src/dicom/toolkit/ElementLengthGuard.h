@@ -12,11 +12,18 @@
 
 namespace mervok::tarn {
 
-// Walks `bytes` as a data set in `transferSyntax` (an unknown one is detected as the toolkit does) and gives a
-// text naming the first element whose defined length exceeds the bytes that remain, with the element's tag,
-// its length and the bytes left; nothing when none is found. Deflated data sets are left to the toolkit.
-// Where the encoding takes a turn the walk does not follow (a stray delimiter, a sequence holding no items) it
-// stops without a verdict and the toolkit judges the rest as before.
-std::optional<std::string> FindOversizedElement(std::span<const std::uint8_t> bytes, std::string_view transferSyntax);
+struct DataSetCheck {
+    // A text naming the first element whose defined length exceeds the bytes that remain (with the element's
+    // tag, its length and the bytes left), or the offset where the data set nests too deep; nothing when none.
+    std::optional<std::string> refusal;
+    // The bytes to hand to the toolkit: all of them, or all but a sequence delimiter that stands alone at the
+    // very end of the data set, outside any sequence (a writer's stray; the toolkit would refuse the whole).
+    std::size_t readLength = 0;
+};
+
+// Walks `bytes` as a data set in `transferSyntax` (an unknown one is detected as the toolkit does). Deflated data
+// sets are left to the toolkit. Where the encoding takes a turn the walk does not follow (a stray delimiter
+// before the end, a sequence holding no items) it stops without a verdict and the toolkit judges the rest.
+DataSetCheck CheckDataSet(std::span<const std::uint8_t> bytes, std::string_view transferSyntax);
 
 } // namespace mervok::tarn

@@ -1,5 +1,6 @@
 #include "dicom/toolkit/ElementListImpl.h"
 
+#include "common/LittleEndian.h"
 #include "common/TarnException.h"
 #include "dicom/toolkit/DecimalText.h"
 #include "dicom/toolkit/Dictionary.h"
@@ -94,7 +95,9 @@ std::string CreatorOf(const CElementList::Impl& impl, DicomTag tag)
 }
 
 // A new empty element for the tag with the dictionary's VR, inserted in place of any old one.
-DcmElement* NewElement(CElementList::Impl& impl, DicomTag tag)
+// A new element for `tag`, not yet in the list: it takes the place of the old one only once its value was
+// accepted (Insert), so a value the VR refuses leaves the list as it was.
+std::unique_ptr<DcmElement> NewElement(CElementList::Impl& impl, DicomTag tag)
 {
     std::string creator = CreatorOf(impl, tag);
     if (creator.empty() && tag.group == 0x2111 && tag.element >= 0x1000) {
@@ -119,12 +122,16 @@ DcmElement* NewElement(CElementList::Impl& impl, DicomTag tag)
     OFCondition cond = DcmItem::newDicomElementWithVR(element, dcmTag);
     if (element == nullptr)
         TARN_THROW(boost::format("unable to create element %s: %s") % tag.ToString() % cond.text());
-    cond = impl.item->insert(element, OFTrue);
-    if (cond.bad()) {
-        delete element;
+    return std::unique_ptr<DcmElement>(element);
+}
+
+// Puts `element` into the list in place of any element of its tag.
+void Insert(CElementList::Impl& impl, DicomTag tag, std::unique_ptr<DcmElement> element)
+{
+    OFCondition cond = impl.item->insert(element.get(), OFTrue);
+    if (cond.bad())
         TARN_THROW(boost::format("unable to insert element %s: %s") % tag.ToString() % cond.text());
-    }
-    return element;
+    element.release();  // owned by the list now
 }
 
 void Check(OFCondition cond, DicomTag tag, const char* what)
@@ -195,7 +202,7 @@ void Walk(DcmItem* item, int depth, const std::function<void(const ElementInfo&)
             visit(info);
             for (unsigned long j = 0; j < sequence->card(); ++j) {
                 ElementInfo itemInfo;
-                itemInfo.tag = DicomTag{0xFFFE, 0xE000};
+                itemInfo.tag = tags::Item;
                 itemInfo.isItem = true;
                 itemInfo.depth = depth + 1;
                 itemInfo.length = sequence->getItem(j)->card();
@@ -427,7 +434,7 @@ std::optional<std::vector<std::uint8_t>> CElementList::GetBytes(DicomTag tag) co
 
 void CElementList::PutText(DicomTag tag, std::string_view value)
 {
-    DcmElement* element = NewElement(*m_impl, tag);
+    auto element = NewElement(*m_impl, tag);
     std::string text(value);
     if (IsTextVR(element->ident())) {
         Check(element->putOFStringArray(OFString(text.c_str(), text.size())), tag, "text");
@@ -439,11 +446,12 @@ void CElementList::PutText(DicomTag tag, std::string_view value)
     } else {
         Check(element->putString(text.c_str()), tag, "text");
     }
+    Insert(*m_impl, tag, std::move(element));
 }
 
 void CElementList::PutInteger(DicomTag tag, long long value)
 {
-    DcmElement* element = NewElement(*m_impl, tag);
+    auto element = NewElement(*m_impl, tag);
     switch (element->ident()) {
     case EVR_US: Check(element->putUint16(static_cast<Uint16>(value)), tag, "an integer"); break;
     case EVR_SS: Check(element->putSint16(static_cast<Sint16>(value)), tag, "an integer"); break;
@@ -453,22 +461,23 @@ void CElementList::PutInteger(DicomTag tag, long long value)
     case EVR_FD: Check(element->putFloat64(static_cast<Float64>(value)), tag, "an integer"); break;
     default: Check(element->putString(std::to_string(value).c_str()), tag, "an integer"); break;
     }
+    Insert(*m_impl, tag, std::move(element));
 }
 
 void CElementList::PutDouble(DicomTag tag, double value) { PutDoubles(tag, std::span<const double>(&value, 1)); }
 
 void CElementList::PutDoubles(DicomTag tag, std::span<const double> values)
 {
-    DcmElement* element = NewElement(*m_impl, tag);
+    auto element = NewElement(*m_impl, tag);
     switch (element->ident()) {
     case EVR_FL:
         for (std::size_t i = 0; i < values.size(); ++i)
             Check(element->putFloat32(static_cast<Float32>(values[i]), i), tag, "a number");
-        return;
+        break;
     case EVR_FD:
         for (std::size_t i = 0; i < values.size(); ++i)
             Check(element->putFloat64(values[i], i), tag, "a number");
-        return;
+        break;
     case EVR_US: case EVR_SS: case EVR_UL: case EVR_SL:
         for (std::size_t i = 0; i < values.size(); ++i) {
             OFCondition cond = element->ident() == EVR_US   ? element->putUint16(static_cast<Uint16>(values[i]), i)
@@ -477,7 +486,7 @@ void CElementList::PutDoubles(DicomTag tag, std::span<const double> values)
                                                             : element->putSint32(static_cast<Sint32>(values[i]), i);
             Check(cond, tag, "a number");
         }
-        return;
+        break;
     default: {
         std::string text;
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -489,6 +498,7 @@ void CElementList::PutDoubles(DicomTag tag, std::span<const double> values)
         Check(element->putString(text.c_str()), tag, "a number");
     }
     }
+    Insert(*m_impl, tag, std::move(element));
 }
 
 void CElementList::PutDate(DicomTag tag, const DicomDate& date)
@@ -506,8 +516,9 @@ void CElementList::PutPersonName(DicomTag tag, const PersonName& name)
 
 void CElementList::PutBytes(DicomTag tag, std::span<const std::uint8_t> bytes)
 {
-    DcmElement* element = NewElement(*m_impl, tag);
+    auto element = NewElement(*m_impl, tag);
     Check(element->putUint8Array(bytes.data(), static_cast<unsigned long>(bytes.size())), tag, "bytes");
+    Insert(*m_impl, tag, std::move(element));
 }
 
 std::size_t CElementList::ItemCount(DicomTag sequence) const
@@ -544,11 +555,10 @@ CElementList CElementList::AppendItem(DicomTag sequence)
 
 void CElementList::PutEmptySequence(DicomTag sequence)
 {
-    DcmElement* element = NewElement(*m_impl, sequence);
-    if (element->ident() != EVR_SQ) {
-        m_impl->item->findAndDeleteElement(ToKey(sequence), OFFalse, OFFalse);
+    auto element = NewElement(*m_impl, sequence);
+    if (element->ident() != EVR_SQ)
         TARN_THROW(boost::format("element %s is no sequence") % sequence.ToString());
-    }
+    Insert(*m_impl, sequence, std::move(element));
 }
 
 void CElementList::ForEach(const std::function<void(const ElementInfo&)>& visit) const { Walk(m_impl->item, 0, visit); }
@@ -597,10 +607,10 @@ PixelValueSource CElementList::PixelValue(std::string_view transferSyntax) const
             DcmPixelItem* item = nullptr;
             sequence->getItem(item, i);
             auto bytes = RawBytes(item);
-            AppendItemHeader(source.bytes, 0xE000, static_cast<std::uint32_t>(bytes.size()));
+            AppendItemHeader(source.bytes, tags::Item.element, static_cast<std::uint32_t>(bytes.size()));
             source.bytes.insert(source.bytes.end(), bytes.begin(), bytes.end());
         }
-        AppendItemHeader(source.bytes, 0xE0DD, 0);
+        AppendItemHeader(source.bytes, tags::SequenceDelimitationItem.element, 0);
         return source;
     }
     if (const DcmInputFileStreamFactory* factory = FileFactory(pixel)) {
@@ -659,11 +669,9 @@ void CElementList::PutEncapsulatedPixelData(std::span<const std::uint8_t> bytes,
     auto sequence = std::make_unique<DcmPixelSequence>(DcmTag(DCM_PixelSequenceTag));
     std::size_t position = 0;
     while (position + 8 <= bytes.size()) {
-        std::uint16_t group = static_cast<std::uint16_t>(bytes[position] | (bytes[position + 1] << 8));
-        std::uint16_t element = static_cast<std::uint16_t>(bytes[position + 2] | (bytes[position + 3] << 8));
-        std::uint64_t length = static_cast<std::uint64_t>(bytes[position + 4]) | (bytes[position + 5] << 8) |
-                               (bytes[position + 6] << 16) | (static_cast<std::uint64_t>(bytes[position + 7]) << 24);
-        if (group != 0xFFFE || element != 0xE000)
+        const DicomTag tag{ReadLittleEndian16(bytes.data() + position), ReadLittleEndian16(bytes.data() + position + 2)};
+        std::uint64_t length = ReadLittleEndian32(bytes.data() + position + 4);
+        if (tag != tags::Item)
             break;
         position += 8;
         if (length > bytes.size() - position)

@@ -41,7 +41,58 @@ DcmInputStreamFactory* CGuardedBufferStream::newFactory() const
     return new CRefusedValue();
 }
 
-std::optional<std::string> TakeRefusedElements(DcmItem& item, std::size_t bufferSize)
+CGuardedFileStream::CGuardedFileStream(const std::filesystem::path& path, std::optional<offile_off_t> end)
+    : CNestingGuarded<DcmInputFileStream>(OFFilename(path.c_str())), m_end(end)
+{
+}
+
+offile_off_t CGuardedFileStream::Left() const
+{
+    if (!m_end)
+        return std::numeric_limits<offile_off_t>::max();
+    return std::max<offile_off_t>(0, *m_end - tell());
+}
+
+OFBool CGuardedFileStream::eos()
+{
+    return Left() == 0 || CNestingGuarded<DcmInputFileStream>::eos();
+}
+
+offile_off_t CGuardedFileStream::avail()
+{
+    return std::min(Left(), CNestingGuarded<DcmInputFileStream>::avail());
+}
+
+offile_off_t CGuardedFileStream::read(void* buf, offile_off_t buflen)
+{
+    return CNestingGuarded<DcmInputFileStream>::read(buf, std::min(buflen, Left()));
+}
+
+offile_off_t CGuardedFileStream::skip(offile_off_t skiplen)
+{
+    return CNestingGuarded<DcmInputFileStream>::skip(std::min(skiplen, Left()));
+}
+
+OFCondition CGuardedFileStream::installCompressionFilter(E_StreamCompression filterType)
+{
+    OFCondition cond = DcmInputFileStream::installCompressionFilter(filterType);
+    m_compressed = m_compressed || cond.good();
+    return cond;
+}
+
+DcmInputStreamFactory* CGuardedFileStream::newFactory() const
+{
+    if (m_compressed)
+        return new CRefusedValue();
+    return DcmInputFileStream::newFactory();
+}
+
+std::string NestedTooDeepText()
+{
+    return "the data set is nested too deeply to be read";
+}
+
+std::optional<std::string> TakeRefusedElements(DcmItem& item, const std::string& available)
 {
     std::vector<DcmObject*> refused;
     DcmStack stack;
@@ -57,8 +108,8 @@ std::optional<std::string> TakeRefusedElements(DcmItem& item, std::size_t buffer
     const std::string declared = length == DCM_UndefinedLength
                                      ? std::string("an undefined length")
                                      : boost::str(boost::format("a length of %u bytes") % length);
-    std::string text = boost::str(boost::format("element %s declares %s, more than the %u bytes of the whole buffer") %
-                                  DicomTag{key.getGroup(), key.getElement()}.ToString() % declared % bufferSize);
+    std::string text = boost::str(boost::format("element %s declares %s, more than %s") %
+                                  DicomTag{key.getGroup(), key.getElement()}.ToString() % declared % available);
     for (DcmObject* element : refused) {
         DcmObject* parent = element->getParent();
         if (auto* container = dynamic_cast<DcmItem*>(parent))

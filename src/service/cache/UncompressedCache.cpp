@@ -91,7 +91,7 @@ void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cance
         target->info = source->info;
         target->add(list, &meta);
         try {
-            // Written as <file>.tmp and renamed over the cache file in one step.
+            // Written under a temporary name and renamed over the cache file in one step.
             CDicomFile::Save(list, cacheFile, ts::ExplicitLittle, meta.sourceAeTitle);
             finish.success = true;
         } catch (const tarnexception_t& e) {

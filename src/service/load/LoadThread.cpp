@@ -101,6 +101,8 @@ void WorkOn(const image_info_t& entry)
     }
 }
 
+} // namespace
+
 // The user's pause ends by itself after kMaxPausedPasses passes; the burn thread's lasts as long as it burns.
 bool PassIsPaused()
 {
@@ -118,8 +120,6 @@ bool PassIsPaused()
     }
     return userPause || BurnPauseFlag;
 }
-
-} // namespace
 
 std::size_t DownloadWorkerCount(unsigned hardwareThreads)
 {
@@ -204,11 +204,11 @@ void LoadThread()
         while (!boost::this_thread::interruption_requested()) {
             if (!PassIsPaused()) {
                 QueuePendingImages(QueuedRowLimit(workerCount));
-                LoadWake.WaitFor(std::chrono::milliseconds(1000));
+                LoadWake.WaitFor(ServiceSecond());
             } else {
                 ImageQueue.Replace({});  // nothing new starts while paused
                 // Paused passes keep their full second: the pause ends by itself after a number of them.
-                InterruptibleSleep(std::chrono::milliseconds(1000));
+                InterruptibleSleep(ServiceSecond());
             }
         }
     } catch (const boost::thread_interrupted&) {

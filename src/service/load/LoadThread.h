@@ -11,6 +11,9 @@ std::size_t QueuedRowLimit(std::size_t workers);
 
 // One pass of the load thread's queuing (without the pause bookkeeping): the best pending rows into the queue.
 void QueuePendingImages(std::size_t limit);
+// One pass's pause bookkeeping: true while the user's pause or the burn thread's holds. Each paused pass counts
+// towards the end of the user's pause, which clears itself after 180 passes.
+bool PassIsPaused();
 // Thread procedures: the load thread starts, interrupts and joins its workers itself.
 void LoadThread();
 void LoadImageThread();

@@ -22,12 +22,7 @@
 
 namespace {
 
-using mervok::tarn::DicomTag;
-
-constexpr DicomTag kStudyInstanceUid{0x0020, 0x000D};
-constexpr DicomTag kSopInstanceUid{0x0008, 0x0018};
-constexpr DicomTag kStudyDate{0x0008, 0x0020};
-constexpr DicomTag kPatientName{0x0010, 0x0010};
+namespace tags = mervok::tarn::tags;
 
 // The whole import is one transaction under DatabaseLock. Leaving without a commit rolls it back and
 // removes the cache files this import created, so no image is left in the cache without its row.
@@ -68,7 +63,7 @@ private:
 
 std::string DateText(const mervok::tarn::CElementList& list)
 {
-    const auto date = list.GetDate(kStudyDate);
+    const auto date = list.GetDate(tags::StudyDate);
     return (boost::format("%02d/%02d/%d") % (date ? date->month : 0) % (date ? date->day : 0) %
             (date ? date->year : 0))
         .str();
@@ -76,7 +71,7 @@ std::string DateText(const mervok::tarn::CElementList& list)
 
 std::string NameText(const mervok::tarn::CElementList& list)
 {
-    const auto name = list.GetPersonName(kPatientName).value_or(mervok::tarn::PersonName{});
+    const auto name = list.GetPersonName(tags::PatientName).value_or(mervok::tarn::PersonName{});
     return name.family + ", " + name.given + " " + name.middle;
 }
 
@@ -88,8 +83,8 @@ bool StoreImage(ImportTransaction& transaction, const TransferImageRecord& recor
     mervok::tarn::FileMetaInfo meta;
     if (!mervok::tarn::ReadFileMetaInfo(bytes.data(), bytes.size(), list, meta))
         return false;
-    const std::string studyUid = list.GetText(kStudyInstanceUid).value_or("");
-    const std::string sopUid = list.GetText(kSopInstanceUid).value_or("");
+    const std::string studyUid = list.GetText(tags::StudyInstanceUid).value_or("");
+    const std::string sopUid = list.GetText(tags::SopInstanceUid).value_or("");
 
     // The cache layout is the model's: viewer cache, study folder, SOP file, each a plain name.
     auto study = std::make_shared<Study>(record.patientId.data(), studyUid, std::string());

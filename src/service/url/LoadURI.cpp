@@ -3,7 +3,7 @@
 #include "common/Log.h"
 #include "common/Paths.h"
 #include "common/TarnException.h"
-#include "service/url/DownloadTempFile.h"
+#include "common/TempFileBeside.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -70,9 +70,9 @@ bool ReadLocalFile(const std::string& path, std::vector<unsigned char>& buffer)
 }
 
 // A new temporary file beside path. When its folder is missing, that one folder is made (not its parents).
-std::unique_ptr<DownloadTempFile> OpenTargetBeside(const std::string& path)
+std::unique_ptr<TempFileBeside> OpenTargetBeside(const std::string& path)
 {
-    auto temp = std::make_unique<DownloadTempFile>(path);
+    auto temp = std::make_unique<TempFileBeside>(path);
     if (temp->IsOpen())
         return temp;
     const std::size_t slash = path.rfind('/');
@@ -80,7 +80,7 @@ std::unique_ptr<DownloadTempFile> OpenTargetBeside(const std::string& path)
     if (folder.empty() || DirectoryExists(folder))
         ThrowCannotWrite(path);
     fs::create_directory(folder);  // throws when it cannot be made, e.g. its parent is missing
-    temp = std::make_unique<DownloadTempFile>(path);
+    temp = std::make_unique<TempFileBeside>(path);
     if (!temp->IsOpen())
         ThrowCannotWrite(path);
     return temp;
@@ -89,7 +89,7 @@ std::unique_ptr<DownloadTempFile> OpenTargetBeside(const std::string& path)
 // Copies a local file onto path through a temporary name; no log line, as the caller reports the failure.
 bool CopyLocalFile(const std::string& source, const std::string& path)
 {
-    DownloadTempFile temp(path);
+    TempFileBeside temp(path);
     if (!temp.IsOpen())
         return false;
     temp.Close();
@@ -165,7 +165,7 @@ bool LoadURI(const std::string& url, const std::string& path, const HttpClient& 
             return true;
         return CopyLocalFile(source, path);
     }
-    std::unique_ptr<DownloadTempFile> target = OpenTargetBeside(path);
+    std::unique_ptr<TempFileBeside> target = OpenTargetBeside(path);
     const std::int64_t bytes =
         client.SendRequest(parts->host, parts->port, parts->IsSecure(), parts->objectPath, nullptr, 0, target->File());
     if (bytes <= 0)

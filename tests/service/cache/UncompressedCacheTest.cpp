@@ -85,7 +85,7 @@ std::vector<std::string> Leftovers(const TempDir& dir)
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
         const std::string name = entry.path().filename().string();
-        if (name.ends_with(".tmp") || name.ends_with(".ptmp") || name.ends_with(".dtmp"))
+        if (name.ends_with(".tmp") || name.ends_with(".ptmp") || name.ends_with(".dtmp") || name.ends_with(".part"))
             names.push_back(name);
     }
     return names;

@@ -124,3 +124,18 @@ TEST_F(ParseXMLTest, KnownImagesStopTheirStudyFailedOnesStartAgain)
     EXPECT_EQ(Rows("uid in ('b','c')"), (std::vector<std::pair<std::string, int>>{{"b", 0}, {"c", 0}}));
     EXPECT_EQ(Column("pid", "b"), "P9");
 }
+
+TEST_F(ParseXMLTest, AnImageQueuedTakenOrDoneStopsItsStudy)
+{
+    // 0: queued, 1: being downloaded, 100: in the cache. Only a failed image (below 0) lets the study go on.
+    for (const int progress : {0, 1, 100}) {
+        const std::string study = "s" + std::to_string(progress);
+        const std::string known = study + ".known";
+        ParseXML(Document(Study(study, {known})));
+        SetProgress(known, progress);
+        ParseXML(Document(Study(study, {study + ".new", known, study + ".late"})));
+        EXPECT_EQ(Rows("stuid = '" + study + "'"),
+                  (std::vector<std::pair<std::string, int>>{{known, progress}, {study + ".new", 0}}))
+            << progress;
+    }
+}

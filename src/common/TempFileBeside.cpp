@@ -1,4 +1,4 @@
-#include "service/url/DownloadTempFile.h"
+#include "common/TempFileBeside.h"
 
 #include <atomic>
 #include <cerrno>
@@ -17,7 +17,7 @@ std::string TempNameFor(const std::string& finalPath)
 
 } // namespace
 
-DownloadTempFile::DownloadTempFile(std::string finalPath) : m_finalPath(std::move(finalPath))
+TempFileBeside::TempFileBeside(std::string finalPath) : m_finalPath(std::move(finalPath))
 {
     for (int tries = 0; tries < 100; ++tries) {
         m_tempPath = TempNameFor(m_finalPath);
@@ -42,25 +42,32 @@ DownloadTempFile::DownloadTempFile(std::string finalPath) : m_finalPath(std::mov
     errno = EEXIST;
 }
 
-DownloadTempFile::~DownloadTempFile()
+TempFileBeside::~TempFileBeside()
 {
     m_file.reset();
     if (!m_committed && !m_tempPath.empty())
         ::unlink(m_tempPath.c_str());
 }
 
-void DownloadTempFile::Close()
+void TempFileBeside::Close()
 {
     m_file.reset();
 }
 
-bool DownloadTempFile::Commit()
+bool TempFileBeside::Commit(bool syncToDisk)
 {
     if (m_tempPath.empty())
         return false;
     bool closed = true;
     if (m_file) {
-        closed = std::fclose(m_file.release()) == 0;
+        if (syncToDisk)
+            closed = std::fflush(m_file.get()) == 0 && ::fsync(::fileno(m_file.get())) == 0;
+        closed = std::fclose(m_file.release()) == 0 && closed;
+    } else if (syncToDisk) {
+        const int fd = ::open(m_tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+        closed = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
     }
     if (!closed || ::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {
         int error = errno;
