@@ -2,6 +2,7 @@
 
 #include "common/TarnException.h"
 #include "common/TempFileBeside.h"
+#include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"
 #include "dicom/toolkit/ElementLengthGuard.h"
 #include "dicom/toolkit/ElementListImpl.h"
