@@ -1,6 +1,7 @@
 // The folders of annotation kinds whose classes the factory can create. Each folder registers its names in
 // one table; a folder that comes with new kinds adds its table here.
 #include "annotation/framework/AnnotationFactory.h"
+#include "annotation/general/FigureToolKinds.h"
 #include "annotation/general/measure/MeasureKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
 
@@ -10,6 +11,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables() {
     return {
         ShapeKinds(),
         MeasureKinds(),
+        FigureToolKinds(),
     };
 }
 

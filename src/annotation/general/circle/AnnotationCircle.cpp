@@ -1,0 +1,45 @@
+#include "annotation/general/circle/AnnotationCircle.h"
+
+#include "annotation/framework/DrawingHelpers.h"
+#include "annotation/framework/PointConversions.h"
+#include "annotation/framework/TarnImage.h"
+#include "annotation/general/circle/ThreePointClicks.h"
+#include "annotation/geometry/GeometryFunctions.h"
+
+namespace mervok::tarn::annotation {
+
+bool CAnnotationCircle::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+    if (m_state != kStateCreating) {
+        return CTarnAnnotation::OnLButtonDown(image, screenPoint);
+    }
+    return PlaceThreePointClick(*this, image, screenPoint);
+}
+
+void CAnnotationCircle::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+    if (m_points.size() == 4) {
+        m_points.pop_back();
+    }
+    CCircleFigure::Draw(image, canvas);
+}
+
+void CAnnotationCircle::DrawCircle(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style,
+                                   const std::vector<POINT>& screen) {
+    const CVector3 fit = FitCircle(m_points);
+    const CVector3 screenFit = FitCircle(screen);
+    POINT centre{TruncToInt(fit.x), TruncToInt(fit.y)};
+    if (fit.z <= 0.0 || !image.ImageToScreen(centre)) {
+        return;
+    }
+    DrawCrossMark(canvas, style.pen, ToPointF(centre), 2.0 * style.penWidth);
+    const int w = TruncToInt(screenFit.z);
+    canvas.DrawEllipse(style.pen, graphics::RectF(double(centre.x) - w, double(centre.y) - w, 2.0 * w, 2.0 * w));
+
+    const POINT chordMiddle{TruncToInt((double(screen[0].x) + screen[2].x) / 2.0),
+                            TruncToInt((double(screen[0].y) + screen[2].y) / 2.0)};
+    const double aside = 4.0 * style.font.GetHeight();
+    const double x = chordMiddle.x > screen[1].x ? chordMiddle.x + aside : chordMiddle.x - aside;
+    DrawCenteredShadowText(canvas, style.font, style.brush, SizeText(image, fit.z),
+                           {double(TruncToInt(x)), double(chordMiddle.y)});
+}
+
+} // namespace mervok::tarn::annotation

@@ -1,0 +1,43 @@
+#include "annotation/general/circle/CircleFigure.h"
+
+#include "annotation/framework/CreationSteps.h"
+#include "annotation/framework/NumberText.h"
+#include "annotation/framework/PointConversions.h"
+#include "annotation/framework/ToolFrame.h"
+
+namespace mervok::tarn::annotation {
+
+CCircleFigure::CCircleFigure(std::string typeName, std::size_t pointCount)
+    : CTarnAnnotation(std::move(typeName)), m_pointCount(pointCount) {}
+
+bool CCircleFigure::OnMouseMove(CTarnImage& image, POINT screenPoint) {
+    return FollowPointerWhileCreating(*this, image, screenPoint) || CTarnAnnotation::OnMouseMove(image, screenPoint);
+}
+
+void CCircleFigure::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+    const bool complete = m_points.size() == m_pointCount;
+    if (m_state != kStateCreating && !complete) {
+        return;
+    }
+    DrawInToolFrame(image, canvas, m_points, [&](const std::vector<POINT>& screen) {
+        const DrawingStyle style = MakeDrawingStyle(image, *this);
+        for (const POINT& p : screen) {
+            DrawCrossMark(canvas, style.pen, ToPointF(p), 2.0 * style.penWidth);
+        }
+        if (complete) {
+            DrawCircle(image, canvas, style, screen);
+        }
+    });
+}
+
+void CCircleFigure::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+    EmptyRegionWhenShown(image, m_points, region);
+}
+
+std::string CCircleFigure::SizeText(CTarnImage& image, double pixels) {
+    const ToolSpacing spacing = ReadToolSpacing(image);
+    const char* unit = spacing.x == 1.0 ? "px" : LengthUnit(spacing);
+    return FormatText("%.2f%s", pixels * spacing.x, unit);
+}
+
+} // namespace mervok::tarn::annotation
