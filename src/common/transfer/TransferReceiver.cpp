@@ -162,7 +162,9 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
     if (resume) {
         LogMessage("INFO: Checking Existing File");
         std::uint32_t ownCrc = 0;
-        if (!StreamCrc(part.get(), partSize, ownCrc)) {
+        const bool readable = settings.partChecksum ? settings.partChecksum(part.get(), partSize, ownCrc)
+                                                    : StreamCrc(part.get(), partSize, ownCrc);
+        if (!readable) {
             // The sender still expects a count and answers with a CRC: offering 0 bytes keeps both in
             // step, and the restart status that follows tells it to send everything.
             LogMessage("WARNING: Unable to read whole file, Restarting");

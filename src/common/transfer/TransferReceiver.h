@@ -5,6 +5,7 @@
 #include "common/transfer/TransferConnection.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ struct TransferReceiverSettings {
     int headerTimeoutSeconds = 10;
     // Threads besides the receiver's own that decipher parts of each block.
     unsigned decoderHelpers = DefaultDecoderHelpers();
+    // Reads the CRC-32 of a part file's first count bytes; false when they cannot all be read back. Empty: the
+    // file is read with pread. Tests replace it to reach a part that cannot be read.
+    std::function<bool(std::FILE* part, long long count, std::uint32_t& crc)> partChecksum;
 };
 
 // Protocol limits and values.

@@ -18,12 +18,11 @@ struct ReceiveResult {
     std::string log;
 };
 
-ReceiveResult Receive(const TempDir& folder, const std::string& script)
+ReceiveResult Receive(const TempDir& folder, const std::string& script, TransferReceiverSettings settings = {})
 {
     LogCapture log;
     ReceiveResult result;
     result.connection = std::make_shared<ScriptedConnection>(script);
-    TransferReceiverSettings settings;
     settings.key = kTestKey;
     rcvtarnxferV2_f(result.connection, kPeer, folder.Str(), settings, nullptr,
                     [&](const std::string& path, const std::string&) { result.delivered.push_back(path); });
@@ -144,6 +143,29 @@ TEST(TransferReceiverTest, ResumesAPartThatMatchesAndRestartsOneThatDoesNot)
             EXPECT_NE(r.log.find("INFO: Received 61.44% of file [24576]"), std::string::npos) << r.log;
         }
     }
+}
+
+TEST(TransferReceiverTest, PartThatCannotBeReadBackOffersNothingAndRestartsInStep)
+{
+    // The sender answers the offered count with a CRC whatever the count is: the receiver must read and drop
+    // that word, then ask for the whole file, or both sides lose step and the file arrives corrupted.
+    const std::string data = PatternBytes(20000, 7);
+    TempDir folder;
+    { std::ofstream(folder.Path() / "10.0.0.5.u.dat.incoming", std::ios::binary) << data.substr(0, 8192); }
+    SenderScript sender;
+    sender.Header(20000, std::string("u.dat\x02")).Word(0x12345678);
+    sender.Blocks(data, 0, true, 8192).Word(0);
+    TransferReceiverSettings settings;
+    settings.partChecksum = [](std::FILE*, long long, std::uint32_t&) { return false; };
+    const ReceiveResult r = Receive(folder, sender.Bytes(), settings);
+    const auto replies = r.connection->Replies();
+    ASSERT_GE(replies.size(), 3u);
+    EXPECT_EQ(replies[0], 17u);
+    EXPECT_EQ(replies[1], 0u);
+    EXPECT_EQ(replies[2], 16u);
+    EXPECT_NE(r.log.find("WARNING: Unable to read whole file, Restarting"), std::string::npos) << r.log;
+    EXPECT_EQ(FileText(folder.Path() / "10.0.0.5.u.dat"), data);
+    EXPECT_EQ(r.delivered.size(), 1u);
 }
 
 TEST(TransferReceiverTest, CompletePartIsResumedAndFinishedByAnImmediateEnd)
