@@ -20,18 +20,6 @@ def line_xml(x0, y0, x1, y1, kind="TA_ANNO_LINE"):
             % (kind, x0, y0, x1, y1))
 
 
-def _line_kind_available():
-    root = pathlib.Path(__import__("tempfile").mkdtemp())
-    xml = root / "line.xml"
-    xml.write_text(line_xml(1, 0, 1, 3))
-    return "annotation TA_ANNO_LINE" in run_devtool("draw", "--xml", xml, "--size", "4x4", root=root,
-                                                    check=False).stdout
-
-
-# Drawing checks need the line kind in the program; until it is there they are reported as skipped.
-needs_line = pytest.mark.skipif(not _line_kind_available(), reason="the line annotation kind is not built in")
-
-
 def annotated(ds, xml):
     ds.add_new(0x21110010, "LO", "TARN PRIVATE")
     ds.add_new(0x21111010, "UT", xml)
@@ -88,7 +76,6 @@ def overlay(tmp_path, ds, *extra):
     return out
 
 
-@needs_line
 def test_vertical_line_sets_its_column_in_every_row(tmp_path):
     out = overlay(tmp_path, image(xml=line_xml(120, 0, 120, 511)))
     ds = pydicom.dcmread(str(out))
@@ -115,7 +102,6 @@ def test_vertical_line_sets_its_column_in_every_row(tmp_path):
     assert "WARNING: No pixel spacing element; using defaults (1.0,1.0)" in log
 
 
-@needs_line
 def test_pixel_spacing_widens_the_pen(tmp_path):
     # x spacing 0.1 mm gives a pen of 10 pixels, held at the widest 5: columns 118..122 exactly.
     out = overlay(tmp_path, image(spacing=[0.2, 0.1], xml=line_xml(120, 0, 120, 511)))
@@ -124,7 +110,32 @@ def test_pixel_spacing_widens_the_pen(tmp_path):
     assert plane[:, 118:123].all()
 
 
-@needs_line
+def one_point_xml(kind, x, y):
+    return ('<annotations><annotation type="%s" colorset="0" id="a1"><points count="1">'
+            '<point x="%d" y="%d"/></points></annotation></annotations>' % (kind, x, y))
+
+
+@pytest.mark.parametrize("spacing, rows", [([1.0, 1.0], [300]), ([0.2, 0.2], [298, 299, 300, 301, 302])])
+def test_horizontal_axis_sets_its_row_across_the_image(tmp_path, spacing, rows):
+    out = overlay(tmp_path, image(spacing=spacing, xml=one_point_xml("TA_ANNO_HAXIS", 200, 300)))
+    plane = pydicom.dcmread(str(out)).overlay_array(0x6000)
+    assert plane[300, :].all()
+    assert sorted(set(np.nonzero(plane)[0].tolist())) == rows
+    for row in rows:
+        assert plane[row, :].any()
+
+
+def test_spot_marker_disc_is_four_pen_widths_across(tmp_path):
+    # Spacing 0.2 mm gives a pen of 5 pixels: a disc 20 pixels across, centred on its point.
+    out = overlay(tmp_path, image(spacing=[0.2, 0.2], xml=one_point_xml("TA_ANNO_MARKSPOT", 50, 60)))
+    plane = pydicom.dcmread(str(out)).overlay_array(0x6000)
+    columns = np.nonzero(plane[60, :])[0]
+    rows = np.nonzero(plane[:, 50])[0]
+    for lit in (columns, rows):
+        assert 19 <= lit[-1] - lit[0] + 1 <= 22, lit
+    assert abs((columns[0] + columns[-1]) / 2 - 50) <= 0.5 and abs((rows[0] + rows[-1]) / 2 - 60) <= 0.5
+
+
 def test_xml_file_instead_of_the_element(tmp_path):
     xml = tmp_path / "a.xml"
     xml.write_text(line_xml(10, 5, 10, 20))
@@ -134,7 +145,6 @@ def test_xml_file_instead_of_the_element(tmp_path):
     assert rows[0] >= 4 and rows[-1] <= 21 and plane[5:21, 10].all()
 
 
-@needs_line
 def test_odd_sized_plane_is_padded_to_an_even_length(tmp_path):
     # 5 x 5 = 25 bits: 4 bytes; 3 x 5 = 15 bits: 2 bytes; 3 x 7 = 21 bits: 3 bytes, written as 4.
     out = overlay(tmp_path, image(rows=3, cols=7, xml=line_xml(1, 0, 1, 2)))
@@ -142,7 +152,6 @@ def test_odd_sized_plane_is_padded_to_an_even_length(tmp_path):
     assert pydicom.dcmread(str(out)).overlay_array(0x6000)[:, 1].all()
 
 
-@needs_line
 def test_the_modality_overlay_is_kept(tmp_path):
     ds = annotated(ct_dataset("M", rows=64, cols=64, bits_stored=12, overlay_bit=15), line_xml(30, 0, 30, 63))
     out = overlay(tmp_path, ds)
@@ -167,7 +176,6 @@ def export(tmp_path, sources, *options):
     return sorted(out.glob(IMAGE_FILES))
 
 
-@needs_line
 def test_export_draws_the_overlay_and_drops_the_xml(tmp_path):
     src = write(image(rows=64, cols=64, xml=line_xml(20, 0, 20, 63)), tmp_path / "a.dcm")
     files = export(tmp_path, [src], "--format", "1")
@@ -199,7 +207,6 @@ def test_export_of_an_undecodable_frame_goes_on_without_overlay(tmp_path):
     assert "image exported without its annotation overlay" in log_text(tmp_path)
 
 
-@needs_line
 def test_draw_lists_annotations_and_writes_the_bitmap(tmp_path):
     xml = tmp_path / "a.xml"
     xml.write_text(line_xml(120, 0, 120, 511))
