@@ -1,11 +1,12 @@
 // The folders of annotation kinds whose classes the factory can create. Each folder registers its names in
 // one table; a folder that comes with new kinds adds its table here.
 #include "annotation/framework/AnnotationFactory.h"
+#include "annotation/general/MeasurementToolKinds.h"
 
 namespace mervok::tarn::annotation {
 
 std::vector<AnnotationRegistrationTable> AnnotationKindTables() {
-    return {};
+    return {MeasurementToolKinds()};
 }
 
 } // namespace mervok::tarn::annotation

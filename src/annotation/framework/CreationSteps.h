@@ -1,0 +1,21 @@
+// The creation steps several tools share: a figure placed by one click, and the point that follows the
+// pointer while a figure is being created.
+#pragma once
+
+#include "annotation/framework/TarnAnnotation.h"
+
+#include <cstddef>
+#include <limits>
+
+namespace mervok::tarn::annotation {
+
+// While the annotation is being created and has no point: the click becomes point 0 and the annotation
+// rests; true. False in every other case, where the caller applies its other handling.
+bool PlaceSingleClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint);
+
+// While the annotation is being created and has points: the last point (but no later one than maxIndex)
+// follows the pointer; true. False in every other case.
+bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint,
+                                std::size_t maxIndex = std::numeric_limits<std::size_t>::max());
+
+} // namespace mervok::tarn::annotation

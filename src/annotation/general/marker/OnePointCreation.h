@@ -1,0 +1,13 @@
+// The creation click of the one-point markers.
+#pragma once
+
+#include "annotation/framework/TarnAnnotation.h"
+
+namespace mervok::tarn::annotation {
+
+// Outside creation the base click handling. While being created, the first click places the point and the
+// marker rests; a failure to place it is logged and leaves the marker passive (5); later clicks change
+// nothing. True while being created.
+bool OnePointCreationClick(CTarnAnnotation& marker, CTarnImage& image, POINT screenPoint);
+
+} // namespace mervok::tarn::annotation
