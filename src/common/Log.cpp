@@ -2,12 +2,16 @@
 
 #include "common/Paths.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,15 +44,62 @@ std::string WithLineBreak(std::string text)
 }
 
 // Renames without ever replacing an earlier rotated file: two rotations in one second get "-1", "-2", ...
-void RenameAside(const std::string& from, const std::string& base, const std::string& stamp)
+// True when the file was moved.
+bool RenameAside(const std::string& from, const std::string& base, const std::string& stamp)
 {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string target = base + "-" + stamp + (attempt ? "-" + std::to_string(attempt) : "") + ".log";
         if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-            return;
+            return true;
         if (errno != EEXIST)
-            return;  // a failed rename is ignored: the same file is written on and tried again later
+            return false;  // a failed rename is ignored: the same file is written on and tried again later
     }
+    return false;
+}
+
+// The age order of a rotated file: its time stamp, then its "-n" counter. Nothing for any other name.
+std::optional<std::pair<std::string, long>> RotatedOrder(const std::string& name, const std::string& prefix)
+{
+    static const std::string ending = ".log";
+    constexpr std::size_t kStampLength = 15;  // YYYYMMDDTHHMMSS
+    if (name.size() < prefix.size() + kStampLength + ending.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+        return std::nullopt;
+    const std::string stamp = name.substr(prefix.size(), kStampLength);
+    for (std::size_t i = 0; i < kStampLength; ++i) {
+        if (i == 8 ? stamp[i] != 'T' : !std::isdigit(static_cast<unsigned char>(stamp[i])))
+            return std::nullopt;
+    }
+    const std::string rest =
+        name.substr(prefix.size() + kStampLength, name.size() - prefix.size() - kStampLength - ending.size());
+    long counter = 0;
+    if (!rest.empty()) {
+        if (rest.size() < 2 || rest[0] != '-' ||
+            !std::all_of(rest.begin() + 1, rest.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+            rest.size() > 6)
+            return std::nullopt;
+        counter = std::stol(rest.substr(1));
+    }
+    return std::make_pair(stamp, counter);
+}
+
+// Removes the oldest rotated files of the log beyond the number kept.
+void RemoveOldRotatedFiles(const std::string& base)
+{
+    const std::filesystem::path basePath(base);
+    const std::string prefix = basePath.filename().string() + "-";
+    std::vector<std::pair<std::pair<std::string, long>, std::filesystem::path>> rotated;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(basePath.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
+        if (auto order = RotatedOrder(it->path().filename().string(), prefix))
+            rotated.emplace_back(std::move(*order), it->path());
+    }
+    if (rotated.size() <= CTarnLogFile::kMaxRotatedFiles)
+        return;
+    std::sort(rotated.begin(), rotated.end());
+    for (std::size_t i = 0; i + CTarnLogFile::kMaxRotatedFiles < rotated.size(); ++i)
+        std::filesystem::remove(rotated[i].second, error);
 }
 
 } // namespace
@@ -120,7 +171,8 @@ void CTarnLogFile::RotateIfNeeded()
             char stamp[32];
             std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02d", now.tm.tm_year + 1900,
                           now.tm.tm_mon + 1, now.tm.tm_mday, now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec);
-            RenameAside(m_currentFileName, m_baseName, stamp);
+            if (RenameAside(m_currentFileName, m_baseName, stamp))
+                RemoveOldRotatedFiles(m_baseName);
         } catch (const std::exception& e) {
             std::cerr << e.what() << '\n';
         }
@@ -165,6 +217,14 @@ std::string LogLinePrefix()
                   static_cast<unsigned>(gettid()), now.tm.tm_mday, now.tm.tm_mon + 1, now.tm.tm_year + 1900,
                   now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec, now.milliseconds);
     return prefix;
+}
+
+std::string LogExcerpt(const std::string& document)
+{
+    if (document.size() <= kLogExcerptBytes)
+        return document;
+    return document.substr(0, kLogExcerptBytes) + "\n[... " + std::to_string(document.size() - kLogExcerptBytes) +
+           " more bytes not logged]";
 }
 
 int LogInit(const char* path, const char* startText)

@@ -2,6 +2,7 @@
 // and onto standard output; the file is moved aside when it reaches its size limit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,8 @@
 class CTarnLogFile {
 public:
     static constexpr std::uint64_t kSizeLimit = 4194304;
+    // Rotated files kept beside the current one; a rotation removes the oldest beyond this many.
+    static constexpr std::size_t kMaxRotatedFiles = 20;
 
     // Lives until the process ends (never destroyed), so detached threads may log during exit.
     static CTarnLogFile& Instance();
@@ -45,6 +48,11 @@ int LogInit(const char* path, const char* startText);
 int LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The text taken literally, with the log prefix. Before LogInit it reaches standard output only.
 int LogText(const char* text);
+
+// A document from a peer (a server's reply, a list) goes into a log line only up to this many bytes.
+constexpr std::size_t kLogExcerptBytes = 1024;
+// The document's first kLogExcerptBytes bytes, followed by a note of how many bytes were left out.
+std::string LogExcerpt(const std::string& document);
 
 // The prefix "[%08x @ dd-mm-yyyy hh:mm:ss.mmm]: " for the calling thread and the current local time.
 std::string LogLinePrefix();

@@ -121,6 +121,13 @@ void CBlockingSocket::WakeAccept()
         ::shutdown(handle, SHUT_RDWR);
 }
 
+void CBlockingSocket::Shutdown()
+{
+    const int handle = m_socket.load();
+    if (handle >= 0)
+        ::shutdown(handle, SHUT_RDWR);
+}
+
 void CBlockingSocket::Connect(const CSockAddr& address)
 {
     if (::connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_in)) == 0)

@@ -73,6 +73,9 @@ public:
     void Close();
     // Safe from any thread: makes a blocked Accept on this socket return an empty pointer, now and after.
     void WakeAccept();
+    // Safe from any thread: ends both directions of a connection, so that a Receive or Send waiting on
+    // another thread fails at once; the owner still closes the socket.
+    void Shutdown();
     // The local address the socket is bound to (after Bind, or after Connect).
     CSockAddr GetLocalAddress() const;
 

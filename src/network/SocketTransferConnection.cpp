@@ -1,6 +1,7 @@
 #include "network/SocketTransferConnection.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 CSocketTransferConnection::CSocketTransferConnection(std::shared_ptr<CBlockingSocket> socket)
@@ -10,6 +11,8 @@ CSocketTransferConnection::CSocketTransferConnection(std::shared_ptr<CBlockingSo
 
 void CSocketTransferConnection::ReadExact(void* buffer, std::size_t count, int timeoutSeconds)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     unsigned char* out = static_cast<unsigned char*>(buffer);
     for (;;) {
         const std::size_t take = std::min(count, m_end - m_begin);
@@ -20,17 +23,25 @@ void CSocketTransferConnection::ReadExact(void* buffer, std::size_t count, int t
         if (count == 0)
             return;
         m_begin = m_end = 0;
+        // Whole seconds left, rounded up: each receive waits no longer than the rest of the read's time.
+        const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            TARN_THROW_AS(CBlockingSocketException, "Receive timeout", 0);
+        const int wait = static_cast<int>(left);
         if (count >= m_buffer.size()) {
-            m_socket->_Read(out, count, timeoutSeconds);
-            return;
+            const int piece = static_cast<int>(std::min<std::size_t>(count, CBlockingSocket::kPieceSize));
+            const int got = m_socket->Receive(out, piece, wait);
+            out += got;
+            count -= static_cast<std::size_t>(got);
+            continue;
         }
-        m_end = static_cast<std::size_t>(
-            m_socket->Receive(m_buffer.data(), static_cast<int>(m_buffer.size()), timeoutSeconds));
+        m_end = static_cast<std::size_t>(m_socket->Receive(m_buffer.data(), static_cast<int>(m_buffer.size()), wait));
     }
 }
 
 std::size_t CSocketTransferConnection::WriteAll(const void* bytes, std::size_t count, int timeoutSeconds)
 {
+    m_answered = true;
     return m_socket->Write(bytes, count, timeoutSeconds);
 }
 

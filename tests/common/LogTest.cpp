@@ -10,19 +10,16 @@
 
 namespace fs = std::filesystem;
 
-// The log is one per process: these tests start it once on a temporary base name.
+// The log is one per process: these tests start it once on a temporary base name. Later tests of the same
+// process log on into that folder, so it lives until the process ends.
 class LogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        s_dir = new TempDir();
+        static TempDir folder;
+        s_dir = &folder;
         s_base = (s_dir->Path() / "log" / "unit").string();
         ASSERT_EQ(LogInit((s_base + ".log").c_str(), "unit startup"), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        s_dir = nullptr;
     }
     static std::string LogFile() { return s_base + ".log"; }
     static std::string LastLine()
@@ -132,4 +129,13 @@ TEST_F(LogTest, FileDeletedByOthersIsRecreated)
     fs::remove(LogFile());
     LogMessage("INFO: after delete");
     EXPECT_TRUE(LastLine().ends_with("INFO: after delete"));
+}
+
+TEST(LogExcerptTest, DocumentsBeyondTheExcerptAreCutWithANote)
+{
+    const std::string exact(kLogExcerptBytes, 'a');
+    EXPECT_EQ(LogExcerpt(exact), exact);
+    EXPECT_EQ(LogExcerpt(""), "");
+    const std::string longer = exact + "bcd";
+    EXPECT_EQ(LogExcerpt(longer), exact + "\n[... 3 more bytes not logged]");
 }

@@ -1,6 +1,6 @@
 import pytest
 
-from harness import InstallRoot, Service, StaticServer
+from harness import HttpFixture, InstallRoot, Service, StaticServer
 
 
 @pytest.fixture
@@ -25,5 +25,12 @@ def service(root):
 @pytest.fixture
 def server():
     s = StaticServer()
+    yield s
+    s.close()
+
+
+@pytest.fixture
+def fixture_server(tmp_path):
+    s = HttpFixture(tmp_path / "www")
     yield s
     s.close()

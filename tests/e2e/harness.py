@@ -132,6 +132,31 @@ def pipe_command(root, message, timeout=5.0, read_reply=True):
             reply += chunk
 
 
+class HttpFixture:
+    """tests/fixtures/http_fixture.py serving the files of a folder on 127.0.0.1, with the faults its doc string
+    lists (a slow, endless or broken server)."""
+
+    SCRIPT = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "http_fixture.py"
+
+    def __init__(self, folder):
+        import sys
+
+        self.folder = pathlib.Path(folder)
+        self.folder.mkdir(parents=True, exist_ok=True)
+        self.proc = subprocess.Popen([sys.executable, str(self.SCRIPT), "--root", str(self.folder)],
+                                     stdout=subprocess.PIPE, text=True)
+        line = self.proc.stdout.readline()
+        assert line.startswith("PORT "), line
+        self.port = int(line.split()[1])
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}{path}"
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
 def run_devtool(*args, root=None, check=True, **kwargs):
     env = clean_env(root) if root else dict(os.environ)
     result = subprocess.run([TARN_DEVTOOL, *map(str, args)], env=env, capture_output=True, text=True, **kwargs)

@@ -55,3 +55,24 @@ def test_error_names_and_folder_creation(tmp_path):
     assert not (tmp_path / "rel").exists()
     run_devtool("mkdirs", tmp_path / "x" / "y" / "file")
     assert (tmp_path / "x" / "y").is_dir() and not (tmp_path / "x" / "y" / "file").exists()
+
+
+def test_rotation_keeps_the_twenty_newest_rotated_files(tmp_path):
+    log_dir = tmp_path / "log"
+    run_devtool("log", "INFO: first", root=tmp_path)
+    # 25 earlier rotations, two of them in one second (the second got "-1"), and files that are no rotations.
+    earlier = [f"tarn-devtool-202001{day:02d}T080000.log" for day in range(1, 25)] + \
+        ["tarn-devtool-20200124T080000-1.log"]
+    others = ["tarn-devtool-notes.log", "other-20200101T080000.log", "tarn-devtool-20200101T080000.log.gz"]
+    for name in earlier + others:
+        (log_dir / name).write_text("old\n")
+    os.truncate(log_dir / "tarn-devtool.log", 4194304)
+    run_devtool("log", "INFO: at limit", root=tmp_path)
+
+    rotated = sorted(p.name for p in log_dir.iterdir() if re.fullmatch(r"tarn-devtool-\d{8}T\d{6}(-\d+)?\.log", p.name))
+    assert len(rotated) == 20
+    new = [name for name in rotated if name not in earlier]
+    assert len(new) == 1 and (log_dir / new[0]).stat().st_size == 4194304
+    # The oldest went first: the 19 newest earlier ones stay, the "-1" file counting as newer than its second.
+    assert sorted(set(rotated) - set(new)) == sorted(earlier[6:])
+    assert all((log_dir / name).exists() for name in others)

@@ -249,8 +249,12 @@ def test_listener_refuses_connections_beyond_its_bound_and_serves_on(place):
     root, folder = place
     listener = Listener(root, folder, free_port(), max_receivers=1, timeout=5)
     assert listener.wait_for("INFO: TarnXFERv2 Listener on")
-    idle = socket.create_connection(("127.0.0.1", listener.port))  # holds the one receiver
-    assert listener.wait_for("INFO: Tarn Connection from [127.0.0.1]")
+    # Holds the one receiver: it has announced a file and then sends nothing (a peer that has not announced
+    # anything yet would be closed to make room instead).
+    idle = socket.create_connection(("127.0.0.1", listener.port))
+    idle.sendall((64).to_bytes(4, "little") + (7).to_bytes(4, "little") + b"held.b\x02")
+    idle.settimeout(5)
+    assert idle.recv(4) == (16).to_bytes(4, "little")
     with socket.create_connection(("127.0.0.1", listener.port)) as refused:
         refused.settimeout(5)
         assert refused.recv(4) == b""

@@ -5,7 +5,7 @@ import socket
 import sys
 import time
 
-from harness import InstallRoot, Service, clean_env, free_port, pipe_command
+from harness import InstallRoot, Service, clean_env, free_port, pipe_command, wait_until
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "fixtures"))
 import tarnxfer_sender as sender  # noqa: E402
@@ -21,6 +21,10 @@ def start(tmp_path, key=KEY, port=None):
     port = port or free_port()
     env["TARN_XFER_PORT"] = str(port)
     service = Service(root, env=env).wait_ready()
+    # The listener is the last thread the service starts: it may not listen yet when the pipe answers.
+    assert wait_until(lambda: any(text in root.log() for text in (
+        "INFO: TarnXFERv2 Listener on", "Unable to initalize TarnRad Prefetch Listener Thread",
+        "TarnXFERv2 Listener not started")), timeout=10)
     return root, service, port
 
 

@@ -41,10 +41,20 @@ struct CallbackContext {
     bool receiverStopped = false;
     bool interrupted = false;
     bool stalled = false;
+    bool tooSlow = false;
+    bool pastDeadline = false;
     std::chrono::seconds inactivityTimeout{120};
+    std::int64_t lowSpeedBytes = 1024;
+    std::chrono::seconds lowSpeedWindow{60};
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
     curl_off_t lastReceived = 0;
     curl_off_t lastSent = 0;
+    // Bytes of header lines received; with the body bytes they measure the answer's speed.
+    curl_off_t headerBytes = 0;
+    // The running low-speed window: when it began (once the answer has begun) and the bytes moved by then.
+    std::optional<std::chrono::steady_clock::time_point> windowStart;
+    curl_off_t windowStartBytes = 0;
     std::exception_ptr failure;
     std::string headers;  // the header block of the latest response
 
@@ -88,6 +98,7 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user)
         if (bytes >= 5 && std::equal(data, data + 5, "HTTP/"))
             context->headers.clear();
         context->headers.append(data, bytes);
+        context->headerBytes += static_cast<curl_off_t>(bytes);
         return bytes;
     } catch (...) {
         context->failure = std::current_exception();
@@ -96,7 +107,8 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user)
 }
 
 // Called by the library about once a second, also while nothing arrives: ends an attempt whose thread
-// is asked to stop, or that has not moved a byte for the inactivity time-out.
+// is asked to stop, that has not moved a byte for the inactivity time-out, whose answer moves fewer than
+// the low-speed bytes within a window, or whose deadline has come.
 int CheckProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
 {
     auto* context = static_cast<CallbackContext*>(user);
@@ -105,6 +117,10 @@ int CheckProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_
         return 1;
     }
     const auto now = std::chrono::steady_clock::now();
+    if (context->deadline && now >= *context->deadline) {
+        context->pastDeadline = true;
+        return 1;
+    }
     if (received != context->lastReceived || sent != context->lastSent) {
         context->lastReceived = received;
         context->lastSent = sent;
@@ -112,6 +128,21 @@ int CheckProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_
     } else if (now - context->lastProgress >= context->inactivityTimeout) {
         context->stalled = true;
         return 1;
+    }
+    // The window starts with the answer, so a server may think as long as the inactivity time-out allows.
+    const curl_off_t answered = received + context->headerBytes;
+    if (answered > 0) {
+        if (!context->windowStart) {
+            context->windowStart = now;
+            context->windowStartBytes = answered;
+        } else if (now - *context->windowStart >= context->lowSpeedWindow) {
+            if (answered - context->windowStartBytes < context->lowSpeedBytes) {
+                context->tooSlow = true;
+                return 1;
+            }
+            context->windowStart = now;
+            context->windowStartBytes = answered;
+        }
     }
     return 0;
 }
@@ -155,6 +186,12 @@ CURLcode Configure(CURL* handle, CURLU* url, curl_slist* headers, const Transfer
     set(CURLOPT_CONNECTTIMEOUT, timeout);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, timeout);
+    if (settings.deadline) {
+        // Also bounds the connect and the wait for the answer, where the progress check may not run.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*settings.deadline -
+                                                                                std::chrono::steady_clock::now());
+        set(CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::chrono::milliseconds::rep>(1, left.count())));
+    }
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     // The usual OpenSSL variables name further trusted certificates (a site's own CA, a test server).
@@ -257,6 +294,9 @@ TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& rece
     context.handle = handle.get();
     context.receiver = &receiver;
     context.inactivityTimeout = std::max(std::chrono::seconds(1), settings.inactivityTimeout);
+    context.lowSpeedBytes = settings.lowSpeedBytes;
+    context.lowSpeedWindow = std::max(std::chrono::seconds(1), settings.lowSpeedWindow);
+    context.deadline = settings.deadline;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CURLcode code = headersMade ? Configure(handle.get(), url.get(), headers.get(), settings, context, errorBuffer)
                                 : CURLE_OUT_OF_MEMORY;
@@ -292,6 +332,22 @@ TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& rece
     if (context.stalled) {
         outcome.code = CURLE_OPERATION_TIMEDOUT;
         outcome.errorText = "no data for " + std::to_string(context.inactivityTimeout.count()) + " seconds";
+        return outcome;
+    }
+    if (context.tooSlow) {
+        outcome.tooSlow = true;
+        outcome.code = CURLE_OPERATION_TIMEDOUT;
+        outcome.errorText = "too slow: fewer than " + std::to_string(context.lowSpeedBytes) + " bytes in " +
+                            std::to_string(context.lowSpeedWindow.count()) + " seconds";
+        return outcome;
+    }
+    // The library's own time-out, set from the deadline, may end the attempt a moment before our clock says so.
+    constexpr auto kClockSlack = std::chrono::milliseconds(250);
+    if (context.pastDeadline || (code == CURLE_OPERATION_TIMEDOUT && settings.deadline &&
+                                 std::chrono::steady_clock::now() + kClockSlack >= *settings.deadline)) {
+        outcome.pastDeadline = true;
+        outcome.code = CURLE_OPERATION_TIMEDOUT;
+        outcome.errorText = "deadline passed";
         return outcome;
     }
     outcome.code = static_cast<int>(code);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace http_detail {
@@ -29,6 +30,11 @@ struct TransferSettings {
     std::size_t dataLength = 0;  // not 0: a POST of these bytes
     bool acceptLanguage = false;  // send "Accept-Language: *"
     std::chrono::seconds inactivityTimeout{120};
+    // Once the answer has begun: fewer than lowSpeedBytes within a lowSpeedWindow ends the attempt.
+    std::int64_t lowSpeedBytes = 1024;
+    std::chrono::seconds lowSpeedWindow{60};
+    // When set, the attempt ends at this moment.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 
 // Where an attempt stopped. Connect: the server and path do not form a usable URL; Open: the request
@@ -45,6 +51,8 @@ struct TransferOutcome {
     std::int64_t wireBytes = 0;       // body bytes as they came over the wire, before content decoding
     bool interrupted = false;   // the calling boost thread was asked to end
     bool receiverStopped = false;     // the receiver refused data
+    bool tooSlow = false;       // ended for moving fewer than lowSpeedBytes within a window
+    bool pastDeadline = false;  // ended by the settings' deadline
 };
 
 // Runs one attempt while holding a connection slot of the server (waiting for one when all are taken).

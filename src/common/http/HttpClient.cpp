@@ -1,6 +1,7 @@
 #include "common/http/HttpRequest.h"
 
 #include "common/Log.h"
+#include "common/ShortenedLimit.h"
 #include "common/TarnException.h"
 #include "common/http/CurlTransfer.h"
 
@@ -25,10 +26,11 @@ constexpr std::int64_t kMaxPreallocation = 64LL * 1024 * 1024;
 constexpr std::int64_t kMaxStreamBuffer = 1048575;
 constexpr std::size_t kLargeStreamBuffer = 1048576;
 
-// Collects the body in memory, growing the buffer in whole 8 KiB blocks with two blocks of headroom.
+// Collects the body in memory up to a size limit. The buffer at least doubles whenever it is full, so a
+// body without an announced length costs linear time, not a copy of everything received per block.
 class MemoryReceiver : public BodyReceiver {
 public:
-    explicit MemoryReceiver(std::vector<unsigned char>& body) : m_body(body)
+    MemoryReceiver(std::vector<unsigned char>& body, std::size_t limit) : m_body(body), m_limit(limit)
     {
         m_body.clear();
         m_body.shrink_to_fit();
@@ -36,20 +38,31 @@ public:
 
     void Begin(std::int64_t contentLength) override
     {
-        if (contentLength > 0)
+        if (contentLength > static_cast<std::int64_t>(m_limit))
+            m_tooLarge = true;
+        else if (contentLength > 0)
             m_body.reserve(static_cast<std::size_t>(std::min(contentLength, kMaxPreallocation)));
     }
 
     bool Receive(const char* data, std::size_t size) override
     {
-        if (m_body.size() + size > m_body.capacity())
-            m_body.reserve(((m_body.size() + size) / kGrowthBlock + 2) * kGrowthBlock);
+        if (m_tooLarge || size > m_limit - m_body.size()) {
+            m_tooLarge = true;
+            return false;
+        }
+        const std::size_t needed = m_body.size() + size;
+        if (needed > m_body.capacity())
+            m_body.reserve(std::min(m_limit, std::max(needed + 2 * kGrowthBlock, 2 * m_body.capacity())));
         m_body.insert(m_body.end(), data, data + size);
         return true;
     }
 
+    bool TooLarge() const { return m_tooLarge; }
+
 private:
     std::vector<unsigned char>& m_body;
+    const std::size_t m_limit;
+    bool m_tooLarge = false;
 };
 
 // Streams the body into a file through one buffer of the announced length (at most 1 MiB).
@@ -156,9 +169,17 @@ void LogStopped(const TransferOutcome& outcome)
     LogMessage("INFO: SendRequest stopped, the thread is ending [%s]", outcome.url.c_str());
 }
 
+// A transfer that moved too little for too long, or ran out of the call's time, is not tried again: the
+// same server would hold the connection just as long once more.
+bool EndsTheCall(const TransferOutcome& outcome, const TransferSettings& settings)
+{
+    return outcome.tooSlow || outcome.pastDeadline ||
+           (settings.deadline && std::chrono::steady_clock::now() >= *settings.deadline);
+}
+
 TransferSettings MakeSettings(const std::string& server, std::int32_t port, bool secure, const std::string& objectPath,
                               const void* requestData, std::size_t dataLength, bool acceptLanguage,
-                              std::chrono::seconds timeout)
+                              const HttpLimits& limits)
 {
     TransferSettings settings;
     settings.server = server;
@@ -168,13 +189,21 @@ TransferSettings MakeSettings(const std::string& server, std::int32_t port, bool
     settings.requestData = requestData;
     settings.dataLength = requestData ? dataLength : 0;
     settings.acceptLanguage = acceptLanguage;
-    settings.inactivityTimeout = timeout;
+    settings.inactivityTimeout = limits.inactivityTimeout;
+    settings.lowSpeedBytes = limits.lowSpeedBytes;
+    settings.lowSpeedWindow = limits.lowSpeedWindow;
+    if (limits.deadline.count() > 0)
+        settings.deadline = std::chrono::steady_clock::now() + limits.deadline;
     return settings;
 }
 
 } // namespace
 
-HttpClient::HttpClient(std::chrono::seconds inactivityTimeout) : m_inactivityTimeout(inactivityTimeout)
+HttpClient::HttpClient(std::chrono::seconds inactivityTimeout) : HttpClient(HttpLimits{.inactivityTimeout = inactivityTimeout})
+{
+}
+
+HttpClient::HttpClient(const HttpLimits& limits) : m_limits(limits)
 {
     HttpGlobalInit();
 }
@@ -187,16 +216,21 @@ bool HttpClient::SendRequest(const std::string& server, std::int32_t port, bool 
         LogMessage("WARNING: pBuffer Needs to be Empty");
     try {
         const TransferSettings settings =
-            MakeSettings(server, port, secure, objectPath, requestData, dataLength, true, m_inactivityTimeout);
+            MakeSettings(server, port, secure, objectPath, requestData, dataLength, true, m_limits);
         // A failure to set up the request keeps the decision of the attempt before it (none at first).
         bool retry = false;
         for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
             if (attempt > 1)
                 LogMessage("WARNING: SendRequest Retrying");
-            MemoryReceiver receiver(body);
+            MemoryReceiver receiver(body, m_limits.maxDocumentBytes);
             TransferOutcome outcome = RunTransfer(settings, receiver, rawHeaders);
             if (outcome.interrupted) {
                 LogStopped(outcome);
+                break;
+            }
+            if (receiver.TooLarge()) {
+                LogMessage("ERROR: Document larger than %zu bytes refused [%s]", m_limits.maxDocumentBytes,
+                           outcome.url.c_str());
                 break;
             }
             if (outcome.stage == TransferStage::Done && !IsShort(outcome)) {
@@ -204,6 +238,8 @@ bool HttpClient::SendRequest(const std::string& server, std::int32_t port, bool 
                 return true;
             }
             LogFailure(outcome, objectPath);
+            if (EndsTheCall(outcome, settings))
+                break;
             if (outcome.stage == TransferStage::Done)
                 retry = true;  // a body shorter than announced: the connection was cut
             else if (outcome.stage == TransferStage::Send || outcome.stage == TransferStage::Body)
@@ -237,7 +273,7 @@ std::int64_t HttpClient::SendRequest(const std::string& server, std::int32_t por
     }
     try {
         const TransferSettings settings =
-            MakeSettings(server, port, secure, objectPath, requestData, dataLength, false, m_inactivityTimeout);
+            MakeSettings(server, port, secure, objectPath, requestData, dataLength, false, m_limits);
         for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
             if (attempt > 1) {
                 LogMessage("WARNING: SendRequest Retrying");
@@ -260,6 +296,8 @@ std::int64_t HttpClient::SendRequest(const std::string& server, std::int32_t por
             }
             if (outcome.stage != TransferStage::Done || IsShort(outcome)) {
                 LogFailure(outcome, objectPath);
+                if (EndsTheCall(outcome, settings))
+                    break;
                 continue;
             }
             if (receiver.Written() == 0) {
@@ -279,9 +317,16 @@ std::int64_t HttpClient::SendRequest(const std::string& server, std::int32_t por
     return 0;
 }
 
+HttpLimits DefaultHttpLimits()
+{
+    HttpLimits limits;
+    limits.lowSpeedWindow = ShortenedLimit("TARN_TEST_HTTP_LOW_SPEED_SECONDS", limits.lowSpeedWindow);
+    return limits;
+}
+
 const HttpClient& DefaultHttpClient()
 {
-    static const HttpClient* client = new HttpClient();
+    static const HttpClient* client = new HttpClient(DefaultHttpLimits());
     return *client;
 }
 

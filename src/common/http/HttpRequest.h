@@ -12,6 +12,22 @@
 #include <string>
 #include <vector>
 
+// What one call may cost. Every figure lies far beyond what a working server needs, so only a broken or
+// hostile peer meets it.
+struct HttpLimits {
+    // An attempt fails when no byte arrives for this long (connect, answer or body).
+    std::chrono::seconds inactivityTimeout{120};
+    // Once the answer has begun, an attempt fails when fewer than lowSpeedBytes arrive within a window of
+    // lowSpeedWindow: a server that trickles must not hold a connection slot for ever. Such an attempt is
+    // not repeated within the call; the caller counts it as failed.
+    std::int64_t lowSpeedBytes = 1024;
+    std::chrono::seconds lowSpeedWindow{60};
+    // The memory form refuses a body (as decoded) larger than this, without further attempts.
+    std::size_t maxDocumentBytes = 64 * 1024 * 1024;
+    // The whole call, every attempt included; zero sets none.
+    std::chrono::seconds deadline{0};
+};
+
 class HttpClient {
 public:
     static constexpr int kMaxAttempts = 5;
@@ -19,10 +35,12 @@ public:
     static constexpr const char* kUserAgent = "InetURL/1.0";
 
     // inactivityTimeout: an attempt fails when no byte arrives for this long (connect, answer or body);
-    // a slow but moving transfer never times out, however large the file.
+    // the other limits keep their defaults.
     explicit HttpClient(std::chrono::seconds inactivityTimeout = kDefaultInactivityTimeout);
+    explicit HttpClient(const HttpLimits& limits);
 
-    std::chrono::seconds InactivityTimeout() const { return m_inactivityTimeout; }
+    std::chrono::seconds InactivityTimeout() const { return m_limits.inactivityTimeout; }
+    const HttpLimits& Limits() const { return m_limits; }
 
     // Memory form. port 0 means the scheme's default. requestData with a non-zero length makes it a POST.
     // body: should come in empty; holds the whole body on true and is empty on false.
@@ -40,10 +58,13 @@ public:
                              std::FILE* out, std::string* rawHeaders = nullptr) const;
 
 private:
-    std::chrono::seconds m_inactivityTimeout;
+    HttpLimits m_limits;
 };
 
-// The client with the default time-out that the service uses.
+// The default limits; the low-speed window is shortened by TARN_TEST_HTTP_LOW_SPEED_SECONDS (tests only).
+HttpLimits DefaultHttpLimits();
+
+// The client with the default limits that the service uses.
 const HttpClient& DefaultHttpClient();
 
 // Initialises the HTTP library once per process; safe to call from any thread, any number of times.

@@ -11,6 +11,7 @@
 #include <boost/crc.hpp>
 #include <boost/thread/thread.hpp>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -118,13 +119,22 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
 {
     const int timeout = settings.timeoutSeconds;
     const std::time_t started = std::time(nullptr);
-    const std::uint32_t fileSize = ReadWord(connection, timeout);
-    const std::uint32_t nameLength = ReadWord(connection, timeout);
+    const auto headerDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(settings.headerTimeoutSeconds);
+    // Each read of the announcement waits only for what is left of its time.
+    auto headerTimeout = [&] {
+        const auto left =
+            std::chrono::ceil<std::chrono::seconds>(headerDeadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            TARN_THROW(boost::format("No file announced within %d seconds") % settings.headerTimeoutSeconds);
+        return static_cast<int>(std::min<long long>(left, timeout));
+    };
+    const std::uint32_t fileSize = ReadWord(connection, headerTimeout());
+    const std::uint32_t nameLength = ReadWord(connection, headerTimeout());
     if (nameLength > TarnXfer::kMaxNameLength)
         TARN_THROW(boost::format("Received name length %u exceeds %u bytes") % nameLength % TarnXfer::kMaxNameLength);
     std::string rawName(nameLength, '\0');
     if (nameLength > 0)
-        connection.ReadExact(rawName.data(), nameLength, timeout);
+        connection.ReadExact(rawName.data(), nameLength, headerTimeout());
 
     const ReceivedName received = ParseReceivedName(rawName);
     if (received.name.empty())

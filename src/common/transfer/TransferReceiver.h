@@ -19,6 +19,9 @@ struct TransferReceiverSettings {
     // The key shared with the sending servers (24 bytes); never logged.
     std::string key;
     int timeoutSeconds = 300;
+    // The file's announcement (size and name) must have arrived within this many seconds of the start:
+    // a sender announces at once, so a peer that does not holds a receiver for nothing.
+    int headerTimeoutSeconds = 10;
     // Threads besides the receiver's own that decipher parts of each block.
     unsigned decoderHelpers = DefaultDecoderHelpers();
 };

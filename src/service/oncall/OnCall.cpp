@@ -1,6 +1,7 @@
 #include "service/oncall/OnCall.h"
 
 #include "common/Log.h"
+#include "common/ShortenedLimit.h"
 #include "common/TarnException.h"
 #include "common/Threads.h"
 #include "common/xml/XMLTree.h"
@@ -40,12 +41,12 @@ void HandleOnCallReply(const std::string& url, const std::string& reply)
     LogMessage("DEBUG: Checking OnCall XML");
     xmlcc::XMLTree document;
     if (!document.Parse(reply)) {
-        LogMessage("ERROR: Parsing OnCall Return\n%s", reply.c_str());
+        LogMessage("ERROR: Parsing OnCall Return\n%s", LogExcerpt(reply).c_str());
         return;
     }
     xmlcc::ElementPtr root = document.GetRoot();
     if (!root || root->GetName() != "tarnoncall") {
-        LogMessage("ERROR: Invalid XML Returned By OnCall Modules\n%s", reply.c_str());
+        LogMessage("ERROR: Invalid XML Returned By OnCall Modules\n%s", LogExcerpt(reply).c_str());
         return;
     }
     for (const xmlcc::ElementPtr& study : root->GetChildren("study")) {
@@ -54,7 +55,7 @@ void HandleOnCallReply(const std::string& url, const std::string& reply)
         try {
             xmlcc::AttributePtr studyUrl = study->FindAttribute("url");
             if (!studyUrl) {
-                LogMessage("ERROR: Invalid XML Returned By OnCall Modules\n%s", reply.c_str());
+                LogMessage("ERROR: Invalid XML Returned By OnCall Modules\n%s", LogExcerpt(reply).c_str());
                 return;
             }
             AddPrefetchUrl(studyUrl->GetValue());
@@ -63,6 +64,23 @@ void HandleOnCallReply(const std::string& url, const std::string& reply)
         }
     }
 }
+
+namespace {
+
+// A check ends within this time whatever the server does, so a slow server cannot stop on-call checking.
+constexpr std::chrono::seconds kOnCallDeadline{120};
+
+const HttpClient& OnCallHttpClient()
+{
+    static const HttpClient* client = [] {
+        HttpLimits limits = DefaultHttpLimits();
+        limits.deadline = ShortenedLimit("TARN_TEST_ONCALL_DEADLINE_SECONDS", kOnCallDeadline);
+        return new HttpClient(limits);
+    }();
+    return *client;
+}
+
+} // namespace
 
 void OnCallThread()
 {
@@ -81,7 +99,7 @@ void OnCallThread()
             if (!url.empty()) {
                 LogMessage("DEBUG: Checking OnCall");
                 std::vector<unsigned char> reply;
-                if (LoadURI(url, reply))
+                if (LoadURI(url, reply, OnCallHttpClient()))
                     HandleOnCallReply(url, std::string(reply.begin(), reply.end()));
                 LogMessage("DEBUG: OnCall Check DONE");
             }

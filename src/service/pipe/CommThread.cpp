@@ -16,8 +16,8 @@
 
 namespace {
 
-// A client gets this long to write its message before the server moves on to the next one; clients write
-// at once after connecting, so one that does not is not waited for long.
+// A client gets this long from its connect to write its message; clients write at once after connecting,
+// so one that does not is dropped soon. Others are served meanwhile.
 constexpr auto kReceiveTimeout = std::chrono::seconds(2);
 
 std::string WithNul(std::string text)
@@ -141,15 +141,13 @@ void CommThread(CPipeServer& server, PipeCommandTargets targets)
         for (;;) {
             if (boost::this_thread::interruption_requested())
                 break;
-            UniqueFd client = server.Accept();
-            if (!client)
+            std::optional<CPipeServer::ClientMessage> next = server.NextMessage(kReceiveTimeout);
+            if (!next)
                 continue;
-            std::optional<std::string> message = server.Receive(client.Get(), kReceiveTimeout);
-            if (!message)
-                continue;
+            UniqueFd& client = next->client;
             bool quit = false;
             try {
-                std::string reply = HandlePipeMessage(*message, targets, quit);
+                std::string reply = HandlePipeMessage(next->message, targets, quit);
                 if (!reply.empty())
                     SendPipeReply(client.Get(), reply);
             } catch (const boost::thread_interrupted&) {

@@ -3,6 +3,7 @@
 #include "common/Log.h"
 #include "common/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -136,36 +138,73 @@ CPipeServer::CreateResult CPipeServer::Create()
     return CreateResult::Created;
 }
 
-UniqueFd CPipeServer::Accept()
+void CPipeServer::AcceptOne(std::chrono::milliseconds writeTime)
 {
+    UniqueFd client(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!client) {
+        // A client that vanished between poll and accept: back off briefly instead of spinning.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return;
+    }
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(client.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) {
+        LogMessage("WARNING: Refused pipe client of another user (uid %u, pid %d)", peer.uid, peer.pid);
+        return;
+    }
+    SetIoTimeouts(client.Get(), kClientIoTimeout);
+    if (m_waiting.size() >= kPipeWaitingClientLimit)
+        m_waiting.pop_front();
+    m_waiting.push_back({std::move(client), std::chrono::steady_clock::now() + writeTime});
+}
+
+std::optional<CPipeServer::ClientMessage> CPipeServer::NextMessage(std::chrono::milliseconds writeTime)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<pollfd> fds;
     while (m_listener) {
-        pollfd fds[2] = {{m_listener.Get(), POLLIN, 0}, {m_wakeEvent.Get(), POLLIN, 0}};
-        int ready = ::poll(fds, 2, -1);
+        const auto now = Clock::now();
+        std::erase_if(m_waiting, [now](const WaitingClient& waiting) { return waiting.deadline <= now; });
+        fds.assign({{m_listener.Get(), POLLIN, 0}, {m_wakeEvent.Get(), POLLIN, 0}});
+        for (const WaitingClient& waiting : m_waiting)
+            fds.push_back({waiting.fd.Get(), POLLIN, 0});
+        int timeout = -1;
+        if (!m_waiting.empty()) {
+            const auto first = std::min_element(m_waiting.begin(), m_waiting.end(), [](const auto& a, const auto& b) {
+                return a.deadline < b.deadline;
+            });
+            timeout = static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(first->deadline - now).count());
+        }
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            return {};
+            return std::nullopt;
         }
         if (fds[1].revents)
-            return {};
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        UniqueFd client(::accept4(m_listener.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (!client) {
-            // A client that vanished between poll and accept: back off briefly instead of spinning.
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            continue;
+            return std::nullopt;
+        // The clients that were there when poll looked, in the order they came: the first with news is served.
+        for (std::size_t i = 0; i < m_waiting.size(); ++i) {
+            if (!fds[i + 2].revents)
+                continue;
+            UniqueFd client = std::move(m_waiting[i].fd);
+            m_waiting.erase(m_waiting.begin() + static_cast<std::ptrdiff_t>(i));
+            char buffer[kPipeMessageLimit];
+            ssize_t n;
+            do {
+                n = ::recv(client.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0)
+                break;  // closed without writing, or failed: dropped
+            // The message is text: it ends at its first NUL, as the server terminates it.
+            const std::size_t length = ::strnlen(buffer, static_cast<std::size_t>(n));
+            return ClientMessage{std::move(client), std::string(buffer, length)};
         }
-        ucred peer{};
-        socklen_t length = sizeof peer;
-        if (::getsockopt(client.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != ::getuid()) {
-            LogMessage("WARNING: Refused pipe client of another user (uid %u, pid %d)", peer.uid, peer.pid);
-            continue;
-        }
-        SetIoTimeouts(client.Get(), kClientIoTimeout);
-        return client;
+        if (fds[0].revents & POLLIN)
+            AcceptOne(writeTime);
     }
-    return {};
+    return std::nullopt;
 }
 
 void CPipeServer::Wake()
@@ -181,28 +220,8 @@ void CPipeServer::Close()
     if (m_listener && m_ownsSocketFile)
         ::unlink(PipeSocketPath().c_str());
     m_ownsSocketFile = false;
+    m_waiting.clear();
     m_listener.Reset();
-}
-
-std::optional<std::string> CPipeServer::Receive(int fd, std::chrono::milliseconds timeout)
-{
-    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wakeEvent.Get(), POLLIN, 0}};
-    int ready;
-    do {
-        ready = ::poll(fds, m_wakeEvent ? 2 : 1, static_cast<int>(timeout.count()));
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP)))
-        return std::nullopt;
-    char buffer[kPipeMessageLimit];
-    ssize_t n;
-    do {
-        n = ::recv(fd, buffer, sizeof buffer, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n <= 0)
-        return std::nullopt;
-    // The message is text: it ends at its first NUL, as the server terminates it.
-    std::size_t length = ::strnlen(buffer, static_cast<std::size_t>(n));
-    return std::string(buffer, length);
 }
 
 void SendPipeReply(int fd, const std::string& reply)

@@ -128,7 +128,7 @@ bool ParseXML(const std::string& text)
     try {
         xmlcc::XMLTree document;
         if (!document.Parse(text)) {
-            LogMessage("ERROR: BAD XML\n%s", text.c_str());
+            LogMessage("ERROR: BAD XML\n%s", LogExcerpt(text).c_str());
             return true;
         }
         xmlcc::ElementPtr root = document.GetRoot();

@@ -58,12 +58,34 @@ void PurgeOldStudies(const std::vector<std::string>& studyUids)
     }
 }
 
+void RemoveOldTransferErrors(const std::string& folder, int keepHours)
+{
+    namespace fs = std::filesystem;
+    static const std::string ending = ".error";
+    const auto oldest = fs::file_time_type::clock::now() - std::chrono::hours(keepHours);
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+            continue;
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError) || it->last_write_time(fileError) >= oldest || fileError)
+            continue;
+        if (fs::remove(it->path(), fileError))
+            LogMessage("INFO: Removed old transfer file [%s]", it->path().c_str());
+        else
+            LogMessage("ERROR: Unable to remove old transfer file [%s]: %s", it->path().c_str(),
+                       fileError.message().c_str());
+    }
+}
+
 void StudyManagementThread()
 {
     SetThreadName("StudyManagementThread");
     try {
         while (!boost::this_thread::interruption_requested()) {
             PurgeOldStudies({});
+            RemoveOldTransferErrors(GetCachePath(), OptionKeepHours.load());
             InterruptibleSleep(std::chrono::milliseconds(60000));
         }
     } catch (const boost::thread_interrupted&) {

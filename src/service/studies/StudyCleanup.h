@@ -8,5 +8,10 @@
 // the list is empty. Holds DatabaseLock throughout: a caller must not hold it. Failures are logged.
 void PurgeOldStudies(const std::vector<std::string>& studyUids);
 
-// Thread procedure: a clean-up at once, then every 60 seconds, until interrupted.
+// Removes the transfer files that failed to import (ending ".error") in folder whose last change lies more
+// than keepHours back: a peer must not fill the disk with files nothing will ever import.
+void RemoveOldTransferErrors(const std::string& folder, int keepHours);
+
+// Thread procedure: a clean-up (studies, then failed transfer files) at once, then every 60 seconds, until
+// interrupted.
 void StudyManagementThread();

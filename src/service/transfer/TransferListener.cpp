@@ -2,12 +2,14 @@
 
 #include "common/Log.h"
 #include "common/Paths.h"
+#include "common/ShortenedLimit.h"
 #include "common/TarnException.h"
 #include "common/Threads.h"
 #include "network/BlockingSocket.h"
 #include "network/SocketTransferConnection.h"
 #include "service/transfer/TransferImport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <charconv>
@@ -61,11 +63,54 @@ int TransferListenerPort()
 
 namespace {
 
-// One receiver thread and whether it has ended; the count of running receivers outlives the listener.
+// One receiver thread, its connection and peer, and whether it has ended.
 struct Receiver {
     boost::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
+    std::shared_ptr<CSocketTransferConnection> transfer;
+    std::string address;
+    bool closedAsIdle = false;  // shut down to make room; its thread ends by itself
 };
+
+bool Serving(const Receiver& receiver)
+{
+    return !*receiver.done && !receiver.closedAsIdle;
+}
+
+// Closes the oldest receiver (of the address, when one is given) whose peer has not announced its file.
+bool CloseOldestIdle(std::list<Receiver>& receivers, const std::string* address)
+{
+    for (Receiver& receiver : receivers) {
+        if (!Serving(receiver) || receiver.transfer->HasAnswered() || (address && receiver.address != *address))
+            continue;
+        LogMessage("WARNING: Closing idle TarnXFERv2 connection from [%s] to make room", receiver.address.c_str());
+        receiver.closedAsIdle = true;
+        receiver.transfer->Shutdown();
+        return true;
+    }
+    return false;
+}
+
+// Makes room for a connection from the address when its limits are reached; false when it must be refused.
+bool MakeRoom(const TransferListenerOptions& options, std::list<Receiver>& receivers, const std::string& address)
+{
+    const auto serving = std::count_if(receivers.begin(), receivers.end(), Serving);
+    const auto fromAddress = std::count_if(receivers.begin(), receivers.end(), [&](const Receiver& receiver) {
+        return Serving(receiver) && receiver.address == address;
+    });
+    if (fromAddress >= options.maxReceiversPerAddress && !CloseOldestIdle(receivers, &address)) {
+        LogMessage("WARNING: Refusing TarnXFERv2 connection from [%s], %d transfers running from that address",
+                   address.c_str(), static_cast<int>(fromAddress));
+        return false;
+    }
+    if (fromAddress < options.maxReceiversPerAddress && serving >= options.maxReceivers &&
+        !CloseOldestIdle(receivers, nullptr)) {
+        LogMessage("WARNING: Refusing TarnXFERv2 connection from [%s], %d transfers running", address.c_str(),
+                   static_cast<int>(serving));
+        return false;
+    }
+    return true;
+}
 
 bool StopRequested(const CTransferListenerWake& wake)
 {
@@ -73,31 +118,19 @@ bool StopRequested(const CTransferListenerWake& wake)
 }
 
 void StartReceiver(const TransferListenerOptions& options, const std::shared_ptr<CBlockingSocket>& connection,
-                   const CSockAddr& peer, const std::shared_ptr<std::atomic<int>>& running,
-                   std::list<Receiver>& receivers)
+                   const CSockAddr& peer, std::list<Receiver>& receivers)
 {
     auto done = std::make_shared<std::atomic<bool>>(false);
-    ++*running;
     auto transfer = std::make_shared<CSocketTransferConnection>(connection);
     const std::string address = peer.GetIP();
-    try {
-        boost::thread thread([transfer, address, options, running, done] {
-            struct Finished {
-                const std::shared_ptr<std::atomic<int>>& running;
-                const std::shared_ptr<std::atomic<bool>>& done;
-                ~Finished()
-                {
-                    --*running;
-                    *done = true;
-                }
-            } finished{running, done};
-            rcvtarnxferV2_f(transfer, address, options.folder, options.receiver, nullptr, options.onFile);
-        });
-        receivers.push_back({std::move(thread), done});
-    } catch (...) {
-        --*running;
-        throw;
-    }
+    boost::thread thread([transfer, address, options, done] {
+        struct Finished {
+            const std::shared_ptr<std::atomic<bool>>& done;
+            ~Finished() { *done = true; }
+        } finished{done};
+        rcvtarnxferV2_f(transfer, address, options.folder, options.receiver, nullptr, options.onFile);
+    });
+    receivers.push_back({std::move(thread), done, transfer, address});
 }
 
 void PruneFinished(std::list<Receiver>& receivers)
@@ -134,7 +167,6 @@ void RunTransferListener(const TransferListenerOptions& options, CTransferListen
         return;
     LogMessage("INFO: TarnXFERv2 Listener on [%s:%d]", options.bindAddress.c_str(), options.port);
 
-    auto running = std::make_shared<std::atomic<int>>(0);
     std::list<Receiver> receivers;
     while (!StopRequested(wake)) {
         try {
@@ -154,14 +186,11 @@ void RunTransferListener(const TransferListenerOptions& options, CTransferListen
                 connection->Close();
                 break;
             }
-            if (*running >= options.maxReceivers) {
-                LogMessage("WARNING: Refusing TarnXFERv2 connection from [%s], %d transfers running",
-                           peer.GetIP().c_str(), running->load());
-                connection->Close();
-            } else {
-                StartReceiver(options, connection, peer, running, receivers);
-            }
             PruneFinished(receivers);
+            if (MakeRoom(options, receivers, peer.GetIP()))
+                StartReceiver(options, connection, peer, receivers);
+            else
+                connection->Close();
         } catch (const boost::thread_interrupted&) {
             // the stop test of the next pass ends the loop
         } catch (...) {
@@ -191,6 +220,9 @@ void TarnXFERv2Listener(int port, const std::string& key, CTransferListenerWake&
     options.port = port;
     options.folder = GetCachePath();
     options.receiver.key = key;
+    options.receiver.headerTimeoutSeconds = static_cast<int>(
+        ShortenedLimit("TARN_TEST_XFER_HEADER_SECONDS", std::chrono::seconds(options.receiver.headerTimeoutSeconds))
+            .count());
     options.onFile = [](const std::string& path, const std::string& folder) { pproctarnxferV2_f(path, folder); };
     CreateDirectoryTree(options.folder, 0700);
     RunTransferListener(options, wake);

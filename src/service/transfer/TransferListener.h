@@ -34,8 +34,11 @@ struct TransferListenerOptions {
     std::string folder;
     TransferReceiverSettings receiver;
     TransferFileCallback onFile;
-    // Connections beyond this many running transfers are closed at once.
+    // Connections beyond this many running transfers are closed at once, unless a receiver whose peer has
+    // not announced its file yet is closed to make room (the oldest such one).
     int maxReceivers = 16;
+    // The same for the receivers of one peer address.
+    int maxReceiversPerAddress = 8;
 };
 
 constexpr int kTransferListenerPort = 33336;
@@ -47,7 +50,8 @@ int TransferListenerPort();
 constexpr const char* kTransferKeyOption = "xferkey";
 
 // The listener thread of the service: port, the key from the viewer settings, and its wake. Receivers
-// write into GetCachePath() and import each complete file. Returns when woken or interrupted, or at once
+// write into GetCachePath() and import each complete file. A peer must announce its file within 10 seconds
+// (TARN_TEST_XFER_HEADER_SECONDS shortens that for tests). Returns when woken or interrupted, or at once
 // (with a log line saying why) when the key is missing or the port cannot be opened.
 void TarnXFERv2Listener(int port, const std::string& key, CTransferListenerWake& wake);
 

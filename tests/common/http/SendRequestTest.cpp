@@ -344,6 +344,118 @@ TEST_F(SendRequestTest, InterruptedThreadStopsItsDownload)
     EXPECT_TRUE(content.empty());
 }
 
+struct SizeLimitCase {
+    const char* name;
+    const char* query;
+    std::size_t limit;
+    bool accepted;
+};
+
+class DocumentSizeLimitTest : public SendRequestTest, public ::testing::WithParamInterface<SizeLimitCase> {};
+
+// The memory form refuses a body beyond its limit however it arrives (announced, chunked, compressed, without
+// end), and does not try again.
+TEST_P(DocumentSizeLimitTest, MemoryFormRefusesBodiesBeyondTheLimit)
+{
+    const SizeLimitCase c = GetParam();
+    const HttpClient client{HttpLimits{.inactivityTimeout = std::chrono::seconds(5), .maxDocumentBytes = c.limit}};
+    LogCapture log;
+    std::vector<unsigned char> body;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(GetToMemory(client, std::string("/file/img.bin") + c.query, body), c.accepted);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    if (c.accepted) {
+        EXPECT_TRUE(AsText(body) == m_image);
+        EXPECT_EQ(log.Count("Document larger"), 0) << log.Text();
+    } else {
+        EXPECT_TRUE(body.empty());
+        EXPECT_EQ(log.Count("ERROR: Document larger than " + std::to_string(c.limit) + " bytes refused [http://127.0.0.1:" +
+                            std::to_string(m_server->Port()) + "/file/img.bin" + c.query + "]"),
+                  1)
+            << log.Text();
+    }
+    EXPECT_EQ(log.Count("Retrying"), 0) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, DocumentSizeLimitTest,
+                         ::testing::Values(SizeLimitCase{"Announced", "", 1000000, false},
+                                           SizeLimitCase{"Chunked", "?chunked=1", 1000000, false},
+                                           SizeLimitCase{"Compressed", "?gzip=1", 1000000, false},
+                                           SizeLimitCase{"Endless", "?fault=endless", 1000000, false},
+                                           SizeLimitCase{"AnnouncedAtTheLimit", "", 3000000, true},
+                                           SizeLimitCase{"ChunkedAtTheLimit", "?chunked=1", 3000000, true},
+                                           SizeLimitCase{"ChunkedOneByteOver", "?chunked=1", 2999999, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SendRequestTest, TricklingServerIsCutOffAfterOneWindowWithoutRetry)
+{
+    const HttpClient client{HttpLimits{.inactivityTimeout = std::chrono::seconds(30),
+                                       .lowSpeedBytes = 1024,
+                                       .lowSpeedWindow = std::chrono::seconds(1)}};
+    for (bool memory : {true, false}) {
+        LogCapture log;
+        const auto started = std::chrono::steady_clock::now();
+        if (memory) {
+            std::vector<unsigned char> body;
+            EXPECT_FALSE(GetToMemory(client, "/file/img.bin?fault=trickle&rate=10&every=0.2", body));
+            EXPECT_TRUE(body.empty());
+        } else {
+            std::string content;
+            EXPECT_EQ(GetToFile(client, "/file/img.bin?fault=trickle&rate=10&every=0.2", content, "KEEP"), 0);
+            EXPECT_EQ(content, "KEEP");
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << memory;
+        EXPECT_EQ(log.Count("too slow: fewer than 1024 bytes in 1 seconds"), 1) << log.Text();
+        EXPECT_EQ(log.Count("Retrying"), 0) << log.Text();
+    }
+}
+
+TEST_F(SendRequestTest, ServerThatThinksLongerThanTheWindowBeforeAnsweringIsNotTooSlow)
+{
+    // The low-speed window starts with the answer; the wait before it is bounded by the inactivity time-out.
+    const HttpClient client{HttpLimits{.inactivityTimeout = std::chrono::seconds(30),
+                                       .lowSpeedBytes = 1024,
+                                       .lowSpeedWindow = std::chrono::seconds(1)}};
+    LogCapture log;
+    std::vector<unsigned char> body;
+    EXPECT_TRUE(GetToMemory(client, "/file/img.bin?delay=3", body));
+    EXPECT_TRUE(AsText(body) == m_image);
+    EXPECT_EQ(log.Count("too slow"), 0) << log.Text();
+}
+
+TEST_F(SendRequestTest, DeadlineEndsAMovingTransferWithoutEndAndIsNotRetried)
+{
+    const HttpClient client{HttpLimits{.inactivityTimeout = std::chrono::seconds(30),
+                                       .lowSpeedBytes = 1024,
+                                       .lowSpeedWindow = std::chrono::seconds(1),
+                                       .deadline = std::chrono::seconds(2)}};
+    LogCapture log;
+    std::vector<unsigned char> body;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(GetToMemory(client, "/file/x?fault=endless&rate=4096&every=0.1", body));
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1900));
+    EXPECT_LT(elapsed, std::chrono::seconds(8));
+    EXPECT_TRUE(body.empty());
+    EXPECT_EQ(log.Count("deadline passed"), 1) << log.Text();
+    EXPECT_EQ(log.Count("too slow"), 0) << log.Text();
+    EXPECT_EQ(log.Count("Retrying"), 0) << log.Text();
+}
+
+TEST_F(SendRequestTest, DeadlineCoversEveryAttempt)
+{
+    // Connections refused at once would be tried five times; past the deadline no further attempt starts.
+    const HttpClient client{HttpLimits{.inactivityTimeout = std::chrono::seconds(30),
+                                       .deadline = std::chrono::seconds(2)}};
+    LogCapture log;
+    std::vector<unsigned char> body;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(GetToMemory(client, "/file/img.bin?delay=1.5&fault=drop", body));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+    EXPECT_LE(log.Count("ERROR: Request Send Failed"), 2) << log.Text();
+    EXPECT_EQ(log.Count("deadline passed"), 1) << log.Text();
+}
+
 class TlsTest : public ::testing::Test {
 protected:
     void SetUp() override { ClearProxyEnvironment(); }
