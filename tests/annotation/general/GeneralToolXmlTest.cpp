@@ -67,4 +67,34 @@ TEST(GeneralToolXml, AnglesRefuseAWrongPointCountAndTheFactoryGivesNothing) {
     EXPECT_FALSE(CreateAnnotationFromXml(ParseXml(AnnotationXml("TA_ANNO_COBBANGLE", six))));
 }
 
+TEST(GeneralToolXml, TooFewPointsAreRefusedOrDrawNothing) {
+    struct Case {
+        const char* type;
+        std::size_t points;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"TA_ANNO_MEASURE", 1, false},   {"TA_ANNO_ANGLE", 3, true},     {"TA_ANNO_COBBANGLE", 4, true},
+        {"TA_ANNO_VAXIS", 0, false},     {"TA_ANNO_MARKX", 0, false},    {"TA_ANNO_MARKX_STAR", 0, false},
+        {"TA_ANNO_MARKER_L", 0, false},  {"TA_ANNO_MARKER_R", 0, false}, {"TA_ANNO_MEASURE_COMPARE", 1, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<POINT> points(c.points, POINT{20, 30});
+        AnnotationPtr made = CreateAnnotationFromXml(ParseXml(AnnotationXml(c.type, points)));
+        if (c.refused) {
+            EXPECT_FALSE(made) << c.type;
+            continue;
+        }
+        ASSERT_TRUE(made) << c.type;
+        FakeImage image(100, 100);
+        g::RecordingCanvas canvas;
+        made->Draw(image, canvas);
+        EXPECT_TRUE(canvas.Calls().empty()) << c.type;
+        // Nothing is left on the overlay's canvas that would stop a later annotation from drawing.
+        made->Draw(image, image.GetCanvas());
+        image.GetCanvas().DrawLine(g::Pen(g::Colors::White, 1.0), {10, 90.5}, {90, 90.5});
+        EXPECT_TRUE(IsSet(image, 50, 90)) << c.type;
+    }
+}
+
 } // namespace

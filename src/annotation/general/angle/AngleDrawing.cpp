@@ -1,9 +1,7 @@
 #include "annotation/general/angle/AngleDrawing.h"
 
 #include "annotation/framework/NumberText.h"
-#include "annotation/geometry/GeometryFunctions.h"
 
-#include <cmath>
 
 namespace mervok::tarn::annotation {
 
@@ -24,15 +22,6 @@ void DrawDashedArc(graphics::Canvas& canvas, const graphics::Pen& pen, const gra
     graphics::Pen dashed = pen;
     dashed.SetDashStyle(graphics::DashStyle::Dash);
     canvas.DrawArc(dashed, box, start, sweep);
-}
-
-bool IsNearAnySegment(POINT pointer, std::initializer_list<std::pair<POINT, POINT>> segments) {
-    for (const auto& [a, b] : segments) {
-        if (std::fabs(DistanceToSegment(pointer, a, b)) < CTarnAnnotation::kHandleHitDistance) {
-            return true;
-        }
-    }
-    return false;
 }
 
 } // namespace mervok::tarn::annotation

@@ -1,12 +1,10 @@
 // What the angle tools draw alike: the value in degrees with its measured size kept for the update region,
-// the dashed arc, and the test for a pointer on one of the arms.
+// and the dashed arc.
 #pragma once
 
 #include "annotation/framework/ToolDrawing.h"
 
-#include <initializer_list>
 #include <string>
-#include <utility>
 
 namespace mervok::tarn::annotation {
 
@@ -27,7 +25,5 @@ void DrawDegreesLabel(graphics::Canvas& canvas, const DrawingStyle& style, doubl
 // The arc in the pen, dashed, sweeping clockwise from the start angle (degrees).
 void DrawDashedArc(graphics::Canvas& canvas, const graphics::Pen& pen, const graphics::RectF& box, double start,
                    double sweep);
-// Whether the pointer is closer than the handle distance to one of the segments.
-bool IsNearAnySegment(POINT pointer, std::initializer_list<std::pair<POINT, POINT>> segments);
 
 } // namespace mervok::tarn::annotation

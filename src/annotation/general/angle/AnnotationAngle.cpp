@@ -6,6 +6,7 @@
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/framework/UpdateRegions.h"
+#include "annotation/general/CreationClicks.h"
 #include "annotation/geometry/GeometryFunctions.h"
 #include "graphics/Path.h"
 
@@ -73,25 +74,13 @@ AngleArc ArcOf(const std::vector<POINT>& image, const std::vector<POINT>& screen
 
 } // namespace
 
-int CAnnotationAngle::HitTest(CTarnImage& image, POINT screenPoint) {
-    if (const int code = CTarnAnnotation::HitTest(image, screenPoint); code != 0) {
-        return code;
-    }
-    std::vector<POINT> s;
-    if (!ScreenPoints(image, s) || s.size() < 3) {
-        return 0;
-    }
-    return IsNearAnySegment(screenPoint, {{s[0], s[1]}, {s[0], s[2]}}) ? kHitArm : 0;
-}
-
 bool CAnnotationAngle::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
     switch (m_points.size()) {
     case 0:
-        AddScreenPoint(image, screenPoint.x, screenPoint.y);
-        AddScreenPoint(image, screenPoint.x, screenPoint.y);
+        StartFigureAtClick(*this, image, screenPoint);
         return false;
     case 2:
     case 3:
@@ -114,10 +103,6 @@ bool CAnnotationAngle::OnMouseMove(CTarnImage& image, POINT screenPoint) {
     }
     FollowPointerWhileCreating(*this, image, screenPoint);
     return true;
-}
-
-int CAnnotationAngle::FromXML(xmlcc::ElementPtr element) {
-    return CTarnAnnotation::FromXML(element) == 1 && m_points.size() == 4 ? 1 : 0;
 }
 
 double CAnnotationAngle::GetValue(CTarnImage&) {

@@ -5,6 +5,7 @@
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/ToolFrame.h"
+#include "annotation/general/CreationClicks.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
 #include <cmath>
@@ -71,17 +72,6 @@ void DrawArc(graphics::Canvas& canvas, const graphics::Pen& pen, const CobbArms&
 
 } // namespace
 
-int CAnnotationCobbangle::HitTest(CTarnImage& image, POINT screenPoint) {
-    if (const int code = CTarnAnnotation::HitTest(image, screenPoint); code != 0) {
-        return code;
-    }
-    std::vector<POINT> s;
-    if (!ScreenPoints(image, s) || s.size() < 4) {
-        return 0;
-    }
-    return IsNearAnySegment(screenPoint, {{s[0], s[1]}, {s[2], s[3]}}) ? kHitLine : 0;
-}
-
 bool CAnnotationCobbangle::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
@@ -89,8 +79,7 @@ bool CAnnotationCobbangle::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     const std::size_t count = m_points.size();
     if (count == 0 || (count == 2 && m_secondLine)) {
         // The start and the moving end of a line.
-        AddScreenPoint(image, screenPoint.x, screenPoint.y);
-        AddScreenPoint(image, screenPoint.x, screenPoint.y);
+        StartFigureAtClick(*this, image, screenPoint);
         return false;
     }
     if (count == 2) {
@@ -118,10 +107,6 @@ bool CAnnotationCobbangle::OnMouseMove(CTarnImage& image, POINT screenPoint) {
         FollowPointerWhileCreating(*this, image, screenPoint);
     }
     return true;
-}
-
-int CAnnotationCobbangle::FromXML(xmlcc::ElementPtr element) {
-    return CTarnAnnotation::FromXML(element) == 1 && m_points.size() == 5 ? 1 : 0;
 }
 
 double CAnnotationCobbangle::GetValue(CTarnImage&) {

@@ -7,6 +7,7 @@
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/UpdateRegions.h"
+#include "annotation/general/CreationClicks.h"
 #include "annotation/general/distance/LengthText.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
@@ -66,8 +67,7 @@ bool CAnnotationMeasure::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     }
     if (m_points.empty()) {
         // The start point and a provisional end point that follows the pointer until the second click.
-        AddScreenPoint(image, screenPoint.x, screenPoint.y);
-        AddScreenPoint(image, screenPoint.x, screenPoint.y);
+        StartFigureAtClick(*this, image, screenPoint);
         return false;
     }
     if (m_points.size() > kEnd) {

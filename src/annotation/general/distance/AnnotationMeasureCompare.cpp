@@ -7,6 +7,7 @@
 #include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/framework/UpdateRegions.h"
+#include "annotation/general/CreationClicks.h"
 #include "annotation/general/distance/LengthText.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
@@ -44,8 +45,7 @@ bool CAnnotationMeasureCompare::OnLButtonDown(CTarnImage& image, POINT screenPoi
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
     if (m_points.empty()) {
-        AddScreenPoint(image, screenPoint.x, screenPoint.y);
-        AddScreenPoint(image, screenPoint.x, screenPoint.y);
+        StartFigureAtClick(*this, image, screenPoint);
         return false;
     }
     if (m_points.size() == 2) {

@@ -7,7 +7,7 @@
 #include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/framework/UpdateRegions.h"
-#include "annotation/general/marker/OnePointCreation.h"
+#include "annotation/general/CreationClicks.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "annotation/framework/DisplaySettings.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/TarnImage.h"
-#include "annotation/general/marker/OnePointCreation.h"
+#include "annotation/general/CreationClicks.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
 #include <algorithm>

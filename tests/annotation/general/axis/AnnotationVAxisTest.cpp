@@ -53,16 +53,6 @@ TEST(AnnotationVAxis, OneClickPlacesItAndADragMovesItSideways) {
     EXPECT_EQ(axis.GetPoints(), (std::vector<POINT>{{148, 50}}));
 }
 
-TEST(AnnotationVAxis, WithoutAPointFromXmlDrawsNothing) {
-    FakeImage image;
-    CAnnotationVAxis axis;
-    ASSERT_EQ(axis.FromXML(ParseXml(AnnotationXml("TA_ANNO_VAXIS", {}))), 1);
-    g::RecordingCanvas canvas;
-    axis.Draw(image, canvas);
-    EXPECT_TRUE(canvas.Calls().empty());
-    EXPECT_EQ(axis.HitTest(image, {0, 0}), 0);
-}
-
 TEST(AnnotationVAxis, UpdateRegionLosesTheLineOnly) {
     FakeImage image;
     auto axis = RestingTool<CAnnotationVAxis>({{120, 300}});

@@ -86,15 +86,6 @@ TEST(AnnotationMarkX, GlyphStaysSolidWhileDragged) {
     EXPECT_EQ(polylines[0].pen->GetDashStyle(), g::DashStyle::Solid);
 }
 
-TEST(AnnotationMarkX, WithoutAPointFromXmlDrawsNothing) {
-    FakeImage image;
-    CAnnotationMarkX marker;
-    ASSERT_EQ(marker.FromXML(ParseXml(AnnotationXml("TA_ANNO_MARKX", {}))), 1);
-    g::RecordingCanvas canvas;
-    marker.Draw(image, canvas);
-    EXPECT_TRUE(canvas.Calls().empty());
-}
-
 TEST(AnnotationMarkX, OneClickPlacesTheMarkAndAHandleDragMovesIt) {
     FakeImage image;
     CAnnotationMarkX_Star star;

@@ -1,4 +1,4 @@
-#include "annotation/general/marker/OnePointCreation.h"
+#include "annotation/general/CreationClicks.h"
 
 #include "annotation/framework/CreationSteps.h"
 #include "common/TarnException.h"
@@ -16,6 +16,11 @@ bool OnePointCreationClick(CTarnAnnotation& marker, CTarnImage& image, POINT scr
         marker.SetState(CTarnAnnotation::kStatePassive);
     }
     return true;
+}
+
+void StartFigureAtClick(CTarnAnnotation& figure, CTarnImage& image, POINT screenPoint) {
+    figure.AddScreenPoint(image, screenPoint.x, screenPoint.y);
+    figure.AddScreenPoint(image, screenPoint.x, screenPoint.y);
 }
 
 } // namespace mervok::tarn::annotation
