@@ -1,5 +1,5 @@
 # The two commands of the README, and the benchmarks.
-#   make run    builds the service and runs it in the foreground with install root stage/
+#   make run    builds the service (only the program) and runs it in the foreground with install root stage/
 #   make test   builds everything and runs every test
 #   make bench  builds and prints the benchmark figures
 BUILD_DIR ?= build
@@ -19,7 +19,8 @@ configure: deps
 build: configure
 	@CCACHE_BASEDIR=$(CURDIR) cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: configure
+	@CCACHE_BASEDIR=$(CURDIR) cmake --build $(BUILD_DIR) -j $(JOBS) --target TarnPreFetchListener
 	@scripts/stage.sh $(BUILD_DIR) $(STAGE_DIR)
 	@exec $(STAGE_DIR)/bin/TarnPreFetchListener
 

@@ -1,84 +1,182 @@
 #!/usr/bin/env python3
-"""End-to-end prefetch: 2,000 images of 256 KB served by nginx on 127.0.0.1, from the pipe command until the
-last row reaches 100, against curl fetching the same URLs with at most 4 connections in the same run.
-Prints both times, their ratio and the service's peak memory."""
+"""End-to-end prefetch against nginx on 127.0.0.1, beside curl and aria2c fetching the same files at the same
+limit of 4 connections: 2,000 images of 256 KB, 2,000 and 20,000 of 8 KB over HTTP, 2,000 of 8 KB over HTTPS.
+The service is timed from the pipe command until the last row reaches 100 (the prefetch list included).
+The three run alternately, ROUNDS times; printed are each one's median time and CPU, the median of the
+per-round ratios to curl and to aria2c, the service's per-image time and its peak memory.
+TARN_BENCH_ROUNDS and TARN_BENCH_CASES (e.g. "2000x8") narrow a run by hand."""
 import os
 import pathlib
+import resource
 import shutil
 import sqlite3
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-from harness import InstallRoot, Service, free_port, make_dicom, pipe_command, prefetch_document  # noqa: E402
+from harness import InstallRoot, Service, clean_env, free_port, make_dicom, pipe_command, prefetch_document  # noqa: E402
 
-IMAGES = 2000
+ROUNDS = int(os.environ.get("TARN_BENCH_ROUNDS", "3"))
 NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
+CASES = [  # (images, rows, columns, secure)
+    (2000, 256, 512, False),
+    (2000, 64, 64, False),
+    (20000, 64, 64, False),
+    (2000, 64, 64, True),
+]
+STUDY, SERIES = "1.2.826.0.1.3680043.9.7433.99", "1.2.826.0.1.3680043.9.7433.99.1"
+NO_PROXY = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
 
 
-with tempfile.TemporaryDirectory() as tmp:
-    tmp = pathlib.Path(tmp)
-    os.chmod(tmp, 0o755)  # nginx's workers run as another user
-    www = tmp / "www"
-    study, series = "1.2.826.0.1.3680043.9.7433.99", "1.2.826.0.1.3680043.9.7433.99.1"
-    image_dir = www / "img" / "P1" / study / series
-    image_dir.mkdir(parents=True)
-    sops = [f"{series}.{i}" for i in range(IMAGES)]
-    template = make_dicom(study, series, sops[0], rows=256, columns=512)
-    for sop in sops:
-        (image_dir / sop).write_bytes(template)  # the same bytes under each name: the service checks DICOM only
-    port = free_port()
-    base = f"http://127.0.0.1:{port}/img/"
-    (www / "list.xml").write_bytes(prefetch_document(base, [("P1", study, "Bench^Patient", "20240101", None,
-                                                            {series: sops})]))
-    (tmp / "logs").mkdir()
-    conf = tmp / "nginx.conf"
-    conf.write_text(f"""
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def process_cpu(pid):
+    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def run_tool(args, out_dir):
+    shutil.rmtree(out_dir, ignore_errors=True)
+    out_dir.mkdir()
+    cpu0, t0 = children_cpu(), time.perf_counter()
+    subprocess.run(args, check=True, env=NO_PROXY, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - t0, children_cpu() - cpu0
+
+
+def run_service(tmp, list_url, images, cert, round_no):
+    root = InstallRoot(tmp / f"root-{round_no}")
+    env = clean_env(root.path)
+    if cert:
+        env["SSL_CERT_FILE"] = str(cert)
+    service = Service(root, env=env).wait_ready()
+    try:
+        cpu0, t0 = process_cpu(service.proc.pid), time.perf_counter()
+        pipe_command(root, list_url)
+        with sqlite3.connect(root.db_path, timeout=30) as db:
+            while True:
+                done = db.execute("select count(*) from tarn_images where progress = 100").fetchone()[0]
+                if done == images:
+                    break
+                if time.perf_counter() - t0 > 900:
+                    sys.exit(f"only {done} of {images} images arrived within 900 s:\n{root.log()[-3000:]}")
+                time.sleep(0.01)
+        elapsed, cpu = time.perf_counter() - t0, process_cpu(service.proc.pid) - cpu0
+        status = pathlib.Path(f"/proc/{service.proc.pid}/status").read_text()
+        peak_mb = int(next(line.split()[1] for line in status.splitlines() if line.startswith("VmHWM"))) / 1024
+    finally:
+        service.stop(timeout=60)
+    shutil.rmtree(root.path, ignore_errors=True)
+    return elapsed, cpu, peak_mb
+
+
+def bench_case(images, rows, columns, secure):
+    with tempfile.TemporaryDirectory() as tmp:
+        tmp = pathlib.Path(tmp)
+        os.chmod(tmp, 0o755)  # nginx's workers run as another user
+        www = tmp / "www"
+        image_dir = www / "img" / "P1" / STUDY / SERIES
+        image_dir.mkdir(parents=True)
+        sops = [f"{SERIES}.{i}" for i in range(images)]
+        template = make_dicom(STUDY, SERIES, sops[0], rows=rows, columns=columns)
+        for sop in sops:
+            (image_dir / sop).write_bytes(template)  # the same bytes under each name: the service checks DICOM only
+        port = free_port()
+        scheme = "https" if secure else "http"
+        base = f"{scheme}://127.0.0.1:{port}/img/"
+        (www / "list.xml").write_bytes(prefetch_document(base, [("P1", STUDY, "Bench^Patient", "20240101", None,
+                                                                {SERIES: sops})]))
+        (tmp / "logs").mkdir()
+        cert = key = None
+        tls = ""
+        if secure:
+            cert, key = tmp / "cert.pem", tmp / "key.pem"
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                            "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", str(key),
+                            "-out", str(cert)], check=True, capture_output=True)
+            tls = f"ssl_certificate {cert}; ssl_certificate_key {key}; ssl_session_cache shared:SSL:10m;"
+        conf = tmp / "nginx.conf"
+        conf.write_text(f"""
 daemon off; worker_processes 2; error_log {tmp}/logs/error.log; pid {tmp}/nginx.pid;
 events {{ worker_connections 1024; }}
 http {{ access_log off; sendfile on; keepalive_requests 100000;
   client_body_temp_path {tmp}/logs; proxy_temp_path {tmp}/logs; fastcgi_temp_path {tmp}/logs;
   uwsgi_temp_path {tmp}/logs; scgi_temp_path {tmp}/logs;
-  server {{ listen 127.0.0.1:{port}; root {www}; default_type application/octet-stream; }} }}
+  server {{ listen 127.0.0.1:{port}{" ssl" if secure else ""}; {tls} root {www};
+           default_type application/octet-stream; }} }}
 """)
-    nginx = subprocess.Popen([NGINX, "-c", str(conf), "-p", str(tmp)], stderr=subprocess.DEVNULL)
-    try:
-        time.sleep(0.5)
-        urls = tmp / "urls.txt"
-        urls.write_text("".join(f'url = "{base}P1/{study}/{series}/{sop}"\noutput = "{tmp}/curl/{sop}"\n'
-                                for sop in sops))
-        (tmp / "curl").mkdir()
-        t0 = time.perf_counter()
-        subprocess.run(["curl", "--fail", "-sS", "--no-progress-meter", "--parallel", "--parallel-max", "4", "-K", str(urls)], check=True,
-                       env={k: v for k, v in os.environ.items() if "proxy" not in k.lower()})
-        curl_time = time.perf_counter() - t0
-
-        root = InstallRoot(tmp / "root")
-        service = Service(root).wait_ready()
+        nginx = subprocess.Popen([NGINX, "-c", str(conf), "-p", str(tmp)], stderr=subprocess.DEVNULL)
         try:
-            t0 = time.perf_counter()
-            pipe_command(root, f"http://127.0.0.1:{port}/list.xml")
-            while True:
-                with sqlite3.connect(root.db_path) as db:
-                    done = db.execute("select count(*) from tarn_images where progress = 100").fetchone()[0]
-                if os.environ.get("TARN_BENCH_TRACE"):
-                    print(f"{time.perf_counter() - t0:6.2f} s: {done}", flush=True)
-                if done == IMAGES:
-                    break
-                if time.perf_counter() - t0 > 600:
-                    sys.exit(f"only {done} of {IMAGES} images arrived within 600 s")
-                time.sleep(0.05)
-            service_time = time.perf_counter() - t0
-            status = pathlib.Path(f"/proc/{service.proc.pid}/status").read_text()
-            peak_kb = int(next(line.split()[1] for line in status.splitlines() if line.startswith("VmHWM")))
+            time.sleep(0.5)
+            urls = [f"{base}P1/{STUDY}/{SERIES}/{sop}" for sop in sops]
+            curl_list, aria_list = tmp / "curl.txt", tmp / "aria2.txt"
+            curl_list.write_text("".join(f'url = "{u}"\noutput = "{sop}"\n' for u, sop in zip(urls, sops)))
+            aria_list.write_text("".join(f"{u}\n  out={sop}\n" for u, sop in zip(urls, sops)))
+            out = tmp / "out"
+            curl = ["curl", "--fail", "-sS", "--no-progress-meter", "--parallel", "--parallel-max", "4", "--output-dir", str(out),
+                    "-K", str(curl_list)]
+            aria = ["aria2c", "-q", "-j", "4", "--max-connection-per-server=1", "--file-allocation=none",
+                    "--allow-overwrite=true", "--auto-file-renaming=false", "--enable-http-keep-alive=true",
+                    "--summary-interval=0", "--async-dns=false", "-d", str(out), "-i", str(aria_list)]
+            if secure:
+                curl[1:1] = ["--cacert", str(cert)]
+                aria[1:1] = [f"--ca-certificate={cert}"]
+            figures = {"service": [], "curl": [], "aria2c": []}
+            peak = 0.0
+            for round_no in range(ROUNDS):
+                # The order turns each round, so that no tool always runs on a warmer (or busier) machine.
+                order = ["service", "curl", "aria2c"]
+                order = order[round_no % 3:] + order[:round_no % 3]
+                for tool in order:
+                    if tool == "service":
+                        elapsed, cpu, peak_mb = run_service(tmp, f"{scheme}://127.0.0.1:{port}/list.xml", images,
+                                                            cert, round_no)
+                        peak = max(peak, peak_mb)
+                    else:
+                        elapsed, cpu = run_tool(curl if tool == "curl" else aria, out)
+                    figures[tool].append((elapsed, cpu))
+            shutil.rmtree(out, ignore_errors=True)
         finally:
-            service.stop()
-    finally:
-        nginx.terminate()
-        nginx.wait()
+            nginx.terminate()
+            nginx.wait()
 
-print(f"prefetch of {IMAGES} images of {len(template) // 1024} KB: service {service_time:.2f} s, "
-      f"curl --parallel-max 4 {curl_time:.2f} s, ratio {service_time / curl_time:.2f} (target < 1.5); "
-      f"service peak memory {peak_kb / 1024:.0f} MB (target < 200 MB)")
+    def median(tool, index):
+        return statistics.median(run[index] for run in figures[tool])
+
+    def ratio(peer):
+        return statistics.median(s[0] / p[0] for s, p in zip(figures["service"], figures[peer]))
+
+    target = 1.2 if rows * columns * 2 >= 128 * 1024 else 1.5
+    size_kb = round(len(template) / 1024)
+    print(f"prefetch {images} x {size_kb} KB over {scheme.upper()}, {ROUNDS} rounds: "
+          f"service {median('service', 0):.2f} s (CPU {median('service', 1):.2f} s, "
+          f"{1000 * median('service', 0) / images:.3f} ms per image), "
+          f"curl {median('curl', 0):.2f} s (CPU {median('curl', 1):.2f} s), "
+          f"aria2c {median('aria2c', 0):.2f} s (CPU {median('aria2c', 1):.2f} s); "
+          f"median ratio to curl {ratio('curl'):.2f} (target <= {target}), to aria2c {ratio('aria2c'):.2f}; "
+          f"service peak memory {peak:.0f} MB (target < 100 MB)", flush=True)
+    return median("service", 0) / images
+
+
+def main():
+    wanted = os.environ.get("TARN_BENCH_CASES")
+    print(f"load average before: {' '.join(f'{x:.2f}' for x in os.getloadavg())}", flush=True)
+    per_image = {}
+    for images, rows, columns, secure in CASES:
+        name = f"{images}x{round(rows * columns * 2 / 1024)}{'s' if secure else ''}"
+        if wanted and name not in wanted.split(","):
+            continue
+        per_image[(images, rows, columns, secure)] = bench_case(images, rows, columns, secure)
+    small, large = per_image.get((2000, 64, 64, False)), per_image.get((20000, 64, 64, False))
+    if small and large:
+        print(f"per-image time of 20,000 images against 2,000: {large / small:.2f} (target within 1.10)")
+    print(f"load average after: {' '.join(f'{x:.2f}' for x in os.getloadavg())}", flush=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,7 @@
 // A TarnXFERv2 sender for the benchmark: pushes one file in 32 KiB blocks with block checks (version 2.5),
 // as fast as the receiver answers. It prints "ready" when its blocks are enciphered and starts sending
 // at the next line of standard input. Usage: xfer_send <host> <port> <name> <file>; key in TARN_XFER_KEY.
+#include "common/LittleEndian.h"
 #include "common/transfer/Blowfish.h"
 #include "network/BlockingSocket.h"
 
@@ -20,8 +21,8 @@ constexpr std::size_t kBlock = 32768;
 
 void SendWord(CBlockingSocket& socket, std::uint32_t value)
 {
-    unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                              static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    unsigned char bytes[4];
+    mervok::tarn::WriteLittleEndian32(bytes, value);
     if (socket.Write(bytes, 4, kTimeout) != 4)
         throw std::runtime_error("send failed");
 }
@@ -30,8 +31,7 @@ std::uint32_t ReadWord(CBlockingSocket& socket)
 {
     unsigned char bytes[4];
     socket._Read(bytes, 4, kTimeout);
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
+    return mervok::tarn::ReadLittleEndian32(bytes);
 }
 
 void Encipher(const CBlowfish& cipher, unsigned char* data, std::size_t length)

@@ -1,5 +1,7 @@
 #include "common/Md5.h"
 
+#include "common/LittleEndian.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -38,8 +40,7 @@ void MD5::transform(const std::uint8_t block[64])
 {
     std::uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = static_cast<std::uint32_t>(block[4 * i]) | (static_cast<std::uint32_t>(block[4 * i + 1]) << 8) |
-               (static_cast<std::uint32_t>(block[4 * i + 2]) << 16) | (static_cast<std::uint32_t>(block[4 * i + 3]) << 24);
+        x[i] = mervok::tarn::ReadLittleEndian32(block + 4 * i);
     const auto& k = SineTable();
     std::uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
     for (int i = 0; i < 64; ++i) {

@@ -1,9 +1,11 @@
 #include "common/Paths.h"
 
 #include "common/TarnException.h"
+#include "common/TempFileBeside.h"
 
 #include <boost/format.hpp>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -124,28 +126,12 @@ bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t
 {
     if (path.empty() || !bytes || count == 0)
         return false;
-    std::string temporary = path + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    TempFileBeside file(path);
+    if (!file.IsOpen())
         TARN_THROW(boost::format("Failed to open file for writing [%d][%s]") % errno % path);
-    ::fchmod(fd, mode);
-    const char* data = static_cast<const char*>(bytes);
-    std::size_t written = 0;
-    while (written < count) {
-        ssize_t n = ::write(fd, data + written, count - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
-    bool ok = written == count && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    if (::fchmod(::fileno(file.File()), mode) != 0 || std::fwrite(bytes, 1, count, file.File()) != count)
+        return false;
+    return file.Commit(true);
 }
 
 bool SyncFileSystem(const std::string& path)

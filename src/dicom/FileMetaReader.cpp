@@ -1,5 +1,6 @@
 #include "dicom/FileMetaReader.h"
 
+#include "common/LittleEndian.h"
 #include "common/Log.h"
 #include "dicom/toolkit/DicomFile.h"
 #include "dicom/toolkit/Dictionary.h"
@@ -14,13 +15,6 @@ namespace mervok::tarn {
 
 namespace {
 
-std::uint16_t Little16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t Little32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 bool HasLongHeader(std::string_view vr)
 {
     static constexpr std::string_view kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"};
@@ -33,7 +27,7 @@ std::size_t HeaderLength(const std::uint8_t* element)
 {
     std::string vr(reinterpret_cast<const char*>(element + 4), 2);
     if (!(vr[0] >= 'A' && vr[0] <= 'Z' && vr[1] >= 'A' && vr[1] <= 'Z'))
-        vr = DictionaryVR(DicomTag{Little16(element), Little16(element + 2)});
+        vr = DictionaryVR(DicomTag{ReadLittleEndian16(element), ReadLittleEndian16(element + 2)});
     return HasLongHeader(vr) ? 12 : 8;
 }
 
@@ -44,7 +38,7 @@ bool EndsWithTwoSequenceDelimiters(const std::uint8_t* buffer, std::size_t start
         return false;
     const std::uint8_t* last = buffer + end - 8;
     const std::uint8_t* before = buffer + end - 16;
-    return std::memcmp(last, kDelimiter, 4) == 0 && Little32(last + 4) == 0 && std::memcmp(before, kDelimiter, 4) == 0;
+    return std::memcmp(last, kDelimiter, 4) == 0 && ReadLittleEndian32(last + 4) == 0 && std::memcmp(before, kDelimiter, 4) == 0;
 }
 
 } // namespace
@@ -60,13 +54,13 @@ bool ReadFileMetaInfo(const std::uint8_t* buffer, std::size_t length, CElementLi
         LogMessage("ERROR: File Meta Information Missing");
     } else {
         std::uint64_t walked = 132;
-        while (walked + 2 <= length && Little16(buffer + walked) == 0x0002) {
+        while (walked + 2 <= length && ReadLittleEndian16(buffer + walked) == 0x0002) {
             const std::uint8_t* element = buffer + walked;
             std::uint64_t next = 0;
             if (walked + 8 <= length) {
                 std::size_t header = HeaderLength(element);
                 if (walked + header <= length)
-                    next = walked + header + (header == 12 ? Little32(element + 8) : Little16(element + 6));
+                    next = walked + header + (header == 12 ? ReadLittleEndian32(element + 8) : ReadLittleEndian16(element + 6));
             }
             if (next == 0 || next > length) {
                 LogMessage("WARNING: DirReadFileMetaInfo Element Length Exceeds buffer length");

@@ -116,6 +116,7 @@ std::shared_ptr<CBlockingSocket> CBlockingSocket::Accept(CSockAddr& peer)
 void CBlockingSocket::WakeAccept()
 {
     m_woken = true;
+    std::lock_guard lock(m_closing);
     int handle = m_socket.load();
     if (handle >= 0)
         ::shutdown(handle, SHUT_RDWR);
@@ -123,6 +124,7 @@ void CBlockingSocket::WakeAccept()
 
 void CBlockingSocket::Shutdown()
 {
+    std::lock_guard lock(m_closing);
     const int handle = m_socket.load();
     if (handle >= 0)
         ::shutdown(handle, SHUT_RDWR);
@@ -263,6 +265,7 @@ std::size_t CBlockingSocket::Write(const void* bytes, std::size_t count, int tim
 
 void CBlockingSocket::Close()
 {
+    std::lock_guard lock(m_closing);
     const int handle = m_socket.exchange(-1);
     if (handle < 0)
         return;

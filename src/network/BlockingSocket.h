@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <string>
 
@@ -87,4 +88,7 @@ private:
 
     std::atomic<int> m_socket{-1};
     std::atomic<bool> m_woken{false};
+    // A wake from another thread must not shut down a descriptor number that Close has just given back
+    // (and the system may have handed to another socket).
+    std::mutex m_closing;
 };

@@ -1,5 +1,9 @@
 #include "service/ProcessState.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
 std::string PickerChosenFolder;
 std::vector<std::string> PickerChosenNames;
 
@@ -20,3 +24,19 @@ std::atomic<bool> StartedForCommand{false};
 
 CWakeSignal PrefetchWake;
 CWakeSignal LoadWake;
+
+std::chrono::milliseconds ServiceSecond()
+{
+    static const std::chrono::milliseconds second = [] {
+        const char* text = std::getenv("TARN_TEST_SECOND_MS");
+        int milliseconds = 0;
+        if (text && *text) {
+            const char* end = text + std::strlen(text);
+            auto [last, error] = std::from_chars(text, end, milliseconds);
+            if (error == std::errc() && last == end && milliseconds >= 1 && milliseconds <= 1000)
+                return std::chrono::milliseconds(milliseconds);
+        }
+        return std::chrono::milliseconds(1000);
+    }();
+    return second;
+}

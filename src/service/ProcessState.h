@@ -6,6 +6,7 @@
 #include "common/Threads.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,3 +43,8 @@ extern std::atomic<bool> StartedForCommand;
 // next pass at once instead of at the end of its interval.
 extern CWakeSignal PrefetchWake;
 extern CWakeSignal LoadWake;
+
+// One second of the service's fixed waits (the load thread's passes, the on-call thread's interval).
+// A test run shortens it through TARN_TEST_SECOND_MS, so that a wait of minutes takes seconds; otherwise it
+// is a second.
+std::chrono::milliseconds ServiceSecond();

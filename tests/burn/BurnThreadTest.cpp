@@ -3,6 +3,7 @@
 #include "common/Paths.h"
 #include "service/ProcessState.h"
 #include "service/queues/BurnQueue.h"
+#include "support/ProcessWideState.h"
 #include "support/TempDir.h"
 
 #include <boost/thread/thread.hpp>
@@ -44,6 +45,7 @@ private:
 
 TEST(CDBurnThread, RunsJobsInOrderPausingDownloadsOnlyWhileBurning)
 {
+    ProcessWideStateReset reset;
     TempDir root;
     ScopedEnv env("TARN_INSTALL_ROOT", root.Path().string());
     CreateDirectoryTree(BurnStagingFolder());

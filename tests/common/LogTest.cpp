@@ -1,6 +1,6 @@
 #include "common/Log.h"
 
-#include "support/TempDir.h"
+#include "support/LogCapture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,16 +10,14 @@
 
 namespace fs = std::filesystem;
 
-// The log is one per process: these tests start it once on a temporary base name. Later tests of the same
-// process log on into that folder, so it lives until the process ends.
+// The log is one per process: these tests use the one the other tests of this executable share.
 class LogTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static TempDir folder;
-        s_dir = &folder;
-        s_base = (s_dir->Path() / "log" / "unit").string();
-        ASSERT_EQ(LogInit((s_base + ".log").c_str(), "unit startup"), 1);
+        const bool started = CTarnLogFile::Instance().IsStarted();
+        EXPECT_EQ(StartProcessLog(), started ? 0 : 1);
+        s_base = CTarnLogFile::Instance().BaseName();
     }
     static std::string LogFile() { return s_base + ".log"; }
     static std::string LastLine()
@@ -31,17 +29,15 @@ protected:
         return last;
     }
 
-    static TempDir* s_dir;
     static std::string s_base;
 };
 
-TempDir* LogTest::s_dir = nullptr;
 std::string LogTest::s_base;
 
 TEST_F(LogTest, EndingIsStrippedAndSecondInitIsIgnored)
 {
-    EXPECT_EQ(CTarnLogFile::Instance().BaseName(), s_base);
-    EXPECT_EQ(LogInit((s_dir->Path() / "other").c_str(), "second"), 0);
+    EXPECT_EQ(fs::path(s_base).filename(), "tests");
+    EXPECT_EQ(LogInit((fs::path(s_base).parent_path() / "other.log").c_str(), "second"), 0);
     EXPECT_EQ(CTarnLogFile::Instance().BaseName(), s_base);
 }
 
@@ -119,7 +115,7 @@ TEST_F(LogTest, RotatesAtTheLimitAndNeverOverwritesAnEarlierRotation)
     ASSERT_EQ(rotated.size(), 2u);
     for (const auto& f : rotated) {
         EXPECT_EQ(fs::file_size(f), CTarnLogFile::kSizeLimit);
-        EXPECT_TRUE(std::regex_match(f.filename().string(), std::regex(R"(unit-\d{8}T\d{6}(-1)?\.log)")))
+        EXPECT_TRUE(std::regex_match(f.filename().string(), std::regex(R"(tests-\d{8}T\d{6}(-1)?\.log)")))
             << f.filename();
     }
 }

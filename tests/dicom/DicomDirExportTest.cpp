@@ -266,7 +266,7 @@ TEST(ReportToDicomDirTest, SecondReportReplacesTheFirst)
     EXPECT_EQ(ReadWholeFile(dir.Path() / "0001" / "01" / "report.pdf"), second);
     CDicomDirectory reread(dir.Path());
     auto study = reread.Root().Children(DirRecordType::Patient)[0].Children(DirRecordType::Study)[0];
-    EXPECT_EQ(study.Elements().GetText(kTarnReportReference), "0001/01/report.pdf");
+    EXPECT_EQ(study.Elements().GetText(tags::TarnReportReference), "0001/01/report.pdf");
     EXPECT_EQ(study.Elements().GetText({0x2111, 0x0020}), "TARN PRIVATE");
 }
 

@@ -1,3 +1,4 @@
+#include "common/LittleEndian.h"
 #include "dicom/FileMetaReader.h"
 #include "dicom/PrivateDictionary.h"
 #include "dicom/toolkit/DecimalText.h"
@@ -133,7 +134,8 @@ TEST(DicomFile, WrittenFilesCarryOurImplementationIdentity)
         EXPECT_EQ(meta.sourceAeTitle, "TARNAE");
         EXPECT_EQ(back.Dataset().GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
         EXPECT_EQ(*back.Dataset().GetBytes(tags::PixelData), (std::vector<std::uint8_t>{1, 2, 3, 4}));
-        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "out.dcm.tmp"));
+        // Nothing but the file itself: its temporary name is gone.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
     }
     EXPECT_THROW(CDicomFile::Load(dir.Path() / "missing.dcm"), std::exception);
 }
@@ -170,7 +172,7 @@ TEST(FileMetaReader, DataSetWithoutPreambleIsImplicitLittleEndian)
     TempDir dir;
     CDicomFile::Save(SmallImage(), dir.Path() / "a.dcm", ts::ImplicitLittle);
     auto bytes = ReadAll(dir.Path() / "a.dcm");
-    std::uint32_t groupLength = bytes[140] | bytes[141] << 8 | bytes[142] << 16 | bytes[143] << 24;
+    std::uint32_t groupLength = ReadLittleEndian32(bytes.data() + 140);
     std::vector<std::uint8_t> dataset(bytes.begin() + 144 + groupLength, bytes.end());
     CElementList list;
     FileMetaInfo meta;

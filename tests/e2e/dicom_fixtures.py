@@ -1,21 +1,10 @@
 """Small DICOM files made at test time with DCMTK's own tools (dump2dcm, dcmconv, dcmcrle), never kept as blobs."""
-import os
 import pathlib
 import re
 import subprocess
 
-DEVTOOL = os.environ.get("TARN_DEVTOOL", "tarn-devtool")
-
-
 def run(*args, check=True, env=None):
     return subprocess.run([str(a) for a in args], check=check, capture_output=True, text=True, env=env)
-
-
-def devtool(*args, root=None, check=False):
-    env = dict(os.environ)
-    if root is not None:
-        env["TARN_INSTALL_ROOT"] = str(root)
-    return run(DEVTOOL, *args, check=check, env=env)
 
 
 def pixel_values(rows, cols, samples, bits, frames=1, seed=1):

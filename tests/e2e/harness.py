@@ -2,6 +2,7 @@
 started in it, and a client of its pipe socket."""
 import os
 import pathlib
+import re
 import signal
 import socket
 import subprocess
@@ -9,6 +10,14 @@ import time
 
 TARN_BIN = os.environ.get("TARN_BIN", "")
 TARN_DEVTOOL = os.environ.get("TARN_DEVTOOL", "")
+
+# "[tttttttt @ dd-mm-yyyy hh:mm:ss.mmm]: " before every log line; the date is group 1.
+LOG_PREFIX = r"\[[0-9a-f]{8} @ (\d{2}-\d{2}-\d{4}) \d{2}:\d{2}:\d{2}\.\d{3}\]: "
+
+
+def strip_log_prefix(line):
+    return re.sub("^" + LOG_PREFIX, "", line)
+
 
 DEFAULT_OPTIONS = {"keepcache": 72, "checkoncall": 150, "cacheuncompressed": 0}
 
@@ -157,8 +166,10 @@ class HttpFixture:
         self.proc.wait()
 
 
-def run_devtool(*args, root=None, check=True, **kwargs):
-    env = clean_env(root) if root else dict(os.environ)
+def run_devtool(*args, root=None, check=True, env=None, **kwargs):
+    """Runs tarn-devtool with the install root given (or the environment given, or this one)."""
+    if env is None:
+        env = clean_env(root) if root else dict(os.environ)
     result = subprocess.run([TARN_DEVTOOL, *map(str, args)], env=env, capture_output=True, text=True, **kwargs)
     if check and result.returncode != 0:
         raise AssertionError(f"tarn-devtool {' '.join(map(str, args))} failed: {result.stderr}")
@@ -167,7 +178,7 @@ def run_devtool(*args, root=None, check=True, **kwargs):
 
 class StaticServer:
     """An HTTP server on 127.0.0.1 with a free port, serving bodies from a dict (path -> bytes, or a callable
-    giving bytes or None for 404) and recording every path requested."""
+    giving bytes, None for 404 or a status code for an error page) and recording every path requested."""
 
     def __init__(self):
         import http.server
@@ -190,9 +201,10 @@ class StaticServer:
                     body = outer.bodies.get(self.path)
                 if callable(body):
                     body = body()
-                if body is None:
-                    page = b"<html><body>404 Not Found</body></html>"
-                    self.send_response(404)
+                if body is None or isinstance(body, int):
+                    status = 404 if body is None else body
+                    page = f"<html><body>{status} {self.responses.get(status, ('Error',))[0]}</body></html>".encode()
+                    self.send_response(status)
                     self.send_header("Content-Type", "text/html")
                     self.send_header("Content-Length", str(len(page)))
                     self.end_headers()

@@ -4,7 +4,8 @@ import struct
 
 import pytest
 
-from dicom_fixtures import (dcmdump_pixels, devtool, image_dump, make_file, parse_dcmdump, parse_own_dump,
+from harness import run_devtool
+from dicom_fixtures import (dcmdump_pixels, image_dump, make_file, parse_dcmdump, parse_own_dump,
                             pixel_values, run)
 
 SEQUENCE_AND_TEXTS = r"""
@@ -29,7 +30,7 @@ SEQUENCE_AND_TEXTS = r"""
 
 
 def compare_with_dcmdump(path, root):
-    ours = devtool("meta-read", "--dump", path, root=root)
+    ours = run_devtool("meta-read", "--dump", path, root=root, check=False)
     assert ours.returncode == 0, ours.stdout + ours.stderr
     assert "result true" in ours.stdout
     theirs = parse_dcmdump(run("dcmdump", "-q", "-Un", "+L", path).stdout)
@@ -62,7 +63,7 @@ def test_meta_read_without_meta_information_parses_as_implicit(tmp_path):
     source = make_file(tmp_path, "src", image_dump(4, 4))
     bare = tmp_path / "bare.dcm"
     run("dcmconv", "-F", "+ti", source, bare)
-    out = devtool("meta-read", bare, root=tmp_path)
+    out = run_devtool("meta-read", bare, root=tmp_path, check=False)
     assert "ERROR: File Meta Information Missing" in out.stdout
     assert "result true" in out.stdout
 
@@ -78,7 +79,7 @@ def test_meta_read_unsupported_version_is_logged_and_read(tmp_path):
     target = tmp_path / "v2.dcm"
     target.write_bytes(patched(source, b"\x02\x00\x01\x00OB\x00\x00\x02\x00\x00\x00\x00\x01",
                                b"\x02\x00\x01\x00OB\x00\x00\x02\x00\x00\x00\x00\x02"))
-    out = devtool("meta-read", target, root=tmp_path)
+    out = run_devtool("meta-read", target, root=tmp_path, check=False)
     assert "ERROR: Invalid or unsupported version 0x0002" in out.stdout
     assert "result true" in out.stdout
 
@@ -88,7 +89,7 @@ def test_meta_read_missing_version_defaults_to_one(tmp_path):
     target = tmp_path / "nover.dcm"
     # (0002,0001) turned into an unknown element of the same size, so the group length stays right.
     target.write_bytes(patched(source, b"\x02\x00\x01\x00OB", b"\x02\x00\x01\x09OB"))
-    out = devtool("meta-read", target, root=tmp_path)
+    out = run_devtool("meta-read", target, root=tmp_path, check=False)
     assert "WARNING: Missing or Invalid T_0002_0001_fileMetaInformationVersion" in out.stdout
     assert "version 1" in out.stdout
 
@@ -99,7 +100,7 @@ def test_meta_read_truncated_file_is_false_never_a_crash(tmp_path):
     for cut in (len(data) - 10, len(data) // 2, 140, 131, 20, 0):
         target = tmp_path / ("cut%d.dcm" % cut)
         target.write_bytes(data[:cut])
-        out = devtool("meta-read", target, root=tmp_path)
+        out = run_devtool("meta-read", target, root=tmp_path, check=False)
         assert out.returncode in (0, 1), out.stderr
         if cut > 300:
             assert "result false" in out.stdout and "ERROR: DcElemList.parse()" in out.stdout
@@ -112,7 +113,7 @@ def test_meta_read_drops_a_doubled_sequence_delimiter_at_the_end(tmp_path):
     assert rle.read_bytes().endswith(b"\xfe\xff\xdd\xe0\x00\x00\x00\x00")
     target = tmp_path / "dd.dcm"
     target.write_bytes(rle.read_bytes() + b"\xfe\xff\xdd\xe0\x00\x00\x00\x00")
-    out = devtool("meta-read", "--dump", target, root=tmp_path)
+    out = run_devtool("meta-read", "--dump", target, root=tmp_path, check=False)
     assert "result true" in out.stdout
 
 
@@ -130,7 +131,7 @@ def test_native_frames_decode_to_dcmtk_pixel_bytes(tmp_path, name, geometry, xfe
     expected = dcmdump_pixels(source, tmp_path)
     twin = tmp_path / ("twin_" + name + ".dcm")
     run("dcmconv", xfer, source, twin)
-    out = devtool("decode", twin, 0, tmp_path / "out.raw", root=tmp_path)
+    out = run_devtool("decode", twin, 0, tmp_path / "out.raw", root=tmp_path, check=False)
     assert out.returncode == 0, out.stderr
     frame_size = geometry["rows"] * geometry["cols"] * geometry.get("samples", 1) * geometry["bits"] // 8
     assert (tmp_path / "out.raw").read_bytes() == expected[:frame_size]  # DCMTK pads an odd value to even
@@ -152,7 +153,7 @@ def test_rle_from_dcmcrle_decodes_like_dcmdrle(tmp_path, name, geometry):
     back = tmp_path / (name + "_back.dcm")
     run("dcmdrle", rle, back)
     expected = dcmdump_pixels(back, tmp_path)
-    out = devtool("decode", rle, 0, tmp_path / "out.raw", root=tmp_path)
+    out = run_devtool("decode", rle, 0, tmp_path / "out.raw", root=tmp_path, check=False)
     assert out.returncode == 0, out.stderr
     assert (tmp_path / "out.raw").read_bytes() == expected
 
@@ -160,7 +161,7 @@ def test_rle_from_dcmcrle_decodes_like_dcmdrle(tmp_path, name, geometry):
 def test_convert_three_frames_native_passes_dcmftest_with_the_same_pixels(tmp_path):
     source = make_file(tmp_path, "multi", image_dump(16, 12, bits=16, frames=3))
     out_file = tmp_path / "converted.dcm"
-    result = devtool("convert", source, out_file, root=tmp_path)
+    result = run_devtool("convert", source, out_file, root=tmp_path, check=False)
     assert result.returncode == 0, result.stderr
     assert run("dcmftest", out_file, check=False).stdout.strip().startswith("yes")
     assert dcmdump_pixels(out_file, tmp_path) == dcmdump_pixels(source, tmp_path)
@@ -176,7 +177,7 @@ def test_convert_rle_rgb_to_native_matches_dcmdrle(tmp_path):
     rle = tmp_path / "rgb_rle.dcm"
     run("dcmcrle", source, rle)
     out_file = tmp_path / "native.dcm"
-    assert devtool("convert", rle, out_file, root=tmp_path).returncode == 0
+    assert run_devtool("convert", rle, out_file, root=tmp_path, check=False).returncode == 0
     assert run("dcmftest", out_file, check=False).stdout.strip().startswith("yes")
     assert dcmdump_pixels(out_file, tmp_path) == dcmdump_pixels(source, tmp_path)
     dump = run("dcmdump", "-q", "-Un", out_file).stdout
@@ -199,11 +200,11 @@ def test_private_tags_of_an_implicit_file_come_out_with_dictionary_vrs(tmp_path)
     dump = "(0002,0010) UI [1.2.840.10008.1.2]\n(0008,0016) UI [1.2.840.10008.5.1.4.1.1.7]\n" \
            "(0008,0018) UI [1.2.3.4]\n" + PRIVATE
     implicit = make_file(tmp_path, "priv", dump, xfer="+ti")
-    got = devtool("elem-get", implicit, "2111,1010", root=tmp_path)
+    got = run_devtool("elem-get", implicit, "2111,1010", root=tmp_path, check=False)
     assert got.stdout.strip() == '<annotations><annotation type="TA_ANNO_LINE" id="0123456789abcdef"/></annotations>'
-    assert devtool("elem-get", implicit, "2111,1022", root=tmp_path).stdout.strip() == "0.25\\0.5"
+    assert run_devtool("elem-get", implicit, "2111,1022", root=tmp_path, check=False).stdout.strip() == "0.25\\0.5"
     explicit = tmp_path / "explicit.dcm"
-    assert devtool("convert", implicit, explicit, root=tmp_path).returncode == 0
+    assert run_devtool("convert", implicit, explicit, root=tmp_path, check=False).returncode == 0
     elements = {tag: (vr, value) for _, tag, vr, value in parse_dcmdump(run("dcmdump", "-q", "-Un", "+L", explicit).stdout)}
     assert elements["2111,1010"][0] == "UT"
     assert elements["2111,1020"][0] == "CS"

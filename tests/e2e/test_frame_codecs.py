@@ -6,7 +6,8 @@ import struct
 
 import pytest
 
-from dicom_fixtures import dcmdump_pixels, devtool, image_dump, make_file, pixel_values, run
+from harness import run_devtool
+from dicom_fixtures import dcmdump_pixels, image_dump, make_file, pixel_values, run
 
 J2K_ROWS, J2K_COLS = 48, 40
 
@@ -44,7 +45,7 @@ def transfer_syntax(path):
 
 def convert(src, out, tmp, to=None):
     args = ["convert"] + (["--to", to] if to else []) + [src, out]
-    return devtool(*args, root=tmp)
+    return run_devtool(*args, root=tmp, check=False)
 
 
 def encapsulated(path, rows, cols, samples, bits, photometric, xfer, frames, signed=False, planar=0):

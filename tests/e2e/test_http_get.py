@@ -10,7 +10,8 @@ import time
 
 import pytest
 
-DEVTOOL = os.environ.get("TARN_DEVTOOL", "tarn-devtool")
+from harness import free_port, run_devtool
+
 SOURCE = pathlib.Path(os.environ.get("TARN_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 FIXTURE = SOURCE / "tests" / "fixtures" / "http_fixture.py"
 
@@ -22,12 +23,6 @@ def clean_env(tmp_path, **extra):
     env.pop("SSL_CERT_FILE", None)
     env.update(extra)
     return env
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def wait_for_port(port, timeout=15):
@@ -49,10 +44,6 @@ def start_fixture(root, *tls):
     line = process.stdout.readline()
     assert line.startswith("PORT "), line
     return process, int(line.split()[1])
-
-
-def devtool(env, *args, timeout=120):
-    return subprocess.run([DEVTOOL, *args], env=env, capture_output=True, text=True, timeout=timeout)
 
 
 def field(output, name):
@@ -85,7 +76,7 @@ def test_three_megabytes_arrive_byte_identical_from_python_http_server(tmp_path)
         url = f"http://127.0.0.1:{port}/img.bin"
         for form in ([], ["--mem"]):
             out = tmp_path / f"out{len(form)}.bin"
-            result = devtool(env, "http-get", *form, url, str(out))
+            result = run_devtool("http-get", *form, url, str(out), env=env, check=False)
             assert result.returncode == 0, result.stdout + result.stderr
             assert field(result.stdout, "status") == "200"
             assert field(result.stdout, "length") == "3000000"
@@ -100,8 +91,8 @@ def test_server_sees_agent_and_encodings(served, tmp_path):
     env = clean_env(tmp_path)
     mem = tmp_path / "mem.txt"
     stream = tmp_path / "stream.txt"
-    assert devtool(env, "http-get", "--mem", f"http://127.0.0.1:{port}/headers", str(mem)).returncode == 0
-    assert devtool(env, "http-get", f"http://127.0.0.1:{port}/headers", str(stream)).returncode == 0
+    assert run_devtool("http-get", "--mem", f"http://127.0.0.1:{port}/headers", str(mem), env=env, check=False).returncode == 0
+    assert run_devtool("http-get", f"http://127.0.0.1:{port}/headers", str(stream), env=env, check=False).returncode == 0
     for text in (mem.read_text(), stream.read_text()):
         assert "User-Agent: InetURL/1.0\n" in text
         assert "Accept-Encoding: gzip, deflate\n" in text
@@ -114,7 +105,7 @@ def test_dropped_connections_are_retried_up_to_five_attempts(served, tmp_path, d
     root, port = served
     env = clean_env(tmp_path)
     out = tmp_path / "out.bin"
-    result = devtool(env, "http-get", f"http://127.0.0.1:{port}/file/img.bin?fault=drop&first={dropped}", str(out))
+    result = run_devtool("http-get", f"http://127.0.0.1:{port}/file/img.bin?fault=drop&first={dropped}", str(out), env=env, check=False)
     assert (result.returncode == 0) == succeeds, result.stdout
     assert result.stdout.count("WARNING: SendRequest Retrying") == 4
     if succeeds:
@@ -128,11 +119,11 @@ def test_load_uri_into_a_file_never_leaves_a_partial_file(served, tmp_path):
     env = clean_env(tmp_path)
     target = tmp_path / "cache" / "1.2.3" / "1.2.3.4"
     target.parent.parent.mkdir()
-    result = devtool(env, "load-uri", f"http://127.0.0.1:{port}/file/img.bin?fault=cut&at=500000", str(target))
+    result = run_devtool("load-uri", f"http://127.0.0.1:{port}/file/img.bin?fault=cut&at=500000", str(target), env=env, check=False)
     assert result.returncode == 1, result.stdout
     assert "ERROR: Incomplete Download 500000 of 3000000" in result.stdout
     assert list(target.parent.iterdir()) == []
-    result = devtool(env, "load-uri", f"http://127.0.0.1:{port}/file/img.bin", str(target))
+    result = run_devtool("load-uri", f"http://127.0.0.1:{port}/file/img.bin", str(target), env=env, check=False)
     assert result.returncode == 0, result.stdout
     assert target.stat().st_size == 3_000_000
     assert [p.name for p in target.parent.iterdir()] == ["1.2.3.4"]
@@ -149,10 +140,10 @@ def test_self_signed_certificate_is_refused_until_trusted(tmp_path):
     process, port = start_fixture(root, str(cert), str(key))
     try:
         url = f"https://127.0.0.1:{port}/file/pf.xml"
-        refused = devtool(clean_env(tmp_path), "http-get", "--mem", url)
+        refused = run_devtool("http-get", "--mem", url, env=clean_env(tmp_path), check=False)
         assert refused.returncode == 1
         assert "ERROR: Request Send Failed 60" in refused.stdout
-        trusted = devtool(clean_env(tmp_path, SSL_CERT_FILE=str(cert)), "http-get", "--mem", url, str(tmp_path / "o"))
+        trusted = run_devtool("http-get", "--mem", url, str(tmp_path / "o"), env=clean_env(tmp_path, SSL_CERT_FILE=str(cert)), check=False)
         assert trusted.returncode == 0, trusted.stdout
         assert (tmp_path / "o").read_text() == "<prefetch/>"
     finally:

@@ -3,14 +3,14 @@ import datetime
 import os
 import re
 
-from harness import run_devtool
+from harness import LOG_PREFIX, run_devtool
 
 
 def test_line_format_and_copy_on_stdout(tmp_path):
     result = run_devtool("log", "INFO: hello %s", "world", root=tmp_path)
     log = (tmp_path / "log" / "tarn-devtool.log").read_text()
     line = log.splitlines()[-1]
-    m = re.fullmatch(r"\[[0-9a-f]{8} @ (\d{2}-\d{2}-\d{4}) \d{2}:\d{2}:\d{2}\.\d{3}\]: INFO: hello world", line)
+    m = re.fullmatch(LOG_PREFIX + "INFO: hello world", line)
     assert m, line
     assert m.group(1) in {datetime.datetime.now().strftime("%d-%m-%Y"),
                           (datetime.datetime.now() - datetime.timedelta(seconds=5)).strftime("%d-%m-%Y")}

@@ -8,7 +8,8 @@ import tempfile
 
 import pytest
 
-DEVTOOL = os.environ.get("TARN_DEVTOOL", "tarn-devtool")
+from harness import TARN_DEVTOOL, run_devtool
+
 
 URLLIST_SQL = "CREATE TABLE tarn_urllist(id integer primary key autoincrement not null,url url TEXT unique)"
 IMAGES_SQL = ("CREATE TABLE tarn_images(id integer primary key autoincrement not null,uid TEXT UNIQUE,suid TEXT,"
@@ -27,7 +28,7 @@ def sqlite(db, *statements):
 
 
 def check_db(root, db, user=None):
-    command = [DEVTOOL, "check-db", str(db)]
+    command = [TARN_DEVTOOL, "check-db", str(db)]
     if user is not None:
         command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"] + command
     env = dict(os.environ, TARN_INSTALL_ROOT=str(root) + "/")
@@ -83,13 +84,11 @@ def test_values_are_stored_literally(tmp_path):
     db = tmp_path / "prefetch.db"
     assert check_db(tmp_path, db).returncode == 0
     hostile = "x'); drop table tarn_urllist; --"
-    run = subprocess.run([DEVTOOL, "sql-exec", str(db), "insert into tarn_urllist(url) values(?)", hostile],
-                         capture_output=True, text=True)
+    run = run_devtool("sql-exec", db, "insert into tarn_urllist(url) values(?)", hostile, check=False)
     assert run.returncode == 0, run.stderr
     assert sqlite(db, "select url from tarn_urllist") == [hostile]
     # The unique url refuses the same text twice, and says so on standard error only.
-    run = subprocess.run([DEVTOOL, "sql-exec", str(db), "insert into tarn_urllist(url) values(?)", hostile],
-                         capture_output=True, text=True)
+    run = run_devtool("sql-exec", db, "insert into tarn_urllist(url) values(?)", hostile, check=False)
     assert run.returncode == 1
     assert "UNIQUE constraint failed: tarn_urllist.url(19)" in run.stderr
     assert ' (QUERY: "insert into tarn_urllist(url) values(?)")' in run.stderr

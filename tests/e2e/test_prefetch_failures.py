@@ -1,21 +1,24 @@
-"""An image the server does not have: counted down and given up."""
+"""Images that fail are counted down and given up; outcomes that could not be recorded are recorded later."""
 import struct
 import time
 
-from harness import db_rows, pipe_command, prefetch_document, publish_study, wait_until
+from harness import clean_env, db_rows, make_dicom, pipe_command, prefetch_document, publish_study, wait_until
 
 
 def test_missing_image_counts_down_to_minus_25_and_is_not_asked_again(root, service, server):
     study = publish_study(server, "P1", "9.1", {"9.1.1": ["9.1.1.1", "9.1.1.2"]}, missing=("9.1.1.2",))
     server.bodies["/list.xml"] = prefetch_document(server.url("/img/"), [study])
-    s = service().wait_ready()
+    # Load-thread passes of 100 ms instead of a second: 25 attempts take seconds.
+    env = clean_env(root.path)
+    env["TARN_TEST_SECOND_MS"] = "100"
+    s = service(env=env).wait_ready()
     pipe_command(root, "add " + server.url("/list.xml"))
     missing_path = "/img/P1/9.1/9.1.1/9.1.1.2"
     assert wait_until(lambda: db_rows(root, "select progress from tarn_images where uid='9.1.1.2'") == [(-25,)],
-                      timeout=60)
+                      timeout=30)
     asked = server.count(missing_path)
     assert asked == 25
-    time.sleep(3)
+    time.sleep(1)  # ten passes
     assert server.count(missing_path) == asked
     log = root.log()
     assert "ERROR: Loading Failed 9.1.1.2 attempts 1" in log
@@ -56,4 +59,32 @@ def test_an_image_nested_too_deep_is_a_failed_attempt_and_the_service_goes_on(ro
     assert "ERROR: Loading Failed 9.2.1.2 attempts 1" in log
     assert "ERROR: Loading Failed 9.2.1.2 attempts 2" in log
     assert not (root.cache / "9.2" / "9.2.1.2").exists()
+    s.stop()
+
+
+def test_progress_that_could_not_be_written_is_written_once_the_database_takes_writes_again(root, service, server):
+    """While another program holds the database's write lock for longer than the service waits, finished
+    downloads cannot be recorded; once the lock is gone every image still reaches 100, without a restart."""
+    import sqlite3
+
+    sops = [f"9.2.1.{i}" for i in range(8)]
+    study = publish_study(server, "P1", "9.2", {"9.2.1": sops})
+    for sop in sops:
+        path = f"/img/P1/9.2/9.2.1/{sop}"
+        body = server.bodies[path]
+        server.bodies[path] = lambda body=body: time.sleep(1.5) or body
+    server.bodies["/list.xml"] = prefetch_document(server.url("/img/"), [study])
+    s = service().wait_ready()
+    pipe_command(root, "add " + server.url("/list.xml"))
+    assert wait_until(lambda: db_rows(root, "select count(*) from tarn_images where progress = 1") == [(8,)],
+                      timeout=30, interval=0.02), db_rows(root, "select uid, progress from tarn_images")
+    blocker = sqlite3.connect(root.db_path, isolation_level=None)
+    blocker.execute("BEGIN IMMEDIATE")
+    time.sleep(8)  # every download ends, and every write of its outcome gives up, within this time
+    blocker.execute("ROLLBACK")
+    blocker.close()
+    assert wait_until(lambda: db_rows(root, "select count(*) from tarn_images where progress = 100") == [(8,)],
+                      timeout=60), db_rows(root, "select uid, progress from tarn_images")
+    for sop in sops:
+        assert (root.cache / "9.2" / sop).read_bytes() == make_dicom("9.2", "9.2.1", sop, seed=sops.index(sop))
     s.stop()

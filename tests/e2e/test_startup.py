@@ -5,13 +5,10 @@ import signal
 import subprocess
 import time
 
-from harness import TARN_BIN, InstallRoot, Service, clean_env, pipe_command
-
-PREFIX = r"\[[0-9a-f]{8} @ \d{2}-\d{2}-\d{4} \d{2}:\d{2}:\d{2}\.\d{3}\]: "
-
+from harness import TARN_BIN, InstallRoot, Service, clean_env, pipe_command, strip_log_prefix
 
 def log_messages(root):
-    return [re.sub("^" + PREFIX, "", line) for line in root.log().splitlines()]
+    return [strip_log_prefix(line) for line in root.log().splitlines()]
 
 
 def test_start_logs_arguments_banner_and_ends_cleanly_on_sigterm(root, service):

@@ -90,7 +90,9 @@ def rows(root):
         return db.execute("select uid, suid, stuid, sdate, pid, pname, progress from tarn_images order by uid").fetchall()
 
 
-def push(port, name, data):
+def push(root, port, name, data):
+    # The pipe answers before the listener thread has bound its port.
+    assert root.wait_for_log("INFO: TarnXFERv2 Listener on [0.0.0.0:%d]" % port)
     report = sender.send_file("127.0.0.1", port, KEY.encode(), name, data)
     assert report["closed"] and set(report["replies"]) == {160}
 
@@ -98,7 +100,7 @@ def push(port, name, data):
 def test_pushed_transfer_file_with_three_images_is_imported_and_deleted(tmp_path):
     root, service, port = start(tmp_path)
     try:
-        push(port, "study.tarn", tarnfile.transfer_file(images(3), extra_texts=(b"report", b"more")))
+        push(root, port, "study.tarn", tarnfile.transfer_file(images(3), extra_texts=(b"report", b"more")))
         assert root.wait_for_log("INFO: Processed [3]/[3] of [3] images in file")
         assert sorted(p.name for p in (root.cache / STUDY).iterdir()) == [f"{STUDY}.1.{i}" for i in (1, 2, 3)]
         assert (root.cache / STUDY / f"{STUDY}.1.2").read_bytes() == images(3)[1][4]
@@ -113,7 +115,7 @@ def test_pushed_transfer_file_with_three_images_is_imported_and_deleted(tmp_path
 def test_transfer_file_missing_an_image_is_kept_as_error(tmp_path):
     root, service, port = start(tmp_path)
     try:
-        push(port, "short.tarn", tarnfile.transfer_file(images(2), expected=3))
+        push(root, port, "short.tarn", tarnfile.transfer_file(images(2), expected=3))
         assert root.wait_for_log("INFO: Processed [2]/[2] of [3] images in file")
         assert [p.name for p in (root.path / "cache").iterdir()] == ["127.0.0.1.short.tarn.error"]
         assert len(rows(root)) == 2
@@ -131,17 +133,17 @@ def test_broken_transfer_files_are_rolled_back_and_the_service_serves_on(tmp_pat
             ("short.tarn", b"TARN\x02" + b"\0" * 100, "BAD FILE HEADER"),
         ]
         for name, data, error in bad:
-            push(port, name, data)
+            push(root, port, name, data)
             assert root.wait_for_log(error)
             # The file stays as it arrived (padded by the sender to whole cipher blocks).
             assert (root.path / "cache" / f"127.0.0.1.{name}").read_bytes().rstrip(b"\0") == data.rstrip(b"\0")
         # A hostile study UID and a length past the end of the file.
         escape = [("PID", "..", "x", "1.2.3", tarnfile.dicom_image("..", "1.2.3"))]
-        push(port, "escape.tarn", tarnfile.transfer_file(escape))
+        push(root, port, "escape.tarn", tarnfile.transfer_file(escape))
         assert root.wait_for_log("INFO: Processed [1]/[0] of [1] images in file")
         overlong = tarnfile.transfer_file(images(1), expected=2) + tarnfile.record(2, "P", "1", "2", "3") + \
             (0xFFFFFFF0).to_bytes(4, "little")
-        push(port, "overlong.tarn", overlong)
+        push(root, port, "overlong.tarn", overlong)
         assert root.wait_for_log("INFO: Processed [1]/[1] of [2] images in file")
         assert rows(root) == [(f"{STUDY}.1.1", STUDY + ".1", STUDY, "01/31/2020", "PID42", "Fam, Given Mid", 100)]
         assert sorted(p.relative_to(root.cache).as_posix() for p in root.cache.rglob("*")) == [STUDY, f"{STUDY}/{STUDY}.1.1"]

@@ -1,15 +1,14 @@
 """XML documents read and written back by tarn-devtool xml-roundtrip, checked with xmllint."""
-import os
 import subprocess
 
-DEVTOOL = os.environ.get("TARN_DEVTOOL", "tarn-devtool")
+from harness import run_devtool
 
 
 def roundtrip(tmp_path, text):
     source = tmp_path / "in.xml"
     target = tmp_path / "out.xml"
     source.write_bytes(text.encode("utf-8"))
-    run = subprocess.run([DEVTOOL, "xml-roundtrip", str(source), str(target)], capture_output=True, text=True)
+    run = run_devtool("xml-roundtrip", source, target, check=False)
     return run, target
 
 
@@ -36,8 +35,7 @@ def test_a_document_keeps_its_content_comments_and_declaration(tmp_path):
 
 
 def test_a_missing_or_broken_input_fails_and_writes_nothing(tmp_path):
-    missing = subprocess.run([DEVTOOL, "xml-roundtrip", str(tmp_path / "none.xml"), str(tmp_path / "o.xml")],
-                             capture_output=True, text=True)
+    missing = run_devtool("xml-roundtrip", tmp_path / "none.xml", tmp_path / "o.xml", check=False)
     assert missing.returncode == 1
     assert not (tmp_path / "o.xml").exists()
     run, out = roundtrip(tmp_path, "<r><a></r>")

@@ -3,6 +3,7 @@
 #include "service/ProcessState.h"
 #include "service/queues/BurnQueue.h"
 #include "service/queues/ScanList.h"
+#include "support/ProcessWideState.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,7 @@ std::string Handle(const std::string& message, bool* quitOut = nullptr, PipeComm
 
 class CommandHandlingTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        while (!TCDBurnQueue.empty())
-            TCDBurnQueue.pop_front();
-        while (!ScanRequestList.Empty())
-            ScanRequestList.PopScanRequest();
-        PauseFlag = false;
-        StartedForCommand = false;
-    }
+    ProcessWideStateReset m_reset;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "service/ProcessState.h"
 #include "service/database/PrefetchSchema.h"
 #include "service/oncall/OnCall.h"
+#include "support/ProcessWideState.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -20,13 +21,13 @@ class PipeDatabaseCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetProcessWideState();
         PrefetchDatabase = std::make_shared<Database>(m_dir.Str() + "prefetch.db", &StderrLog::Instance());
         ASSERT_TRUE(CheckDB(*PrefetchDatabase));
         ViewerCacheFolder = m_dir.Str() + "cache/";
         fs::create_directories(ViewerCacheFolder);
-        PauseFlag = false;
     }
-    void TearDown() override { PrefetchDatabase.reset(); }
+    void TearDown() override { ResetProcessWideState(); }
 
     void AddImage(const std::string& study, const std::string& sop, int progress)
     {

@@ -7,20 +7,15 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
-
-std::string LogFileName()
+int StartProcessLog()
 {
-    if (!CTarnLogFile::Instance().IsStarted()) {
-        static TempDir folder;  // lives until the process ends
-        LogInit((folder.Path() / "tests.log").c_str(), nullptr);
-    }
-    return CTarnLogFile::Instance().BaseName() + ".log";
+    if (CTarnLogFile::Instance().IsStarted())
+        return 0;
+    static TempDir folder;  // lives until the process ends
+    return LogInit((folder.Path() / "log" / "tests.log").c_str(), "tests startup");
 }
 
-} // namespace
-
-LogCapture::LogCapture() : m_file(LogFileName())
+LogCapture::LogCapture() : m_file((StartProcessLog(), CTarnLogFile::Instance().BaseName() + ".log"))
 {
     std::error_code error;
     m_start = std::filesystem::file_size(m_file, error);

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <string>
 
+// Starts the process-wide log once, as "tests.log" in a folder that lives until the process ends, and gives
+// LogInit's result (0 when the log was started already). Every test that needs the log goes through here, so no
+// test leaves the log writing into a folder that is gone.
+int StartProcessLog();
+
 class LogCapture {
 public:
     LogCapture();

@@ -11,14 +11,16 @@
 #include <cctype>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace http_detail {
 
 namespace {
 
-// Plain HTTP/1.1 over one connection per transfer, so that a transfer holds exactly one connection slot.
+// Plain HTTP/1.1, one connection per handle, so that a transfer holds exactly one connection slot.
 constexpr long kReceiveBlock = 8192;
 constexpr long kMaxRedirects = 10;
 
@@ -30,6 +32,67 @@ struct CurlUrlDeleter {
 };
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
+
+// Idle handles per server. A handle keeps its connection (and the TLS session) open, so the next transfer to
+// the same server skips the connect and the handshake. A handle is only taken while a connection slot of its
+// server is held and comes back before the slot is given back, so a server never has more open connections
+// than slots.
+class IdleHandles {
+public:
+    // Never destroyed: detached threads may still finish a transfer while the process exits.
+    static IdleHandles& Process()
+    {
+        static IdleHandles* handles = new IdleHandles();
+        return *handles;
+    }
+
+    CurlHandle Take(const std::string& key)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_idle.find(key);
+            if (it != m_idle.end() && !it->second.empty()) {
+                CurlHandle handle = std::move(it->second.back());
+                it->second.pop_back();
+                return handle;
+            }
+        }
+        return CurlHandle(curl_easy_init());
+    }
+
+    void Give(const std::string& key, CurlHandle handle)
+    {
+        // Options point into the finished attempt's state: cleared now, set again by the next attempt.
+        curl_easy_reset(handle.get());
+        std::lock_guard lock(m_mutex);
+        m_idle[key].push_back(std::move(handle));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::string, std::vector<CurlHandle>> m_idle;
+};
+
+// A handle taken for one attempt, given back when the attempt ends.
+class BorrowedHandle {
+public:
+    explicit BorrowedHandle(std::string key) : m_key(std::move(key)), m_handle(IdleHandles::Process().Take(m_key)) {}
+    ~BorrowedHandle()
+    {
+        if (m_handle)
+            IdleHandles::Process().Give(m_key, std::move(m_handle));
+    }
+    BorrowedHandle(const BorrowedHandle&) = delete;
+    BorrowedHandle& operator=(const BorrowedHandle&) = delete;
+    CURL* get() const { return m_handle.get(); }
+    explicit operator bool() const { return m_handle != nullptr; }
+
+private:
+    std::string m_key;
+    CurlHandle m_handle;
 };
 
 // State the library's callbacks share with the attempt.
@@ -171,6 +234,7 @@ CURLcode Configure(CURL* handle, CURLU* url, curl_slist* headers, const Transfer
     };
     set(CURLOPT_ERRORBUFFER, errorBuffer);
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_MAXCONNECTS, 1L);  // the handle's one connection stays open for its next transfer
     set(CURLOPT_CURLU, url);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -255,15 +319,15 @@ TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& rece
     TransferOutcome outcome;
     outcome.url = BuildUrl(settings);
 
-    // Declared before the handle, so the connection is closed before the slot is given back.
-    std::optional<HostConnectionLimit::Slot> slot =
-        HostConnectionLimit::Process().Acquire(ServerKey(settings.server, settings.port, settings.secure));
+    // Declared before the handle, so the handle is back among the idle ones before the slot is given back.
+    const std::string key = ServerKey(settings.server, settings.port, settings.secure);
+    std::optional<HostConnectionLimit::Slot> slot = HostConnectionLimit::Process().Acquire(key);
     if (!slot) {
         outcome.interrupted = true;
         return outcome;
     }
 
-    std::unique_ptr<CURL, CurlHandleDeleter> handle(curl_easy_init());
+    BorrowedHandle handle(key);
     if (!handle)
         TARN_THROW("InternetOpen Failed ::SendRequest");
 

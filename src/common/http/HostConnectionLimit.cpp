@@ -13,33 +13,41 @@ HostConnectionLimit& HostConnectionLimit::Process()
 std::optional<HostConnectionLimit::Slot> HostConnectionLimit::Acquire(const std::string& key)
 {
     std::unique_lock lock(m_mutex);
+    Server& server = m_servers[key];  // stays while this caller waits (waiting > 0)
     for (;;) {
-        int& used = m_inUse[key];
-        if (used < m_perHost) {
-            ++used;
+        if (server.inUse < m_perHost) {
+            ++server.inUse;
             return std::optional<Slot>(std::in_place, *this, key);
         }
-        if (boost::this_thread::interruption_requested())
+        if (boost::this_thread::interruption_requested()) {
+            if (server.inUse == 0 && server.waiting == 0)
+                m_servers.erase(key);
             return std::nullopt;
+        }
         // Polled as well as notified, because an interruption request does not wake this wait.
-        m_freed.wait_for(lock, std::chrono::milliseconds(200));
+        ++server.waiting;
+        server.freed.wait_for(lock, std::chrono::milliseconds(200));
+        --server.waiting;
     }
 }
 
 int HostConnectionLimit::InUse(const std::string& key) const
 {
     std::lock_guard lock(m_mutex);
-    auto it = m_inUse.find(key);
-    return it == m_inUse.end() ? 0 : it->second;
+    auto it = m_servers.find(key);
+    return it == m_servers.end() ? 0 : it->second.inUse;
 }
 
 void HostConnectionLimit::Release(const std::string& key)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        auto it = m_inUse.find(key);
-        if (it != m_inUse.end() && --it->second <= 0)
-            m_inUse.erase(it);
-    }
-    m_freed.notify_all();
+    std::lock_guard lock(m_mutex);
+    auto it = m_servers.find(key);
+    if (it == m_servers.end())
+        return;
+    Server& server = it->second;
+    --server.inUse;
+    if (server.waiting > 0)
+        server.freed.notify_one();  // under the lock: the entry cannot go while it is notified
+    else if (server.inUse <= 0)
+        m_servers.erase(it);
 }

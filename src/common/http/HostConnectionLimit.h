@@ -48,8 +48,14 @@ public:
 private:
     void Release(const std::string& key);
 
+    // One server's slots in use and the callers waiting for one; a freed slot wakes one of them only.
+    struct Server {
+        int inUse = 0;
+        int waiting = 0;
+        std::condition_variable freed;
+    };
+
     const int m_perHost;
     mutable std::mutex m_mutex;
-    std::condition_variable m_freed;
-    std::map<std::string, int> m_inUse;
+    std::map<std::string, Server> m_servers;  // only servers with slots in use or callers waiting
 };

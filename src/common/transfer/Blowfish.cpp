@@ -1,28 +1,11 @@
 #include "common/transfer/Blowfish.h"
 
+#include "common/LittleEndian.h"
 #include "common/TarnException.h"
 #include "common/transfer/BlowfishTables.h"
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-std::uint32_t LoadLittleEndian(const unsigned char* bytes)
-{
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
-}
-
-void StoreLittleEndian(std::uint32_t word, unsigned char* bytes)
-{
-    bytes[0] = static_cast<unsigned char>(word);
-    bytes[1] = static_cast<unsigned char>(word >> 8);
-    bytes[2] = static_cast<unsigned char>(word >> 16);
-    bytes[3] = static_cast<unsigned char>(word >> 24);
-}
-
-} // namespace
 
 CBlowfish::CBlowfish()
     : m_p(std::make_unique<std::array<std::uint32_t, 18>>()),
@@ -137,20 +120,20 @@ void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output
     for (; offset + kLanes * kBlockSize <= length; offset += kLanes * kBlockSize) {
         std::uint32_t left[kLanes], right[kLanes];
         for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            left[lane] = LoadLittleEndian(output + offset + lane * kBlockSize);
-            right[lane] = LoadLittleEndian(output + offset + lane * kBlockSize + 4);
+            left[lane] = mervok::tarn::ReadLittleEndian32(output + offset + lane * kBlockSize);
+            right[lane] = mervok::tarn::ReadLittleEndian32(output + offset + lane * kBlockSize + 4);
         }
         DecipherLanes<kLanes>(left, right);
         for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            StoreLittleEndian(left[lane], output + offset + lane * kBlockSize);
-            StoreLittleEndian(right[lane], output + offset + lane * kBlockSize + 4);
+            mervok::tarn::WriteLittleEndian32(output + offset + lane * kBlockSize, left[lane]);
+            mervok::tarn::WriteLittleEndian32(output + offset + lane * kBlockSize + 4, right[lane]);
         }
     }
     for (; offset < length; offset += kBlockSize) {
-        std::uint32_t left = LoadLittleEndian(output + offset);
-        std::uint32_t right = LoadLittleEndian(output + offset + 4);
+        std::uint32_t left = mervok::tarn::ReadLittleEndian32(output + offset);
+        std::uint32_t right = mervok::tarn::ReadLittleEndian32(output + offset + 4);
         Decipher(left, right);
-        StoreLittleEndian(left, output + offset);
-        StoreLittleEndian(right, output + offset + 4);
+        mervok::tarn::WriteLittleEndian32(output + offset, left);
+        mervok::tarn::WriteLittleEndian32(output + offset + 4, right);
     }
 }

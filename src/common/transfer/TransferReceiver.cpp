@@ -1,5 +1,6 @@
 #include "common/transfer/TransferReceiver.h"
 
+#include "common/LittleEndian.h"
 #include "common/Log.h"
 #include "common/Paths.h"
 #include "common/TarnException.h"
@@ -26,14 +27,13 @@ std::uint32_t ReadWord(ITransferConnection& connection, int timeoutSeconds)
 {
     unsigned char bytes[4];
     connection.ReadExact(bytes, sizeof bytes, timeoutSeconds);
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
+    return mervok::tarn::ReadLittleEndian32(bytes);
 }
 
 void WriteWord(ITransferConnection& connection, std::uint32_t value, int timeoutSeconds)
 {
-    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    unsigned char bytes[4];
+    mervok::tarn::WriteLittleEndian32(bytes, value);
     if (connection.WriteAll(bytes, sizeof bytes, timeoutSeconds) != sizeof bytes)
         TARN_THROW("Unable to send to the peer");
 }

@@ -8,15 +8,15 @@ namespace {
 
 // Elements whose identifying text is replaced by six spaces, present or not.
 constexpr DicomTag kBlanked[] = {
-    {0x0008, 0x0081},  // Institution Address
-    {0x0008, 0x0090},  // Referring Physician's Name
-    {0x0008, 0x0092},  // Referring Physician's Address
-    {0x0008, 0x0094},  // Referring Physician's Telephone Numbers
-    {0x0008, 0x1050},  // Performing Physician's Name
-    {0x0008, 0x1060},  // Name of Physician(s) Reading Study
-    {0x0008, 0x1070},  // Operators' Name
-    {0x0010, 0x2154},  // Patient's Telephone Numbers
-    {0x0010, 0x21B0},  // Additional Patient History
+    tags::InstitutionAddress,
+    tags::ReferringPhysicianName,
+    tags::ReferringPhysicianAddress,
+    tags::ReferringPhysicianTelephoneNumbers,
+    tags::PerformingPhysicianName,
+    tags::NameOfPhysiciansReadingStudy,
+    tags::OperatorsName,
+    tags::PatientTelephoneNumbers,
+    tags::AdditionalPatientHistory,
 };
 
 constexpr const char* kSixSpaces = "      ";
@@ -33,9 +33,9 @@ bool AnonymizeElemList(const TElemListDicomDir& state, CElementList& list, std::
     if (digest.size() > 64)
         digest.resize(64);
     patientId = digest;
-    list.PutText({0x0010, 0x0010}, digest);
-    list.PutText({0x0010, 0x0020}, digest);
-    list.PutText({0x0008, 0x0080}, kAnonymousInstitution);
+    list.PutText(tags::PatientName, digest);
+    list.PutText(tags::PatientId, digest);
+    list.PutText(tags::InstitutionName, kAnonymousInstitution);
     for (DicomTag tag : kBlanked)
         list.PutText(tag, kSixSpaces);
     return true;

@@ -20,29 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DicomTag kSpecificCharacterSet{0x0008, 0x0005};
-constexpr DicomTag kImageType{0x0008, 0x0008};
-constexpr DicomTag kStudyDate{0x0008, 0x0020};
-constexpr DicomTag kStudyTime{0x0008, 0x0030};
-constexpr DicomTag kAccessionNumber{0x0008, 0x0050};
-constexpr DicomTag kModality{0x0008, 0x0060};
-constexpr DicomTag kPresentationIntentType{0x0008, 0x0068};
-constexpr DicomTag kStudyDescription{0x0008, 0x1030};
-constexpr DicomTag kSeriesDescription{0x0008, 0x103E};
-constexpr DicomTag kPatientName{0x0010, 0x0010};
-constexpr DicomTag kPatientId{0x0010, 0x0020};
-constexpr DicomTag kOtherPatientIds{0x0010, 0x1000};
-constexpr DicomTag kStudyInstanceUid{0x0020, 0x000D};
-constexpr DicomTag kSeriesInstanceUid{0x0020, 0x000E};
-constexpr DicomTag kStudyId{0x0020, 0x0010};
-constexpr DicomTag kSeriesNumber{0x0020, 0x0011};
-constexpr DicomTag kInstanceNumber{0x0020, 0x0013};
-constexpr DicomTag kSliceLocation{0x0020, 0x1041};
-constexpr DicomTag kStudyComments{0x0032, 0x4000};
-constexpr DicomTag kReferencedSopClassInFile{0x0004, 0x1510};
-constexpr DicomTag kReferencedSopInstanceInFile{0x0004, 0x1511};
-constexpr DicomTag kReferencedTransferSyntaxInFile{0x0004, 0x1512};
-constexpr DicomTag kSequenceDelimitation{0xFFFE, 0xE0DD};
 
 constexpr const char* kBreastTomosynthesis = "1.2.840.10008.5.1.4.1.1.13.1.3";
 // A DICOM File ID component holds at most 8 characters (and so does an ISO 9660 level 1 name).
@@ -79,8 +56,8 @@ std::string Today()
 
 void CopyCharacterSet(const CElementList& image, CElementList& record)
 {
-    if (auto charset = image.GetText(kSpecificCharacterSet); charset && !charset->empty())
-        record.PutText(kSpecificCharacterSet, *charset);
+    if (auto charset = image.GetText(tags::SpecificCharacterSet); charset && !charset->empty())
+        record.PutText(tags::SpecificCharacterSet, *charset);
 }
 
 // Every SOP Instance UID already in the directory, read once per export (an existing DICOMDIR counts too).
@@ -93,7 +70,7 @@ void LoadSopInstances(TElemListDicomDir& state)
         for (const auto& study : patient.Children(DirRecordType::Study))
             for (const auto& series : study.Children(DirRecordType::Series))
                 for (const auto& image : series.Children(DirRecordType::Image))
-                    if (auto uid = image.Elements().GetText(kReferencedSopInstanceInFile, 64); uid && !uid->empty())
+                    if (auto uid = image.Elements().GetText(tags::ReferencedSopInstanceUidInFile, 64); uid && !uid->empty())
                         state.sopInstances.insert(*uid);
 }
 
@@ -206,7 +183,7 @@ CDirectoryRecord MergeTarget(TElemListDicomDir& state, const CElementList& list,
     if (images.empty() || images.front().ReferencedFileId() != referencedId)
         return {};
     CElementList record = images.front().Elements();
-    if (Text(record, kReferencedTransferSyntaxInFile) != meta.transferSyntax)
+    if (Text(record, tags::ReferencedTransferSyntaxUidInFile) != meta.transferSyntax)
         return {};
     bool match = true;
     try {
@@ -275,22 +252,22 @@ int FindOrAddPatientRecord(TElemListDicomDir& state, const CElementList& list, c
         int highestFolder = 0;
         for (std::size_t i = 0; i < patients.size(); ++i) {
             CElementList keys = patients[i].Elements();
-            const int folder = static_cast<int>(keys.GetInteger(kOtherPatientIds).value_or(static_cast<long long>(i + 1)));
+            const int folder = static_cast<int>(keys.GetInteger(tags::OtherPatientIds).value_or(static_cast<long long>(i + 1)));
             highestFolder = std::max(highestFolder, folder);
-            if (Text(keys, kPatientId) != patientId)
+            if (Text(keys, tags::PatientId) != patientId)
                 continue;
             state.currentPatient = patients[i];
             state.patientNumber = folder;
             const auto studies = patients[i].Children(DirRecordType::Study);
             for (std::size_t s = 0; s < studies.size(); ++s) {
-                if (Text(studies[s].Elements(), kStudyInstanceUid) != studyUid)
+                if (Text(studies[s].Elements(), tags::StudyInstanceUid) != studyUid)
                     continue;
                 state.studyNumber = static_cast<int>(s + 1);
                 state.currentStudy = studies[s];
                 state.currentStudyUid = studyUid;
                 const auto series = studies[s].Children(DirRecordType::Series);
                 for (std::size_t r = 0; r < series.size(); ++r) {
-                    if (Text(series[r].Elements(), kSeriesInstanceUid) != seriesUid)
+                    if (Text(series[r].Elements(), tags::SeriesInstanceUid) != seriesUid)
                         continue;
                     state.seriesNumber = static_cast<int>(r + 1);
                     state.currentSeries = series[r];
@@ -309,9 +286,9 @@ int FindOrAddPatientRecord(TElemListDicomDir& state, const CElementList& list, c
         state.currentPatient = record;
         CElementList keys = record.Elements();
         CopyCharacterSet(list, keys);
-        keys.PutText(kPatientName, Text(list, kPatientName, 324));
-        keys.PutText(kPatientId, patientId);
-        keys.PutText(kOtherPatientIds, std::to_string(state.patientNumber));
+        keys.PutText(tags::PatientName, Text(list, tags::PatientName, 324));
+        keys.PutText(tags::PatientId, patientId);
+        keys.PutText(tags::OtherPatientIds, std::to_string(state.patientNumber));
         return 0;
     } catch (...) {
         LogCurrentException();
@@ -333,7 +310,7 @@ void AddStudyRecord(TElemListDicomDir& state, const CElementList& list, const st
         TARN_THROW("no PATIENT record for the study [" + studyUid + "]");
     for (const auto& study : state.currentPatient.Children(DirRecordType::Study)) {
         ++state.studyNumber;
-        if (Text(study.Elements(), kStudyInstanceUid) == studyUid) {
+        if (Text(study.Elements(), tags::StudyInstanceUid) == studyUid) {
             state.currentStudy = study;
             state.currentStudyUid = studyUid;
             return;
@@ -348,15 +325,15 @@ void AddStudyRecord(TElemListDicomDir& state, const CElementList& list, const st
     CopyCharacterSet(list, keys);
     // Study Date, Study Time and Study ID are required keys of a STUDY record: taken from the image, else from the
     // nearest date and time it has, else the export's date and the study's folder number.
-    keys.PutText(kStudyDate, FirstPresent(list, {kStudyDate, {0x0008, 0x0021}, {0x0008, 0x0022}, {0x0008, 0x0023}}, Today()));
-    keys.PutText(kStudyTime, FirstPresent(list, {kStudyTime, {0x0008, 0x0031}, {0x0008, 0x0032}, {0x0008, 0x0033}}, "000000"));
-    keys.PutText(kAccessionNumber, Text(list, kAccessionNumber, 16));
-    keys.PutText(kModality, studyModality.substr(0, 16));
-    keys.PutText(kStudyDescription, Text(list, kStudyDescription, 10240));
-    keys.PutText(kStudyInstanceUid, studyUid);
-    keys.PutText(kStudyId, FirstPresent(list, {kStudyId}, std::to_string(state.studyNumber)).substr(0, 16));
-    if (auto comments = list.GetText(kStudyComments, 10240))
-        keys.PutText(kStudyComments, *comments);
+    keys.PutText(tags::StudyDate, FirstPresent(list, {tags::StudyDate, tags::SeriesDate, tags::AcquisitionDate, tags::ContentDate}, Today()));
+    keys.PutText(tags::StudyTime, FirstPresent(list, {tags::StudyTime, tags::SeriesTime, tags::AcquisitionTime, tags::ContentTime}, "000000"));
+    keys.PutText(tags::AccessionNumber, Text(list, tags::AccessionNumber, 16));
+    keys.PutText(tags::Modality, studyModality.substr(0, 16));
+    keys.PutText(tags::StudyDescription, Text(list, tags::StudyDescription, 10240));
+    keys.PutText(tags::StudyInstanceUid, studyUid);
+    keys.PutText(tags::StudyId, FirstPresent(list, {tags::StudyId}, std::to_string(state.studyNumber)).substr(0, 16));
+    if (auto comments = list.GetText(tags::StudyComments, 10240))
+        keys.PutText(tags::StudyComments, *comments);
 }
 
 void AddSeriesRecord(TElemListDicomDir& state, const CElementList& list, const std::string& seriesUid,
@@ -370,7 +347,7 @@ void AddSeriesRecord(TElemListDicomDir& state, const CElementList& list, const s
         TARN_THROW("no STUDY record for the series [" + seriesUid + "]");
     for (const auto& series : state.currentStudy.Children(DirRecordType::Series)) {
         ++state.seriesNumber;
-        if (Text(series.Elements(), kSeriesInstanceUid) == seriesUid) {
+        if (Text(series.Elements(), tags::SeriesInstanceUid) == seriesUid) {
             state.currentSeries = series;
             state.currentSeriesUid = seriesUid;
             state.imageNumber = static_cast<int>(series.Children(DirRecordType::Image).size());
@@ -385,10 +362,10 @@ void AddSeriesRecord(TElemListDicomDir& state, const CElementList& list, const s
     CElementList keys = record.Elements();
     CopyCharacterSet(list, keys);
     const std::string modality = seriesModality.substr(0, 16);
-    keys.PutText(kModality, modality.empty() ? "OT" : modality);
-    keys.PutText(kSeriesDescription, Text(list, kSeriesDescription));
-    keys.PutText(kSeriesInstanceUid, seriesUid);
-    keys.PutInteger(kSeriesNumber, list.GetInteger(kSeriesNumber).value_or(state.seriesNumber));
+    keys.PutText(tags::Modality, modality.empty() ? "OT" : modality);
+    keys.PutText(tags::SeriesDescription, Text(list, tags::SeriesDescription));
+    keys.PutText(tags::SeriesInstanceUid, seriesUid);
+    keys.PutInteger(tags::SeriesNumber, list.GetInteger(tags::SeriesNumber).value_or(state.seriesNumber));
 }
 
 void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMetaInfo& meta, std::string& folderPath,
@@ -431,14 +408,14 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
         fileId = referencedFolder;
         fileId.push_back(name);
     }
-    const long long instanceNumber = list.GetInteger(kInstanceNumber).value_or(state.imageNumber);
+    const long long instanceNumber = list.GetInteger(tags::InstanceNumber).value_or(state.imageNumber);
     folderPath += "/" + name;
 
     if (!CreateDirectoryTree(folderPath))
         TARN_THROW(boost::format("Unable to Create Path [%s]") % folderPath);
     if (state.removeAnnotations)
         list.Remove(tags::TarnAnnotation);
-    list.Remove(kSequenceDelimitation);
+    list.Remove(tags::SequenceDelimitationItem);
 
     if (mergeTarget) {
         MergeIntoExistingFile(list, meta, folderPath, mergeTarget);
@@ -454,17 +431,17 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
     try {
         CDirectoryRecord record = state.currentSeries.AppendChild(DirRecordType::Image);
         CElementList keys = record.Elements();
-        keys.PutText(kReferencedSopClassInFile, sopClass);
-        keys.PutText(kReferencedTransferSyntaxInFile, meta.transferSyntax);
-        keys.PutText(kReferencedSopInstanceInFile, sopInstanceUid);
+        keys.PutText(tags::ReferencedSopClassUidInFile, sopClass);
+        keys.PutText(tags::ReferencedTransferSyntaxUidInFile, meta.transferSyntax);
+        keys.PutText(tags::ReferencedSopInstanceUidInFile, sopInstanceUid);
         keys.PutText(tags::SopInstanceUid, sopInstanceUid);
-        keys.PutInteger(kInstanceNumber, instanceNumber);
-        keys.PutDouble(kSliceLocation, sliceLocation);
+        keys.PutInteger(tags::InstanceNumber, instanceNumber);
+        keys.PutDouble(tags::SliceLocation, sliceLocation);
         if (state.mergeTomosynthesis) {
-            if (auto imageType = list.GetText(kImageType))
-                keys.PutText(kImageType, *imageType);
-            if (auto intent = list.GetTextValue(kPresentationIntentType, 0))
-                keys.PutText(kPresentationIntentType, *intent);
+            if (auto imageType = list.GetText(tags::ImageType))
+                keys.PutText(tags::ImageType, *imageType);
+            if (auto intent = list.GetTextValue(tags::PresentationIntentType, 0))
+                keys.PutText(tags::PresentationIntentType, *intent);
         }
         if (std::uint32_t code = record.SetReferencedFileId(fileId); code != 0) {
             std::string id;
@@ -492,11 +469,11 @@ bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDi
             studyModality = state.defaultModality;
         if (seriesModality.empty())
             seriesModality = state.defaultModality;
-        std::string patientId = Text(list, kPatientId);
-        std::string studyUid = Text(list, kStudyInstanceUid);
-        const std::string seriesUid = Text(list, kSeriesInstanceUid);
+        std::string patientId = Text(list, tags::PatientId);
+        std::string studyUid = Text(list, tags::StudyInstanceUid);
+        const std::string seriesUid = Text(list, tags::SeriesInstanceUid);
         const std::string sopInstanceUid = Text(list, tags::SopInstanceUid);
-        const double sliceLocation = list.GetDouble(kSliceLocation).value_or(0.0);
+        const double sliceLocation = list.GetDouble(tags::SliceLocation).value_or(0.0);
         if (sopInstanceUid.empty())
             TARN_THROW("image has no SOP Instance UID");
         if (seriesUid.empty())
@@ -509,19 +486,19 @@ bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDi
             if (state.firstStudyUid.empty())
                 state.firstStudyUid = GenerateUid();
             studyUid = state.firstStudyUid;
-            list.PutText(kStudyInstanceUid, studyUid);
+            list.PutText(tags::StudyInstanceUid, studyUid);
         }
         if (patientId.empty()) {
-            patientId = Text(list, kPatientName);
+            patientId = Text(list, tags::PatientName);
             if (patientId.empty()) {
                 if (state.fallbackPatientId.empty())
                     state.fallbackPatientId = std::to_string(static_cast<long>(std::time(nullptr)));
                 patientId = state.fallbackPatientId;
             }
             // The file carries the keys its PATIENT record shows (an absent name as the empty name).
-            list.PutText(kPatientId, patientId);
-            if (!list.Has(kPatientName))
-                list.PutText(kPatientName, "");
+            list.PutText(tags::PatientId, patientId);
+            if (!list.Has(tags::PatientName))
+                list.PutText(tags::PatientName, "");
         }
 
         AnonymizeElemList(state, list, patientId);
@@ -574,12 +551,12 @@ bool CopyPatientFromDicomDir(const std::string& studyUid, CElementList& list, TE
 {
     for (const auto& patient : state.Directory().Root().Children(DirRecordType::Patient)) {
         for (const auto& study : patient.Children(DirRecordType::Study)) {
-            if (Text(study.Elements(), kStudyInstanceUid) != studyUid)
+            if (Text(study.Elements(), tags::StudyInstanceUid) != studyUid)
                 continue;
             CElementList keys = patient.Elements();
-            list.PutText(kPatientId, Text(keys, kPatientId));
-            list.PutText(kOtherPatientIds, Text(keys, kOtherPatientIds));
-            list.PutText(kStudyInstanceUid, studyUid);
+            list.PutText(tags::PatientId, Text(keys, tags::PatientId));
+            list.PutText(tags::OtherPatientIds, Text(keys, tags::OtherPatientIds));
+            list.PutText(tags::StudyInstanceUid, studyUid);
             return true;
         }
     }
@@ -590,9 +567,9 @@ bool UpdateStudyModality(const std::string& studyUid, const std::string& modalit
 {
     for (const auto& patient : state.Directory().Root().Children(DirRecordType::Patient)) {
         for (const auto& study : patient.Children(DirRecordType::Study)) {
-            if (Text(study.Elements(), kStudyInstanceUid) != studyUid)
+            if (Text(study.Elements(), tags::StudyInstanceUid) != studyUid)
                 continue;
-            study.Elements().PutText(kModality, modality.substr(0, 16));
+            study.Elements().PutText(tags::Modality, modality.substr(0, 16));
             return state.Directory().Write().ok;
         }
     }

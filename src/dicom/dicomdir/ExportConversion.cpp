@@ -131,8 +131,8 @@ bool BurnOverlaysIntoPixelData(const TElemListDicomDir& state, CElementList& lis
             burn.columns = source.info.columns;
             burn.pixelType = source.info.bitsAllocated > 8 ? 1 : 0;
             burn.isSigned = source.info.isSigned;
-            burn.columnSpacing = list.GetDouble({0x0028, 0x0030}, 1).value_or(0.0);
-            burn.rowSpacing = list.GetDouble({0x0028, 0x0030}, 0).value_or(0.0);
+            burn.columnSpacing = list.GetDouble(tags::PixelSpacing, 1).value_or(0.0);
+            burn.rowSpacing = list.GetDouble(tags::PixelSpacing, 0).value_or(0.0);
             burn.rescaleIntercept = source.info.rescaleIntercept;
             burn.rescaleSlope = source.info.rescaleSlope;
             const std::uint16_t group = FreeOverlayGroup(list);

@@ -31,15 +31,15 @@ bool ReportToDicomDir(const std::string& studyUid, const void* pdf, std::size_t 
         return false;
     }
     for (const auto& patient : state.Directory().Root().Children(DirRecordType::Patient)) {
-        const int folder = static_cast<int>(patient.Elements().GetInteger({0x0010, 0x1000}).value_or(0));
+        const int folder = static_cast<int>(patient.Elements().GetInteger(tags::OtherPatientIds).value_or(0));
         for (std::size_t position = 0; position < patient.ChildCount(); ++position) {
             CDirectoryRecord study = patient.Child(position);
             if (study.Type() != DirRecordType::Study ||
-                study.Elements().GetText({0x0020, 0x000D}, 64).value_or("") != studyUid)
+                study.Elements().GetText(tags::StudyInstanceUid, 64).value_or("") != studyUid)
                 continue;
             const std::string relative =
                 (boost::format("%04d/%02d/%s") % folder % static_cast<int>(position + 1) % kReportFileName).str();
-            study.Elements().PutText(kTarnReportReference, relative);
+            study.Elements().PutText(tags::TarnReportReference, relative);
             const std::string path = state.Root() + "/" + relative;
             bool written = false;
             try {

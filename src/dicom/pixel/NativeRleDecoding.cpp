@@ -1,5 +1,6 @@
 #include "dicom/pixel/NativeRleDecoding.h"
 
+#include "common/LittleEndian.h"
 #include "common/TarnException.h"
 
 #include <algorithm>
@@ -32,12 +33,6 @@ inline void YbrToRgb(int y, int cb, int cr, std::uint8_t* out)
 bool Is422(const dcm_image_info_t& info)
 {
     return info.photometric == "YBR_FULL_422" && info.bitsAllocated == 8 && info.samplesPerPixel == 3;
-}
-
-std::uint32_t Little32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // One PackBits segment of DICOM RLE into `count` bytes written `stride` apart. A run that would pass the end is
@@ -211,7 +206,7 @@ int decodeRLE(std::span<const std::uint8_t> frame, CPixelImage& image)
     if (image.Empty() || frame.size() < 64)
         return 1;
     const std::size_t bytesPerSample = static_cast<std::size_t>(image.BytesPerSample());
-    const std::size_t segments = Little32(frame.data()) & 0xFF;
+    const std::size_t segments = ReadLittleEndian32(frame.data()) & 0xFF;
     if (segments == 0 || segments > 15)
         return 2;
     // Segment i is byte i of each pixel; anything but one segment per byte of a pixel would misplace them.
@@ -219,7 +214,7 @@ int decodeRLE(std::span<const std::uint8_t> frame, CPixelImage& image)
         return 3;
     std::size_t offsets[16];
     for (std::size_t i = 0; i < segments; ++i) {
-        offsets[i] = Little32(frame.data() + 4 + 4 * i);
+        offsets[i] = ReadLittleEndian32(frame.data() + 4 + 4 * i);
         if (offsets[i] < 64 || offsets[i] > frame.size() || (i > 0 && offsets[i] < offsets[i - 1]))
             return 4;
     }

@@ -1,5 +1,6 @@
 #include "dicom/pixel/PixelData.h"
 
+#include "common/LittleEndian.h"
 #include "common/Log.h"
 #include "common/TarnException.h"
 #include "dicom/pixel/CompressedFrames.h"
@@ -25,18 +26,6 @@ namespace {
 // More items than this in one value is no image of ours; it bounds the table a hostile value can make.
 constexpr std::size_t kMaxItems = 1u << 20;
 
-std::uint32_t Little32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void PutLittle32(std::uint8_t* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 // The frames were written behind an empty offset table, since their count was not known yet; now that it is,
 // the table gets each frame's offset from the first byte of the first frame item, so readers find every frame
 // without walking the items. Gives the value with its table, or nothing when the value keeps its empty one:
@@ -44,18 +33,18 @@ void PutLittle32(std::uint8_t* p, std::uint32_t v)
 std::optional<std::vector<std::uint8_t>> WithOffsetTable(std::span<const std::uint8_t> bytes,
                                                          const std::deque<dcm_pixdata_t::FrameEntry>& frames)
 {
-    if (bytes.size() < 8 || Little32(bytes.data()) != 0xE000FFFEu || Little32(bytes.data() + 4) != 0 ||
+    if (bytes.size() < 8 || ReadLittleEndian32(bytes.data()) != 0xE000FFFEu || ReadLittleEndian32(bytes.data() + 4) != 0 ||
         bytes.size() > 0xFFFFFFFFull || frames.empty())
         return std::nullopt;
     std::vector<std::uint8_t> value;
     value.reserve(bytes.size() + 4 * frames.size());
     value.resize(8 + 4 * frames.size());
-    PutLittle32(value.data(), 0xE000FFFEu);
-    PutLittle32(value.data() + 4, static_cast<std::uint32_t>(4 * frames.size()));
+    WriteLittleEndian32(value.data(), 0xE000FFFEu);
+    WriteLittleEndian32(value.data() + 4, static_cast<std::uint32_t>(4 * frames.size()));
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (frames[i].offset < 16)
             return std::nullopt;
-        PutLittle32(value.data() + 8 + 4 * i, static_cast<std::uint32_t>(frames[i].offset - 16));
+        WriteLittleEndian32(value.data() + 8 + 4 * i, static_cast<std::uint32_t>(frames[i].offset - 16));
     }
     value.insert(value.end(), bytes.begin() + 8, bytes.end());
     return value;
@@ -280,7 +269,7 @@ void dcm_pixdata_t::readImageInfo(const FileMetaInfo& meta, const CElementList& 
                     TARN_THROW(boost::format("VOI LUT data holds %u bytes for %d entries") % bytes.size() % entries);
                 lut.data.resize(static_cast<std::size_t>(entries));
                 for (std::size_t e = 0; e < lut.data.size(); ++e) {
-                    lut.data[e] = static_cast<std::uint16_t>(bytes[2 * e] | (bytes[2 * e + 1] << 8));
+                    lut.data[e] = ReadLittleEndian16(bytes.data() + 2 * e);
                     lut.minValue = std::min<std::int32_t>(lut.minValue, lut.data[e]);
                     lut.maxValue = std::max<std::int32_t>(lut.maxValue, lut.data[e]);
                 }
@@ -331,17 +320,16 @@ bool dcm_pixdata_t::parseFileEncapsulated(bool firstOnly)
         std::uint8_t header[8];
         if (!stream->ReadAt(pos, header, 8))
             break;
-        std::uint16_t group = static_cast<std::uint16_t>(header[0] | header[1] << 8);
-        std::uint16_t element = static_cast<std::uint16_t>(header[2] | header[3] << 8);
-        std::uint32_t itemLength = Little32(header + 4);
-        if (group == 0xFFFE && element == 0xE0DD)
+        const DicomTag tag{ReadLittleEndian16(header), ReadLittleEndian16(header + 2)};
+        std::uint32_t itemLength = ReadLittleEndian32(header + 4);
+        if (tag == tags::SequenceDelimitationItem)
             break;
-        if (group != 0xFFFE || element != 0xE000) {
+        if (tag != tags::Item) {
             if (first && frameCount == 1 && start >= 4) {
                 // One compressed frame stored without items: the value length precedes the value in its file.
                 std::uint8_t lengthField[4];
                 if (stream->ReadAt(start - 4, lengthField, 4)) {
-                    std::uint32_t valueLength = Little32(lengthField);
+                    std::uint32_t valueLength = ReadLittleEndian32(lengthField);
                     if (valueLength == 0xFFFFFFFFu) {
                         frames.push_back(FrameEntry{start, end - start, {}});
                         return true;
@@ -395,7 +383,7 @@ bool dcm_pixdata_t::parseFileEncapsulated(bool firstOnly)
         std::vector<std::uint8_t> table(static_cast<std::size_t>(offsetTable.second));
         if (stream->ReadAt(offsetTable.first, table.data(), table.size())) {
             for (std::size_t i = 0; i < offsets.size(); ++i)
-                offsets[i] = Little32(table.data() + 4 * i);
+                offsets[i] = ReadLittleEndian32(table.data() + 4 * i);
             std::vector<std::uint64_t> fragmentStarts;  // relative to the first fragment's item header
             for (const auto& fragment : fragments)
                 fragmentStarts.push_back(fragment.first - 8 - (fragments.front().first - 8));
@@ -563,7 +551,7 @@ void dcm_pixdata_t::addFrame(const std::vector<std::uint8_t>& bytes)
     std::uint64_t position = stream->Size();
     if (compressed) {
         std::uint8_t itemHeader[8] = {0xFE, 0xFF, 0x00, 0xE0, 0, 0, 0, 0};
-        PutLittle32(itemHeader + 4, static_cast<std::uint32_t>((bytes.size() + 1) & ~std::size_t{1}));
+        WriteLittleEndian32(itemHeader + 4, static_cast<std::uint32_t>((bytes.size() + 1) & ~std::size_t{1}));
         if (!stream->Append(itemHeader, sizeof itemHeader))
             TARN_THROW("failed to write to stream");
         position += 8;

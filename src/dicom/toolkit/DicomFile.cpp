@@ -1,6 +1,7 @@
 #include "dicom/toolkit/DicomFile.h"
 
 #include "common/TarnException.h"
+#include "common/TempFileBeside.h"
 #include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"
 #include "dicom/toolkit/ElementLengthGuard.h"
@@ -10,6 +11,7 @@
 
 #include <boost/format.hpp>
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -229,27 +231,17 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
     if (cond.bad())
         TARN_THROW(boost::format("unable to write [%s]: meta information: %s") % path.string() % cond.text());
 
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    cond = fileFormat.saveFile(temporary.c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
+    TempFileBeside temporary(path.string());
+    if (!temporary.IsOpen())
+        TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
+    temporary.Close();  // the toolkit writes the file under its temporary name itself
+    cond = fileFormat.saveFile(temporary.TempPath().c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
                                EWM_dontUpdateMeta);
-    if (cond.bad()) {
-        std::filesystem::remove(temporary, ec);
+    if (cond.bad())
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % cond.text());
-    }
     // On disk before it takes the name: after a crash the name holds the old file or the whole new one.
-    if (durability == Durability::Synced) {
-        UniqueFd written(::open(temporary.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!written || ::fsync(written.Get()) != 0) {
-            std::filesystem::remove(temporary, ec);
-            TARN_THROW(boost::format("unable to write [%s]: flushing failed") % path.string());
-        }
-    }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        TARN_THROW(boost::format("unable to write [%s]: rename failed") % path.string());
-    }
+    if (!temporary.Commit(durability == Durability::Synced))
+        TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
 }
 
 CElementList CDicomFile::ParseMetaGroup(std::span<const std::uint8_t> bytes)

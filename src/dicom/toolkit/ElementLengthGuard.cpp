@@ -10,10 +10,10 @@ namespace mervok::tarn {
 namespace {
 
 constexpr std::uint32_t kUndefinedLength = 0xFFFFFFFF;
-constexpr std::uint16_t kItemGroup = 0xFFFE;
-constexpr std::uint16_t kItem = 0xE000;
-constexpr std::uint16_t kItemDelimiter = 0xE00D;
-constexpr std::uint16_t kSequenceDelimiter = 0xE0DD;
+constexpr std::uint16_t kItemGroup = tags::Item.group;
+constexpr std::uint16_t kItem = tags::Item.element;
+constexpr std::uint16_t kItemDelimiter = tags::ItemDelimitationItem.element;
+constexpr std::uint16_t kSequenceDelimiter = tags::SequenceDelimitationItem.element;
 // Far deeper than any real data set nests; deeper input is refused rather than walked (or read) without end.
 constexpr int kMaxDepth = 64;
 

@@ -1,5 +1,6 @@
 #include "dicom/toolkit/ElementListImpl.h"
 
+#include "common/LittleEndian.h"
 #include "common/TarnException.h"
 #include "dicom/toolkit/DecimalText.h"
 #include "dicom/toolkit/Dictionary.h"
@@ -201,7 +202,7 @@ void Walk(DcmItem* item, int depth, const std::function<void(const ElementInfo&)
             visit(info);
             for (unsigned long j = 0; j < sequence->card(); ++j) {
                 ElementInfo itemInfo;
-                itemInfo.tag = DicomTag{0xFFFE, 0xE000};
+                itemInfo.tag = tags::Item;
                 itemInfo.isItem = true;
                 itemInfo.depth = depth + 1;
                 itemInfo.length = sequence->getItem(j)->card();
@@ -606,10 +607,10 @@ PixelValueSource CElementList::PixelValue(std::string_view transferSyntax) const
             DcmPixelItem* item = nullptr;
             sequence->getItem(item, i);
             auto bytes = RawBytes(item);
-            AppendItemHeader(source.bytes, 0xE000, static_cast<std::uint32_t>(bytes.size()));
+            AppendItemHeader(source.bytes, tags::Item.element, static_cast<std::uint32_t>(bytes.size()));
             source.bytes.insert(source.bytes.end(), bytes.begin(), bytes.end());
         }
-        AppendItemHeader(source.bytes, 0xE0DD, 0);
+        AppendItemHeader(source.bytes, tags::SequenceDelimitationItem.element, 0);
         return source;
     }
     if (const DcmInputFileStreamFactory* factory = FileFactory(pixel)) {
@@ -668,11 +669,9 @@ void CElementList::PutEncapsulatedPixelData(std::span<const std::uint8_t> bytes,
     auto sequence = std::make_unique<DcmPixelSequence>(DcmTag(DCM_PixelSequenceTag));
     std::size_t position = 0;
     while (position + 8 <= bytes.size()) {
-        std::uint16_t group = static_cast<std::uint16_t>(bytes[position] | (bytes[position + 1] << 8));
-        std::uint16_t element = static_cast<std::uint16_t>(bytes[position + 2] | (bytes[position + 3] << 8));
-        std::uint64_t length = static_cast<std::uint64_t>(bytes[position + 4]) | (bytes[position + 5] << 8) |
-                               (bytes[position + 6] << 16) | (static_cast<std::uint64_t>(bytes[position + 7]) << 24);
-        if (group != 0xFFFE || element != 0xE000)
+        const DicomTag tag{ReadLittleEndian16(bytes.data() + position), ReadLittleEndian16(bytes.data() + position + 2)};
+        std::uint64_t length = ReadLittleEndian32(bytes.data() + position + 4);
+        if (tag != tags::Item)
             break;
         position += 8;
         if (length > bytes.size() - position)

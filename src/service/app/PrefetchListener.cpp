@@ -112,7 +112,7 @@ CTarnPrefetchListener::StartResult CTarnPrefetchListener::InitInstance(const std
     return StartResult::Running;
 }
 
-bool CTarnPrefetchListener::StartListener()
+void CTarnPrefetchListener::StartListener()
 {
     // At most 4 connections per server hold across the process: the HTTP layer enforces it for every caller.
     HttpGlobalInit();
@@ -121,15 +121,15 @@ bool CTarnPrefetchListener::StartListener()
         break;
     case CPipeServer::CreateResult::AlreadyRunning:
         LogMessage("ERROR: Named Pipe Already Created");
-        return true;
+        return;
     case CPipeServer::CreateResult::Failed:
         LogMessage("ERROR: Creating Named Pipe For Interprocess Communication");
-        return true;
+        return;
     }
 
     if (!LoadViewerSettings()) {
         m_shell.ShowErrorMessageBox(kSettingsMissingText);
-        return true;
+        return;
     }
     LogMessage("INFO: Loaded Viewer Configuration");
     CreateDirectoryTree(ViewerCacheFolder);
@@ -137,13 +137,12 @@ bool CTarnPrefetchListener::StartListener()
     LogMessage("INFO: Opening DB");
     CreateDirectoryTree(GetDataPath(), 0700);
     if (!OpenDatabase())
-        return true;
+        return;
 
     m_shell.CreateMainWindow(m_settings);
     m_mainWindowCreated = true;
 
     StartThreads();
-    return true;
 }
 
 bool CTarnPrefetchListener::LoadViewerSettings()

@@ -42,11 +42,10 @@ public:
     bool LoadViewerSettings();
     bool SaveViewerSettings();
 
-    const int transferPort = 33336;
-    const int wakeUpTimeoutSeconds = 600;
-
 private:
-    bool StartListener();
+    // Opens the pipe, loads the settings, opens the database, shows the main window and starts the threads;
+    // whatever fails is logged and leaves the main window uncreated.
+    void StartListener();
     bool OpenDatabase();
     void StartThreads();
     std::vector<boost::thread*> ThreadsInStopOrder();

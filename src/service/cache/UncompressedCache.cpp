@@ -59,6 +59,9 @@ void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cance
             LogMessage("DEBUG: %s", e.what());
             TARN_THROW(boost::format("unable to open dicom file [%s]") % cacheFile);
         }
+        // Already what the rewrite would make: the file stays as downloaded, byte for byte.
+        if (file.TransferSyntax() == ts::ExplicitLittle)
+            return;
         FileMetaInfo meta = file.Meta();
         CElementList& list = file.Dataset();
         if (!list.Has(tags::PixelData))
@@ -91,7 +94,7 @@ void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cance
         target->info = source->info;
         target->add(list, &meta);
         try {
-            // Written as <file>.tmp and renamed over the cache file in one step.
+            // Written under a temporary name and renamed over the cache file in one step.
             CDicomFile::Save(list, cacheFile, ts::ExplicitLittle, meta.sourceAeTitle);
             finish.success = true;
         } catch (const tarnexception_t& e) {

@@ -14,7 +14,7 @@
 
 // Rewrites the cache file `cacheFile` uncompressed: the new file is written beside it as <file>.tmp and renamed
 // over it in one step, so a reader always finds the old or the new file. Errors are logged; the file is then
-// left as it was and no temporary file remains. `cancel`, when given and set, ends the rewrite between frames.
+// left as it was and no temporary file remains. A file that is already explicit VR little endian is left as it is. `cancel`, when given and set, ends the rewrite between frames.
 void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cancel = nullptr);
 // The last step of every rewrite: removes what a failed or earlier rewrite left beside the file.
 void FinishUncompress(bool success, const std::string& cacheFile);

@@ -8,28 +8,36 @@
 #include "service/cache/UncompressedCache.h"
 #include "service/database/PrefetchSchema.h"
 #include "service/load/ImageQueue.h"
+#include "service/load/ProgressWriter.h"
 #include "service/model/DImage.h"
 #include "service/model/Series.h"
 #include "service/model/Study.h"
+#include "common/TempFileBeside.h"
 #include "service/url/LoadURI.h"
+#include "common/Paths.h"
 
 #include <boost/thread/thread.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 // Passes of the user's pause after which the load thread clears it by itself.
 constexpr int kMaxPausedPasses = 180;
+// How often the load thread looks at the queue while a large backlog drains.
+constexpr std::chrono::milliseconds kLowQueuePoll{20};
 
-void SetProgress(std::int32_t id, int progress)
+void FailAttempt(const image_info_t& entry, ProgressWriter& writer)
 {
-    std::lock_guard lock(DatabaseLock);
-    Query query(*PrefetchDatabase);
-    query.execute("update tarn_images set progress = ? where id = ?", {std::int64_t{progress}, std::int64_t{id}});
+    const int progress = entry.progress - 1;
+    LogMessage("ERROR: Loading Failed %s attempts %d", entry.image ? entry.image->sopUid.c_str() : "",
+               std::abs(progress));
+    writer.Failed(entry.id, progress);
 }
 
 // Up to 1,024 bytes of a response that is not DICOM go into the log, to show what the server sent instead.
@@ -45,61 +53,52 @@ void DumpDownload(const std::string& path)
     LogMessage("INFO: Download Data Dump END [Waiting to 5secs]");
 }
 
-enum class StoreResult { Stored, RowGone, Failed };
-
-// Puts a checked download under its cache name, but only while its row still exists: a study removed
-// during the download leaves nothing behind.
-StoreResult StoreDownload(std::int32_t id, const std::string& downloaded, const std::string& cacheFile)
+// A new temporary file beside the cache file. The study folder is made only when it is missing, so the
+// images of a study after its first one cost no folder look-ups.
+std::unique_ptr<TempFileBeside> OpenDownloadFile(const std::string& cacheFile)
 {
-    std::lock_guard lock(DatabaseLock);
-    Query query(*PrefetchDatabase);
-    if (query.get_string("select count(*) from tarn_images where id = ?", {std::int64_t{id}}) == "0") {
-        std::remove(downloaded.c_str());
-        std::error_code ec;
-        std::filesystem::remove(std::filesystem::path(cacheFile).parent_path(), ec);  // only when empty
-        return StoreResult::RowGone;
+    auto download = std::make_unique<TempFileBeside>(cacheFile);
+    if (!download->IsOpen() && errno == ENOENT && CreateDirectoryTree(cacheFile))
+        download = std::make_unique<TempFileBeside>(cacheFile);
+    if (!download->IsOpen()) {
+        LogMessage("ERROR: Unable to write beside [%s]: %s", cacheFile.c_str(), std::strerror(errno));
+        return nullptr;
     }
-    if (std::rename(downloaded.c_str(), cacheFile.c_str()) != 0) {
-        LogMessage("ERROR: Unable to store [%s]: %s", cacheFile.c_str(), std::strerror(errno));
-        std::remove(downloaded.c_str());
-        return StoreResult::Failed;
-    }
-    query.execute("update tarn_images set progress = 100 where id = ?", {std::int64_t{id}});
-    return StoreResult::Stored;
+    return download;
 }
 
-void WorkOn(const image_info_t& entry)
+// Downloads and checks one image under a temporary name; the writer gives it its cache name. Any failure
+// is a failed attempt, written by the writer as well.
+void WorkOn(const image_info_t& entry, ProgressWriter& writer)
 {
-    SetProgress(entry.id, 1);
-    bool done = false;
-    const std::string cacheFile = entry.image ? entry.image->GetCacheFile() : std::string();
+    writer.Taken(entry.id);
+    const std::string cacheFile = entry.image ? entry.image->CacheFilePath() : std::string();
     if (!cacheFile.empty()) {
-        // Downloaded and checked under a name of its own, so the cache name only ever holds a whole DICOM file.
-        const std::string downloaded = cacheFile + ".download-" + std::to_string(::getpid());
-        const bool loaded = LoadURI(entry.url, downloaded);
-        // A download aborted by shutdown is no failure of the image: its row stays taken until the next start.
-        boost::this_thread::interruption_point();
-        if (loaded) {
-            if (IsValidDicomFile(downloaded)) {
-                const StoreResult stored = StoreDownload(entry.id, downloaded, cacheFile);
-                if (stored == StoreResult::RowGone)
+        if (std::unique_ptr<TempFileBeside> download = OpenDownloadFile(cacheFile)) {
+            const bool loaded = LoadURI(entry.url, *download);
+            // A download aborted by shutdown is no failure of the image: its row stays taken until the next start.
+            boost::this_thread::interruption_point();
+            if (loaded && !FileExists(download->TempPath())) {
+                // The study's folder went while the image downloaded (a remove): there is nothing to judge. The
+                // attempt still counts in case the rows stayed; with the rows gone the writer changes nothing.
+                LogMessage("INFO: Download of %s dropped, its file was removed meanwhile [%s]",
+                           entry.image->sopUid.c_str(), download->TempPath().c_str());
+                writer.Failed(entry.id, entry.progress - 1);
+                return;
+            }
+            if (loaded) {
+                if (IsValidDicomFile(download->TempPath())) {
+                    writer.Stored(entry.id, entry.progress, std::move(download), OptionCacheUncompressed);
                     return;
-                done = stored == StoreResult::Stored;
-                if (done && OptionCacheUncompressed)
-                    UncompressedCachePool().Submit(cacheFile);
-            } else {
-                DumpDownload(downloaded);
-                std::remove(downloaded.c_str());
+                }
+                DumpDownload(download->TempPath());
             }
         }
     }
-    if (!done) {
-        const int progress = entry.progress - 1;
-        LogMessage("ERROR: Loading Failed %s attempts %d", entry.image ? entry.image->sopUid.c_str() : "",
-                   std::abs(progress));
-        SetProgress(entry.id, progress);
-    }
+    FailAttempt(entry, writer);
 }
+
+} // namespace
 
 // The user's pause ends by itself after kMaxPausedPasses passes; the burn thread's lasts as long as it burns.
 bool PassIsPaused()
@@ -119,8 +118,6 @@ bool PassIsPaused()
     return userPause || BurnPauseFlag;
 }
 
-} // namespace
-
 std::size_t DownloadWorkerCount(unsigned hardwareThreads)
 {
     return std::max<std::size_t>(16, static_cast<std::size_t>(hardwareThreads) + 1);
@@ -133,13 +130,15 @@ std::size_t QueuedRowLimit(std::size_t workers)
     return std::max<std::size_t>(2048, 64 * workers);
 }
 
-void QueuePendingImages(std::size_t limit)
+std::size_t QueuePendingImages(std::size_t limit)
 {
     std::vector<image_info_t> entries;
+    std::size_t rows = 0;
     std::lock_guard lock(DatabaseLock);
     Query query(*PrefetchDatabase);
     if (query.get_result(PendingImagesSql() + "limit " + std::to_string(limit))) {
         while (query.fetch_row()) {
+            ++rows;
             const std::int32_t id = query.getval(0);
             const std::string uid = query.getstr(1), suid = query.getstr(2), stuid = query.getstr(3);
             const std::string url = query.getstr(7);
@@ -153,9 +152,10 @@ void QueuePendingImages(std::size_t limit)
     }
     query.free_result();
     ImageQueue.Replace(entries);
+    return rows;
 }
 
-void LoadImageThread()
+void LoadImageThread(ProgressWriter& writer)
 {
     SetThreadName("LoadImageThread");
     while (!boost::this_thread::interruption_requested()) {
@@ -169,33 +169,67 @@ void LoadImageThread()
         });
         if (entry.id == 0)
             continue;
+        // From here the writer takes the id out of InWorkIds once the image's outcome is written.
         try {
-            WorkOn(entry);
+            WorkOn(entry, writer);
         } catch (const boost::thread_interrupted&) {
             std::lock_guard lock(InWorkLock);
             InWorkIds.erase(entry.id);
             throw;
         } catch (...) {
             LogCurrentException();
+            FailAttempt(entry, writer);  // tried again like any failed attempt, not left taken until a restart
         }
-        std::lock_guard lock(InWorkLock);
-        InWorkIds.erase(entry.id);
     }
+}
+
+void RemoveAbandonedDownloads(const std::string& cacheFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string ours = std::to_string(::getpid());
+    auto abandoned = [&ours](const std::string& name) {
+        // <file>.<pid>-<n>.part, and <file>.download-<pid> of earlier versions: of another process.
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) {
+            const std::size_t dash = name.rfind('-');
+            const std::size_t dot = dash == std::string::npos ? std::string::npos : name.rfind('.', dash);
+            return dot == std::string::npos || name.compare(dot + 1, dash - dot - 1, ours) != 0;
+        }
+        const std::size_t download = name.rfind(".download-");
+        return download != std::string::npos && name.substr(download + 10) != ours;
+    };
+    std::error_code ec;
+    std::size_t removed = 0;
+    for (fs::directory_iterator study(cacheFolder, ec), end; !ec && study != end; study.increment(ec)) {
+        if (!study->is_directory(ec))
+            continue;
+        std::error_code inner;
+        for (fs::directory_iterator file(study->path(), inner); !inner && file != end; file.increment(inner)) {
+            if (abandoned(file->path().filename().string()) && file->is_regular_file(inner) &&
+                fs::remove(file->path(), inner))
+                ++removed;
+        }
+    }
+    if (removed > 0)
+        LogMessage("INFO: Removed %zu unfinished downloads of an earlier run", removed);
 }
 
 void LoadThread()
 {
     const std::size_t workerCount = DownloadWorkerCount(boost::thread::hardware_concurrency());
     SetThreadName("LoadThread");
+    ProgressWriter writer;
+    std::thread writerThread([&writer] { writer.Run(); });
     boost::thread_group workers;
     try {
         for (std::size_t i = 0; i < workerCount; ++i)
-            workers.create_thread([] {
+            workers.create_thread([&writer] {
                 try {
-                    LoadImageThread();
+                    LoadImageThread(writer);
                 } catch (const boost::thread_interrupted&) {
                 }
             });
+        if (!ViewerCacheFolder.empty())
+            RemoveAbandonedDownloads(ViewerCacheFolder);
         {
             std::lock_guard lock(DatabaseLock);
             Query query(*PrefetchDatabase);
@@ -203,20 +237,33 @@ void LoadThread()
         }
         while (!boost::this_thread::interruption_requested()) {
             if (!PassIsPaused()) {
-                QueuePendingImages(QueuedRowLimit(workerCount));
-                LoadWake.WaitFor(std::chrono::milliseconds(1000));
+                const std::size_t limit = QueuedRowLimit(workerCount);
+                if (QueuePendingImages(limit) < limit) {
+                    LoadWake.WaitFor(ServiceSecond());
+                } else {
+                    // More rows wait than the queue holds: the next pass comes as soon as the queue runs low,
+                    // so that a large prefetch never leaves the workers idle until the second is over.
+                    const auto passEnd = std::chrono::steady_clock::now() + ServiceSecond();
+                    while (ImageQueue.size() > limit / 4 && std::chrono::steady_clock::now() < passEnd)
+                        LoadWake.WaitFor(kLowQueuePoll);
+                }
             } else {
                 ImageQueue.Replace({});  // nothing new starts while paused
                 // Paused passes keep their full second: the pause ends by itself after a number of them.
-                InterruptibleSleep(std::chrono::milliseconds(1000));
+                InterruptibleSleep(ServiceSecond());
             }
         }
     } catch (const boost::thread_interrupted&) {
     } catch (...) {
         LogCurrentException();
     }
+    // A request to end that came outside an interruption point is still pending: the joins below must not
+    // end this thread early, or the writer would be left running.
+    boost::this_thread::disable_interruption noInterruption;
     workers.interrupt_all();
     workers.join_all();
+    writer.Stop();
+    writerThread.join();
     UncompressedCachePool().Stop();
     LogMessage("INFO: Manual Image Load Thread END");
 }

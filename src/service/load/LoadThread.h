@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // max(16, hardware threads + 1).
 std::size_t DownloadWorkerCount(unsigned hardwareThreads);
@@ -10,7 +11,16 @@ std::size_t DownloadWorkerCount(unsigned hardwareThreads);
 std::size_t QueuedRowLimit(std::size_t workers);
 
 // One pass of the load thread's queuing (without the pause bookkeeping): the best pending rows into the queue.
-void QueuePendingImages(std::size_t limit);
-// Thread procedures: the load thread starts, interrupts and joins its workers itself.
+// Gives the number of pending rows read (limit when more may wait).
+std::size_t QueuePendingImages(std::size_t limit);
+class ProgressWriter;
+// One pass's pause bookkeeping: true while the user's pause or the burn thread's holds. Each paused pass counts
+// towards the end of the user's pause, which clears itself after 180 passes.
+bool PassIsPaused();
+
+// Thread procedures: the load thread starts, interrupts and joins its workers and their writer itself.
 void LoadThread();
-void LoadImageThread();
+void LoadImageThread(ProgressWriter& writer);
+// Removes the temporary files of downloads that an earlier run left behind (killed before it finished them)
+// from the study folders of the viewer cache.
+void RemoveAbandonedDownloads(const std::string& cacheFolder);

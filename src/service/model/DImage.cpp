@@ -50,7 +50,23 @@ std::string DImage::GetRelativePath() const
     return (parent ? parent->GetFolder() : std::string()) + sopUid;
 }
 
+std::string StudyCacheFolder(const std::string& studyUid)
+{
+    const std::string folder = ViewerCacheFolder;
+    if (!IsPlainName(studyUid) || folder.empty() || folder.front() != '/')
+        return {};
+    return CollapseSeparators(folder + "/" + CacheName(studyUid));
+}
+
 std::string DImage::GetCacheFile() const
+{
+    std::string path = CacheFilePath();
+    if (!path.empty())
+        CreateDirectoryTree(path);  // a failure shows when the file is written
+    return path;
+}
+
+std::string DImage::CacheFilePath() const
 {
     const std::string studyUid = parent && parent->parent ? parent->parent->studyUid : std::string();
     // The UIDs come from documents and database rows: each must name exactly one folder or file.
@@ -59,15 +75,13 @@ std::string DImage::GetCacheFile() const
                    studyUid.c_str());
         return {};
     }
-    const std::string folder = ViewerCacheFolder;
-    if (folder.empty() || folder.front() != '/') {
+    const std::string studyFolder = StudyCacheFolder(studyUid);
+    if (studyFolder.empty()) {
         LogMessage("ERROR: No cache file for image [%s]: the viewer cache folder [%s] is not an absolute path",
-                   sopUid.c_str(), folder.c_str());
+                   sopUid.c_str(), ViewerCacheFolder.c_str());
         return {};
     }
-    const std::string path = CollapseSeparators(folder + "/" + CacheName(studyUid) + "/" + CacheName(sopUid));
-    CreateDirectoryTree(path);  // a failure shows when the file is written
-    return path;
+    return studyFolder + "/" + CacheName(sopUid);
 }
 
 bool DImage::IsValidDicom() const

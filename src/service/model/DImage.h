@@ -11,6 +11,11 @@ class Element;
 }
 class Series;
 
+// The study's folder in the viewer cache (without a trailing separator), under the name the cache gives it:
+// characters a cache name never carries are mapped. Empty when the UID is not a single plain name or the
+// viewer cache folder is not an absolute path. Creates nothing.
+std::string StudyCacheFolder(const std::string& studyUid);
+
 // True when the file reads as a DICOM Part 10 file; logs "ERROR: Parse Failed not a Dicom Image [...]" otherwise.
 bool IsValidDicomFile(const std::string& path);
 
@@ -28,6 +33,8 @@ public:
     // folder). Empty, with a log line and nothing created, when either UID is not a single plain name or
     // the viewer cache folder is not set.
     std::string GetCacheFile() const;
+    // The same path without making any folder.
+    std::string CacheFilePath() const;
     // True when the image's cache file reads as a DICOM file; logs why not otherwise.
     bool IsValidDicom() const;
 

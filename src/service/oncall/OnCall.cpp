@@ -107,7 +107,7 @@ void OnCallThread()
             for (int i = 0; i < steps; ++i) {
                 if (OnCallWake.exchange(false))
                     break;
-                InterruptibleSleep(std::chrono::milliseconds(500));
+                InterruptibleSleep(ServiceSecond() / 2);
             }
         }
     } catch (const boost::thread_interrupted&) {

@@ -3,45 +3,21 @@
 #include "common/Log.h"
 #include "common/TarnException.h"
 #include "common/Threads.h"
-#include "common/database/Query.h"
+#include "common/database/Transaction.h"
 #include "common/xml/XMLTree.h"
 #include "service/ProcessState.h"
 #include "service/model/DImage.h"
 #include "service/model/Series.h"
 #include "service/model/Study.h"
+#include "service/prefetch/PrefetchRetries.h"
 #include "service/url/LoadURI.h"
 
 #include <algorithm>
 #include <boost/thread/thread.hpp>
 #include <map>
+#include <set>
 
 namespace {
-
-// A study's rows are inserted in one transaction; leaving early rolls it back and frees DatabaseLock.
-class StudyTransaction {
-public:
-    StudyTransaction() : m_lock(DatabaseLock), m_query(*PrefetchDatabase) { m_query.execute("BEGIN TRANSACTION;"); }
-    ~StudyTransaction()
-    {
-        if (!m_committed)
-            m_query.execute("ROLLBACK;");
-    }
-    StudyTransaction(const StudyTransaction&) = delete;
-    StudyTransaction& operator=(const StudyTransaction&) = delete;
-
-    Query& GetQuery() { return m_query; }
-    void Commit()
-    {
-        m_query.execute("COMMIT;");
-        m_committed = true;
-        LoadWake.Notify();
-    }
-
-private:
-    std::lock_guard<std::mutex> m_lock;
-    Query m_query;
-    bool m_committed = false;
-};
 
 std::string RequiredAttribute(const xmlcc::Element& element, const char* name, const char* missingText)
 {
@@ -94,11 +70,18 @@ ImageOutcome InsertImage(Query& query, const Study& study, const DImage& image, 
     return ImageOutcome::StudyKnown;
 }
 
-void InsertStudy(const xmlcc::Element& studyElement, const std::string& baseUrl)
+// Inserts one study's rows in one transaction under DatabaseLock; a study whose attributes are missing
+// throws and leaves nothing. False when the rows could not be stored (the transaction is rolled back).
+bool InsertStudy(const xmlcc::Element& studyElement, const std::string& baseUrl)
 {
-    StudyTransaction transaction;
+    std::lock_guard lock(DatabaseLock);
+    Transaction transaction(*PrefetchDatabase);
     const std::string patientId = RequiredAttribute(studyElement, "pid", "Missing Patient ID");
     const std::string studyUid = RequiredAttribute(studyElement, "uid", "Missing StudyUID Attribute");
+    if (!transaction.Begun()) {
+        LogMessage("ERROR: Unable to begin storing study [%s]", studyUid.c_str());
+        return false;
+    }
     std::string patientName = PatientName(studyElement);
     auto study = std::make_shared<Study>(patientId, studyUid, baseUrl);
     study->studyDate = RequiredAttribute(studyElement, "sdate", "Missing Study Date Attribute");
@@ -106,25 +89,31 @@ void InsertStudy(const xmlcc::Element& studyElement, const std::string& baseUrl)
         study->stat = stat->GetValue() == "1";
     std::replace(patientName.begin(), patientName.end(), '\'', '`');
 
-    for (const xmlcc::ElementPtr& seriesElement : studyElement.GetChildren("series")) {
-        auto series = std::make_shared<Series>(
-            study, RequiredAttribute(*seriesElement, "uid", "Missing SeriesUID Attribute"));
-        for (const xmlcc::ElementPtr& imageElement : seriesElement->GetChildren("image")) {
-            DImage image(series, RequiredAttribute(*imageElement, "uid", "Missing ImageUID Attribute"));
-            if (InsertImage(transaction.GetQuery(), *study, image, series->seriesUid, patientName) ==
-                ImageOutcome::StudyKnown) {
-                transaction.Commit();
-                return;
+    [&] {
+        for (const xmlcc::ElementPtr& seriesElement : studyElement.GetChildren("series")) {
+            auto series = std::make_shared<Series>(
+                study, RequiredAttribute(*seriesElement, "uid", "Missing SeriesUID Attribute"));
+            for (const xmlcc::ElementPtr& imageElement : seriesElement->GetChildren("image")) {
+                DImage image(series, RequiredAttribute(*imageElement, "uid", "Missing ImageUID Attribute"));
+                if (InsertImage(transaction.GetQuery(), *study, image, series->seriesUid, patientName) ==
+                    ImageOutcome::StudyKnown)
+                    return;
             }
         }
+    }();
+    if (!transaction.Commit()) {
+        LogMessage("ERROR: Unable to store the images of study [%s]", studyUid.c_str());
+        return false;
     }
-    transaction.Commit();
+    LoadWake.Notify();
+    return true;
 }
 
 } // namespace
 
 bool ParseXML(const std::string& text)
 {
+    bool stored = true;
     try {
         xmlcc::XMLTree document;
         if (!document.Parse(text)) {
@@ -138,22 +127,29 @@ bool ParseXML(const std::string& text)
         xmlcc::AttributePtr baseUrl = root->FindAttribute("url");
         if (!baseUrl)
             TARN_THROW("Missing URL Attribute");
+        // A study the database could not take does not keep the others from being stored.
         for (const xmlcc::ElementPtr& study : studies)
-            InsertStudy(*study, baseUrl->GetValue());
+            stored = InsertStudy(*study, baseUrl->GetValue()) && stored;
     } catch (const boost::thread_interrupted&) {
         throw;
     } catch (...) {
         LogCurrentException();
     }
-    return true;
+    return stored;
 }
 
 bool LoadPrefetchList(const std::string& url)
 {
     try {
         std::vector<unsigned char> buffer;
-        if (!LoadURI(url, buffer)) {
+        int status = 0;
+        if (!LoadURI(url, buffer, DefaultHttpClient(), &status)) {
             LogMessage("ERROR: Loading URL %s", url.c_str());
+            return false;
+        }
+        // The server's own failure says nothing about the list: its page is no answer.
+        if (status >= 500) {
+            LogMessage("ERROR: Loading URL %s [HTTP status %d]", url.c_str(), status);
             return false;
         }
         const std::string text(buffer.begin(), buffer.end());
@@ -168,31 +164,65 @@ bool LoadPrefetchList(const std::string& url)
     }
 }
 
+namespace {
+
+std::map<std::int64_t, std::string> ListedUrls()
+{
+    std::map<std::int64_t, std::string> urls;
+    if (!PrefetchDatabase)
+        return urls;
+    std::lock_guard lock(DatabaseLock);
+    Query query(*PrefetchDatabase);
+    if (query.get_result("select id,url from tarn_urllist")) {
+        while (query.fetch_row())
+            urls[query.getval(0)] = query.getstr(1);
+    }
+    query.free_result();
+    return urls;
+}
+
+void DeleteListedUrl(std::int64_t id)
+{
+    std::lock_guard lock(DatabaseLock);
+    Query query(*PrefetchDatabase);
+    if (!query.execute("delete from tarn_urllist where id = ?", {id}))
+        LogMessage("ERROR: SQLiteError [%s]", query.GetError().c_str());
+}
+
+} // namespace
+
+void PrefetchPass(CPrefetchRetries& retries)
+{
+    const std::map<std::int64_t, std::string> urls = ListedUrls();
+    std::set<std::int64_t> ids;
+    for (const auto& item : urls)
+        ids.insert(item.first);
+    retries.KeepOnly(ids);
+    for (const auto& [id, url] : urls) {
+        if (!retries.Due(id, url, CPrefetchRetries::Clock::now()))
+            continue;
+        if (LoadPrefetchList(url)) {
+            retries.Forget(id);
+        } else if (retries.Failed(id, url, CPrefetchRetries::Clock::now())) {
+            LogMessage("WARNING: Loading XML from URL [%s] failed %d times, trying again later", url.c_str(),
+                       retries.Attempts(id, url));
+            continue;
+        } else {
+            LogMessage("ERROR: Loading XML from URL [%s] failed %d times, giving up", url.c_str(),
+                       CPrefetchRetries::kMaxAttempts);
+        }
+        DeleteListedUrl(id);
+    }
+}
+
 void PrefetchThread()
 {
     SetThreadName("PrefetchThread");
+    CPrefetchRetries retries;
     try {
         while (!boost::this_thread::interruption_requested()) {
             try {
-                std::map<std::int64_t, std::string> urls;
-                if (PrefetchDatabase) {
-                    std::lock_guard lock(DatabaseLock);
-                    Query query(*PrefetchDatabase);
-                    if (query.get_result("select id,url from tarn_urllist")) {
-                        while (query.fetch_row())
-                            urls[query.getval(0)] = query.getstr(1);
-                    }
-                    query.free_result();
-                }
-                for (const auto& [id, url] : urls) {
-                    if (!LoadPrefetchList(url))
-                        LogMessage("ERROR: Loading XML from URL [%s]", url.c_str());
-                    std::lock_guard lock(DatabaseLock);
-                    Query query(*PrefetchDatabase);
-                    // Deleted whatever came of it: a URL is tried once.
-                    if (!query.execute("delete from tarn_urllist where id = ?", {id}))
-                        LogMessage("ERROR: SQLiteError [%s]", query.GetError().c_str());
-                }
+                PrefetchPass(retries);
             } catch (const boost::thread_interrupted&) {
                 throw;
             } catch (...) {

@@ -3,9 +3,17 @@
 
 #include <string>
 
-// Loads one prefetch list and parses it; false when the load failed or an exception reached it.
+class CPrefetchRetries;
+
+// Loads one prefetch list and parses it. True when the URL is done with: its studies are stored, or the
+// document is "off" or no valid prefetch list. False when it is worth another attempt: no answer, a time-out,
+// a server error (status 500 and above), or a database that could not take its rows.
 bool LoadPrefetchList(const std::string& url);
-// Parses a prefetch document and inserts its images; true in every case (errors are logged here).
+// Parses a prefetch document and inserts its images, one transaction per study (errors are logged here).
+// False only when a study's rows could not be stored; a document that is no valid list gives true.
 bool ParseXML(const std::string& text);
+// One pass over tarn_urllist: every URL that is due is loaded; a URL is deleted when done with, or when a
+// failed attempt was its last.
+void PrefetchPass(CPrefetchRetries& retries);
 // Thread procedure: a pass every 5 seconds until interrupted.
 void PrefetchThread();

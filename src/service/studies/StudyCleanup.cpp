@@ -6,23 +6,69 @@
 #include "common/Threads.h"
 #include "common/database/Query.h"
 #include "service/ProcessState.h"
+#include "service/model/DImage.h"
 
 #include <boost/thread/thread.hpp>
 #include <filesystem>
+#include <set>
 
 namespace {
 
-// Deletes a study's folder only when it is provably a folder of the viewer cache.
-void RemoveStudyFolder(const std::string& studyUid)
+// Studies whose rows are gone but whose folder could not be deleted; guarded by DatabaseLock. Each pass
+// tries them again.
+std::set<std::string>& FoldersLeft()
 {
-    if (!IsPlainName(studyUid) || ViewerCacheFolder.empty())
-        return;
-    const std::string folder = ViewerCacheFolder + studyUid;
+    static std::set<std::string> studies;
+    return studies;
+}
+
+// Deletes a study's folder only when it is provably a folder of the viewer cache; true when the folder
+// is gone (or never was there).
+bool RemoveStudyFolder(const std::string& studyUid)
+{
+    const std::string folder = StudyCacheFolder(studyUid);
+    if (folder.empty())
+        return true;
     if (!IsInsideFolder(folder, ViewerCacheFolder)) {
         LogMessage("ERROR: Not removing [%s]: not inside the viewer cache", folder.c_str());
+        return true;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (error) {
+        LogMessage("ERROR: Unable to remove the cache folder [%s] of study [%s]: %s, trying again later",
+                   folder.c_str(), studyUid.c_str(), error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+// A folder left by an earlier pass is deleted only while its study still has no rows: a study prefetched
+// again in the meantime owns its folder again.
+void RetryFoldersLeft(Query& query)
+{
+    for (auto it = FoldersLeft().begin(); it != FoldersLeft().end();) {
+        const std::string rows = query.get_string("select count(*) from tarn_images where stuid = ?", {*it});
+        if (rows.empty()) {
+            ++it;  // the database cannot tell: try again on the next pass
+        } else if (rows != "0" || RemoveStudyFolder(*it)) {
+            it = FoldersLeft().erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Rows first, folder after: a study whose rows could not be deleted keeps its files, and one whose
+// folder could not be deleted has no rows that claim them.
+void RemoveStudy(Query& query, const std::string& uid)
+{
+    if (!query.execute("delete from tarn_images where stuid = ?", {uid})) {
+        LogMessage("ERROR: Unable to remove study [%s]: %s, its files stay", uid.c_str(), query.GetError().c_str());
         return;
     }
-    std::filesystem::remove_all(folder);  // throws on failure: ends this clean-up, as a locked file would
+    if (!RemoveStudyFolder(uid))
+        FoldersLeft().insert(uid);
 }
 
 } // namespace
@@ -34,6 +80,7 @@ void PurgeOldStudies(const std::vector<std::string>& studyUids)
             return;
         std::lock_guard lock(DatabaseLock);
         Query query(*PrefetchDatabase);
+        RetryFoldersLeft(query);
         std::vector<std::string> uids = studyUids;
         if (uids.empty()) {
             const std::string sql =
@@ -45,14 +92,8 @@ void PurgeOldStudies(const std::vector<std::string>& studyUids)
             }
             query.free_result();
         }
-        for (const std::string& uid : uids) {
-            try {
-                query.execute("delete from tarn_images where stuid = ?", {uid});
-            } catch (...) {
-                LogCurrentException();
-            }
-            RemoveStudyFolder(uid);
-        }
+        for (const std::string& uid : uids)
+            RemoveStudy(query, uid);
     } catch (...) {
         LogCurrentException();
     }

@@ -5,7 +5,9 @@
 #include <vector>
 
 // Removes the rows and cache folders of the given studies, or of every study older than OptionKeepHours when
-// the list is empty. Holds DatabaseLock throughout: a caller must not hold it. Failures are logged.
+// the list is empty. Holds DatabaseLock throughout: a caller must not hold it. Failures are logged. A study
+// whose rows cannot be deleted keeps its folder; a folder that cannot be deleted after its rows went is
+// tried again by every later call while its study has no rows.
 void PurgeOldStudies(const std::vector<std::string>& studyUids);
 
 // Removes the transfer files that failed to import (ending ".error") in folder whose last change lies more

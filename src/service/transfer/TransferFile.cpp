@@ -1,5 +1,6 @@
 #include "service/transfer/TransferFile.h"
 
+#include "common/LittleEndian.h"
 #include "common/Log.h"
 #include "common/TarnException.h"
 
@@ -9,17 +10,8 @@
 
 namespace {
 
-std::uint32_t LoadWord(const unsigned char* bytes)
-{
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
-}
-
-void StoreWord(std::uint32_t value, unsigned char* bytes)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-}
+using mervok::tarn::ReadLittleEndian32;
+using mervok::tarn::WriteLittleEndian32;
 
 template <std::size_t N>
 void CopyText(const unsigned char* from, std::size_t limit, std::array<char, N>& to)
@@ -43,13 +35,13 @@ TransferFileHeader TransferFileHeader::FromBytes(const unsigned char* raw)
     TransferFileHeader header;
     std::memcpy(header.text1.data(), raw, 64);
     std::memcpy(header.text2.data(), raw + 64, 64);
-    header.imagesExpected = static_cast<std::int32_t>(LoadWord(raw + 128));
+    header.imagesExpected = static_cast<std::int32_t>(ReadLittleEndian32(raw + 128));
     std::memcpy(header.text3.data(), raw + 132, 64);
     std::memcpy(header.text4.data(), raw + 196, 64);
     header.firstExtraText = raw[260];
     header.secondExtraText = raw[261];
     header.reserved = {raw[262], raw[263]};
-    header.checkValue = LoadWord(raw + 264);
+    header.checkValue = ReadLittleEndian32(raw + 264);
     return header;
 }
 
@@ -58,21 +50,21 @@ std::array<unsigned char, TransferFileHeader::kSize> TransferFileHeader::ToBytes
     std::array<unsigned char, kSize> raw{};
     std::memcpy(raw.data(), text1.data(), 64);
     std::memcpy(raw.data() + 64, text2.data(), 64);
-    StoreWord(static_cast<std::uint32_t>(imagesExpected), raw.data() + 128);
+    WriteLittleEndian32(raw.data() + 128, static_cast<std::uint32_t>(imagesExpected));
     std::memcpy(raw.data() + 132, text3.data(), 64);
     std::memcpy(raw.data() + 196, text4.data(), 64);
     raw[260] = firstExtraText;
     raw[261] = secondExtraText;
     raw[262] = reserved[0];
     raw[263] = reserved[1];
-    StoreWord(checkValue, raw.data() + 264);
+    WriteLittleEndian32(raw.data() + 264, checkValue);
     return raw;
 }
 
 void ReadTransferImageRecord(const unsigned char* raw, std::size_t size, TransferImageRecord& record)
 {
     record = TransferImageRecord();
-    record.number = static_cast<std::int32_t>(LoadWord(raw));
+    record.number = static_cast<std::int32_t>(ReadLittleEndian32(raw));
     CopyText(raw + 4, 64, record.patientId);
     CopyText(raw + 69, 64, record.studyUid);
     CopyText(raw + 134, 64, record.seriesUid);
@@ -126,7 +118,7 @@ void CTransferFileReader::ReadHeader()
         // A text cut short leaves nothing to read: the image loop then ends at once.
         if (!ReadExact(length, sizeof length))
             break;
-        ::fseeko(m_file.get(), std::min<long long>(LoadWord(length), Remaining()), SEEK_CUR);
+        ::fseeko(m_file.get(), std::min<long long>(ReadLittleEndian32(length), Remaining()), SEEK_CUR);
     }
 }
 
@@ -139,7 +131,7 @@ bool CTransferFileReader::NextImage(TransferImageRecord& record, std::vector<uns
     unsigned char lengthBytes[4];
     if (!ReadExact(lengthBytes, sizeof lengthBytes))
         return false;
-    const std::uint32_t length = LoadWord(lengthBytes);
+    const std::uint32_t length = ReadLittleEndian32(lengthBytes);
     if (static_cast<long long>(length) > Remaining()) {
         LogMessage("WARNING: Image of %u bytes passes the end of the transfer file", length);
         return false;

@@ -2,9 +2,10 @@
 
 #include "common/Log.h"
 #include "common/Paths.h"
+#include "common/TempFileBeside.h"
 #include "common/TarnException.h"
 #include "common/database/Database.h"
-#include "common/database/Query.h"
+#include "common/database/Transaction.h"
 #include "common/transfer/RenameWithoutReplacing.h"
 #include "dicom/FileMetaReader.h"
 #include "service/ProcessState.h"
@@ -14,61 +15,75 @@
 #include "service/model/Study.h"
 #include "service/transfer/TransferFile.h"
 
+#include <algorithm>
 #include <boost/format.hpp>
+#include <boost/thread/thread.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-using mervok::tarn::DicomTag;
+namespace tags = mervok::tarn::tags;
 
-constexpr DicomTag kStudyInstanceUid{0x0020, 0x000D};
-constexpr DicomTag kSopInstanceUid{0x0008, 0x0018};
-constexpr DicomTag kStudyDate{0x0008, 0x0020};
-constexpr DicomTag kPatientName{0x0010, 0x0010};
-
-// The whole import is one transaction under DatabaseLock. Leaving without a commit rolls it back and
-// removes the cache files this import created, so no image is left in the cache without its row.
+// The whole import is one transaction under DatabaseLock. Leaving without a successful commit rolls it back
+// and removes the cache files this import created, so no image is left in the cache without its row.
 class ImportTransaction {
 public:
-    ImportTransaction() : m_lock(DatabaseLock)
+    explicit ImportTransaction(const std::string& path)
+        : m_lock(DatabaseLock), m_database(PrefetchDatabase), m_path(path)
     {
-        if (!PrefetchDatabase)
+        if (!m_database)
             TARN_THROW("No database for the transfer import");
-        m_query = std::make_unique<Query>(*PrefetchDatabase);
-        m_query->execute("BEGIN TRANSACTION;");
+        m_transaction.emplace(*m_database);
+        if (!m_transaction->Begun())
+            TARN_THROW(boost::format("Unable to begin the import of [%s]") % m_path);
     }
     ~ImportTransaction()
     {
-        if (m_committed)
-            return;
-        m_query->execute("ROLLBACK;");
-        for (const std::string& path : m_created)
-            ::unlink(path.c_str());
+        m_transaction.reset();
+        if (!m_committed)
+            RemoveCreated();
     }
     ImportTransaction(const ImportTransaction&) = delete;
     ImportTransaction& operator=(const ImportTransaction&) = delete;
 
-    Query& GetQuery() { return *m_query; }
+    Query& GetQuery() { return m_transaction->GetQuery(); }
     void Created(const std::string& path) { m_created.push_back(path); }
+    // Throws when the commit failed; the rows are rolled back and the created files removed by then.
     void Commit()
     {
-        m_query->execute("COMMIT;");
+        if (!m_transaction->Commit())
+            TARN_THROW(boost::format("Unable to commit the import of [%s]") % m_path);
         m_committed = true;
     }
 
 private:
+    void RemoveCreated()
+    {
+        for (const std::string& path : m_created)
+            if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+                LogMessage("ERROR: Unable to remove [%s] of an import that was rolled back", path.c_str());
+    }
+
     std::lock_guard<std::mutex> m_lock;
-    std::unique_ptr<Query> m_query;
+    // The import keeps the database alive for as long as it runs.
+    std::shared_ptr<Database> m_database;
+    std::string m_path;
+    std::optional<Transaction> m_transaction;
     std::vector<std::string> m_created;
     bool m_committed = false;
 };
 
 std::string DateText(const mervok::tarn::CElementList& list)
 {
-    const auto date = list.GetDate(kStudyDate);
+    const auto date = list.GetDate(tags::StudyDate);
     return (boost::format("%02d/%02d/%d") % (date ? date->month : 0) % (date ? date->day : 0) %
             (date ? date->year : 0))
         .str();
@@ -76,7 +91,7 @@ std::string DateText(const mervok::tarn::CElementList& list)
 
 std::string NameText(const mervok::tarn::CElementList& list)
 {
-    const auto name = list.GetPersonName(kPatientName).value_or(mervok::tarn::PersonName{});
+    const auto name = list.GetPersonName(tags::PatientName).value_or(mervok::tarn::PersonName{});
     return name.family + ", " + name.given + " " + name.middle;
 }
 
@@ -88,8 +103,8 @@ bool StoreImage(ImportTransaction& transaction, const TransferImageRecord& recor
     mervok::tarn::FileMetaInfo meta;
     if (!mervok::tarn::ReadFileMetaInfo(bytes.data(), bytes.size(), list, meta))
         return false;
-    const std::string studyUid = list.GetText(kStudyInstanceUid).value_or("");
-    const std::string sopUid = list.GetText(kSopInstanceUid).value_or("");
+    const std::string studyUid = list.GetText(tags::StudyInstanceUid).value_or("");
+    const std::string sopUid = list.GetText(tags::SopInstanceUid).value_or("");
 
     // The cache layout is the model's: viewer cache, study folder, SOP file, each a plain name.
     auto study = std::make_shared<Study>(record.patientId.data(), studyUid, std::string());
@@ -112,15 +127,40 @@ bool StoreImage(ImportTransaction& transaction, const TransferImageRecord& recor
                    path.empty() ? (ViewerCacheFolder + studyUid + "/" + sopUid).c_str() : path.c_str());
         return false;
     }
-    // A row that cannot be added (the image has one already) is reported by the database on standard
-    // error; the image is in the cache all the same.
-    transaction.GetQuery().execute(
-        "insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
-        "values(?,?,?,?,?,?,'','',CURRENT_TIMESTAMP,100,0)",
-        {std::string(record.sopUid.data()), std::string(record.seriesUid.data()), std::string(record.studyUid.data()),
-         DateText(list), std::string(record.patientId.data()), NameText(list)});
+    // An image that has its row already keeps it, and its file is in the cache all the same. Any other
+    // failure (a full disk, a read-only database) ends the import: a file must not stay without its row.
+    if (!transaction.GetQuery().execute(
+            "insert or ignore into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
+            "values(?,?,?,?,?,?,'','',CURRENT_TIMESTAMP,100,0)",
+            {std::string(record.sopUid.data()), std::string(record.seriesUid.data()),
+             std::string(record.studyUid.data()), DateText(list), std::string(record.patientId.data()),
+             NameText(list)}))
+        TARN_THROW(boost::format("Unable to add the row of image [%s]: %s") % sopUid %
+                   transaction.GetQuery().GetError());
     storedPath = path;
     return true;
+}
+
+// A kill in the middle of an earlier attempt at the same file may have left the temporary file of an image
+// it was writing; the image itself is in place now, so its leftover goes. One listing per study folder.
+void RemoveLeftoverTemporaries(const std::vector<std::string>& stored)
+{
+    std::map<std::string, std::set<std::string>> namesByFolder;
+    for (const std::string& path : stored) {
+        const std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos)
+            namesByFolder[path.substr(0, slash)].insert(path.substr(slash + 1));
+    }
+    for (const auto& [folder, names] : namesByFolder) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string target = TempFileBeside::FinalNameOf(entry.path().filename().string());
+            if (target.empty() || !names.contains(target))
+                continue;
+            std::error_code removeError;
+            std::filesystem::remove(entry.path(), removeError);
+        }
+    }
 }
 
 } // namespace
@@ -129,7 +169,7 @@ TransferImportCounts ImportTransferFile(const std::string& path)
 {
     TransferImportCounts counts;
     try {
-        ImportTransaction transaction;
+        ImportTransaction transaction(path);
         LogMessage("INFO: Parsing File [%s]", path.c_str());
         CTransferFileReader reader(path);
         reader.ReadHeader();
@@ -138,6 +178,8 @@ TransferImportCounts ImportTransferFile(const std::string& path)
         std::vector<unsigned char> bytes;
         std::vector<std::string> stored;
         while (reader.NextImage(record, bytes)) {
+            // A shutdown rolls the import back here; the file stays and is imported at the next start.
+            boost::this_thread::interruption_point();
             std::string storedPath;
             if (StoreImage(transaction, record, bytes, storedPath)) {
                 ++counts.stored;
@@ -146,10 +188,14 @@ TransferImportCounts ImportTransferFile(const std::string& path)
             ++counts.processed;
         }
         transaction.Commit();
+        RemoveLeftoverTemporaries(stored);
         // Only files that stay (their rows are committed) are rewritten uncompressed.
         if (OptionCacheUncompressed)
             for (const std::string& file : stored)
                 UncompressedCachePool().Submit(file);
+    } catch (const boost::thread_interrupted&) {
+        LogMessage("INFO: Import of [%s] stopped, the file stays for the next start", path.c_str());
+        throw;
     } catch (...) {
         LogCurrentException();
         return counts;
@@ -165,7 +211,30 @@ TransferImportCounts ImportTransferFile(const std::string& path)
     return counts;
 }
 
+void ImportLeftoverTransferFiles(const std::string& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code typeError;
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(typeError) || name.ends_with(".incoming") || name.ends_with(".error"))
+            continue;
+        files.push_back(entry.path().string());
+    }
+    if (error && error != std::errc::no_such_file_or_directory)
+        LogMessage("ERROR: Unable to list transfer files in [%s]: %s", folder.c_str(), error.message().c_str());
+    std::sort(files.begin(), files.end());
+    for (const std::string& path : files) {
+        LogMessage("INFO: Importing transfer file left from an earlier run [%s]", path.c_str());
+        ImportTransferFile(path);
+    }
+}
+
 void pproctarnxferV2_f(const std::string& path, const std::string& /*folder*/)
 {
-    ImportTransferFile(path);
+    try {
+        ImportTransferFile(path);
+    } catch (const boost::thread_interrupted&) {
+    }
 }

@@ -13,8 +13,16 @@ struct TransferImportCounts {
     bool completed = false;
 };
 
-// Imports the file at path and gives what it counted. Never throws; every failure is logged.
+// Imports the file at path and gives what it counted; every failure is logged. Throws only
+// boost::thread_interrupted, when its thread is asked to stop: the import is rolled back, and the file
+// stays as it was for the next start.
 TransferImportCounts ImportTransferFile(const std::string& path);
 
-// The receiver's on-file callback: imports the file; the folder is not used.
+// Imports every complete transfer file left in folder by an earlier run (a file that arrived whole but was
+// not imported before a crash or a shutdown): every plain file but the ".incoming" part files and the
+// ".error" files, in name order. Throws boost::thread_interrupted like ImportTransferFile.
+void ImportLeftoverTransferFiles(const std::string& folder);
+
+// The receiver's on-file callback: imports the file (an import stopped by a shutdown ends quietly); the
+// folder is not used.
 void pproctarnxferV2_f(const std::string& path, const std::string& folder);

@@ -145,6 +145,22 @@ void PruneFinished(std::list<Receiver>& receivers)
     }
 }
 
+// At shutdown no transfer is waited for: a receive fails at once (a resumable part file stays), and an
+// import rolls back at its next image (its file stays for the next start). Returns when every receiver has
+// ended, so that nothing uses the database once the service closes it.
+void StopReceivers(std::list<Receiver>& receivers)
+{
+    // The stop that ends the listener must not end its waiting for the receivers as well.
+    boost::this_thread::disable_interruption keepWaiting;
+    for (Receiver& receiver : receivers) {
+        receiver.thread.interrupt();
+        receiver.transfer->Shutdown();
+    }
+    for (Receiver& receiver : receivers)
+        receiver.thread.join();
+    receivers.clear();
+}
+
 } // namespace
 
 void RunTransferListener(const TransferListenerOptions& options, CTransferListenerWake& wake)
@@ -198,15 +214,20 @@ void RunTransferListener(const TransferListenerOptions& options, CTransferListen
         }
     }
     wake.Detach();
-    // Running receivers finish their transfers on their own.
-    for (Receiver& receiver : receivers)
-        receiver.thread.detach();
+    listening.Close();
+    StopReceivers(receivers);
     LogMessage("INFO: TarnXFERv2 Listener END");
 }
 
 void TarnXFERv2Listener(int port, const std::string& key, CTransferListenerWake& wake)
 {
     SetThreadName("TarnXFERv2Listener");
+    // Files that arrived completely before a crash or a shutdown are imported before new ones come in.
+    try {
+        ImportLeftoverTransferFiles(GetCachePath());
+    } catch (const boost::thread_interrupted&) {
+        return;
+    }
     if (key.empty()) {
         LogMessage("ERROR: No transfer key (xferkey) in the viewer settings, TarnXFERv2 Listener not started");
         return;

@@ -3,7 +3,7 @@
 #include "common/Log.h"
 #include "common/Paths.h"
 #include "common/TarnException.h"
-#include "service/url/DownloadTempFile.h"
+#include "common/TempFileBeside.h"
 
 #include <boost/algorithm/string/classification.hpp>
 #include <boost/algorithm/string/split.hpp>
@@ -70,9 +70,9 @@ bool ReadLocalFile(const std::string& path, std::vector<unsigned char>& buffer)
 }
 
 // A new temporary file beside path. When its folder is missing, that one folder is made (not its parents).
-std::unique_ptr<DownloadTempFile> OpenTargetBeside(const std::string& path)
+std::unique_ptr<TempFileBeside> OpenTargetBeside(const std::string& path)
 {
-    auto temp = std::make_unique<DownloadTempFile>(path);
+    auto temp = std::make_unique<TempFileBeside>(path);
     if (temp->IsOpen())
         return temp;
     const std::size_t slash = path.rfind('/');
@@ -80,23 +80,32 @@ std::unique_ptr<DownloadTempFile> OpenTargetBeside(const std::string& path)
     if (folder.empty() || DirectoryExists(folder))
         ThrowCannotWrite(path);
     fs::create_directory(folder);  // throws when it cannot be made, e.g. its parent is missing
-    temp = std::make_unique<DownloadTempFile>(path);
+    temp = std::make_unique<TempFileBeside>(path);
     if (!temp->IsOpen())
         ThrowCannotWrite(path);
     return temp;
 }
 
-// Copies a local file onto path through a temporary name; no log line, as the caller reports the failure.
+// Copies a local file into the temporary file; no log line, as the caller reports the failure.
+bool CopyLocalFile(const std::string& source, TempFileBeside& target)
+{
+    if (!target.Close())
+        return false;
+    std::error_code error;
+    return fs::copy_file(source, target.TempPath(), fs::copy_options::overwrite_existing, error) && !error;
+}
+
+// Copies a local file onto path through a temporary name.
 bool CopyLocalFile(const std::string& source, const std::string& path)
 {
-    DownloadTempFile temp(path);
-    if (!temp.IsOpen())
-        return false;
-    temp.Close();
-    std::error_code error;
-    if (!fs::copy_file(source, temp.TempPath(), fs::copy_options::overwrite_existing, error) || error)
-        return false;
-    return temp.Commit();
+    TempFileBeside temp(path);
+    return temp.IsOpen() && CopyLocalFile(source, temp) && temp.Commit();
+}
+
+bool StreamInto(const LoadURIParts& parts, TempFileBeside& target, const HttpClient& client)
+{
+    return client.SendRequest(parts.host, parts.port, parts.IsSecure(), parts.objectPath, nullptr, 0,
+                              target.File()) > 0;
 }
 
 } // namespace
@@ -123,6 +132,18 @@ std::optional<LoadURIParts> SplitLoadURI(const std::string& url)
 
 namespace {
 
+// The code of the status line that starts a response's header block ("HTTP/1.1 503 ..."); 0 without one.
+int StatusOfHeaders(const std::string& headers)
+{
+    const std::size_t space = headers.find(' ');
+    if (headers.compare(0, 5, "HTTP/") != 0 || space == std::string::npos)
+        return 0;
+    int status = 0;
+    const char* first = headers.data() + space + 1;
+    const auto [last, error] = std::from_chars(first, headers.data() + headers.size(), status);
+    return error == std::errc() && last - first == 3 ? status : 0;
+}
+
 std::optional<LoadURIParts> SplitLoggingInvalid(const std::string& url)
 {
     std::optional<LoadURIParts> parts = SplitLoadURI(url);
@@ -133,17 +154,23 @@ std::optional<LoadURIParts> SplitLoggingInvalid(const std::string& url)
 
 } // namespace
 
-bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer, const HttpClient& client)
+bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer, const HttpClient& client, int* httpStatus)
 {
     buffer.clear();
+    if (httpStatus)
+        *httpStatus = 0;
     if (url.empty())
         return false;
     const std::optional<LoadURIParts> parts = SplitLoggingInvalid(url);
     if (!parts)
         return false;
     if (parts->IsNetwork()) {
-        if (client.SendRequest(parts->host, parts->port, parts->IsSecure(), parts->objectPath, nullptr, 0, buffer) &&
-            !buffer.empty())
+        std::string headers;
+        const bool answered = client.SendRequest(parts->host, parts->port, parts->IsSecure(), parts->objectPath,
+                                                 nullptr, 0, buffer, httpStatus ? &headers : nullptr);
+        if (httpStatus)
+            *httpStatus = StatusOfHeaders(headers);
+        if (answered && !buffer.empty())
             return true;
         buffer.clear();
         buffer.shrink_to_fit();
@@ -165,14 +192,30 @@ bool LoadURI(const std::string& url, const std::string& path, const HttpClient& 
             return true;
         return CopyLocalFile(source, path);
     }
-    std::unique_ptr<DownloadTempFile> target = OpenTargetBeside(path);
-    const std::int64_t bytes =
-        client.SendRequest(parts->host, parts->port, parts->IsSecure(), parts->objectPath, nullptr, 0, target->File());
-    if (bytes <= 0)
+    std::unique_ptr<TempFileBeside> target = OpenTargetBeside(path);
+    if (!StreamInto(*parts, *target, client))
         return false;  // the temporary file goes with target
     if (!target->Commit()) {
         LogMessage("ERROR: LoadURI cannot store the download (%s) [%s]", std::strerror(errno), path.c_str());
         ThrowCannotWrite(path);
+    }
+    return true;
+}
+
+bool LoadURI(const std::string& url, TempFileBeside& target, const HttpClient& client)
+{
+    if (url.empty() || !target.IsOpen())
+        return false;
+    const std::optional<LoadURIParts> parts = SplitLoggingInvalid(url);
+    if (!parts)
+        return false;
+    if (!parts->IsNetwork())
+        return CopyLocalFile(url.substr(7), target);
+    if (!StreamInto(*parts, target, client))
+        return false;
+    if (!target.Close()) {
+        LogMessage("ERROR: LoadURI cannot store the download (%s) [%s]", std::strerror(errno), target.TempPath().c_str());
+        return false;
     }
     return true;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class TempFileBeside;
+
 // The parts of a URL that LoadURI accepts.
 struct LoadURIParts {
     std::string scheme;      // "http", "https" or "file"
@@ -23,14 +25,20 @@ struct LoadURIParts {
 std::optional<LoadURIParts> SplitLoadURI(const std::string& url);
 
 // Memory form: true with the body or file content in buffer (never empty on true); false leaves it empty.
+// httpStatus, when given, receives the status of the server's final answer (an error page is a body like
+// any other), or 0 when no answer came or the URL is not a network one.
 bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer,
-             const HttpClient& client = DefaultHttpClient());
+             const HttpClient& client = DefaultHttpClient(), int* httpStatus = nullptr);
 
 // File form: true when the body or file is stored at path. The file appears under its name only when
 // complete: a failed download leaves no file behind (and an earlier file at path as it was).
 // Throws tarnexception_t "failed to open [path] for writing" when the target cannot be written, and the
 // file-system library's exception when the target's missing folder cannot be made.
 bool LoadURI(const std::string& url, const std::string& path, const HttpClient& client = DefaultHttpClient());
+
+// Temporary-file form: the body or file lands in target's temporary file, which is closed afterwards and not
+// renamed, so the caller decides when it takes its final name. False when nothing complete arrived.
+bool LoadURI(const std::string& url, TempFileBeside& target, const HttpClient& client = DefaultHttpClient());
 
 // Appends the "|"-separated UIDs of pattern's first group, found anywhere in url, to list. With
 // seriesBeforeImages set and "images" in the URL, the pattern becomes "series=(.*)&images".

@@ -133,8 +133,13 @@ TEST(FitLine, IncrementalAndOrthogonal) {
     EXPECT_EQ(p1, (POINT{1, 3}));
     EXPECT_EQ(p2, (POINT{21, 43}));
     double intercept, slope;
+    // Points on a line give that line exactly, whatever the weighting of the two directions.
     FitLineOrthogonal({{0, 0}, {1, 1}, {2, 2}, {3, 3}}, intercept, slope);
-    EXPECT_TRUE(std::isfinite(slope));
+    EXPECT_DOUBLE_EQ(slope, 1.0);
+    EXPECT_DOUBLE_EQ(intercept, 0.0);
+    FitLineOrthogonal({{0, 1}, {1, 3}, {2, 5}, {3, 7}}, intercept, slope);
+    EXPECT_NEAR(slope, 2.0, 1e-12);
+    EXPECT_NEAR(intercept, 1.0, 1e-12);
     FitLineOrthogonal({{0, 5}, {1, 5}, {2, 5}}, intercept, slope); // no covariance: guarded
     EXPECT_EQ(slope, 0.0);
     EXPECT_EQ(intercept, 5.0);

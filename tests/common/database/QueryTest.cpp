@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -167,12 +168,32 @@ TEST_F(QueryTest, ABusyDatabaseIsWaitedOutThenReported)
     Query holder(other);
     ASSERT_TRUE(holder.execute("BEGIN EXCLUSIVE"));
     Query query(*database);
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(query.execute("insert into t(a) values('x')"));
+    // Five retries, each after 200 ms and after SQLite's own wait: a statement that gave up at once is caught.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     ASSERT_EQ(sink.reports.size(), 1u);
     EXPECT_EQ(sink.reports[0].message, "execute: database busy");
     EXPECT_EQ(sink.reports[0].code, 5);
     ASSERT_TRUE(holder.execute("ROLLBACK"));
     EXPECT_TRUE(query.execute("insert into t(a) values('x')"));
+}
+
+TEST_F(QueryTest, ALockReleasedWhileTheStatementWaitsLetsItThrough)
+{
+    Database other(DbPath(), &sink);
+    Query holder(other);
+    ASSERT_TRUE(holder.execute("BEGIN EXCLUSIVE"));
+    // Released well after SQLite's own wait has given up once, well before the retries run out.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        holder.execute("ROLLBACK");
+    });
+    Query query(*database);
+    EXPECT_TRUE(query.execute("insert into t(a) values('x')"));
+    release.join();
+    EXPECT_TRUE(sink.reports.empty());
+    EXPECT_EQ(query.get_string("select count(*) from t where a = 'x'"), "1");
 }
 
 TEST_F(QueryTest, ReadersAreNotBlockedByAnOpenWriteTransaction)

@@ -329,6 +329,43 @@ TEST_F(SendRequestTest, SixteenParallelDownloadsHoldAtMostFourConnections)
     EXPECT_GE(std::stoi(peak[1]), 2) << text;  // the downloads did overlap
 }
 
+// Many small downloads from many threads: each of the server's four connection slots keeps its connection
+// open, so the server sees at most four connections in all, never one per download.
+TEST_F(SendRequestTest, ConnectionsAreReusedAndNeverMoreThanFour)
+{
+    WriteFile(m_root.Path() / "small.bin", RandomBytes(8192, 3));
+    std::vector<unsigned char> reset;
+    ASSERT_TRUE(GetToMemory(m_client, "/stats?reset=1", reset));
+    constexpr int kThreads = 8, kDownloadsEach = 10;
+    std::atomic<int> complete{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            const auto path = m_root.Path() / ("small-" + std::to_string(i));
+            for (int n = 0; n < kDownloadsEach; ++n) {
+                FilePtr out(std::fopen(path.c_str(), "w+b"), &std::fclose);
+                if (m_client.SendRequest("127.0.0.1", m_server->Port(), false, "file/small.bin", nullptr, 0,
+                                         out.get()) == 8192)
+                    ++complete;
+                std::vector<unsigned char> body;
+                if (GetToMemory(m_client, "/file/small.bin", body) && body.size() == 8192)
+                    ++complete;
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(complete.load(), 2 * kThreads * kDownloadsEach);
+    std::vector<unsigned char> stats;
+    ASSERT_TRUE(GetToMemory(m_client, "/stats", stats));
+    const std::string text = AsText(stats);
+    std::smatch connections, peak;
+    ASSERT_TRUE(std::regex_search(text, connections, std::regex("\"connections\": (\\d+)"))) << text;
+    ASSERT_TRUE(std::regex_search(text, peak, std::regex("\"peak\": (\\d+)"))) << text;
+    EXPECT_LE(std::stoi(connections[1]), 4) << text;
+    EXPECT_LE(std::stoi(peak[1]), 4) << text;
+}
+
 TEST_F(SendRequestTest, InterruptedThreadStopsItsDownload)
 {
     const HttpClient client{std::chrono::seconds(60)};

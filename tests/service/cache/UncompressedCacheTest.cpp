@@ -4,6 +4,7 @@
 #include "dicom/pixel/PixelData.h"
 #include "dicom/toolkit/DicomFile.h"
 #include "dicom/toolkit/TransferSyntax.h"
+#include "dicom/toolkit/Uid.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -85,7 +86,7 @@ std::vector<std::string> Leftovers(const TempDir& dir)
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
         const std::string name = entry.path().filename().string();
-        if (name.ends_with(".tmp") || name.ends_with(".ptmp") || name.ends_with(".dtmp"))
+        if (name.ends_with(".tmp") || name.ends_with(".ptmp") || name.ends_with(".dtmp") || name.ends_with(".part"))
             names.push_back(name);
     }
     return names;
@@ -141,6 +142,23 @@ TEST(UncompressedCache, FileWithoutPixelDataIsLeftByteForByte)
     const std::string before = ReadWholeFile(path);
     fileuncompress(path);
     EXPECT_TRUE(ReadWholeFile(path) == before);
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+// A file that is already explicit VR little endian has nothing to uncompress: the cache keeps the download's
+// bytes, including meta information that a rewrite would replace with the program's own.
+TEST(UncompressedCache, ExplicitLittleEndianFileIsLeftByteForByte)
+{
+    TempDir dir;
+    const std::string path = dir.Str() + "1.2.3.5";
+    WriteImage(path, ts::ExplicitLittle, {16, 16, 1, 16, 2});
+    std::string bytes = ReadWholeFile(path);
+    const std::size_t version = bytes.find(kTarnImplementationVersionName);
+    ASSERT_NE(version, std::string::npos);
+    bytes[version] = 'X';  // as written by another program
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    fileuncompress(path);
+    EXPECT_TRUE(ReadWholeFile(path) == bytes);
     EXPECT_TRUE(Leftovers(dir).empty());
 }
 

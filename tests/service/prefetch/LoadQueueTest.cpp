@@ -3,6 +3,7 @@
 
 #include "service/model/DImage.h"
 #include "service/status/StudyFixture.h"
+#include "support/ProcessWideState.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,46 @@ TEST(QueuePendingImages, BestRowsFirstWithoutRowsInWorkDoneGivenUpOrWithoutUrl)
     QueuePendingImages(1);
     EXPECT_EQ(ImageQueue.pop_front().image->sopUid, "stat");
     EXPECT_TRUE(ImageQueue.empty());
-    std::lock_guard lock(InWorkLock);
-    InWorkIds.erase(inWork);
+}
+
+TEST(PassIsPaused, TheBurnPauseHoldsForAsLongAsItLasts)
+{
+    ProcessWideStateReset reset;
+    {
+        std::lock_guard lock(PauseLock);
+        BurnPauseFlag = true;
+    }
+    for (int pass = 0; pass < 1000; ++pass)
+        ASSERT_TRUE(PassIsPaused()) << pass;
+    {
+        std::lock_guard lock(PauseLock);
+        BurnPauseFlag = false;
+    }
+    EXPECT_FALSE(PassIsPaused());
+}
+
+TEST(PassIsPaused, TheUserPauseEndsByItselfAfter180PassesAndAResumeStartsTheCountAgain)
+{
+    ProcessWideStateReset reset;
+    auto pausedPasses = [] {
+        int passes = 0;
+        while (PassIsPaused() && passes < 1000)
+            ++passes;
+        return passes;
+    };
+    auto pause = [](bool on) {
+        std::lock_guard lock(PauseLock);
+        PauseFlag = on;
+    };
+    pause(true);
+    EXPECT_EQ(pausedPasses(), 181);
+    EXPECT_FALSE(PauseFlag);
+
+    pause(true);
+    for (int pass = 0; pass < 100; ++pass)
+        PassIsPaused();
+    pause(false);  // resume
+    EXPECT_FALSE(PassIsPaused());
+    pause(true);
+    EXPECT_EQ(pausedPasses(), 181);
 }

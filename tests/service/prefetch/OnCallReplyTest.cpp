@@ -5,21 +5,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-std::vector<std::string> ListedUrls()
-{
-    std::vector<std::string> urls;
-    Query query(*PrefetchDatabase);
-    if (query.get_result("select url from tarn_urllist order by id"))
-        while (query.fetch_row())
-            urls.push_back(query.getstr(0));
-    query.free_result();
-    return urls;
-}
-
-} // namespace
-
 TEST(OnCallReply, OffSwitchesCheckingOffUnlessTheUrlChangedMeanwhile)
 {
     StudyFixture fixture;
@@ -41,7 +26,7 @@ TEST(OnCallReply, StudiesAreListedOnceUntilTheStudyWithoutUrl)
                               "<study/><study url=\"http://h/3.xml\"/></tarnoncall>";
     HandleOnCallReply("http://h/oncall", reply);
     HandleOnCallReply("http://h/oncall", reply);
-    EXPECT_EQ(ListedUrls(), (std::vector<std::string>{"http://h/1.xml", "http://h/2.xml"}));
+    EXPECT_EQ(StudyFixture::ListedUrls(), (std::vector<std::string>{"http://h/1.xml", "http://h/2.xml"}));
     EXPECT_EQ(log.Count("ERROR: Invalid XML Returned By OnCall Modules\n"), 2);
     EXPECT_EQ(log.Count("INFO: Adding URL http://h/1.xml"), 2);
 }
@@ -52,7 +37,7 @@ TEST(OnCallReply, UnparsableAndForeignDocumentsAddNothing)
     LogCapture log;
     HandleOnCallReply("u", "<<<");
     HandleOnCallReply("u", "<tarnprefetch><study url=\"http://h/x.xml\"/></tarnprefetch>");
-    EXPECT_TRUE(ListedUrls().empty());
+    EXPECT_TRUE(StudyFixture::ListedUrls().empty());
     EXPECT_EQ(log.Count("ERROR: Parsing OnCall Return\n<<<"), 1);
     EXPECT_EQ(log.Count("ERROR: Invalid XML Returned By OnCall Modules\n<tarnprefetch>"), 1);
 }

@@ -124,3 +124,44 @@ TEST_F(ParseXMLTest, KnownImagesStopTheirStudyFailedOnesStartAgain)
     EXPECT_EQ(Rows("uid in ('b','c')"), (std::vector<std::pair<std::string, int>>{{"b", 0}, {"c", 0}}));
     EXPECT_EQ(Column("pid", "b"), "P9");
 }
+
+TEST_F(ParseXMLTest, AStudyWhoseCommitFailsIsRolledBackAndReportedOthersAreStored)
+{
+    {
+        Query query(*PrefetchDatabase);
+        // Rows of study 2.2 point nowhere, checked only at COMMIT: its inserts succeed, its COMMIT fails.
+        ASSERT_TRUE(query.execute("create table guard(ref INTEGER REFERENCES tarn_images(id) "
+                                  "DEFERRABLE INITIALLY DEFERRED)"));
+        ASSERT_TRUE(query.execute("create trigger dangling after insert on tarn_images when new.stuid = '2.2' "
+                                  "begin insert into guard values(-1); end"));
+        // The pool hands this connection to each study's transaction.
+        ASSERT_TRUE(query.execute("PRAGMA foreign_keys=ON"));
+    }
+    LogCapture log;
+    EXPECT_FALSE(ParseXML(Document(Study("1.1", {"a"}) + Study("2.2", {"b", "c"}) + Study("3.3", {"d"}))));
+    EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, int>>{{"a", 0}, {"d", 0}}));
+    EXPECT_EQ(log.Count("ERROR: Unable to store the images of study [2.2]"), 1);
+
+    // The next attempt stores what is missing and skips what is known.
+    {
+        Query query(*PrefetchDatabase);
+        ASSERT_TRUE(query.execute("drop trigger dangling"));
+    }
+    EXPECT_TRUE(ParseXML(Document(Study("1.1", {"a"}) + Study("2.2", {"b", "c"}) + Study("3.3", {"d"}))));
+    EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, int>>{{"a", 0}, {"d", 0}, {"b", 0}, {"c", 0}}));
+}
+
+TEST_F(ParseXMLTest, AnImageQueuedTakenOrDoneStopsItsStudy)
+{
+    // 0: queued, 1: being downloaded, 100: in the cache. Only a failed image (below 0) lets the study go on.
+    for (const int progress : {0, 1, 100}) {
+        const std::string study = "s" + std::to_string(progress);
+        const std::string known = study + ".known";
+        ParseXML(Document(Study(study, {known})));
+        SetProgress(known, progress);
+        ParseXML(Document(Study(study, {study + ".new", known, study + ".late"})));
+        EXPECT_EQ(Rows("stuid = '" + study + "'"),
+                  (std::vector<std::pair<std::string, int>>{{known, progress}, {study + ".new", 0}}))
+            << progress;
+    }
+}

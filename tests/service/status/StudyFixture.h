@@ -7,6 +7,7 @@
 #include "common/database/Query.h"
 #include "service/ProcessState.h"
 #include "service/database/PrefetchSchema.h"
+#include "support/ProcessWideState.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ class StudyFixture {
 public:
     StudyFixture() : m_installRoot("TARN_INSTALL_ROOT", m_root.Str())
     {
+        ResetProcessWideState();
         std::filesystem::create_directories(m_root.Path() / "cfg");
         std::filesystem::create_directories(m_root.Path() / "data");
         std::ofstream(SettingsFile(), std::ios::binary) << kViewerSettingsText;
@@ -48,15 +50,9 @@ public:
         std::filesystem::create_directories(CacheFolder());
         PrefetchDatabase = std::make_shared<Database>((m_root.Path() / "data" / "prefetch.db").string(), nullptr);
         EXPECT_TRUE(CheckDB(*PrefetchDatabase));
-        OptionKeepHours = 72;
-        OptionOnCallSeconds = 150;
-        OptionCacheUncompressed = false;
     }
-    ~StudyFixture()
-    {
-        PrefetchDatabase.reset();
-        ViewerCacheFolder.clear();
-    }
+    // Before the members go: the database is closed while its folder still exists.
+    ~StudyFixture() { ResetProcessWideState(); }
 
     std::filesystem::path SettingsFile() const { return m_root.Path() / "cfg" / "TarnViewer.xml"; }
     std::filesystem::path CacheFolder() const { return m_root.Path() / "viewer-cache"; }
@@ -85,6 +81,18 @@ public:
         return {{"1.2.840.1", "PID001", "DOE^JANE", "20240105"},
                 {"1.2.840.2", "PID002", "ROE^RICHARD", "20231130"},
                 {"1.2.840.3", "PID003", "POE^EDGAR", "20220817"}};
+    }
+
+    // The URLs waiting in tarn_urllist, oldest first.
+    static std::vector<std::string> ListedUrls()
+    {
+        std::vector<std::string> urls;
+        Query query(*PrefetchDatabase);
+        if (query.get_result("select url from tarn_urllist order by id"))
+            while (query.fetch_row())
+                urls.push_back(query.getstr(0));
+        query.free_result();
+        return urls;
     }
 
     int ImageRows(const std::string& studyUid) const

@@ -12,8 +12,11 @@
 #include "service/transfer/TransferFileBuilder.h"
 #include "support/TempDir.h"
 
+#include <boost/thread/thread.hpp>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <latch>
 
 namespace fs = std::filesystem;
 using mervok::tarn::DicomTag;
@@ -204,6 +207,110 @@ TEST_F(TransferImportTest, LengthPastTheEndEndsTheImportWithoutAHugeAllocation)
     EXPECT_EQ(counts.processed, 1);
     EXPECT_EQ(counts.stored, 1);
     EXPECT_TRUE(fs::exists(TransferPath() + ".error"));
+}
+
+TEST_F(TransferImportTest, AFailedCommitKeepsTheFileAndRemovesTheImagesItStored)
+{
+    {
+        Query query(*PrefetchDatabase);
+        // A row that points nowhere, checked only at COMMIT: every insert succeeds and the COMMIT fails.
+        ASSERT_TRUE(query.execute("create table guard(ref INTEGER REFERENCES tarn_images(id) "
+                                  "DEFERRABLE INITIALLY DEFERRED)"));
+        ASSERT_TRUE(query.execute("create trigger dangling after insert on tarn_images "
+                                  "begin insert into guard values(-1); end"));
+        // The pool hands this connection to the import.
+        ASSERT_TRUE(query.execute("PRAGMA foreign_keys=ON"));
+    }
+    TransferFileBuilder(2, 2).Image(Record({"1.2.3", "1.2.3.1.1"})).Image(Record({"1.2.3", "1.2.3.1.2"}))
+        .Write(TransferPath());
+    const std::string bytes = ReadWholeFile(TransferPath());
+    LogCapture log;
+    const TransferImportCounts counts = ImportTransferFile(TransferPath());
+    EXPECT_FALSE(counts.completed);
+    EXPECT_EQ(ReadWholeFile(TransferPath()), bytes);
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+    EXPECT_EQ(Count("select count(*) from tarn_images"), 0);
+    EXPECT_NE(log.Since().find("Unable to commit the import of [" + TransferPath() + "]"), std::string::npos);
+}
+
+TEST_F(TransferImportTest, ARowTheDatabaseCannotTakeEndsTheImportAndKeepsTheFile)
+{
+    {
+        Query query(*PrefetchDatabase);
+        // The second image's row fails the way a full disk makes it fail.
+        ASSERT_TRUE(query.execute("create trigger full before insert on tarn_images when new.uid = '1.2.3.1.2' "
+                                  "begin select raise(fail, 'database or disk is full'); end"));
+    }
+    TransferFileBuilder(2, 2).Image(Record({"1.2.3", "1.2.3.1.1"})).Image(Record({"1.2.3", "1.2.3.1.2"}))
+        .Write(TransferPath());
+    LogCapture log;
+    const TransferImportCounts counts = ImportTransferFile(TransferPath());
+    EXPECT_FALSE(counts.completed);
+    EXPECT_TRUE(fs::exists(TransferPath()));
+    EXPECT_FALSE(fs::exists(TransferPath() + ".error"));
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
+    EXPECT_EQ(Count("select count(*) from tarn_images"), 0);
+    EXPECT_NE(log.Since().find("Unable to add the row of image [1.2.3.1.2]: database or disk is full"),
+              std::string::npos);
+}
+
+TEST_F(TransferImportTest, AnImportWhoseThreadIsStoppedRollsBackAndKeepsTheFile)
+{
+    // A stop that comes before any image is stored: the cache keeps what it had, and nothing else.
+    fs::create_directories(ViewerCacheFolder + "1.2.3");
+    std::ofstream(ViewerCacheFolder + "1.2.3/1.2.3.1.0", std::ios::binary) << "earlier";
+    TransferFileBuilder(2, 2).Image(Record({"1.2.3", "1.2.3.1.0"})).Image(Record({"1.2.3", "1.2.3.1.1"}))
+        .Write(TransferPath());
+    std::latch stopped(1);
+    bool interrupted = false;
+    boost::thread importer([&] {
+        stopped.wait();
+        try {
+            ImportTransferFile(TransferPath());
+        } catch (const boost::thread_interrupted&) {
+            interrupted = true;
+        }
+    });
+    importer.interrupt();
+    stopped.count_down();
+    importer.join();
+    EXPECT_TRUE(interrupted);
+    EXPECT_TRUE(fs::exists(TransferPath()));
+    EXPECT_EQ(CacheFiles(), std::vector<std::string>{"1.2.3/1.2.3.1.0"});
+    EXPECT_EQ(Count("select count(*) from tarn_images"), 0);
+}
+
+TEST_F(TransferImportTest, FilesLeftByAnEarlierRunAreImportedButPartAndErrorFilesStay)
+{
+    const std::string folder = m_dir.Str() + "cache/";
+    TransferFileBuilder(2, 1).Image(Record({"1.2.3", "1.2.3.1.1"})).Write(folder + "10.0.0.1.a.tarn");
+    TransferFileBuilder(2, 1).Image(Record({"1.2.3", "1.2.3.1.2"})).Write(folder + "10.0.0.2.b.tarn");
+    TransferFileBuilder(2, 1).Image(Record({"1.2.3", "1.2.3.1.3"})).Write(folder + "10.0.0.3.c.tarn.incoming");
+    TransferFileBuilder(2, 1).Image(Record({"1.2.3", "1.2.3.1.4"})).Write(folder + "10.0.0.4.d.tarn.error");
+    fs::create_directories(folder + "prefetchlistener/cdburn");
+    LogCapture log;
+    ImportLeftoverTransferFiles(folder);
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"1.2.3/1.2.3.1.1", "1.2.3/1.2.3.1.2"}));
+    EXPECT_EQ(Count("select count(*) from tarn_images where progress = 100"), 2);
+    EXPECT_FALSE(fs::exists(folder + "10.0.0.1.a.tarn"));
+    EXPECT_FALSE(fs::exists(folder + "10.0.0.2.b.tarn"));
+    EXPECT_TRUE(fs::exists(folder + "10.0.0.3.c.tarn.incoming"));
+    EXPECT_TRUE(fs::exists(folder + "10.0.0.4.d.tarn.error"));
+    EXPECT_NE(log.Since().find("INFO: Importing transfer file left from an earlier run [" + folder + "10.0.0.1.a.tarn]"),
+              std::string::npos);
+}
+
+TEST_F(TransferImportTest, TemporaryFilesOfAKilledAttemptGoWhenTheImageIsStoredAgain)
+{
+    const std::string folder = ViewerCacheFolder + "1.2.3/";
+    fs::create_directories(folder);
+    for (const char* name : {"1.2.3.1.1.4242-7.part", "1.2.3.1.9.4242-7.part", "1.2.3.1.1.x-7.part", "1.2.3.1.1.keep"})
+        std::ofstream(folder + name) << "half";
+    TransferFileBuilder(2, 1).Image(Record({"1.2.3", "1.2.3.1.1"})).Write(TransferPath());
+    EXPECT_TRUE(ImportTransferFile(TransferPath()).completed);
+    // Only the leftover of the image this import wrote goes; other images' and other files stay.
+    EXPECT_EQ(CacheFiles(), (std::vector<std::string>{"1.2.3/1.2.3.1.1", "1.2.3/1.2.3.1.1.keep",
+                                                      "1.2.3/1.2.3.1.1.x-7.part", "1.2.3/1.2.3.1.9.4242-7.part"}));
 }
 
 } // namespace

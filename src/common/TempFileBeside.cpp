@@ -1,4 +1,4 @@
-#include "service/url/DownloadTempFile.h"
+#include "common/TempFileBeside.h"
 
 #include <atomic>
 #include <cerrno>
@@ -17,7 +17,25 @@ std::string TempNameFor(const std::string& finalPath)
 
 } // namespace
 
-DownloadTempFile::DownloadTempFile(std::string finalPath) : m_finalPath(std::move(finalPath))
+std::string TempFileBeside::FinalNameOf(const std::string& name)
+{
+    // "<final>.<pid>-<counter>.part"
+    static const std::string kEnd = ".part";
+    if (name.size() <= kEnd.size() || name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
+        return {};
+    const std::string stem = name.substr(0, name.size() - kEnd.size());
+    const std::size_t dash = stem.rfind('-');
+    const std::size_t dot = dash == std::string::npos ? std::string::npos : stem.rfind('.', dash);
+    auto digits = [](const std::string& text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (dot == std::string::npos || dot == 0 || !digits(stem.substr(dot + 1, dash - dot - 1)) ||
+        !digits(stem.substr(dash + 1)))
+        return {};
+    return stem.substr(0, dot);
+}
+
+TempFileBeside::TempFileBeside(std::string finalPath) : m_finalPath(std::move(finalPath))
 {
     for (int tries = 0; tries < 100; ++tries) {
         m_tempPath = TempNameFor(m_finalPath);
@@ -42,25 +60,34 @@ DownloadTempFile::DownloadTempFile(std::string finalPath) : m_finalPath(std::mov
     errno = EEXIST;
 }
 
-DownloadTempFile::~DownloadTempFile()
+TempFileBeside::~TempFileBeside()
 {
     m_file.reset();
     if (!m_committed && !m_tempPath.empty())
         ::unlink(m_tempPath.c_str());
 }
 
-void DownloadTempFile::Close()
+bool TempFileBeside::Close()
 {
-    m_file.reset();
+    if (!m_file)
+        return true;
+    return std::fclose(m_file.release()) == 0;
 }
 
-bool DownloadTempFile::Commit()
+bool TempFileBeside::Commit(bool syncToDisk)
 {
     if (m_tempPath.empty())
         return false;
     bool closed = true;
     if (m_file) {
-        closed = std::fclose(m_file.release()) == 0;
+        if (syncToDisk)
+            closed = std::fflush(m_file.get()) == 0 && ::fsync(::fileno(m_file.get())) == 0;
+        closed = std::fclose(m_file.release()) == 0 && closed;
+    } else if (syncToDisk) {
+        const int fd = ::open(m_tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+        closed = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
     }
     if (!closed || ::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {
         int error = errno;

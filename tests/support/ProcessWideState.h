@@ -1,0 +1,54 @@
+// The service's process-wide state (flags, queues, options, the prefetch database and the cache folder) put back
+// as a fresh process has it. Every test that touches that state starts from here, and leaves it here, so the tests
+// of one executable pass in any order when run as one process. Header-only: only executables that link the
+// service include it.
+#pragma once
+
+#include "service/ProcessState.h"
+#include "service/load/ImageQueue.h"
+#include "service/oncall/OnCall.h"
+#include "service/queues/BurnQueue.h"
+#include "service/queues/ScanList.h"
+
+#include <mutex>
+
+inline void ResetProcessWideState()
+{
+    {
+        std::lock_guard lock(PauseLock);
+        PauseFlag = false;
+        BurnPauseFlag = false;
+        PausedPasses = 0;
+    }
+    while (!TCDBurnQueue.empty())
+        TCDBurnQueue.pop_front();
+    while (!ScanRequestList.Empty())
+        ScanRequestList.PopScanRequest();
+    ImageQueue.Replace({});
+    {
+        std::lock_guard lock(InWorkLock);
+        InWorkIds.clear();
+    }
+    {
+        std::lock_guard lock(OnCallLock);
+        OnCallURL.clear();
+    }
+    OnCallWake = false;
+    PickerChosenFolder.clear();
+    PickerChosenNames.clear();
+    OptionKeepHours = 72;
+    OptionOnCallSeconds = 150;
+    OptionCacheUncompressed = false;
+    StartedForCommand = false;
+    PrefetchDatabase.reset();
+    ViewerCacheFolder.clear();
+}
+
+// Puts the state back when constructed and again when destroyed: a member of a test fixture.
+class ProcessWideStateReset {
+public:
+    ProcessWideStateReset() { ResetProcessWideState(); }
+    ~ProcessWideStateReset() { ResetProcessWideState(); }
+    ProcessWideStateReset(const ProcessWideStateReset&) = delete;
+    ProcessWideStateReset& operator=(const ProcessWideStateReset&) = delete;
+};
