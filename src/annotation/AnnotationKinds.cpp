@@ -2,6 +2,7 @@
 // one table; a folder that comes with new kinds adds its table here.
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/general/FigureToolKinds.h"
+#include "annotation/general/MeasurementToolKinds.h"
 #include "annotation/general/measure/MeasureKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
 
@@ -12,6 +13,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables() {
         ShapeKinds(),
         MeasureKinds(),
         FigureToolKinds(),
+        MeasurementToolKinds(),
     };
 }
 

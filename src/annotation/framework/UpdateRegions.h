@@ -1,0 +1,15 @@
+// Areas the tools take out of an update region, beyond plain rectangles.
+#pragma once
+
+#include "graphics/Pen.h"
+#include "graphics/Region.h"
+#include "graphics/Types.h"
+
+namespace mervok::tarn::annotation {
+
+// Excludes the line from a to b widened by a solid pen of the width (flatness 0.25).
+void ExcludeWidenedLine(graphics::Region& region, double penWidth, graphics::PointF a, graphics::PointF b);
+// Excludes a square of the side centred on the point.
+void ExcludeSquare(graphics::Region& region, graphics::PointF centre, double side);
+
+} // namespace mervok::tarn::annotation

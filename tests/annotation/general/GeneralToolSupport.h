@@ -1,0 +1,39 @@
+// Small helpers for the tool tests: a tool resting with given points, annotation XML with a given number of
+// points, and the overlay raster of drawn annotations.
+#pragma once
+
+#include "annotation/framework/TarnAnnotation.h"
+#include "annotation/support/FakeImage.h"
+#include "graphics/Bitmap.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mervok::tarn::annotation::testing {
+
+template <class T>
+std::shared_ptr<T> RestingTool(std::vector<POINT> points) {
+    auto tool = std::make_shared<T>();
+    tool->SetPoints(points);
+    tool->SetState(CTarnAnnotation::kStateIdle);
+    return tool;
+}
+
+inline std::string AnnotationXml(const std::string& type, const std::vector<POINT>& points) {
+    std::string text = "<annotation type=\"" + type + "\" colorset=\"0\" id=\"INVALID\"><points count=\"" +
+                       std::to_string(points.size()) + "\">";
+    for (const POINT& p : points) {
+        text += "<point x=\"" + std::to_string(p.x) + "\" y=\"" + std::to_string(p.y) + "\"/>";
+    }
+    return text + "</points></annotation>";
+}
+
+// Whether the overlay pixel at (x, y) was drawn (any channel above half brightness), as an overlay
+// would set its bit.
+inline bool IsSet(FakeImage& image, int x, int y) {
+    const std::uint32_t rgb = image.GetBitmap().GetPixel(x, y).Rgb();
+    return (rgb & 0xFFu) > 127 || ((rgb >> 8) & 0xFFu) > 127 || ((rgb >> 16) & 0xFFu) > 127;
+}
+
+} // namespace mervok::tarn::annotation::testing

@@ -1,0 +1,139 @@
+#include "annotation/general/GeneralToolSupport.h"
+#include "annotation/general/angle/AnnotationCobbAngle.h"
+#include "annotation/support/XmlText.h"
+
+#include "graphics/RecordingCanvas.h"
+#include "graphics/Region.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace mervok::tarn::annotation;
+using namespace mervok::tarn::annotation::testing;
+namespace g = mervok::tarn::graphics;
+
+// End plates at 30.03 degrees meeting at (10,100).
+std::vector<POINT> EndPlates(POINT label) { return {{10, 100}, {210, 100}, {10, 100}, {183, 0}, label}; }
+
+TEST(AnnotationCobbAngle, LabelPointChoosesTheAngleOrItsReflex) {
+    struct Case {
+        std::vector<POINT> points;
+        const char* text;
+    };
+    const Case cases[] = {
+        {EndPlates({150, 80}), "30.0\xC2\xB0"},
+        {EndPlates({150, 120}), "330.0\xC2\xB0"},  // the same side of both arm lines
+        // Opposite the wedge, between the arm lines but behind both arms.
+        {{{100, 100}, {300, 100}, {100, 100}, {273, 0}, {63, 110}}, "330.0\xC2\xB0"},
+        // Each line drawn the other way round: the arms still run to the farther ends.
+        {{{210, 100}, {10, 100}, {183, 0}, {10, 100}, {150, 80}}, "30.0\xC2\xB0"},
+    };
+    FakeImage image;
+    for (const Case& c : cases) {
+        auto cobb = RestingTool<CAnnotationCobbangle>(c.points);
+        g::RecordingCanvas canvas;
+        cobb->Draw(image, canvas);
+        ASSERT_FALSE(canvas.Texts().empty()) << c.text;
+        EXPECT_EQ(canvas.Texts().back(), c.text);
+        const g::DrawCall text = canvas.CallsOf(g::CallKind::DrawString).back();
+        EXPECT_EQ(text.rect.x, c.points[4].x + 4);
+        EXPECT_EQ(text.rect.y, c.points[4].y);
+    }
+}
+
+TEST(AnnotationCobbAngle, ArcSpansTheWedgeOfTheLabelAroundTheIntersection) {
+    FakeImage image;
+    auto cobb = RestingTool<CAnnotationCobbangle>(EndPlates({150, 80}));
+    g::RecordingCanvas canvas;
+    cobb->Draw(image, canvas);
+    const std::vector<g::DrawCall> arcs = canvas.CallsOf(g::CallKind::DrawArc);
+    ASSERT_EQ(arcs.size(), 1u);
+    const double x = std::atan2(100.0, 173.0) * 180.0 / 3.141592653589793;
+    EXPECT_NEAR(arcs[0].start, -x, 1e-9);
+    EXPECT_NEAR(arcs[0].sweep, x, 1e-9);
+    const double r = std::hypot(140.0, 20.0);
+    EXPECT_EQ(arcs[0].rect.x, std::trunc(10 - r));
+    EXPECT_EQ(arcs[0].rect.y, std::trunc(100 - r));
+    EXPECT_EQ(arcs[0].pen->GetDashStyle(), g::DashStyle::Dash);
+    // The X at the intersection: two lines of half-size 2w (w = 1 at spacing 1).
+    const std::vector<g::DrawCall> lines = canvas.CallsOf(g::CallKind::DrawLine);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2].points.front(), (g::PointF{8, 98}));
+    EXPECT_EQ(lines[2].points.back(), (g::PointF{12, 102}));
+
+    auto reflex = RestingTool<CAnnotationCobbangle>(EndPlates({150, 120}));
+    g::RecordingCanvas other;
+    reflex->Draw(image, other);
+    const std::vector<g::DrawCall> longArc = other.CallsOf(g::CallKind::DrawArc);
+    ASSERT_EQ(longArc.size(), 1u);
+    EXPECT_NEAR(longArc[0].sweep, 360.0 - x, 1e-9);
+}
+
+TEST(AnnotationCobbAngle, XmlWithOtherThanFivePointsIsRefused) {
+    for (std::size_t n : {0u, 4u, 6u}) {
+        std::vector<POINT> points(n, POINT{3, 4});
+        CAnnotationCobbangle cobb;
+        EXPECT_EQ(cobb.FromXML(ParseXml(AnnotationXml("TA_ANNO_COBBANGLE", points))), 0) << n;
+    }
+}
+
+TEST(AnnotationCobbAngle, ParallelAndDegenerateLinesNeverPrintNan) {
+    const std::vector<std::vector<POINT>> cases = {
+        {{0, 0}, {100, 0}, {0, 50}, {100, 50}, {50, 20}},   // parallel: the intersection is point 0
+        {{0, 0}, {0, 0}, {10, 10}, {10, 10}, {5, 5}},       // both lines of length 0
+        {{10, 10}, {90, 10}, {20, 10}, {80, 10}, {10, 10}}, // one line on the other, label on the intersection
+    };
+    FakeImage image;
+    for (const std::vector<POINT>& points : cases) {
+        auto cobb = RestingTool<CAnnotationCobbangle>(points);
+        g::RecordingCanvas canvas;
+        cobb->Draw(image, canvas);
+        ASSERT_FALSE(canvas.Texts().empty());
+        EXPECT_EQ(canvas.Texts().back().find("nan"), std::string::npos) << canvas.Texts().back();
+        EXPECT_TRUE(std::isfinite(cobb->GetValue(image)));
+    }
+}
+
+TEST(AnnotationCobbAngle, FiveClicksCreateTwoLinesAndTheLabel) {
+    FakeImage image;
+    CAnnotationCobbangle cobb;
+    EXPECT_FALSE(cobb.OnLButtonDown(image, {10, 100}));
+    cobb.OnMouseMove(image, {200, 90});
+    EXPECT_EQ(cobb.GetPoints()[1], (POINT{200, 90}));
+    EXPECT_FALSE(cobb.OnLButtonDown(image, {210, 100}));
+    cobb.OnMouseMove(image, {50, 50});
+    EXPECT_EQ(cobb.GetPoints(), (std::vector<POINT>{{10, 100}, {210, 100}})) << "first line finished";
+    EXPECT_FALSE(cobb.OnLButtonDown(image, {10, 100}));
+    cobb.OnMouseMove(image, {180, 5});
+    EXPECT_FALSE(cobb.OnLButtonDown(image, {183, 0}));
+    EXPECT_EQ(cobb.GetState(), CTarnAnnotation::kStateCreating);
+    EXPECT_TRUE(cobb.OnLButtonDown(image, {150, 80}));
+    EXPECT_EQ(cobb.GetPoints(), EndPlates({150, 80}));
+    EXPECT_EQ(cobb.GetState(), CTarnAnnotation::kStateIdle);
+    EXPECT_NEAR(cobb.GetValue(image), 30.03, 0.01);
+}
+
+TEST(AnnotationCobbAngle, FourPointsDrawLinesAndCrossButNoArcOrText) {
+    FakeImage image;
+    auto cobb = RestingTool<CAnnotationCobbangle>({{10, 100}, {210, 100}, {10, 100}, {183, 0}});
+    g::RecordingCanvas canvas;
+    cobb->Draw(image, canvas);
+    EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawArc).empty());
+    EXPECT_TRUE(canvas.Texts().empty());
+    EXPECT_EQ(canvas.CallsOf(g::CallKind::DrawLine).size(), 4u);
+}
+
+TEST(AnnotationCobbAngle, HitsEitherLineAndEmptiesTheUpdateRegion) {
+    FakeImage image;
+    auto cobb = RestingTool<CAnnotationCobbangle>(EndPlates({150, 80}));
+    EXPECT_EQ(cobb->HitTest(image, {100, 103}), CAnnotationCobbangle::kHitLine);
+    EXPECT_EQ(cobb->HitTest(image, {100, 40}), 0);
+    g::Region region(g::RectF(0, 0, 100, 100));
+    cobb->AddUpdateRegion(image, region);
+    EXPECT_TRUE(region.IsEmpty());
+}
+
+} // namespace
