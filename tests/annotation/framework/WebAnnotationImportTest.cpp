@@ -162,6 +162,8 @@ TEST_F(WebImport, SpineLabelsFloatAtTheLevelTheyName) {
 }
 
 TEST_F(WebImport, ObjectsWithoutAKnownToolGiveNothing) {
+    // A known tool whose kind has no class in the program gives nothing as well.
+    ScopedRegistration circleWithoutClass{"TA_ANNO_CIRCLE", AnnotationConstructors{}};
     for (const char* json : {R"({"measure":{"segments":[]}})", R"({"type":"Banana","points":[]})",
                              R"({"type":"line ","points":[]})", R"({"type":"perfectcircle","points":[]})"}) {
         EXPECT_EQ(ConvertWebAnnotation(Json(json)), nullptr) << json;
