@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -37,8 +37,8 @@ void Report(const char* what, const std::function<std::size_t()>& work)
     for (int i = 0; i < kRepeats; ++i)
         times.push_back(Milliseconds([&] { rows = work(); }));
     std::sort(times.begin(), times.end());
-    std::printf("  %-52s median %8.2f ms   fastest %8.2f ms   (%zu rows)\n", what, times[times.size() / 2], times.front(),
-                rows);
+    std::printf("  %-52s median %8.2f ms   fastest %8.2f ms   (%zu rows)\n", what, times[times.size() / 2],
+                times.front(), rows);
 }
 
 // Every row of the statement with every column read, as the service's loops do.
@@ -103,8 +103,7 @@ int main()
     {
         Database database((folder / "prefetch.db").string(), &StderrLog::Instance());
         std::printf("prefetch.db with %d images in %d studies\n", kImages, kImages / kImagesPerStudy);
-        std::printf("  %-52s %8.2f ms\n", "schema check of a new file",
-                    Milliseconds([&] { CheckDB(database); }));
+        std::printf("  %-52s %8.2f ms\n", "schema check of a new file", Milliseconds([&] { CheckDB(database); }));
         std::printf("  %-52s %8.2f ms\n", "seeding (one transaction)", Milliseconds([&] { Seed(database, 10); }));
 
         RunScenario(database, "one image in ten still to fetch:");
@@ -122,8 +121,9 @@ int main()
         }
         std::printf("for comparison, one in ten to fetch and no indexes:\n");
         Report("load thread selection", [&] { return ReadAll(database, PendingImagesSql(), 12); });
-        Report("study view read",
-               [&] { return ReadAll(database, "select stuid,sdate,pid,pname,dt,progress,priority from tarn_studies", 7); });
+        Report("study view read", [&] {
+            return ReadAll(database, "select stuid,sdate,pid,pname,dt,progress,priority from tarn_studies", 7);
+        });
     }
     std::filesystem::remove_all(folder);
     return 0;

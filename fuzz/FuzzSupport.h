@@ -21,9 +21,9 @@ inline const std::string& TemporaryFolder(const char* name)
         return new std::string(pattern + "/");
     }();
     static const bool removedAtExit = std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(*folder, ec);
-    }) == 0;
+                                          std::error_code ec;
+                                          std::filesystem::remove_all(*folder, ec);
+                                      }) == 0;
     (void)removedAtExit;
     return *folder;
 }

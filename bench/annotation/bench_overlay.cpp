@@ -31,7 +31,8 @@ template <Shape S>
 class StandIn : public CTarnAnnotation {
 public:
     explicit StandIn(std::string type) : CTarnAnnotation(std::move(type)) {}
-    void Draw(CTarnImage& image, g::Canvas& canvas) override {
+    void Draw(CTarnImage& image, g::Canvas& canvas) override
+    {
         std::vector<POINT> p = GetPoints();
         if (p.size() < 2) {
             return;
@@ -72,7 +73,8 @@ struct Kind {
     AnnotationConstructors standIn;
 };
 
-std::string AnnotationXml(const std::vector<Kind>& kinds, int count) {
+std::string AnnotationXml(const std::vector<Kind>& kinds, int count)
+{
     std::string xml = "<annotations>";
     for (int i = 0; i < count; ++i) {
         const int x = 100 + (i * 97) % 1700, y = 100 + (i * 181) % 1700;
@@ -83,18 +85,21 @@ std::string AnnotationXml(const std::vector<Kind>& kinds, int count) {
     return xml + "</annotations>";
 }
 
-double Milliseconds(std::chrono::steady_clock::duration d) {
+double Milliseconds(std::chrono::steady_clock::duration d)
+{
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double Median(std::vector<double> values) {
+double Median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
 } // namespace
 
-int main() {
+int main()
+{
     RegisterPrivateDictionary();
     const std::vector<Kind> kinds = {
         {"TA_ANNO_LINE", ConstructorsOf<StandIn<Shape::Line>>(std::string("TA_ANNO_LINE"))},

@@ -11,11 +11,13 @@ namespace gfx = mervok::tarn::graphics;
 
 namespace {
 
-double Milliseconds(std::chrono::steady_clock::duration d) {
+double Milliseconds(std::chrono::steady_clock::duration d)
+{
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double DrawLines(gfx::SmoothingMode mode, int count) {
+double DrawLines(gfx::SmoothingMode mode, int count)
+{
     gfx::Bitmap surface(2048, 2048, gfx::PixelFormat::A8);
     gfx::CairoCanvas canvas(surface);
     canvas.SetSmoothingMode(mode);
@@ -30,7 +32,8 @@ double DrawLines(gfx::SmoothingMode mode, int count) {
     return Milliseconds(std::chrono::steady_clock::now() - start);
 }
 
-double DrawLabels(gfx::SmoothingMode mode, int count) {
+double DrawLabels(gfx::SmoothingMode mode, int count)
+{
     gfx::Bitmap surface(2048, 2048, gfx::PixelFormat::A8);
     gfx::CairoCanvas canvas(surface);
     canvas.SetSmoothingMode(mode);
@@ -55,7 +58,8 @@ double DrawLabels(gfx::SmoothingMode mode, int count) {
 
 } // namespace
 
-int main() {
+int main()
+{
     DrawLabels(gfx::SmoothingMode::None, 10); // loads the font files once
     std::printf("graphics: 2048x2048 A8 surface, pen width 2, labels 12 pt bold with shadow and measuring\n");
     for (auto [mode, name] : {std::pair{gfx::SmoothingMode::None, "anti-aliasing off"},

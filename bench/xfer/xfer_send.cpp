@@ -6,12 +6,12 @@
 #include "network/BlockingSocket.h"
 
 #include <boost/crc.hpp>
-#include <sys/socket.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -38,7 +38,7 @@ void Encipher(const CBlowfish& cipher, unsigned char* data, std::size_t length)
 {
     for (std::size_t at = 0; at < length; at += 8) {
         std::uint32_t words[2];
-        std::memcpy(words, data + at, 8);  // little-endian words on the wire (and on this machine)
+        std::memcpy(words, data + at, 8); // little-endian words on the wire (and on this machine)
         cipher.Encipher(words[0], words[1]);
         std::memcpy(data + at, words, 8);
     }

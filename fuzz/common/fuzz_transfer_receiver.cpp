@@ -45,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.key = "0123456789abcdefghijklmn";
     settings.decoderHelpers = 0;
     auto connection = std::make_shared<BytesConnection>(data, size);
-    rcvtarnxferV2_f(connection, "10.0.0.5", folder, settings, nullptr, [](const std::string& path, const std::string&) {
-        std::filesystem::remove(path);
-    });
+    rcvtarnxferV2_f(connection, "10.0.0.5", folder, settings, nullptr,
+                    [](const std::string& path, const std::string&) { std::filesystem::remove(path); });
     // Nothing may be written outside the folder: every name stays a plain one inside it.
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().parent_path().string() + "/" != folder || !entry.is_regular_file())

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::span<const std::uint8_t> stream(data + 1, size - 1);
     // Sizes the pixel data would check against the data set first; here they only bound the memory a run takes.
-    if (auto header = ReadJpegFrameHeader(stream); header && static_cast<std::int64_t>(header->width) * header->height > (1 << 22))
+    if (auto header = ReadJpegFrameHeader(stream);
+        header && static_cast<std::int64_t>(header->width) * header->height > (1 << 22))
         return 0;
     CPixelImage image;
     try {

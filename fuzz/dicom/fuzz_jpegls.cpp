@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     std::span<const std::uint8_t> stream(data + 1, size - 1);
-    if (auto header = ReadJpegFrameHeader(stream); header && static_cast<std::int64_t>(header->width) * header->height > (1 << 22))
+    if (auto header = ReadJpegFrameHeader(stream);
+        header && static_cast<std::int64_t>(header->width) * header->height > (1 << 22))
         return 0;
     CPixelImage image;
     try {

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pixels.info.bitsAllocated = (data[5] & 1) ? 16 : ((data[5] & 2) ? 8 : data[5]);
     pixels.info.bitsStored = data[6] % 17;
     pixels.info.samplesPerPixel = (data[7] & 3) == 3 ? 3 : (data[7] & 3);
-    static const char* const kPhotometric[] = {"MONOCHROME2", "RGB", "YBR_FULL", "YBR_FULL_422", "PALETTE COLOR", "MONOCHROME1"};
+    static const char* const kPhotometric[] = {"MONOCHROME2",  "RGB",           "YBR_FULL",
+                                               "YBR_FULL_422", "PALETTE COLOR", "MONOCHROME1"};
     pixels.info.photometric = kPhotometric[(data[7] >> 2) % 6];
     pixels.info.planar = pixels.info.planarConfiguration = (data[7] & 0x40) != 0;
     pixels.info.isSigned = (data[7] & 0x80) != 0;

@@ -8,7 +8,8 @@
 
 namespace mervok::tarn::annotation {
 
-std::vector<AnnotationRegistrationTable> AnnotationKindTables() {
+std::vector<AnnotationRegistrationTable> AnnotationKindTables()
+{
     return {
         ShapeKinds(),
         MeasureKinds(),

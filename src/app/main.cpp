@@ -2,9 +2,9 @@
 #include "annotation/framework/OverlayBuilder.h"
 #include "burn/BurnThread.h"
 #include "common/Log.h"
+#include "service/ProcessState.h"
 #include "service/app/PrefetchListener.h"
 #include "service/pipe/PipeSocket.h"
-#include "service/ProcessState.h"
 #include "ui/shell/QtServiceShell.h"
 
 #include <QApplication>

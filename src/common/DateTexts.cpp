@@ -135,6 +135,12 @@ std::string DateTimeToText(const boost::posix_time::ptime& time)
     return boost::posix_time::to_simple_string(time);
 }
 
-std::string IntToString(int value) { return std::to_string(value); }
+std::string IntToString(int value)
+{
+    return std::to_string(value);
+}
 
-std::string BoolToString(bool value) { return value ? "1" : "0"; }
+std::string BoolToString(bool value)
+{
+    return value ? "1" : "0";
+}

@@ -11,8 +11,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -52,7 +52,7 @@ bool RenameAside(const std::string& from, const std::string& base, const std::st
         if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
             return true;
         if (errno != EEXIST)
-            return false;  // a failed rename is ignored: the same file is written on and tried again later
+            return false; // a failed rename is ignored: the same file is written on and tried again later
     }
     return false;
 }
@@ -61,7 +61,7 @@ bool RenameAside(const std::string& from, const std::string& base, const std::st
 std::optional<std::pair<std::string, long>> RotatedOrder(const std::string& name, const std::string& prefix)
 {
     static const std::string ending = ".log";
-    constexpr std::size_t kStampLength = 15;  // YYYYMMDDTHHMMSS
+    constexpr std::size_t kStampLength = 15; // YYYYMMDDTHHMMSS
     if (name.size() < prefix.size() + kStampLength + ending.size() || name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
         return std::nullopt;
@@ -160,7 +160,7 @@ void CTarnLogFile::RotateIfNeeded()
         if (::stat(m_currentFileName.c_str(), &st) == 0)
             rotate = static_cast<std::uint64_t>(st.st_size) >= kSizeLimit;
         else
-            m_file.reset();  // deleted or moved by someone else: open a fresh file below
+            m_file.reset(); // deleted or moved by someone else: open a fresh file below
     }
     if (!rotate && m_file)
         return;
@@ -169,8 +169,8 @@ void CTarnLogFile::RotateIfNeeded()
         try {
             LocalTime now = Now();
             char stamp[32];
-            std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02d", now.tm.tm_year + 1900,
-                          now.tm.tm_mon + 1, now.tm.tm_mday, now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec);
+            std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02d", now.tm.tm_year + 1900, now.tm.tm_mon + 1,
+                          now.tm.tm_mday, now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec);
             if (RenameAside(m_currentFileName, m_baseName, stamp))
                 RemoveOldRotatedFiles(m_baseName);
         } catch (const std::exception& e) {
@@ -213,9 +213,9 @@ std::string LogLinePrefix()
 {
     LocalTime now = Now();
     char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "[%08x @ %02d-%02d-%d %02d:%02d:%02d.%03u]: ",
-                  static_cast<unsigned>(gettid()), now.tm.tm_mday, now.tm.tm_mon + 1, now.tm.tm_year + 1900,
-                  now.tm.tm_hour, now.tm.tm_min, now.tm.tm_sec, now.milliseconds);
+    std::snprintf(prefix, sizeof prefix, "[%08x @ %02d-%02d-%d %02d:%02d:%02d.%03u]: ", static_cast<unsigned>(gettid()),
+                  now.tm.tm_mday, now.tm.tm_mon + 1, now.tm.tm_year + 1900, now.tm.tm_hour, now.tm.tm_min,
+                  now.tm.tm_sec, now.milliseconds);
     return prefix;
 }
 

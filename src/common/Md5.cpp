@@ -23,7 +23,10 @@ const std::array<std::uint32_t, 64>& SineTable()
 
 constexpr int kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-inline std::uint32_t RotateLeft(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+inline std::uint32_t RotateLeft(std::uint32_t x, int n)
+{
+    return (x << n) | (x >> (32 - n));
+}
 
 } // namespace
 
@@ -48,10 +51,22 @@ void MD5::transform(const std::uint8_t block[64])
         int g;
         const int round = i / 16;
         switch (round) {
-        case 0: f = (b & c) | (~b & d); g = i; break;
-        case 1: f = (d & b) | (~d & c); g = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            g = i;
+            break;
+        case 1:
+            f = (d & b) | (~d & c);
+            g = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            g = (3 * i + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            g = (7 * i) % 16;
+            break;
         }
         const std::uint32_t next = b + RotateLeft(a + f + k[static_cast<std::size_t>(i)] + x[g], kShifts[round][i % 4]);
         a = d;
@@ -73,7 +88,8 @@ void MD5::update(const void* bytes, std::size_t count)
     }
     const auto* input = static_cast<const std::uint8_t*>(bytes);
     std::size_t index = (m_count[0] >> 3) & 0x3F;
-    const std::uint64_t bits = (static_cast<std::uint64_t>(m_count[1]) << 32 | m_count[0]) + (static_cast<std::uint64_t>(count) << 3);
+    const std::uint64_t bits =
+        (static_cast<std::uint64_t>(m_count[1]) << 32 | m_count[0]) + (static_cast<std::uint64_t>(count) << 3);
     m_count[0] = static_cast<std::uint32_t>(bits);
     m_count[1] = static_cast<std::uint32_t>(bits >> 32);
     std::size_t i = 0;
@@ -104,7 +120,8 @@ void MD5::finalize()
     update(length, 8);
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            m_digest[static_cast<std::size_t>(4 * i + j)] = static_cast<std::uint8_t>(m_state[static_cast<std::size_t>(i)] >> (8 * j));
+            m_digest[static_cast<std::size_t>(4 * i + j)] =
+                static_cast<std::uint8_t>(m_state[static_cast<std::size_t>(i)] >> (8 * j));
     m_buffer.fill(0);
     m_finalized = true;
 }

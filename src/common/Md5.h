@@ -24,7 +24,7 @@ private:
     void transform(const std::uint8_t block[64]);
 
     std::array<std::uint32_t, 4> m_state{};
-    std::array<std::uint32_t, 2> m_count{};  // bits processed, low word first
+    std::array<std::uint32_t, 2> m_count{}; // bits processed, low word first
     std::array<std::uint8_t, 64> m_buffer{};
     std::array<std::uint8_t, 16> m_digest{};
     bool m_finalized = false;

@@ -13,7 +13,8 @@ constexpr char32_t kHighControls[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendUtf8(std::string& out, char32_t c) {
+void AppendUtf8(std::string& out, char32_t c)
+{
     if (c < 0x80) {
         out.push_back(char(c));
     } else if (c < 0x800) {
@@ -28,7 +29,8 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 } // namespace
 
-bool IsValidUtf8(std::string_view text) {
+bool IsValidUtf8(std::string_view text)
+{
     std::size_t i = 0;
     while (i < text.size()) {
         const auto b = static_cast<std::uint8_t>(text[i]);
@@ -66,7 +68,8 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string Windows1252ToUtf8(std::string_view text) {
+std::string Windows1252ToUtf8(std::string_view text)
+{
     std::string out;
     out.reserve(text.size() * 2);
     for (char ch : text) {
@@ -76,7 +79,8 @@ std::string Windows1252ToUtf8(std::string_view text) {
     return out;
 }
 
-std::string TextAsUtf8(std::string_view text, const char* where) {
+std::string TextAsUtf8(std::string_view text, const char* where)
+{
     if (IsValidUtf8(text)) {
         return std::string(text);
     }

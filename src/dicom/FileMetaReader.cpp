@@ -17,7 +17,8 @@ namespace {
 
 bool HasLongHeader(std::string_view vr)
 {
-    static constexpr std::string_view kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"};
+    static constexpr std::string_view kLong[] = {"OB", "OD", "OF", "OL", "OV", "OW", "SQ",
+                                                 "SV", "UC", "UN", "UR", "UT", "UV"};
     return std::find(std::begin(kLong), std::end(kLong), vr) != std::end(kLong);
 }
 
@@ -38,7 +39,8 @@ bool EndsWithTwoSequenceDelimiters(const std::uint8_t* buffer, std::size_t start
         return false;
     const std::uint8_t* last = buffer + end - 8;
     const std::uint8_t* before = buffer + end - 16;
-    return std::memcmp(last, kDelimiter, 4) == 0 && ReadLittleEndian32(last + 4) == 0 && std::memcmp(before, kDelimiter, 4) == 0;
+    return std::memcmp(last, kDelimiter, 4) == 0 && ReadLittleEndian32(last + 4) == 0 &&
+           std::memcmp(before, kDelimiter, 4) == 0;
 }
 
 } // namespace
@@ -60,7 +62,8 @@ bool ReadFileMetaInfo(const std::uint8_t* buffer, std::size_t length, CElementLi
             if (walked + 8 <= length) {
                 std::size_t header = HeaderLength(element);
                 if (walked + header <= length)
-                    next = walked + header + (header == 12 ? ReadLittleEndian32(element + 8) : ReadLittleEndian16(element + 6));
+                    next = walked + header +
+                           (header == 12 ? ReadLittleEndian32(element + 8) : ReadLittleEndian16(element + 6));
             }
             if (next == 0 || next > length) {
                 LogMessage("WARNING: DirReadFileMetaInfo Element Length Exceeds buffer length");

@@ -11,10 +11,10 @@ namespace {
 
 struct TagEntry {
     std::uint16_t group;
-    std::uint16_t element;  // 0xFFxx: element xx of any private block; 0x00FF: any creator element
+    std::uint16_t element; // 0xFFxx: element xx of any private block; 0x00FF: any creator element
     const char* vr;
     int vmMin;
-    int vmMax;              // -1: 1-n
+    int vmMax; // -1: 1-n
     const char* name;
 };
 

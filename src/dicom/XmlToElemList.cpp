@@ -4,8 +4,8 @@
 #include "common/TarnException.h"
 #include "dicom/toolkit/DicomTag.h"
 
-#include <boost/format.hpp>
 #include <algorithm>
+#include <boost/format.hpp>
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -34,11 +34,11 @@ bool MayOverride(DicomTag tag)
     if (tag.group == 0x0000 || tag.group == 0x0002 || tag.group == 0xFFFE || tag.group == 0xFFFC)
         return false;
     if (tag.element == 0x0000)
-        return false;  // group lengths
+        return false; // group lengths
     if (tag == tags::PixelData)
         return false;
     if (tag.IsPrivate() && tag.element >= 0x0010 && tag.element <= 0x00FF)
-        return false;  // private creators
+        return false; // private creators
     return true;
 }
 
@@ -107,7 +107,7 @@ std::string ValuesOf(const xmlcc::Element& child)
         std::string joined;
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (i > 0 && values[i].first == values[i - 1].first)
-                continue;  // a repeated attribute: the first one counts, as a lookup by name finds it
+                continue; // a repeated attribute: the first one counts, as a lookup by name finds it
             if (i > 0)
                 joined += '\\';
             joined += values[i].second;
@@ -134,14 +134,15 @@ bool XmlToElemList(CElementList& list, const xmlcc::ElementPtr& parent)
                     return false;
                 if (*tag == 0)
                     continue;
-                const DicomTag dicomTag{static_cast<std::uint16_t>(*tag >> 16), static_cast<std::uint16_t>(*tag & 0xFFFF)};
+                const DicomTag dicomTag{static_cast<std::uint16_t>(*tag >> 16),
+                                        static_cast<std::uint16_t>(*tag & 0xFFFF)};
                 const std::string values = ValuesOf(*child);
                 try {
                     list.PutText(dicomTag, values);
                 } catch (const tarnexception_t& e) {
                     // A value the element's VR refuses leaves the element the image had.
-                    LogMessage("WARNING: XML element <%s> value [%s] refused for %s, element kept: %s\n",
-                               name.c_str(), values.c_str(), dicomTag.ToString().c_str(), e.what());
+                    LogMessage("WARNING: XML element <%s> value [%s] refused for %s, element kept: %s\n", name.c_str(),
+                               values.c_str(), dicomTag.ToString().c_str(), e.what());
                 }
             } else if (name == "seq") {
                 auto tag = TagOf(list, *child, false);
@@ -149,7 +150,8 @@ bool XmlToElemList(CElementList& list, const xmlcc::ElementPtr& parent)
                     return false;
                 if (*tag == 0)
                     continue;
-                const DicomTag sequence{static_cast<std::uint16_t>(*tag >> 16), static_cast<std::uint16_t>(*tag & 0xFFFF)};
+                const DicomTag sequence{static_cast<std::uint16_t>(*tag >> 16),
+                                        static_cast<std::uint16_t>(*tag & 0xFFFF)};
                 list.PutEmptySequence(sequence);
                 for (const auto& item : child->GetChildren("item")) {
                     CElementList itemList = list.AppendItem(sequence);

@@ -13,7 +13,8 @@ namespace mervok::tarn::graphics {
 
 namespace {
 
-cairo_format_t CairoFormat(PixelFormat f) {
+cairo_format_t CairoFormat(PixelFormat f)
+{
     switch (f) {
     case PixelFormat::Rgb24:
         return CAIRO_FORMAT_RGB24;
@@ -27,7 +28,8 @@ cairo_format_t CairoFormat(PixelFormat f) {
     return CAIRO_FORMAT_INVALID;
 }
 
-Color FromPremultiplied(std::uint32_t w) {
+Color FromPremultiplied(std::uint32_t w)
+{
     const std::uint32_t a = w >> 24;
     if (a == 0) {
         return Colors::Transparent;
@@ -36,14 +38,16 @@ Color FromPremultiplied(std::uint32_t w) {
     return Color(std::uint8_t(a), un((w >> 16) & 0xFF), un((w >> 8) & 0xFF), un(w & 0xFF));
 }
 
-int ColourDistance(Color a, Color b) {
+int ColourDistance(Color a, Color b)
+{
     return std::abs(int(a.A()) - b.A()) + std::abs(int(a.R()) - b.R()) + std::abs(int(a.G()) - b.G()) +
            std::abs(int(a.B()) - b.B());
 }
 
 } // namespace
 
-std::uint32_t PremultipliedWord(Color c) {
+std::uint32_t PremultipliedWord(Color c)
+{
     const std::uint32_t a = c.A();
     auto pm = [a](std::uint32_t v) { return (v * a + 127) / 255; };
     return (a << 24) | (pm(c.R()) << 16) | (pm(c.G()) << 8) | pm(c.B());
@@ -51,15 +55,29 @@ std::uint32_t PremultipliedWord(Color c) {
 
 LockedPixels::LockedPixels(std::shared_ptr<void> owner, std::uint8_t* data, int stride, int w, int h, PixelFormat f,
                            bool write)
-    : m_owner(std::move(owner)), m_data(data), m_stride(stride), m_width(w), m_height(h), m_format(f), m_write(write) {}
+    : m_owner(std::move(owner)),
+      m_data(data),
+      m_stride(stride),
+      m_width(w),
+      m_height(h),
+      m_format(f),
+      m_write(write)
+{}
 
 LockedPixels::LockedPixels(LockedPixels&& o) noexcept
-    : m_owner(std::move(o.m_owner)), m_data(o.m_data), m_stride(o.m_stride), m_width(o.m_width), m_height(o.m_height),
-      m_format(o.m_format), m_write(o.m_write) {
+    : m_owner(std::move(o.m_owner)),
+      m_data(o.m_data),
+      m_stride(o.m_stride),
+      m_width(o.m_width),
+      m_height(o.m_height),
+      m_format(o.m_format),
+      m_write(o.m_write)
+{
     o.m_write = false;
 }
 
-LockedPixels::~LockedPixels() {
+LockedPixels::~LockedPixels()
+{
     if (m_write && m_owner) {
         auto impl = std::static_pointer_cast<Bitmap::Impl>(m_owner);
         if (impl->surface) {
@@ -68,7 +86,8 @@ LockedPixels::~LockedPixels() {
     }
 }
 
-Bitmap::Bitmap(int width, int height, PixelFormat format) : m_impl(std::make_shared<Impl>()) {
+Bitmap::Bitmap(int width, int height, PixelFormat format) : m_impl(std::make_shared<Impl>())
+{
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767) {
         TARN_THROW(boost::format("bitmap size %dx%d is not usable") % width % height);
     }
@@ -86,13 +105,15 @@ Bitmap::Bitmap(int width, int height, PixelFormat format) : m_impl(std::make_sha
     }
 }
 
-Bitmap Bitmap::CreateTwoColor(int width, int height, std::array<Color, 2> palette) {
+Bitmap Bitmap::CreateTwoColor(int width, int height, std::array<Color, 2> palette)
+{
     Bitmap b(width, height, PixelFormat::TwoColor);
     b.m_impl->palette = palette;
     return b;
 }
 
-Bitmap Bitmap::FromPngFile(const std::string& path) {
+Bitmap Bitmap::FromPngFile(const std::string& path)
+{
     SurfacePtr png(cairo_image_surface_create_from_png(path.c_str()));
     if (cairo_surface_status(png.get()) != CAIRO_STATUS_SUCCESS) {
         TARN_THROW("cannot read PNG file " + path + ": " + cairo_status_to_string(cairo_surface_status(png.get())));
@@ -109,11 +130,21 @@ Bitmap Bitmap::FromPngFile(const std::string& path) {
     return b;
 }
 
-int Bitmap::Width() const { return m_impl->width; }
-int Bitmap::Height() const { return m_impl->height; }
-PixelFormat Bitmap::Format() const { return m_impl->format; }
+int Bitmap::Width() const
+{
+    return m_impl->width;
+}
+int Bitmap::Height() const
+{
+    return m_impl->height;
+}
+PixelFormat Bitmap::Format() const
+{
+    return m_impl->format;
+}
 
-Bitmap Bitmap::Clone() const {
+Bitmap Bitmap::Clone() const
+{
     Bitmap copy(m_impl->width, m_impl->height, m_impl->format);
     copy.m_impl->palette = m_impl->palette;
     if (m_impl->format == PixelFormat::TwoColor) {
@@ -129,7 +160,8 @@ Bitmap Bitmap::Clone() const {
     return copy;
 }
 
-LockedPixels Bitmap::Lock(LockMode mode) const {
+LockedPixels Bitmap::Lock(LockMode mode) const
+{
     const bool write = mode != LockMode::Read;
     if (m_impl->format == PixelFormat::TwoColor) {
         return LockedPixels(m_impl, m_impl->indices.data(), m_impl->width, m_impl->width, m_impl->height,
@@ -141,7 +173,8 @@ LockedPixels Bitmap::Lock(LockMode mode) const {
                         m_impl->format, write);
 }
 
-Color Bitmap::GetPixel(int x, int y) const {
+Color Bitmap::GetPixel(int x, int y) const
+{
     if (x < 0 || y < 0 || x >= m_impl->width || y >= m_impl->height) {
         return Colors::Transparent;
     }
@@ -159,7 +192,8 @@ Color Bitmap::GetPixel(int x, int y) const {
     return FromPremultiplied(w);
 }
 
-void Bitmap::SetPixel(int x, int y, Color c) {
+void Bitmap::SetPixel(int x, int y, Color c)
+{
     if (x < 0 || y < 0 || x >= m_impl->width || y >= m_impl->height) {
         return;
     }
@@ -178,7 +212,8 @@ void Bitmap::SetPixel(int x, int y, Color c) {
     }
 }
 
-void Bitmap::Clear(Color c) {
+void Bitmap::Clear(Color c)
+{
     if (m_impl->format == PixelFormat::TwoColor) {
         const int index = ColourDistance(c, m_impl->palette[1]) < ColourDistance(c, m_impl->palette[0]) ? 1 : 0;
         std::fill(m_impl->indices.begin(), m_impl->indices.end(), std::uint8_t(index));
@@ -197,24 +232,33 @@ void Bitmap::Clear(Color c) {
     }
 }
 
-std::array<Color, 2> Bitmap::GetPalette() const { return m_impl->palette; }
-void Bitmap::SetPalette(std::array<Color, 2> palette) { m_impl->palette = palette; }
+std::array<Color, 2> Bitmap::GetPalette() const
+{
+    return m_impl->palette;
+}
+void Bitmap::SetPalette(std::array<Color, 2> palette)
+{
+    m_impl->palette = palette;
+}
 
-int Bitmap::GetIndex(int x, int y) const {
+int Bitmap::GetIndex(int x, int y) const
+{
     if (m_impl->format != PixelFormat::TwoColor || x < 0 || y < 0 || x >= m_impl->width || y >= m_impl->height) {
         return 0;
     }
     return m_impl->indices[size_t(y) * size_t(m_impl->width) + size_t(x)] & 1;
 }
 
-void Bitmap::SetIndex(int x, int y, int index) {
+void Bitmap::SetIndex(int x, int y, int index)
+{
     if (m_impl->format != PixelFormat::TwoColor || x < 0 || y < 0 || x >= m_impl->width || y >= m_impl->height) {
         return;
     }
     m_impl->indices[size_t(y) * size_t(m_impl->width) + size_t(x)] = std::uint8_t(index & 1);
 }
 
-void Bitmap::SavePng(const std::string& path) const {
+void Bitmap::SavePng(const std::string& path) const
+{
     SurfacePtr source = SourceSurfaceOf(*this);
     const cairo_status_t st = cairo_surface_write_to_png(source.get(), path.c_str());
     if (st != CAIRO_STATUS_SUCCESS) {
@@ -222,7 +266,8 @@ void Bitmap::SavePng(const std::string& path) const {
     }
 }
 
-SurfacePtr SourceSurfaceOf(const Bitmap& bitmap) {
+SurfacePtr SourceSurfaceOf(const Bitmap& bitmap)
+{
     const auto& impl = *bitmap.GetImpl();
     if (impl.format != PixelFormat::TwoColor) {
         cairo_surface_flush(impl.surface.get());

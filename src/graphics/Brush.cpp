@@ -7,12 +7,13 @@ namespace {
 // The percentage hatches are ordered dithers: a pixel takes the fore colour when its threshold in this
 // 8x8 ordered-dither table is below the share, so p percent gives round(p * 64 / 100) evenly spread pixels.
 constexpr int kDither[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+    {0, 32, 8, 40, 2, 34, 10, 42},    {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
+    {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},    {51, 19, 59, 27, 49, 17, 57, 25},
     {15, 47, 7, 39, 13, 45, 5, 37},   {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
-HatchPattern Dithered(int percent) {
+HatchPattern Dithered(int percent)
+{
     const int count = (percent * 64 + 50) / 100;
     HatchPattern rows{};
     for (int y = 0; y < 8; ++y) {
@@ -27,7 +28,8 @@ HatchPattern Dithered(int percent) {
 
 } // namespace
 
-HatchPattern HatchPatternOf(HatchStyle style) {
+HatchPattern HatchPatternOf(HatchStyle style)
+{
     switch (style) {
     case HatchStyle::Horizontal:
         return {0xFF, 0, 0, 0, 0, 0, 0, 0};
@@ -69,14 +71,16 @@ HatchPattern HatchPatternOf(HatchStyle style) {
     return {};
 }
 
-Brush Brush::Solid(Color color) {
+Brush Brush::Solid(Color color)
+{
     Brush b;
     b.m_kind = Kind::Solid;
     b.m_fore = color;
     return b;
 }
 
-Brush Brush::Hatch(HatchStyle style, Color fore, Color back) {
+Brush Brush::Hatch(HatchStyle style, Color fore, Color back)
+{
     Brush b;
     b.m_kind = Kind::Hatch;
     b.m_hatch = style;

@@ -33,16 +33,21 @@ struct PatternDeleter {
 };
 using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
-cairo_matrix_t ToCairo(const Matrix& m) {
+cairo_matrix_t ToCairo(const Matrix& m)
+{
     cairo_matrix_t c;
     cairo_matrix_init(&c, m.m11, m.m12, m.m21, m.m22, m.dx, m.dy);
     return c;
 }
 
 // World to device: the world transform, then half a pixel so integer coordinates hit pixel centres.
-Matrix DeviceMatrix(const Matrix& world) { return Matrix::Product(world, Matrix::Translation(0.5, 0.5)); }
+Matrix DeviceMatrix(const Matrix& world)
+{
+    return Matrix::Product(world, Matrix::Translation(0.5, 0.5));
+}
 
-void AppendPath(cairo_t* cr, const Path& path) {
+void AppendPath(cairo_t* cr, const Path& path)
+{
     for (const PathCommand& c : path.Commands()) {
         switch (c.kind) {
         case PathCommand::Kind::MoveTo:
@@ -61,13 +66,15 @@ void AppendPath(cairo_t* cr, const Path& path) {
     }
 }
 
-bool HasCurves(const Path& path) {
+bool HasCurves(const Path& path)
+{
     return std::any_of(path.Commands().begin(), path.Commands().end(),
                        [](const PathCommand& c) { return c.kind == PathCommand::Kind::CurveTo; });
 }
 
 // Largest absolute device coordinate of the path's points (control points included).
-double DeviceReach(const Path& path, const Matrix& device, double width, double height) {
+double DeviceReach(const Path& path, const Matrix& device, double width, double height)
+{
     double reach = 0.0;
     auto take = [&](PointF p) {
         const PointF d = device.TransformPoint(p);
@@ -88,7 +95,8 @@ struct Figure {
     bool closed = false;
 };
 
-std::vector<Figure> LineFigures(const Path& path) {
+std::vector<Figure> LineFigures(const Path& path)
+{
     std::vector<Figure> figures;
     for (const PathCommand& c : path.Commands()) {
         if (c.kind == PathCommand::Kind::MoveTo || figures.empty()) {
@@ -104,7 +112,8 @@ std::vector<Figure> LineFigures(const Path& path) {
 }
 
 // Liang-Barsky: the parameter range of a->b inside the box, or false.
-bool ClipSegment(PointF a, PointF b, double l, double t, double r, double btm, double& t0, double& t1) {
+bool ClipSegment(PointF a, PointF b, double l, double t, double r, double btm, double& t0, double& t1)
+{
     t0 = 0.0;
     t1 = 1.0;
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -112,7 +121,8 @@ bool ClipSegment(PointF a, PointF b, double l, double t, double r, double btm, d
     const double q[4] = {a.x - l, r - a.x, a.y - t, btm - a.y};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
-            if (q[i] < 0.0) return false;
+            if (q[i] < 0.0)
+                return false;
             continue;
         }
         const double u = q[i] / p[i];
@@ -121,20 +131,26 @@ bool ClipSegment(PointF a, PointF b, double l, double t, double r, double btm, d
         } else {
             t1 = std::min(t1, u);
         }
-        if (t0 > t1) return false;
+        if (t0 > t1)
+            return false;
     }
     return true;
 }
 
 // Sutherland-Hodgman against one edge of the box; keeps winding numbers inside the box.
-std::vector<PointF> ClipPolygonEdge(const std::vector<PointF>& in, int edge, double value) {
+std::vector<PointF> ClipPolygonEdge(const std::vector<PointF>& in, int edge, double value)
+{
     std::vector<PointF> out;
     auto inside = [&](PointF p) {
         switch (edge) {
-        case 0: return p.x >= value;
-        case 1: return p.x <= value;
-        case 2: return p.y >= value;
-        default: return p.y <= value;
+        case 0:
+            return p.x >= value;
+        case 1:
+            return p.x <= value;
+        case 2:
+            return p.y >= value;
+        default:
+            return p.y <= value;
         }
     };
     auto cross = [&](PointF a, PointF b) {
@@ -144,7 +160,8 @@ std::vector<PointF> ClipPolygonEdge(const std::vector<PointF>& in, int edge, dou
     for (size_t i = 0; i < in.size(); ++i) {
         const PointF cur = in[i], prev = in[(i + in.size() - 1) % in.size()];
         if (inside(cur)) {
-            if (!inside(prev)) out.push_back(cross(prev, cur));
+            if (!inside(prev))
+                out.push_back(cross(prev, cur));
             out.push_back(cur);
         } else if (inside(prev)) {
             out.push_back(cross(prev, cur));
@@ -153,16 +170,18 @@ std::vector<PointF> ClipPolygonEdge(const std::vector<PointF>& in, int edge, dou
     return out;
 }
 
-double Positive(double v, double period) {
+double Positive(double v, double period)
+{
     double r = std::fmod(v, period);
     return r < 0 ? r + period : r;
 }
 
-
 // Half a device pixel along a world direction, in world units.
-PointF HalfPixelAlong(PointF direction, const Matrix& device) {
+PointF HalfPixelAlong(PointF direction, const Matrix& device)
+{
     const double len = std::hypot(direction.x, direction.y);
-    if (len == 0.0) return {0.0, 0.0};
+    if (len == 0.0)
+        return {0.0, 0.0};
     const PointF unit = direction * (1.0 / len);
     const PointF dv = device.TransformVector(unit);
     const double dlen = std::hypot(dv.x, dv.y);
@@ -171,7 +190,8 @@ PointF HalfPixelAlong(PointF direction, const Matrix& device) {
 
 // The path with every open figure lengthened by half a device pixel at both ends along its end tangents;
 // shift receives the first figure's lengthening (the dash pattern then starts that much earlier).
-Path ExtendOpenFigures(const Path& path, const Matrix& device, double& shift) {
+Path ExtendOpenFigures(const Path& path, const Matrix& device, double& shift)
+{
     const auto& cmds = path.Commands();
     Path out(path.GetFillMode());
     shift = 0.0;
@@ -179,7 +199,8 @@ Path ExtendOpenFigures(const Path& path, const Matrix& device, double& shift) {
     size_t i = 0;
     while (i < cmds.size()) {
         size_t end = i + 1;
-        while (end < cmds.size() && cmds[end].kind != PathCommand::Kind::MoveTo) ++end;
+        while (end < cmds.size() && cmds[end].kind != PathCommand::Kind::MoveTo)
+            ++end;
         const bool closed = cmds[end - 1].kind == PathCommand::Kind::Close;
         const PointF start = cmds[i].p1;
         auto endOf = [&](size_t k) { return cmds[k].kind == PathCommand::Kind::CurveTo ? cmds[k].p3 : cmds[k].p1; };
@@ -201,14 +222,18 @@ Path ExtendOpenFigures(const Path& path, const Matrix& device, double& shift) {
         }
         const PathCommand& c1 = cmds[i + 1];
         PointF startDir = c1.p1 - start;
-        if (c1.kind == PathCommand::Kind::CurveTo && startDir == PointF{0, 0}) startDir = c1.p2 - start;
-        if (startDir == PointF{0, 0}) startDir = endOf(i + 1) - start;
+        if (c1.kind == PathCommand::Kind::CurveTo && startDir == PointF{0, 0})
+            startDir = c1.p2 - start;
+        if (startDir == PointF{0, 0})
+            startDir = endOf(i + 1) - start;
         const PathCommand& cl = cmds[end - 1];
         const PointF last = endOf(end - 1);
         const PointF before = end - 1 > i + 1 ? endOf(end - 2) : start;
         PointF endDir = (cl.kind == PathCommand::Kind::CurveTo) ? last - cl.p2 : last - before;
-        if (cl.kind == PathCommand::Kind::CurveTo && endDir == PointF{0, 0}) endDir = last - cl.p1;
-        if (endDir == PointF{0, 0}) endDir = last - before;
+        if (cl.kind == PathCommand::Kind::CurveTo && endDir == PointF{0, 0})
+            endDir = last - cl.p1;
+        if (endDir == PointF{0, 0})
+            endDir = last - before;
         const PointF s = HalfPixelAlong(startDir, device);
         const PointF e = HalfPixelAlong(endDir, device);
         if (first) {
@@ -245,7 +270,8 @@ struct CairoCanvas::Impl {
 
     explicit Impl(const Bitmap& b) : target(b) {}
 
-    void CreateContext() {
+    void CreateContext()
+    {
         cr.reset(cairo_create(surface.get()));
         // Curves are flattened to a fiftieth of a pixel, so aliased outlines stay within half a pixel.
         cairo_set_tolerance(cr.get(), 0.02);
@@ -254,7 +280,8 @@ struct CairoCanvas::Impl {
     }
 
     // Never leaves the canvas with a context in error: a broken context is replaced and the state reapplied.
-    void Check(const char* what) {
+    void Check(const char* what)
+    {
         const cairo_status_t st = cairo_status(cr.get());
         if (st != CAIRO_STATUS_SUCCESS) {
             LogMessage("WARNING: drawing: %s failed in the drawing library (%s); drawing goes on\n", what,
@@ -263,7 +290,8 @@ struct CairoCanvas::Impl {
         }
     }
 
-    void Apply(const CanvasState& state) {
+    void Apply(const CanvasState& state)
+    {
         cairo_t* c = cr.get();
         if (clipDirty) {
             cairo_reset_clip(c);
@@ -293,7 +321,8 @@ struct CairoCanvas::Impl {
     }
 
     // Sets the brush as source; a hatch is anchored at the surface's pixel (0, 0) whatever the transform.
-    void SetSource(const Brush& brush) {
+    void SetSource(const Brush& brush)
+    {
         cairo_t* c = cr.get();
         const Color fore = brush.GetColor();
         if (brush.GetKind() == Brush::Kind::Solid) {
@@ -323,7 +352,8 @@ struct CairoCanvas::Impl {
         cairo_set_matrix(c, &saved);
     }
 
-    void SetPen(const Pen& pen, double worldWidth, double dashShift) {
+    void SetPen(const Pen& pen, double worldWidth, double dashShift)
+    {
         cairo_t* c = cr.get();
         const Color col = pen.GetColor();
         cairo_set_source_rgba(c, col.R() / 255.0, col.G() / 255.0, col.B() / 255.0, col.A() / 255.0);
@@ -356,14 +386,16 @@ struct CairoCanvas::Impl {
             cairo_set_dash(c, nullptr, 0, 0.0);
         } else {
             double total = 0.0;
-            for (double d : dashes) total += d;
+            for (double d : dashes)
+                total += d;
             const double offset = pen.GetDashOffset() * std::max(pen.GetWidth(), 1.0) + dashShift;
             cairo_set_dash(c, dashes.data(), int(dashes.size()), Positive(offset, total));
         }
     }
 };
 
-CairoCanvas::CairoCanvas(const Bitmap& target) : m_impl(std::make_unique<Impl>(target)) {
+CairoCanvas::CairoCanvas(const Bitmap& target) : m_impl(std::make_unique<Impl>(target))
+{
     if (target.Format() == PixelFormat::TwoColor) {
         TARN_THROW("a two-colour bitmap cannot be drawn on");
     }
@@ -373,20 +405,26 @@ CairoCanvas::CairoCanvas(const Bitmap& target) : m_impl(std::make_unique<Impl>(t
     m_impl->CreateContext();
 }
 
-CairoCanvas::~CairoCanvas() {
+CairoCanvas::~CairoCanvas()
+{
     if (m_impl && m_impl->surface) {
         cairo_surface_flush(m_impl->surface.get());
     }
 }
 
-const Bitmap& CairoCanvas::Target() const { return m_impl->target; }
+const Bitmap& CairoCanvas::Target() const
+{
+    return m_impl->target;
+}
 
-void CairoCanvas::OnStateChanged() {
+void CairoCanvas::OnStateChanged()
+{
     m_impl->stateDirty = true;
     m_impl->clipDirty = true;
 }
 
-Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& path) {
+Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& path)
+{
     Impl& im = *m_impl;
     const Matrix device = DeviceMatrix(State().transform);
     const double scale = std::sqrt(std::fabs(device.Determinant()));
@@ -421,7 +459,8 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
     if (thin) {
         for (size_t f = 0; f < figures.size(); ++f) {
             Figure& fig = figures[f];
-            if (fig.closed || fig.points.size() < 2) continue;
+            if (fig.closed || fig.points.size() < 2)
+                continue;
             const PointF s = HalfPixelAlong(fig.points[0] - fig.points[1], device);
             const size_t n = fig.points.size();
             const PointF e = HalfPixelAlong(fig.points[n - 1] - fig.points[n - 2], device);
@@ -437,20 +476,26 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
         bool sameShift = std::all_of(dashShift.begin(), dashShift.end(), [&](double v) { return v == dashShift[0]; });
         if (sameShift) {
             for (const Figure& fig : figures) {
-                if (fig.points.empty()) continue;
+                if (fig.points.empty())
+                    continue;
                 cairo_move_to(c, fig.points[0].x, fig.points[0].y);
-                for (size_t i = 1; i < fig.points.size(); ++i) cairo_line_to(c, fig.points[i].x, fig.points[i].y);
-                if (fig.closed) cairo_close_path(c);
+                for (size_t i = 1; i < fig.points.size(); ++i)
+                    cairo_line_to(c, fig.points[i].x, fig.points[i].y);
+                if (fig.closed)
+                    cairo_close_path(c);
             }
             im.SetPen(pen, worldWidth, dashShift.empty() ? 0.0 : dashShift[0]);
             cairo_stroke(c);
         } else {
             for (size_t f = 0; f < figures.size(); ++f) {
                 const Figure& fig = figures[f];
-                if (fig.points.empty()) continue;
+                if (fig.points.empty())
+                    continue;
                 cairo_move_to(c, fig.points[0].x, fig.points[0].y);
-                for (size_t i = 1; i < fig.points.size(); ++i) cairo_line_to(c, fig.points[i].x, fig.points[i].y);
-                if (fig.closed) cairo_close_path(c);
+                for (size_t i = 1; i < fig.points.size(); ++i)
+                    cairo_line_to(c, fig.points[i].x, fig.points[i].y);
+                if (fig.closed)
+                    cairo_close_path(c);
                 im.SetPen(pen, worldWidth, dashShift[f]);
                 cairo_stroke(c);
             }
@@ -467,18 +512,21 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
     for (size_t f = 0; f < figures.size(); ++f) {
         std::vector<PointF> pts = figures[f].points;
         const bool closed = figures[f].closed && pts.size() > 1;
-        if (closed) pts.push_back(pts.front());
-        if (pts.size() < 2) continue;
+        if (closed)
+            pts.push_back(pts.front());
+        if (pts.size() < 2)
+            continue;
         const size_t segments = pts.size() - 1;
         std::vector<double> startAt(segments, 0.0); // distance of each segment's start from the first point
-        std::vector<bool> whole(segments, false);  // the segment lies entirely inside the clip box
+        std::vector<bool> whole(segments, false);   // the segment lies entirely inside the clip box
         double length = 0.0;
         for (size_t i = 0; i < segments; ++i) {
             startAt[i] = length;
             length += std::hypot(pts[i + 1].x - pts[i].x, pts[i + 1].y - pts[i].y);
             double t0, t1;
-            whole[i] = ClipSegment(device.TransformPoint(pts[i]), device.TransformPoint(pts[i + 1]), l, t, r, b, t0, t1) &&
-                       t0 <= 0.0 && t1 >= 1.0;
+            whole[i] =
+                ClipSegment(device.TransformPoint(pts[i]), device.TransformPoint(pts[i + 1]), l, t, r, b, t0, t1) &&
+                t0 <= 0.0 && t1 >= 1.0;
         }
         // A closed figure is walked from a corner outside the clip box, so the run through its first point is
         // one run and keeps the join there; one that is entirely inside is closed as usual.
@@ -487,7 +535,8 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
             if (std::all_of(whole.begin(), whole.end(), [](bool w) { return w; })) {
                 im.SetPen(pen, worldWidth, dashShift[f]);
                 cairo_move_to(c, pts[0].x, pts[0].y);
-                for (size_t i = 1; i < segments; ++i) cairo_line_to(c, pts[i].x, pts[i].y);
+                for (size_t i = 1; i < segments; ++i)
+                    cairo_line_to(c, pts[i].x, pts[i].y);
                 cairo_close_path(c);
                 cairo_stroke(c);
                 drew = true;
@@ -497,8 +546,10 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
                 const PointF d = device.TransformPoint(p);
                 return d.x < l || d.x > r || d.y < t || d.y > b;
             };
-            while (first < segments && !outside(pts[first])) ++first;
-            if (first == segments) first = 0;
+            while (first < segments && !outside(pts[first]))
+                ++first;
+            if (first == segments)
+                first = 0;
         }
         double travelled = startAt[first];
         bool runOpen = false;
@@ -540,7 +591,8 @@ Status CairoCanvas::DoStroke(const DrawCall& call, const Pen& pen, const Path& p
     return drew ? Status::Ok : Status::NotDrawn;
 }
 
-Status CairoCanvas::DoFill(const DrawCall& call, const Brush& brush, const Path& path) {
+Status CairoCanvas::DoFill(const DrawCall& call, const Brush& brush, const Path& path)
+{
     Impl& im = *m_impl;
     const Matrix device = DeviceMatrix(State().transform);
     if (call.kind == CallKind::FillEllipse && State().smoothing == SmoothingMode::None && device.m12 == 0.0 &&
@@ -566,20 +618,26 @@ Status CairoCanvas::DoFill(const DrawCall& call, const Brush& brush, const Path&
         }
         for (const Figure& fig : LineFigures(path)) {
             std::vector<PointF> poly;
-            for (PointF p : fig.points) poly.push_back(device.TransformPoint(p));
+            for (PointF p : fig.points)
+                poly.push_back(device.TransformPoint(p));
             poly = ClipPolygonEdge(poly, 0, -margin);
             poly = ClipPolygonEdge(poly, 1, im.width + margin);
             poly = ClipPolygonEdge(poly, 2, -margin);
             poly = ClipPolygonEdge(poly, 3, im.height + margin);
-            if (poly.size() < 3) continue;
+            if (poly.size() < 3)
+                continue;
             for (size_t i = 0; i < poly.size(); ++i) {
                 const PointF w = inverse.TransformPoint(poly[i]);
-                if (i == 0) cairo_move_to(c, w.x, w.y); else cairo_line_to(c, w.x, w.y);
+                if (i == 0)
+                    cairo_move_to(c, w.x, w.y);
+                else
+                    cairo_line_to(c, w.x, w.y);
             }
             cairo_close_path(c);
         }
     }
-    cairo_set_fill_rule(c, path.GetFillMode() == FillMode::Alternate ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(c,
+                        path.GetFillMode() == FillMode::Alternate ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     im.SetSource(brush);
     cairo_fill(c);
     im.Check(CallKindName(call.kind));
@@ -590,7 +648,8 @@ Status CairoCanvas::DoFill(const DrawCall& call, const Brush& brush, const Path&
 // edge on the left and top only. An upright ellipse is filled row by row with a rule that is the same on
 // every side, so an ellipse whose extreme points sit on pixel centres covers them all and comes out
 // mirror-symmetric.
-Status CairoCanvas::FillAliasedEllipse(const DrawCall& call, const Brush& brush, const Matrix& device) {
+Status CairoCanvas::FillAliasedEllipse(const DrawCall& call, const Brush& brush, const Matrix& device)
+{
     Impl& im = *m_impl;
     const RectF box = call.rect.Normalized();
     const PointF a = device.TransformPoint({box.Left(), box.Top()});
@@ -625,7 +684,8 @@ Status CairoCanvas::FillAliasedEllipse(const DrawCall& call, const Brush& brush,
     return Status::Ok;
 }
 
-Status CairoCanvas::DoFillRegion(const DrawCall& call, const Brush& brush, const Region& region) {
+Status CairoCanvas::DoFillRegion(const DrawCall& call, const Brush& brush, const Region& region)
+{
     Impl& im = *m_impl;
     const Matrix device = DeviceMatrix(State().transform);
     SurfacePtr mask = RasteriseRegion(region, device, im.width, im.height, State().smoothing != SmoothingMode::None);
@@ -645,7 +705,8 @@ Status CairoCanvas::DoFillRegion(const DrawCall& call, const Brush& brush, const
 }
 
 Status CairoCanvas::DoDrawString(const DrawCall& call, const Font& font, const Brush& brush, const RectF& layoutRect,
-                                 const StringFormat& format) {
+                                 const StringFormat& format)
+{
     Impl& im = *m_impl;
     const Matrix device = DeviceMatrix(State().transform);
     const double scale = std::sqrt(std::fabs(device.Determinant()));
@@ -703,11 +764,13 @@ Status CairoCanvas::DoDrawString(const DrawCall& call, const Font& font, const B
 }
 
 Status CairoCanvas::DoDrawImage(const DrawCall& call, const Bitmap& bitmap, const RectF& dest, const RectF& source,
-                                const ImageAttributes* attributes) {
+                                const ImageAttributes* attributes)
+{
     Impl& im = *m_impl;
     // Image rectangles give pixel edges, so no half-pixel shift here.
     const Matrix device = State().transform;
-    const PointF corners[4] = {{dest.x, dest.y}, {dest.Right(), dest.y}, {dest.x, dest.Bottom()}, {dest.Right(), dest.Bottom()}};
+    const PointF corners[4] = {
+        {dest.x, dest.y}, {dest.Right(), dest.y}, {dest.x, dest.Bottom()}, {dest.Right(), dest.Bottom()}};
     for (PointF p : corners) {
         const PointF d = device.TransformPoint(p);
         if (std::fabs(d.x) > kSafeDeviceCoordinate || std::fabs(d.y) > kSafeDeviceCoordinate) {
@@ -726,8 +789,8 @@ Status CairoCanvas::DoDrawImage(const DrawCall& call, const Bitmap& bitmap, cons
             auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
             for (int x = 0; x < w; ++x) {
                 const Color in = bitmap.GetPixel(x, y);
-                const auto res = attributes->colorMatrix->Apply(
-                    {in.R() / 255.0, in.G() / 255.0, in.B() / 255.0, in.A() / 255.0});
+                const auto res =
+                    attributes->colorMatrix->Apply({in.R() / 255.0, in.G() / 255.0, in.B() / 255.0, in.A() / 255.0});
                 auto byte = [](double v) { return std::uint8_t(std::lround(v * 255.0)); };
                 row[x] = PremultipliedWord(Color(byte(res[3]), byte(res[0]), byte(res[1]), byte(res[2])));
             }
@@ -765,7 +828,8 @@ Status CairoCanvas::DoDrawImage(const DrawCall& call, const Bitmap& bitmap, cons
     return Status::Ok;
 }
 
-void CairoCanvas::DoClear(Color color) {
+void CairoCanvas::DoClear(Color color)
+{
     Impl& im = *m_impl;
     cairo_t* c = im.cr.get();
     cairo_save(c);

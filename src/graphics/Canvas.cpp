@@ -9,13 +9,15 @@ namespace mervok::tarn::graphics {
 
 namespace {
 
-bool AllFinite(std::span<const PointF> points) {
+bool AllFinite(std::span<const PointF> points)
+{
     return std::all_of(points.begin(), points.end(), [](PointF p) { return p.IsFinite(); });
 }
 
 } // namespace
 
-ColorMatrix ColorMatrix::Identity() {
+ColorMatrix ColorMatrix::Identity()
+{
     ColorMatrix c;
     for (int i = 0; i < 5; ++i) {
         c.m[i][i] = 1.0;
@@ -23,7 +25,8 @@ ColorMatrix ColorMatrix::Identity() {
     return c;
 }
 
-ColorMatrix ColorMatrix::Tint(Color color) {
+ColorMatrix ColorMatrix::Tint(Color color)
+{
     ColorMatrix c;
     c.m[3][3] = color.A() / 255.0;
     c.m[4][0] = color.R() / 255.0;
@@ -33,7 +36,8 @@ ColorMatrix ColorMatrix::Tint(Color color) {
     return c;
 }
 
-ColorMatrix ColorMatrix::Invert() {
+ColorMatrix ColorMatrix::Invert()
+{
     ColorMatrix c = Identity();
     for (int i = 0; i < 3; ++i) {
         c.m[i][i] = -1.0;
@@ -42,7 +46,8 @@ ColorMatrix ColorMatrix::Invert() {
     return c;
 }
 
-std::array<double, 4> ColorMatrix::Apply(const std::array<double, 4>& in) const {
+std::array<double, 4> ColorMatrix::Apply(const std::array<double, 4>& in) const
+{
     std::array<double, 4> out{};
     for (int j = 0; j < 4; ++j) {
         double v = m[4][j];
@@ -54,13 +59,15 @@ std::array<double, 4> ColorMatrix::Apply(const std::array<double, 4>& in) const 
     return out;
 }
 
-Canvas::StateToken Canvas::Save() {
+Canvas::StateToken Canvas::Save()
+{
     const StateToken token = m_nextToken++;
     m_saved.emplace_back(token, m_state);
     return token;
 }
 
-Status Canvas::Restore(StateToken token) {
+Status Canvas::Restore(StateToken token)
+{
     auto it = std::find_if(m_saved.begin(), m_saved.end(), [token](const auto& e) { return e.first == token; });
     if (it == m_saved.end()) {
         return Status::InvalidParameter;
@@ -71,22 +78,26 @@ Status Canvas::Restore(StateToken token) {
     return Status::Ok;
 }
 
-void Canvas::SetSmoothingMode(SmoothingMode mode) {
+void Canvas::SetSmoothingMode(SmoothingMode mode)
+{
     m_state.smoothing = mode;
     Changed();
 }
 
-void Canvas::SetTextRenderingHint(TextRenderingHint hint) {
+void Canvas::SetTextRenderingHint(TextRenderingHint hint)
+{
     m_state.textHint = hint;
     Changed();
 }
 
-void Canvas::SetInterpolationMode(InterpolationMode mode) {
+void Canvas::SetInterpolationMode(InterpolationMode mode)
+{
     m_state.interpolation = mode;
     Changed();
 }
 
-Status Canvas::SetTransform(const Matrix& m) {
+Status Canvas::SetTransform(const Matrix& m)
+{
     if (!m.IsInvertible()) {
         return Status::InvalidParameter;
     }
@@ -95,12 +106,14 @@ Status Canvas::SetTransform(const Matrix& m) {
     return Status::Ok;
 }
 
-void Canvas::ResetTransform() {
+void Canvas::ResetTransform()
+{
     m_state.transform = Matrix();
     Changed();
 }
 
-Status Canvas::MultiplyTransform(const Matrix& m, MatrixOrder order) {
+Status Canvas::MultiplyTransform(const Matrix& m, MatrixOrder order)
+{
     if (!m.IsInvertible()) {
         return Status::InvalidParameter;
     }
@@ -109,22 +122,26 @@ Status Canvas::MultiplyTransform(const Matrix& m, MatrixOrder order) {
     return SetTransform(t);
 }
 
-Status Canvas::TranslateTransform(double dx, double dy, MatrixOrder order) {
+Status Canvas::TranslateTransform(double dx, double dy, MatrixOrder order)
+{
     return MultiplyTransform(Matrix::Translation(dx, dy), order);
 }
 
-Status Canvas::ScaleTransform(double sx, double sy, MatrixOrder order) {
+Status Canvas::ScaleTransform(double sx, double sy, MatrixOrder order)
+{
     return MultiplyTransform(Matrix::Scaling(sx, sy), order);
 }
 
-Status Canvas::RotateTransform(double degrees, MatrixOrder order) {
+Status Canvas::RotateTransform(double degrees, MatrixOrder order)
+{
     if (!std::isfinite(degrees)) {
         return Status::InvalidParameter;
     }
     return MultiplyTransform(Matrix::Rotation(degrees), order);
 }
 
-Status Canvas::AddClip(Path path, bool replace) {
+Status Canvas::AddClip(Path path, bool replace)
+{
     if (!path.IsFinite()) {
         return Status::InvalidParameter;
     }
@@ -136,28 +153,38 @@ Status Canvas::AddClip(Path path, bool replace) {
     return Status::Ok;
 }
 
-Status Canvas::SetClip(const RectF& rect) {
+Status Canvas::SetClip(const RectF& rect)
+{
     Path p;
     p.AddRectangle(rect.Normalized());
     return rect.IsFinite() ? AddClip(std::move(p), true) : Status::InvalidParameter;
 }
 
-Status Canvas::SetClip(const Path& path) { return AddClip(path, true); }
+Status Canvas::SetClip(const Path& path)
+{
+    return AddClip(path, true);
+}
 
-Status Canvas::IntersectClip(const RectF& rect) {
+Status Canvas::IntersectClip(const RectF& rect)
+{
     Path p;
     p.AddRectangle(rect.Normalized());
     return rect.IsFinite() ? AddClip(std::move(p), false) : Status::InvalidParameter;
 }
 
-Status Canvas::IntersectClip(const Path& path) { return AddClip(path, false); }
+Status Canvas::IntersectClip(const Path& path)
+{
+    return AddClip(path, false);
+}
 
-void Canvas::ResetClip() {
+void Canvas::ResetClip()
+{
     m_state.clip.clear();
     Changed();
 }
 
-const char* CallKindName(CallKind kind) {
+const char* CallKindName(CallKind kind)
+{
     switch (kind) {
     case CallKind::Clear:
         return "Clear";
@@ -197,7 +224,8 @@ const char* CallKindName(CallKind kind) {
     return "?";
 }
 
-DrawCall Canvas::MakeCall(CallKind kind) const {
+DrawCall Canvas::MakeCall(CallKind kind) const
+{
     DrawCall call;
     call.kind = kind;
     call.transform = m_state.transform;
@@ -206,7 +234,8 @@ DrawCall Canvas::MakeCall(CallKind kind) const {
     return call;
 }
 
-Status Canvas::Stroke(DrawCall call, const Pen& pen, const Path& path) {
+Status Canvas::Stroke(DrawCall call, const Pen& pen, const Path& path)
+{
     if (!pen.IsUsable() || !path.IsFinite()) {
         return Status::InvalidParameter;
     }
@@ -214,7 +243,8 @@ Status Canvas::Stroke(DrawCall call, const Pen& pen, const Path& path) {
     return DoStroke(call, pen, path);
 }
 
-Status Canvas::Fill(DrawCall call, const Brush& brush, const Path& path) {
+Status Canvas::Fill(DrawCall call, const Brush& brush, const Path& path)
+{
     if (!path.IsFinite()) {
         return Status::InvalidParameter;
     }
@@ -222,7 +252,8 @@ Status Canvas::Fill(DrawCall call, const Brush& brush, const Path& path) {
     return DoFill(call, brush, path);
 }
 
-Status Canvas::DrawLine(const Pen& pen, PointF a, PointF b) {
+Status Canvas::DrawLine(const Pen& pen, PointF a, PointF b)
+{
     const PointF pts[2] = {a, b};
     if (!AllFinite(pts)) {
         return Status::InvalidParameter;
@@ -234,7 +265,8 @@ Status Canvas::DrawLine(const Pen& pen, PointF a, PointF b) {
     return Stroke(std::move(call), pen, path);
 }
 
-Status Canvas::DrawLines(const Pen& pen, std::span<const PointF> points) {
+Status Canvas::DrawLines(const Pen& pen, std::span<const PointF> points)
+{
     if (!AllFinite(points)) {
         return Status::InvalidParameter;
     }
@@ -248,7 +280,8 @@ Status Canvas::DrawLines(const Pen& pen, std::span<const PointF> points) {
     return Stroke(std::move(call), pen, path);
 }
 
-Status Canvas::DrawPolygon(const Pen& pen, std::span<const PointF> points) {
+Status Canvas::DrawPolygon(const Pen& pen, std::span<const PointF> points)
+{
     if (!AllFinite(points)) {
         return Status::InvalidParameter;
     }
@@ -262,7 +295,8 @@ Status Canvas::DrawPolygon(const Pen& pen, std::span<const PointF> points) {
     return Stroke(std::move(call), pen, path);
 }
 
-Status Canvas::FillPolygon(const Brush& brush, std::span<const PointF> points, FillMode mode) {
+Status Canvas::FillPolygon(const Brush& brush, std::span<const PointF> points, FillMode mode)
+{
     if (!AllFinite(points)) {
         return Status::InvalidParameter;
     }
@@ -276,7 +310,8 @@ Status Canvas::FillPolygon(const Brush& brush, std::span<const PointF> points, F
     return Fill(std::move(call), brush, path);
 }
 
-Status Canvas::DrawRectangle(const Pen& pen, const RectF& rect) {
+Status Canvas::DrawRectangle(const Pen& pen, const RectF& rect)
+{
     if (!rect.IsFinite()) {
         return Status::InvalidParameter;
     }
@@ -287,7 +322,8 @@ Status Canvas::DrawRectangle(const Pen& pen, const RectF& rect) {
     return Stroke(std::move(call), pen, path);
 }
 
-Status Canvas::FillRectangle(const Brush& brush, const RectF& rect) {
+Status Canvas::FillRectangle(const Brush& brush, const RectF& rect)
+{
     if (!rect.IsFinite()) {
         return Status::InvalidParameter;
     }
@@ -301,7 +337,8 @@ Status Canvas::FillRectangle(const Brush& brush, const RectF& rect) {
     return Fill(std::move(call), brush, path);
 }
 
-Status Canvas::DrawEllipse(const Pen& pen, const RectF& box) {
+Status Canvas::DrawEllipse(const Pen& pen, const RectF& box)
+{
     if (!box.IsFinite()) {
         return Status::InvalidParameter;
     }
@@ -312,7 +349,8 @@ Status Canvas::DrawEllipse(const Pen& pen, const RectF& box) {
     return Stroke(std::move(call), pen, path);
 }
 
-Status Canvas::FillEllipse(const Brush& brush, const RectF& box) {
+Status Canvas::FillEllipse(const Brush& brush, const RectF& box)
+{
     if (!box.IsFinite()) {
         return Status::InvalidParameter;
     }
@@ -326,7 +364,8 @@ Status Canvas::FillEllipse(const Brush& brush, const RectF& box) {
     return Fill(std::move(call), brush, path);
 }
 
-Status Canvas::DrawArc(const Pen& pen, const RectF& box, double startDegrees, double sweepDegrees) {
+Status Canvas::DrawArc(const Pen& pen, const RectF& box, double startDegrees, double sweepDegrees)
+{
     if (!box.IsFinite() || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees)) {
         return Status::InvalidParameter;
     }
@@ -342,7 +381,8 @@ Status Canvas::DrawArc(const Pen& pen, const RectF& box, double startDegrees, do
     return Stroke(std::move(call), pen, path);
 }
 
-Status Canvas::DrawCurve(const Pen& pen, std::span<const PointF> points, double tension) {
+Status Canvas::DrawCurve(const Pen& pen, std::span<const PointF> points, double tension)
+{
     if (!AllFinite(points) || !std::isfinite(tension)) {
         return Status::InvalidParameter;
     }
@@ -357,7 +397,8 @@ Status Canvas::DrawCurve(const Pen& pen, std::span<const PointF> points, double 
     return Stroke(std::move(call), pen, path);
 }
 
-Status Canvas::DrawClosedCurve(const Pen& pen, std::span<const PointF> points, double tension) {
+Status Canvas::DrawClosedCurve(const Pen& pen, std::span<const PointF> points, double tension)
+{
     if (!AllFinite(points) || !std::isfinite(tension)) {
         return Status::InvalidParameter;
     }
@@ -372,27 +413,31 @@ Status Canvas::DrawClosedCurve(const Pen& pen, std::span<const PointF> points, d
     return Stroke(std::move(call), pen, path);
 }
 
-Status Canvas::DrawPath(const Pen& pen, const Path& path) {
+Status Canvas::DrawPath(const Pen& pen, const Path& path)
+{
     if (path.IsEmpty()) {
         return Status::NotDrawn;
     }
     return Stroke(MakeCall(CallKind::DrawPath), pen, path);
 }
 
-Status Canvas::FillPath(const Brush& brush, const Path& path) {
+Status Canvas::FillPath(const Brush& brush, const Path& path)
+{
     if (path.IsEmpty()) {
         return Status::NotDrawn;
     }
     return Fill(MakeCall(CallKind::FillPath), brush, path);
 }
 
-Status Canvas::FillRegion(const Brush& brush, const Region& region) {
+Status Canvas::FillRegion(const Brush& brush, const Region& region)
+{
     DrawCall call = MakeCall(CallKind::FillRegion);
     call.brush = brush;
     return DoFillRegion(call, brush, region);
 }
 
-Status Canvas::DrawString(std::string_view text, const Font& font, const Brush& brush, PointF origin) {
+Status Canvas::DrawString(std::string_view text, const Font& font, const Brush& brush, PointF origin)
+{
     if (!origin.IsFinite() || !(font.SizeInPixels() > 0.0)) {
         return Status::InvalidParameter;
     }
@@ -409,7 +454,8 @@ Status Canvas::DrawString(std::string_view text, const Font& font, const Brush& 
 }
 
 Status Canvas::DrawString(std::string_view text, const Font& font, const Brush& brush, const RectF& layout,
-                          const StringFormat& format) {
+                          const StringFormat& format)
+{
     if (!layout.IsFinite() || !(font.SizeInPixels() > 0.0)) {
         return Status::InvalidParameter;
     }
@@ -426,10 +472,14 @@ Status Canvas::DrawString(std::string_view text, const Font& font, const Brush& 
     return DoDrawString(call, font, brush, layout, format);
 }
 
-SizeF Canvas::MeasureString(std::string_view text, const Font& font) const { return MeasureText(text, font); }
+SizeF Canvas::MeasureString(std::string_view text, const Font& font) const
+{
+    return MeasureText(text, font);
+}
 
 Status Canvas::DrawImage(const Bitmap& bitmap, const RectF& dest, const RectF& source,
-                         const ImageAttributes* attributes) {
+                         const ImageAttributes* attributes)
+{
     if (!dest.IsFinite() || !source.IsFinite()) {
         return Status::InvalidParameter;
     }
@@ -442,10 +492,14 @@ Status Canvas::DrawImage(const Bitmap& bitmap, const RectF& dest, const RectF& s
     return DoDrawImage(call, bitmap, dest, source, attributes);
 }
 
-Status Canvas::DrawImage(const Bitmap& bitmap, const RectF& dest) {
+Status Canvas::DrawImage(const Bitmap& bitmap, const RectF& dest)
+{
     return DrawImage(bitmap, dest, RectF(0, 0, bitmap.Width(), bitmap.Height()), nullptr);
 }
 
-void Canvas::Clear(Color color) { DoClear(color); }
+void Canvas::Clear(Color color)
+{
+    DoClear(color);
+}
 
 } // namespace mervok::tarn::graphics

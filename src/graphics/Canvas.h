@@ -21,8 +21,8 @@
 
 #include <array>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -98,14 +98,14 @@ struct DrawCall {
     std::optional<Pen> pen;
     std::optional<Brush> brush;
     std::vector<PointF> points;
-    RectF rect;              // the rectangle, box or layout rectangle (text: the origin with size 0)
-    double start = 0.0;      // arcs
-    double sweep = 0.0;      // arcs
-    double tension = 0.0;    // curves
+    RectF rect;           // the rectangle, box or layout rectangle (text: the origin with size 0)
+    double start = 0.0;   // arcs
+    double sweep = 0.0;   // arcs
+    double tension = 0.0; // curves
     std::string text;
     std::optional<Font> font;
     StringFormat format;
-    Matrix transform;        // the world transform in force
+    Matrix transform; // the world transform in force
     SmoothingMode smoothing = SmoothingMode::None;
     bool clipped = false;
 };

@@ -11,7 +11,8 @@ struct Color {
     constexpr Color() = default;
     constexpr explicit Color(std::uint32_t value) : argb(value) {}
     constexpr Color(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b)
-        : argb((std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b) {}
+        : argb((std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b)
+    {}
 
     static constexpr Color FromRgb(std::uint32_t rgb) { return Color(0xFF000000u | (rgb & 0xFFFFFFu)); }
 

@@ -20,7 +20,8 @@ namespace mervok::tarn::graphics {
 
 namespace {
 
-bool NamesMonospace(const std::string& family) {
+bool NamesMonospace(const std::string& family)
+{
     const std::string lower = boost::algorithm::to_lower_copy(family);
     return lower == "monospace" || lower == "genericmonospace";
 }
@@ -28,24 +29,38 @@ bool NamesMonospace(const std::string& family) {
 } // namespace
 
 Font::Font(std::string family, double size, FontStyle style, FontUnit unit)
-    : m_family(std::move(family)), m_size(size), m_style(style), m_unit(unit), m_monospace(NamesMonospace(m_family)) {}
+    : m_family(std::move(family)),
+      m_size(size),
+      m_style(style),
+      m_unit(unit),
+      m_monospace(NamesMonospace(m_family))
+{}
 
-Font Font::GenericMonospace(double size, FontStyle style, FontUnit unit) {
+Font Font::GenericMonospace(double size, FontStyle style, FontUnit unit)
+{
     return Font("monospace", size, style, unit);
 }
 
-double Font::SizeInPixels() const {
+double Font::SizeInPixels() const
+{
     if (!std::isfinite(m_size) || m_size <= 0.0) {
         return 0.0;
     }
     return m_unit == FontUnit::Point ? m_size * kDotsPerInch / 72.0 : m_size;
 }
 
-double Font::GetHeight() const { return LayoutText("", *this).lineHeight; }
+double Font::GetHeight() const
+{
+    return LayoutText("", *this).lineHeight;
+}
 
-std::string FontFolder() { return "/usr/share/fonts/truetype/dejavu/"; }
+std::string FontFolder()
+{
+    return "/usr/share/fonts/truetype/dejavu/";
+}
 
-std::string Font::FontFile() const {
+std::string Font::FontFile() const
+{
     std::string name = m_monospace ? "DejaVuSansMono" : "DejaVuSans";
     if (IsBold() && IsItalic()) {
         name += "-BoldOblique";
@@ -57,7 +72,8 @@ std::string Font::FontFile() const {
     return FontFolder() + name + ".ttf";
 }
 
-cairo_font_face_t* FontFaceFor(const Font& font) {
+cairo_font_face_t* FontFaceFor(const Font& font)
+{
     static std::mutex mutex;
     static std::map<std::string, cairo_font_face_t*> faces; // kept for the process lifetime
     const std::string file = font.FontFile();
@@ -66,7 +82,7 @@ cairo_font_face_t* FontFaceFor(const Font& font) {
     if (it != faces.end()) {
         return it->second;
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         TARN_THROW("font file missing: " + file + " (install fonts-dejavu-core)");
     }
@@ -95,7 +111,8 @@ cairo_font_face_t* FontFaceFor(const Font& font) {
     return face;
 }
 
-void ApplyTextOptions(cairo_font_options_t* options, bool antialias) {
+void ApplyTextOptions(cairo_font_options_t* options, bool antialias)
+{
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
     cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);

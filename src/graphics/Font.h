@@ -17,8 +17,7 @@ class Font {
 public:
     Font(std::string family, double size, FontStyle style = FontStyle::Regular, FontUnit unit = FontUnit::Point);
     // The generic monospace family.
-    static Font GenericMonospace(double size, FontStyle style = FontStyle::Regular,
-                                 FontUnit unit = FontUnit::Point);
+    static Font GenericMonospace(double size, FontStyle style = FontStyle::Regular, FontUnit unit = FontUnit::Point);
 
     const std::string& GetFamily() const { return m_family; }
     double GetSize() const { return m_size; }

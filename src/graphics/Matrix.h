@@ -17,7 +17,13 @@ public:
 
     constexpr Matrix() = default;
     constexpr Matrix(double a11, double a12, double a21, double a22, double tx, double ty)
-        : m11(a11), m12(a12), m21(a21), m22(a22), dx(tx), dy(ty) {}
+        : m11(a11),
+          m12(a12),
+          m21(a21),
+          m22(a22),
+          dx(tx),
+          dy(ty)
+    {}
 
     static Matrix Identity() { return {}; }
     static Matrix Translation(double tx, double ty) { return {1, 0, 0, 1, tx, ty}; }
@@ -46,9 +52,9 @@ public:
     PointF TransformPoint(PointF p) const { return {m11 * p.x + m21 * p.y + dx, m12 * p.x + m22 * p.y + dy}; }
     PointF TransformVector(PointF v) const { return {m11 * v.x + m21 * v.y, m12 * v.x + m22 * v.y}; }
 
-    friend bool operator==(const Matrix& a, const Matrix& b) {
-        return a.m11 == b.m11 && a.m12 == b.m12 && a.m21 == b.m21 && a.m22 == b.m22 && a.dx == b.dx &&
-               a.dy == b.dy;
+    friend bool operator==(const Matrix& a, const Matrix& b)
+    {
+        return a.m11 == b.m11 && a.m12 == b.m12 && a.m21 == b.m21 && a.m22 == b.m22 && a.dx == b.dx && a.dy == b.dy;
     }
 };
 

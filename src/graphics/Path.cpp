@@ -12,14 +12,19 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double Length(PointF v) { return std::hypot(v.x, v.y); }
+double Length(PointF v)
+{
+    return std::hypot(v.x, v.y);
+}
 
 // Parametric angle of the ellipse point that lies at the given direction from the centre.
-double ParametricAngle(double a, double b, double theta) {
+double ParametricAngle(double a, double b, double theta)
+{
     return std::atan2(a * std::sin(theta), b * std::cos(theta));
 }
 
-void FlattenBezier(PointF p0, PointF c1, PointF c2, PointF p3, double tolerance, std::vector<PointF>& out) {
+void FlattenBezier(PointF p0, PointF c1, PointF c2, PointF p3, double tolerance, std::vector<PointF>& out)
+{
     const double hull = Length(c1 - p0) + Length(c2 - c1) + Length(p3 - c2);
     int steps = int(std::ceil(std::sqrt(hull / std::max(tolerance, 1e-3)) * 1.5));
     steps = std::clamp(steps, 1, 4096);
@@ -31,7 +36,8 @@ void FlattenBezier(PointF p0, PointF c1, PointF c2, PointF p3, double tolerance,
     }
 }
 
-double DistanceToSegment(PointF p, PointF a, PointF b) {
+double DistanceToSegment(PointF p, PointF a, PointF b)
+{
     const PointF d = b - a;
     const double len2 = d.x * d.x + d.y * d.y;
     double t = len2 > 0.0 ? ((p.x - a.x) * d.x + (p.y - a.y) * d.y) / len2 : 0.0;
@@ -39,7 +45,8 @@ double DistanceToSegment(PointF p, PointF a, PointF b) {
     return Length(p - (a + d * t));
 }
 
-double SignedArea(const std::vector<PointF>& pts) {
+double SignedArea(const std::vector<PointF>& pts)
+{
     double area = 0.0;
     for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
         area += pts[j].x * pts[i].y - pts[i].x * pts[j].y;
@@ -48,7 +55,8 @@ double SignedArea(const std::vector<PointF>& pts) {
 }
 
 // Cardinal spline control points for segment i -> i+1 of a point list (wrapping when closed).
-void CardinalSegments(std::span<const PointF> pts, double tension, bool closed, std::vector<PointF>& out) {
+void CardinalSegments(std::span<const PointF> pts, double tension, bool closed, std::vector<PointF>& out)
+{
     const size_t n = pts.size();
     const double k = tension / 3.0;
     auto at = [&](long i) -> PointF {
@@ -71,7 +79,8 @@ void CardinalSegments(std::span<const PointF> pts, double tension, bool closed, 
 
 } // namespace
 
-std::vector<PointF> ArcBezierPoints(const RectF& box, double startDegrees, double sweepDegrees) {
+std::vector<PointF> ArcBezierPoints(const RectF& box, double startDegrees, double sweepDegrees)
+{
     const double a = box.width / 2.0;
     const double b = box.height / 2.0;
     const PointF c{box.x + a, box.y + b};
@@ -86,14 +95,18 @@ std::vector<PointF> ArcBezierPoints(const RectF& box, double startDegrees, doubl
         double t1 = ParametricAngle(std::fabs(a), std::fabs(b), theta1);
         delta = t1 - t0;
         if (sweepDegrees > 0) {
-            while (delta < 0) delta += 2 * kPi;
+            while (delta < 0)
+                delta += 2 * kPi;
         } else if (sweepDegrees < 0) {
-            while (delta > 0) delta -= 2 * kPi;
+            while (delta > 0)
+                delta -= 2 * kPi;
         } else {
             delta = 0.0;
         }
     }
-    auto pointAt = [&](double t) -> PointF { return {c.x + std::fabs(a) * std::cos(t), c.y + std::fabs(b) * std::sin(t)}; };
+    auto pointAt = [&](double t) -> PointF {
+        return {c.x + std::fabs(a) * std::cos(t), c.y + std::fabs(b) * std::sin(t)};
+    };
     std::vector<PointF> out;
     out.push_back(pointAt(t0));
     const int segments = std::max(1, int(std::ceil(std::fabs(delta) / (kPi / 2) - 1e-9)));
@@ -110,19 +123,22 @@ std::vector<PointF> ArcBezierPoints(const RectF& box, double startDegrees, doubl
     return out;
 }
 
-void Path::CloseFigure() {
+void Path::CloseFigure()
+{
     if (m_figureOpen) {
         m_commands.push_back({PathCommand::Kind::Close, {}, {}, {}});
         m_figureOpen = false;
     }
 }
 
-PointF Path::CurrentPoint() const {
+PointF Path::CurrentPoint() const
+{
     const PathCommand& last = m_commands.back();
     return last.kind == PathCommand::Kind::CurveTo ? last.p3 : last.p1;
 }
 
-void Path::MoveOrLineTo(PointF p) {
+void Path::MoveOrLineTo(PointF p)
+{
     if (!m_figureOpen) {
         m_commands.push_back({PathCommand::Kind::MoveTo, p, {}, {}});
         m_figureOpen = true;
@@ -132,12 +148,14 @@ void Path::MoveOrLineTo(PointF p) {
     }
 }
 
-void Path::AddLine(PointF a, PointF b) {
+void Path::AddLine(PointF a, PointF b)
+{
     MoveOrLineTo(a);
     m_commands.push_back({PathCommand::Kind::LineTo, b, {}, {}});
 }
 
-void Path::AddLines(std::span<const PointF> points) {
+void Path::AddLines(std::span<const PointF> points)
+{
     if (points.empty()) {
         return;
     }
@@ -147,12 +165,14 @@ void Path::AddLines(std::span<const PointF> points) {
     }
 }
 
-void Path::AddBezier(PointF p0, PointF c1, PointF c2, PointF p3) {
+void Path::AddBezier(PointF p0, PointF c1, PointF c2, PointF p3)
+{
     MoveOrLineTo(p0);
     m_commands.push_back({PathCommand::Kind::CurveTo, c1, c2, p3});
 }
 
-void Path::AddArc(const RectF& box, double startDegrees, double sweepDegrees) {
+void Path::AddArc(const RectF& box, double startDegrees, double sweepDegrees)
+{
     const std::vector<PointF> pts = ArcBezierPoints(box, startDegrees, sweepDegrees);
     MoveOrLineTo(pts[0]);
     for (size_t i = 1; i + 2 < pts.size(); i += 3) {
@@ -160,7 +180,8 @@ void Path::AddArc(const RectF& box, double startDegrees, double sweepDegrees) {
     }
 }
 
-void Path::AddCurve(std::span<const PointF> points, double tension) {
+void Path::AddCurve(std::span<const PointF> points, double tension)
+{
     if (points.size() < 2) {
         return;
     }
@@ -172,7 +193,8 @@ void Path::AddCurve(std::span<const PointF> points, double tension) {
     }
 }
 
-void Path::AddClosedCurve(std::span<const PointF> points, double tension) {
+void Path::AddClosedCurve(std::span<const PointF> points, double tension)
+{
     if (points.size() < 2) {
         return;
     }
@@ -186,12 +208,14 @@ void Path::AddClosedCurve(std::span<const PointF> points, double tension) {
     CloseFigure();
 }
 
-void Path::AddRectangle(const RectF& r) {
+void Path::AddRectangle(const RectF& r)
+{
     const PointF pts[4] = {{r.x, r.y}, {r.x + r.width, r.y}, {r.x + r.width, r.y + r.height}, {r.x, r.y + r.height}};
     AddPolygon(pts);
 }
 
-void Path::AddEllipse(const RectF& box) {
+void Path::AddEllipse(const RectF& box)
+{
     const std::vector<PointF> pts = ArcBezierPoints(box, 0.0, 360.0);
     StartFigure();
     MoveOrLineTo(pts[0]);
@@ -201,7 +225,8 @@ void Path::AddEllipse(const RectF& box) {
     CloseFigure();
 }
 
-void Path::AddPolygon(std::span<const PointF> points) {
+void Path::AddPolygon(std::span<const PointF> points)
+{
     if (points.empty()) {
         return;
     }
@@ -213,18 +238,21 @@ void Path::AddPolygon(std::span<const PointF> points) {
     CloseFigure();
 }
 
-void Path::AddPath(const Path& other) {
+void Path::AddPath(const Path& other)
+{
     StartFigure();
     m_commands.insert(m_commands.end(), other.m_commands.begin(), other.m_commands.end());
     m_figureOpen = false;
 }
 
-void Path::Reset() {
+void Path::Reset()
+{
     m_commands.clear();
     m_figureOpen = false;
 }
 
-void Path::Transform(const Matrix& m) {
+void Path::Transform(const Matrix& m)
+{
     for (PathCommand& c : m_commands) {
         c.p1 = m.TransformPoint(c.p1);
         c.p2 = m.TransformPoint(c.p2);
@@ -233,12 +261,14 @@ void Path::Transform(const Matrix& m) {
     m_figureStart = m.TransformPoint(m_figureStart);
 }
 
-bool Path::IsFinite() const {
+bool Path::IsFinite() const
+{
     return std::all_of(m_commands.begin(), m_commands.end(),
                        [](const PathCommand& c) { return c.p1.IsFinite() && c.p2.IsFinite() && c.p3.IsFinite(); });
 }
 
-std::vector<Polyline> Path::Flatten(const Matrix& m, double tolerance) const {
+std::vector<Polyline> Path::Flatten(const Matrix& m, double tolerance) const
+{
     std::vector<Polyline> result;
     for (const PathCommand& c : m_commands) {
         switch (c.kind) {
@@ -246,11 +276,13 @@ std::vector<Polyline> Path::Flatten(const Matrix& m, double tolerance) const {
             result.push_back({{m.TransformPoint(c.p1)}, false});
             break;
         case PathCommand::Kind::LineTo:
-            if (result.empty()) result.push_back({});
+            if (result.empty())
+                result.push_back({});
             result.back().points.push_back(m.TransformPoint(c.p1));
             break;
         case PathCommand::Kind::CurveTo: {
-            if (result.empty()) result.push_back({{m.TransformPoint(c.p1)}, false});
+            if (result.empty())
+                result.push_back({{m.TransformPoint(c.p1)}, false});
             const PointF start = result.back().points.back();
             FlattenBezier(start, m.TransformPoint(c.p1), m.TransformPoint(c.p2), m.TransformPoint(c.p3), tolerance,
                           result.back().points);
@@ -266,7 +298,8 @@ std::vector<Polyline> Path::Flatten(const Matrix& m, double tolerance) const {
     return result;
 }
 
-RectF Path::GetBounds(const Matrix& m) const {
+RectF Path::GetBounds(const Matrix& m) const
+{
     double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l;
     for (const Polyline& f : Flatten(m)) {
         for (PointF p : f.points) {
@@ -282,7 +315,8 @@ RectF Path::GetBounds(const Matrix& m) const {
     return RectF::FromLTRB(l, t, r, b);
 }
 
-bool Path::IsVisible(PointF p) const {
+bool Path::IsVisible(PointF p) const
+{
     int winding = 0;
     int crossings = 0;
     for (const Polyline& f : Flatten()) {
@@ -301,7 +335,8 @@ bool Path::IsVisible(PointF p) const {
     return m_fillMode == FillMode::Alternate ? (crossings % 2) == 1 : winding != 0;
 }
 
-bool Path::IsOutlineVisible(PointF p, const Pen& pen) const {
+bool Path::IsOutlineVisible(PointF p, const Pen& pen) const
+{
     const double half = std::max(pen.GetWidth(), 1.0) / 2.0;
     for (const Polyline& f : Flatten()) {
         const auto& pts = f.points;
@@ -309,7 +344,8 @@ bool Path::IsOutlineVisible(PointF p, const Pen& pen) const {
             return true;
         }
         for (size_t i = 1; i < pts.size(); ++i) {
-            if (DistanceToSegment(p, pts[i - 1], pts[i]) <= half) return true;
+            if (DistanceToSegment(p, pts[i - 1], pts[i]) <= half)
+                return true;
         }
         if (f.closed && pts.size() > 2 && DistanceToSegment(p, pts.back(), pts.front()) <= half) {
             return true;
@@ -318,21 +354,26 @@ bool Path::IsOutlineVisible(PointF p, const Pen& pen) const {
     return false;
 }
 
-void Path::Widen(const Pen& pen, double flatness) {
+void Path::Widen(const Pen& pen, double flatness)
+{
     const double half = std::max(pen.GetWidth(), 1.0) / 2.0;
     Path out(FillMode::Winding);
     auto addConvex = [&out](std::vector<PointF> poly) {
-        if (poly.size() < 3) return;
-        if (SignedArea(poly) < 0) std::reverse(poly.begin(), poly.end());
+        if (poly.size() < 3)
+            return;
+        if (SignedArea(poly) < 0)
+            std::reverse(poly.begin(), poly.end());
         out.AddPolygon(poly);
     };
     for (const Polyline& f : Flatten(Matrix(), flatness)) {
         std::vector<PointF> pts = f.points;
-        if (f.closed && pts.size() > 2) pts.push_back(pts.front());
+        if (f.closed && pts.size() > 2)
+            pts.push_back(pts.front());
         for (size_t i = 1; i < pts.size(); ++i) {
             const PointF d = pts[i] - pts[i - 1];
             const double len = Length(d);
-            if (len <= 0.0) continue;
+            if (len <= 0.0)
+                continue;
             const PointF n{-d.y / len * half, d.x / len * half};
             addConvex({pts[i - 1] + n, pts[i] + n, pts[i] - n, pts[i - 1] - n});
         }

@@ -5,12 +5,14 @@
 
 namespace mervok::tarn::graphics {
 
-void Pen::SetDashPattern(std::vector<double> pattern) {
+void Pen::SetDashPattern(std::vector<double> pattern)
+{
     m_customPattern = std::move(pattern);
     m_dashStyle = DashStyle::Custom;
 }
 
-std::vector<double> Pen::DashLengths() const {
+std::vector<double> Pen::DashLengths() const
+{
     std::vector<double> units;
     switch (m_dashStyle) {
     case DashStyle::Solid:
@@ -48,7 +50,8 @@ std::vector<double> Pen::DashLengths() const {
     return units;
 }
 
-bool Pen::IsUsable() const {
+bool Pen::IsUsable() const
+{
     if (!std::isfinite(m_width) || m_width < 0.0 || !std::isfinite(m_dashOffset) || !std::isfinite(m_miterLimit)) {
         return false;
     }

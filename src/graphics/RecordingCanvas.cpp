@@ -2,7 +2,8 @@
 
 namespace mervok::tarn::graphics {
 
-std::vector<DrawCall> RecordingCanvas::CallsOf(CallKind kind) const {
+std::vector<DrawCall> RecordingCanvas::CallsOf(CallKind kind) const
+{
     std::vector<DrawCall> out;
     for (const DrawCall& c : m_calls) {
         if (c.kind == kind) {
@@ -12,7 +13,8 @@ std::vector<DrawCall> RecordingCanvas::CallsOf(CallKind kind) const {
     return out;
 }
 
-std::vector<std::string> RecordingCanvas::Texts() const {
+std::vector<std::string> RecordingCanvas::Texts() const
+{
     std::vector<std::string> out;
     for (const DrawCall& c : m_calls) {
         if (c.kind == CallKind::DrawString) {
@@ -22,34 +24,39 @@ std::vector<std::string> RecordingCanvas::Texts() const {
     return out;
 }
 
-Status RecordingCanvas::DoStroke(const DrawCall& call, const Pen&, const Path&) {
+Status RecordingCanvas::DoStroke(const DrawCall& call, const Pen&, const Path&)
+{
     m_calls.push_back(call);
     return Status::Ok;
 }
 
-Status RecordingCanvas::DoFill(const DrawCall& call, const Brush&, const Path&) {
+Status RecordingCanvas::DoFill(const DrawCall& call, const Brush&, const Path&)
+{
     m_calls.push_back(call);
     return Status::Ok;
 }
 
-Status RecordingCanvas::DoFillRegion(const DrawCall& call, const Brush&, const Region&) {
+Status RecordingCanvas::DoFillRegion(const DrawCall& call, const Brush&, const Region&)
+{
     m_calls.push_back(call);
     return Status::Ok;
 }
 
-Status RecordingCanvas::DoDrawString(const DrawCall& call, const Font&, const Brush&, const RectF&,
-                                     const StringFormat&) {
+Status RecordingCanvas::DoDrawString(const DrawCall& call, const Font&, const Brush&, const RectF&, const StringFormat&)
+{
     m_calls.push_back(call);
     return Status::Ok;
 }
 
 Status RecordingCanvas::DoDrawImage(const DrawCall& call, const Bitmap&, const RectF&, const RectF&,
-                                    const ImageAttributes*) {
+                                    const ImageAttributes*)
+{
     m_calls.push_back(call);
     return Status::Ok;
 }
 
-void RecordingCanvas::DoClear(Color color) {
+void RecordingCanvas::DoClear(Color color)
+{
     DrawCall call;
     call.kind = CallKind::Clear;
     call.brush = Brush::Solid(color);

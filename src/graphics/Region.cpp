@@ -14,13 +14,15 @@ using NodePtr = std::shared_ptr<const Node>;
 
 constexpr double kHuge = 1e300;
 
-NodePtr MakeLeaf(Node::Kind kind) {
+NodePtr MakeLeaf(Node::Kind kind)
+{
     auto n = std::make_shared<Node>();
     n->kind = kind;
     return n;
 }
 
-bool Visible(const Node& n, PointF p) {
+bool Visible(const Node& n, PointF p)
+{
     switch (n.kind) {
     case Node::Kind::Empty:
         return false;
@@ -33,19 +35,26 @@ bool Visible(const Node& n, PointF p) {
     case Node::Kind::Combine: {
         const bool a = Visible(*n.left, p), b = Visible(*n.right, p);
         switch (n.mode) {
-        case CombineMode::Replace: return b;
-        case CombineMode::Intersect: return a && b;
-        case CombineMode::Union: return a || b;
-        case CombineMode::Xor: return a != b;
-        case CombineMode::Exclude: return a && !b;
-        case CombineMode::Complement: return b && !a;
+        case CombineMode::Replace:
+            return b;
+        case CombineMode::Intersect:
+            return a && b;
+        case CombineMode::Union:
+            return a || b;
+        case CombineMode::Xor:
+            return a != b;
+        case CombineMode::Exclude:
+            return a && !b;
+        case CombineMode::Complement:
+            return b && !a;
         }
     }
     }
     return false;
 }
 
-RectF Bounds(const Node& n) {
+RectF Bounds(const Node& n)
+{
     switch (n.kind) {
     case Node::Kind::Empty:
         return {};
@@ -58,15 +67,20 @@ RectF Bounds(const Node& n) {
     case Node::Kind::Combine: {
         const RectF a = Bounds(*n.left), b = Bounds(*n.right);
         auto unite = [](const RectF& x, const RectF& y) {
-            if (x.IsEmptyArea()) return y;
-            if (y.IsEmptyArea()) return x;
+            if (x.IsEmptyArea())
+                return y;
+            if (y.IsEmptyArea())
+                return x;
             return RectF::FromLTRB(std::min(x.Left(), y.Left()), std::min(x.Top(), y.Top()),
                                    std::max(x.Right(), y.Right()), std::max(x.Bottom(), y.Bottom()));
         };
         switch (n.mode) {
-        case CombineMode::Replace: return b;
-        case CombineMode::Exclude: return a;
-        case CombineMode::Complement: return b;
+        case CombineMode::Replace:
+            return b;
+        case CombineMode::Exclude:
+            return a;
+        case CombineMode::Complement:
+            return b;
         case CombineMode::Intersect: {
             const RectF r = RectF::FromLTRB(std::max(a.Left(), b.Left()), std::max(a.Top(), b.Top()),
                                             std::min(a.Right(), b.Right()), std::min(a.Bottom(), b.Bottom()));
@@ -85,26 +99,38 @@ RectF Bounds(const Node& n) {
 
 Region::Region() : m_root(MakeLeaf(Node::Kind::Infinite)) {}
 
-Region::Region(const RectF& rect) {
+Region::Region(const RectF& rect)
+{
     auto n = std::make_shared<Node>();
     n->kind = Node::Kind::Rect;
     n->rect = rect;
     m_root = n;
 }
 
-Region::Region(const Path& path) {
+Region::Region(const Path& path)
+{
     auto n = std::make_shared<Node>();
     n->kind = Node::Kind::Path;
     n->path = path;
     m_root = n;
 }
 
-Region Region::Empty() { return Region(MakeLeaf(Node::Kind::Empty)); }
+Region Region::Empty()
+{
+    return Region(MakeLeaf(Node::Kind::Empty));
+}
 
-void Region::MakeInfinite() { m_root = MakeLeaf(Node::Kind::Infinite); }
-void Region::MakeEmpty() { m_root = MakeLeaf(Node::Kind::Empty); }
+void Region::MakeInfinite()
+{
+    m_root = MakeLeaf(Node::Kind::Infinite);
+}
+void Region::MakeEmpty()
+{
+    m_root = MakeLeaf(Node::Kind::Empty);
+}
 
-void Region::Combine(const Region& other, CombineMode mode) {
+void Region::Combine(const Region& other, CombineMode mode)
+{
     if (mode == CombineMode::Replace) {
         m_root = other.m_root;
         return;
@@ -117,17 +143,30 @@ void Region::Combine(const Region& other, CombineMode mode) {
     m_root = n;
 }
 
-bool Region::IsInfinite() const { return m_root->kind == Node::Kind::Infinite; }
+bool Region::IsInfinite() const
+{
+    return m_root->kind == Node::Kind::Infinite;
+}
 
-bool Region::IsVisible(PointF p) const { return p.IsFinite() && Visible(*m_root, p); }
+bool Region::IsVisible(PointF p) const
+{
+    return p.IsFinite() && Visible(*m_root, p);
+}
 
-RectF Region::GetBounds() const { return Bounds(*m_root); }
+RectF Region::GetBounds() const
+{
+    return Bounds(*m_root);
+}
 
-bool Region::IsEmpty() const {
-    if (m_root->kind == Node::Kind::Empty) return true;
-    if (m_root->kind == Node::Kind::Infinite) return false;
+bool Region::IsEmpty() const
+{
+    if (m_root->kind == Node::Kind::Empty)
+        return true;
+    if (m_root->kind == Node::Kind::Infinite)
+        return false;
     const RectF b = GetBounds();
-    if (b.IsEmptyArea()) return true;
+    if (b.IsEmptyArea())
+        return true;
     if (b.width > 1e7 || b.height > 1e7) {
         return false; // unbounded: it holds more than the finite parts that could have been taken away
     }
@@ -139,13 +178,15 @@ bool Region::IsEmpty() const {
     device.Scale(scale, scale, MatrixOrder::Append);
     device.Translate(1.0, 1.0, MatrixOrder::Append);
     SurfacePtr mask = RasteriseRegion(*this, device, w, h, true);
-    if (!mask) return false;
+    if (!mask)
+        return false;
     cairo_surface_flush(mask.get());
     const std::uint8_t* data = cairo_image_surface_get_data(mask.get());
     const int stride = cairo_image_surface_get_stride(mask.get());
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            if (data[y * stride + x] != 0) return false;
+            if (data[y * stride + x] != 0)
+                return false;
         }
     }
     return true;
@@ -153,9 +194,11 @@ bool Region::IsEmpty() const {
 
 namespace {
 
-SurfacePtr Render(const Node& n, const Matrix& device, int width, int height, bool antialias) {
+SurfacePtr Render(const Node& n, const Matrix& device, int width, int height, bool antialias)
+{
     SurfacePtr s(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
-    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
     cairo_t* cr = cairo_create(s.get());
     cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     bool ok = true;
@@ -169,43 +212,72 @@ SurfacePtr Render(const Node& n, const Matrix& device, int width, int height, bo
     case Node::Kind::Path: {
         Path p;
         if (n.kind == Node::Kind::Rect) {
-            if (!n.rect.IsFinite()) { ok = false; break; }
+            if (!n.rect.IsFinite()) {
+                ok = false;
+                break;
+            }
             p.AddRectangle(n.rect.Normalized());
         } else {
             p = n.path;
         }
-        if (!p.IsFinite()) { ok = false; break; }
+        if (!p.IsFinite()) {
+            ok = false;
+            break;
+        }
         p.Transform(device);
         for (const Polyline& f : p.Flatten(Matrix(), 0.1)) {
             std::vector<PointF> pts = f.points;
             for (PointF q : pts) {
-                if (std::fabs(q.x) > 1e6 || std::fabs(q.y) > 1e6) { ok = false; }
+                if (std::fabs(q.x) > 1e6 || std::fabs(q.y) > 1e6) {
+                    ok = false;
+                }
             }
-            if (!ok) break;
+            if (!ok)
+                break;
             for (size_t i = 0; i < pts.size(); ++i) {
-                if (i == 0) cairo_move_to(cr, pts[i].x, pts[i].y); else cairo_line_to(cr, pts[i].x, pts[i].y);
+                if (i == 0)
+                    cairo_move_to(cr, pts[i].x, pts[i].y);
+                else
+                    cairo_line_to(cr, pts[i].x, pts[i].y);
             }
             cairo_close_path(cr);
         }
-        if (!ok) break;
-        cairo_set_fill_rule(cr, p.GetFillMode() == FillMode::Alternate ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        if (!ok)
+            break;
+        cairo_set_fill_rule(cr, p.GetFillMode() == FillMode::Alternate ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                       : CAIRO_FILL_RULE_WINDING);
         cairo_fill(cr);
         break;
     }
     case Node::Kind::Combine: {
         SurfacePtr a = Render(*n.left, device, width, height, antialias);
         SurfacePtr b = Render(*n.right, device, width, height, antialias);
-        if (!a || !b) { ok = false; break; }
+        if (!a || !b) {
+            ok = false;
+            break;
+        }
         cairo_set_source_surface(cr, a.get(), 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         switch (n.mode) {
-        case CombineMode::Replace: cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE); break;
-        case CombineMode::Intersect: cairo_set_operator(cr, CAIRO_OPERATOR_IN); break;
-        case CombineMode::Union: cairo_set_operator(cr, CAIRO_OPERATOR_OVER); break;
-        case CombineMode::Xor: cairo_set_operator(cr, CAIRO_OPERATOR_XOR); break;
-        case CombineMode::Exclude: cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT); break;
-        case CombineMode::Complement: cairo_set_operator(cr, CAIRO_OPERATOR_OUT); break;
+        case CombineMode::Replace:
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            break;
+        case CombineMode::Intersect:
+            cairo_set_operator(cr, CAIRO_OPERATOR_IN);
+            break;
+        case CombineMode::Union:
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            break;
+        case CombineMode::Xor:
+            cairo_set_operator(cr, CAIRO_OPERATOR_XOR);
+            break;
+        case CombineMode::Exclude:
+            cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+            break;
+        case CombineMode::Complement:
+            cairo_set_operator(cr, CAIRO_OPERATOR_OUT);
+            break;
         }
         cairo_set_source_surface(cr, b.get(), 0, 0);
         cairo_paint(cr);
@@ -214,15 +286,18 @@ SurfacePtr Render(const Node& n, const Matrix& device, int width, int height, bo
     }
     const bool failed = cairo_status(cr) != CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
-    if (!ok || failed) return nullptr;
+    if (!ok || failed)
+        return nullptr;
     cairo_surface_flush(s.get());
     return s;
 }
 
 } // namespace
 
-SurfacePtr RasteriseRegion(const Region& region, const Matrix& device, int width, int height, bool antialias) {
-    if (!device.IsInvertible() || width <= 0 || height <= 0) return nullptr;
+SurfacePtr RasteriseRegion(const Region& region, const Matrix& device, int width, int height, bool antialias)
+{
+    if (!device.IsInvertible() || width <= 0 || height <= 0)
+        return nullptr;
     return Render(*region.Root(), device, width, height, antialias);
 }
 

@@ -18,7 +18,8 @@ struct ScaledFontDeleter {
 };
 using ScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, ScaledFontDeleter>;
 
-ScaledFontPtr MakeScaledFont(const Font& font, double px) {
+ScaledFontPtr MakeScaledFont(const Font& font, double px)
+{
     cairo_matrix_t size, identity;
     cairo_matrix_init_scale(&size, px, px);
     cairo_matrix_init_identity(&identity);
@@ -34,9 +35,13 @@ ScaledFontPtr MakeScaledFont(const Font& font, double px) {
 
 } // namespace
 
-double TabStopInterval(const Font& font) { return kTabStopEms * font.SizeInPixels(); }
+double TabStopInterval(const Font& font)
+{
+    return kTabStopEms * font.SizeInPixels();
+}
 
-TextLayout LayoutText(std::string_view given, const Font& font) {
+TextLayout LayoutText(std::string_view given, const Font& font)
+{
     const std::string utf8 = TextAsUtf8(given, "text layout");
     const std::string_view text = utf8;
     TextLayout layout;
@@ -76,13 +81,15 @@ TextLayout LayoutText(std::string_view given, const Font& font) {
             std::string segment;
             segment.reserve(segEnd - segStart);
             for (size_t i = segStart; i < segEnd; ++i) {
-                if (text[i] != '\r') segment.push_back(text[i]);
+                if (text[i] != '\r')
+                    segment.push_back(text[i]);
             }
             if (!segment.empty()) {
                 cairo_glyph_t* glyphs = nullptr;
                 int count = 0;
-                const cairo_status_t st = cairo_scaled_font_text_to_glyphs(
-                    scaled.get(), 0.0, 0.0, segment.data(), int(segment.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+                const cairo_status_t st =
+                    cairo_scaled_font_text_to_glyphs(scaled.get(), 0.0, 0.0, segment.data(), int(segment.size()),
+                                                     &glyphs, &count, nullptr, nullptr, nullptr);
                 if (st == CAIRO_STATUS_SUCCESS) {
                     for (int g = 0; g < count; ++g) {
                         layout.glyphs.push_back({glyphs[g].index, penX + glyphs[g].x, baseline});
@@ -123,7 +130,8 @@ TextLayout LayoutText(std::string_view given, const Font& font) {
     return layout;
 }
 
-SizeF MeasureText(std::string_view text, const Font& font) {
+SizeF MeasureText(std::string_view text, const Font& font)
+{
     const TextLayout layout = LayoutText(text, font);
     return {layout.width, layout.height};
 }

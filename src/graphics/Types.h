@@ -42,18 +42,21 @@ struct RectF {
     double Top() const { return y; }
     double Right() const { return x + width; }
     double Bottom() const { return y + height; }
-    bool IsFinite() const {
+    bool IsFinite() const
+    {
         return std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height);
     }
     bool IsEmptyArea() const { return !(width > 0.0) || !(height > 0.0); }
     // Inclusive of the left and top edges, exclusive of the right and bottom ones.
     bool Contains(PointF p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
     // The same rectangle with a non-negative width and height.
-    RectF Normalized() const {
+    RectF Normalized() const
+    {
         return FromLTRB(std::min(x, x + width), std::min(y, y + height), std::max(x, x + width),
                         std::max(y, y + height));
     }
-    friend constexpr bool operator==(const RectF& a, const RectF& b) {
+    friend constexpr bool operator==(const RectF& a, const RectF& b)
+    {
         return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
     }
 };

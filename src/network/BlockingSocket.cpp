@@ -47,14 +47,13 @@ unsigned short CSockAddr::Port() const
 }
 
 CBlockingSocketException::CBlockingSocketException(const std::string& text, int winsockCode)
-    : tarnexception_t(winsockCode != 0 ? text + ": " + ErrorCodeName(winsockCode) : text), m_code(winsockCode)
-{
-}
+    : tarnexception_t(winsockCode != 0 ? text + ": " + ErrorCodeName(winsockCode) : text),
+      m_code(winsockCode)
+{}
 
 CBlockingSocketException::CBlockingSocketException(const boost::format& text, int winsockCode)
     : CBlockingSocketException(text.str(), winsockCode)
-{
-}
+{}
 
 CBlockingSocket::~CBlockingSocket()
 {
@@ -137,8 +136,8 @@ void CBlockingSocket::Connect(const CSockAddr& address)
     const int code = WinsockCodeFromErrno(errno);
     char host[NI_MAXHOST] = {};
     std::string hostText = "<GetSockAddrInfo[getnameinfo]>";
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_in), host, sizeof host, nullptr,
-                      0, 0) == 0)
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof(sockaddr_in), host, sizeof host, nullptr, 0,
+                      0) == 0)
         hostText = host;
     TARN_THROW_AS(CBlockingSocketException, boost::format("Connect failed to %s [%d]") % hostText % code, code);
 }

@@ -5,9 +5,9 @@
 #include <cstring>
 
 CSocketTransferConnection::CSocketTransferConnection(std::shared_ptr<CBlockingSocket> socket)
-    : m_socket(std::move(socket)), m_buffer(kBufferSize)
-{
-}
+    : m_socket(std::move(socket)),
+      m_buffer(kBufferSize)
+{}
 
 void CSocketTransferConnection::ReadExact(void* buffer, std::size_t count, int timeoutSeconds)
 {

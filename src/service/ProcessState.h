@@ -25,9 +25,9 @@ extern std::shared_ptr<Database> PrefetchDatabase;
 
 // Downloads are paused while either cause holds: the user's pause/resume and the burn thread's burning.
 extern std::mutex PauseLock;
-extern bool PauseFlag;       // the user's pause (and the brief holds of status/fullstatus/remove)
-extern bool BurnPauseFlag;   // set by the burn thread for the time it burns
-extern int PausedPasses;     // load-thread passes while the user's pause held
+extern bool PauseFlag;     // the user's pause (and the brief holds of status/fullstatus/remove)
+extern bool BurnPauseFlag; // set by the burn thread for the time it burns
+extern int PausedPasses;   // load-thread passes while the user's pause held
 
 // Options copied from the viewer settings at start; read at each use so a change applies at once.
 extern std::atomic<int> OptionKeepHours;

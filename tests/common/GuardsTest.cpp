@@ -24,7 +24,7 @@ TEST(ScopeGuards, DeleteWhateverTheVariableHoldsAtExit)
     {
         Counted* variable = first;
         TScopeDelete<Counted> guard(variable);
-        variable = second;  // the guard acts on the variable, so this one is released
+        variable = second; // the guard acts on the variable, so this one is released
     }
     EXPECT_EQ(Counted::alive, 1);
     delete first;
@@ -87,5 +87,5 @@ TEST(BrannelMutex, RecursiveOnOneThreadExclusiveAcrossThreads)
     a.join();
     b.join();
     EXPECT_EQ(counter, 20000);
-    CBrannelScopeLock nothing(nullptr);  // a null mutex neither blocks nor fails
+    CBrannelScopeLock nothing(nullptr); // a null mutex neither blocks nor fails
 }

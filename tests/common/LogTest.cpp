@@ -46,8 +46,9 @@ TEST_F(LogTest, LineHasPrefixWithDayBeforeMonth)
     LogMessage("INFO: hello %s %d", "world", 42);
     const std::string line = LastLine();
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m,
-                                 std::regex(R"(\[[0-9a-f]{8} @ (\d{2})-(\d{2})-(\d{4}) \d{2}:\d{2}:\d{2}\.\d{3}\]: INFO: hello world 42)")))
+    ASSERT_TRUE(std::regex_match(
+        line, m,
+        std::regex(R"(\[[0-9a-f]{8} @ (\d{2})-(\d{2})-(\d{4}) \d{2}:\d{2}:\d{2}\.\d{3}\]: INFO: hello world 42)")))
         << line;
     time_t now = time(nullptr);
     tm local{};

@@ -43,10 +43,10 @@ TEST(Md5Test, MisuseIsRefused)
 {
     MD5 digest;
     digest.update("abc");
-    EXPECT_EQ(digest.hex_digest(), "");  // not finalized
+    EXPECT_EQ(digest.hex_digest(), ""); // not finalized
     digest.finalize();
-    digest.update("more");               // ignored
-    digest.finalize();                   // does nothing
+    digest.update("more"); // ignored
+    digest.finalize();     // does nothing
     EXPECT_EQ(digest.hex_digest(), "900150983cd24fb0d6963f7d28e17f72");
 }
 

@@ -89,7 +89,9 @@ TEST(Paths, FileSizeKeepsThePosition)
 TEST(Paths, ToWideDecodesUtf8)
 {
     EXPECT_EQ(ToWide(""), L"");
-    EXPECT_EQ(ToWide("a\xC2\xB0" "b"), L"a\u00B0b");
+    EXPECT_EQ(ToWide("a\xC2\xB0"
+                     "b"),
+              L"a\u00B0b");
     EXPECT_EQ(ToWide("\xE2\x82\xAC"), L"\u20AC");
     EXPECT_EQ(ToWide("\xFF"), L"\uFFFD");
     EXPECT_EQ(ToWide("\xE2\x82"), L"\uFFFD\uFFFD");
@@ -97,10 +99,16 @@ TEST(Paths, ToWideDecodesUtf8)
 
 TEST(Paths, PlainNames)
 {
-    const std::pair<std::string, bool> cases[] = {
-        {"1.2.840.113619.2.55", true}, {"", false},       {".", false},     {"..", false},
-        {"a/b", false},                {"a\\b", false},   {"c:x", false},   {std::string("a\0b", 3), false},
-        {"...", true},                 {"..\\..\\x", false}};
+    const std::pair<std::string, bool> cases[] = {{"1.2.840.113619.2.55", true},
+                                                  {"", false},
+                                                  {".", false},
+                                                  {"..", false},
+                                                  {"a/b", false},
+                                                  {"a\\b", false},
+                                                  {"c:x", false},
+                                                  {std::string("a\0b", 3), false},
+                                                  {"...", true},
+                                                  {"..\\..\\x", false}};
     for (const auto& [name, plain] : cases)
         EXPECT_EQ(IsPlainName(name), plain) << name;
 }

@@ -11,11 +11,14 @@
 
 TEST(ErrorCodeName, TableEntriesAndUnknowns)
 {
-    const std::pair<int, const char*> cases[] = {
-        {0, "_INVALID_EVENT"}, {-1, "_WAIT_FAILED"}, {258, "_WAIT_TIMEOUT"}, {10004, "EINTR"},
-        {10005, "UNKNOWN"},    {10035, "EWOULDBLOCK"}, {10048, "EADDRINUSE"}, {10061, "ECONNREFUSED"},
-        {10071, "EREMOTE"},    {10072, "UNKNOWN"},  {10093, "NOTINITIALISED"}, {10112, "EREFUSED"},
-        {11001, "HOST_NOT_FOUND"}, {11015, "_QOS_GENERIC_ERROR"}, {11016, "UNKNOWN"}, {42, "UNKNOWN"}};
+    const std::pair<int, const char*> cases[] = {{0, "_INVALID_EVENT"},     {-1, "_WAIT_FAILED"},
+                                                 {258, "_WAIT_TIMEOUT"},    {10004, "EINTR"},
+                                                 {10005, "UNKNOWN"},        {10035, "EWOULDBLOCK"},
+                                                 {10048, "EADDRINUSE"},     {10061, "ECONNREFUSED"},
+                                                 {10071, "EREMOTE"},        {10072, "UNKNOWN"},
+                                                 {10093, "NOTINITIALISED"}, {10112, "EREFUSED"},
+                                                 {11001, "HOST_NOT_FOUND"}, {11015, "_QOS_GENERIC_ERROR"},
+                                                 {11016, "UNKNOWN"},        {42, "UNKNOWN"}};
     for (const auto& [code, name] : cases)
         EXPECT_EQ(ErrorCodeName(code), name) << code;
 }

@@ -26,5 +26,5 @@ struct DevtoolRegistrar {
 #define TARN_DEVTOOL_CONCAT(a, b) TARN_DEVTOOL_CONCAT2(a, b)
 // TARN_DEVTOOL_COMMAND("name", "usage text", [](const std::vector<std::string>& args) { ...; return 0; });
 // (variadic, so commas inside the lambda need no extra parentheses)
-#define TARN_DEVTOOL_COMMAND(name, usage, ...) \
+#define TARN_DEVTOOL_COMMAND(name, usage, ...)                                                                         \
     static DevtoolRegistrar TARN_DEVTOOL_CONCAT(devtoolRegistrar_, __LINE__)(name, usage, __VA_ARGS__)

@@ -16,9 +16,10 @@ using namespace mervok::tarn::annotation;
 namespace {
 
 // The annotations of one image's web node ("measures", else "annos") as annotation elements.
-void AppendImageAnnotations(const xmlcc::ElementPtr& parent, const std::string& imageUid, const WebNode& node) {
-    const auto list = node.get_child_optional("measures") ? node.get_child_optional("measures")
-                                                          : node.get_child_optional("annos");
+void AppendImageAnnotations(const xmlcc::ElementPtr& parent, const std::string& imageUid, const WebNode& node)
+{
+    const auto list =
+        node.get_child_optional("measures") ? node.get_child_optional("measures") : node.get_child_optional("annos");
     xmlcc::ElementPtr annotations = parent->AddChild("annotations");
     annotations->AddAttribute("uid", imageUid);
     if (!list) {
@@ -31,7 +32,8 @@ void AppendImageAnnotations(const xmlcc::ElementPtr& parent, const std::string& 
 }
 
 // A study's JSON: images under "series" entries (by their "uid") and under "UID" or "image" (by key).
-xmlcc::ElementPtr StudyAnnotations(const WebNode& study) {
+xmlcc::ElementPtr StudyAnnotations(const WebNode& study)
+{
     auto root = std::make_shared<xmlcc::Element>("study");
     for (const auto& [member, value] : study) {
         if (member == "series") {
@@ -55,31 +57,32 @@ xmlcc::ElementPtr StudyAnnotations(const WebNode& study) {
 
 TARN_DEVTOOL_COMMAND("annotation-types", "(one line per factory name: name, class or -, own type name, alias or -)",
                      [](const auto& args) {
-    if (!args.empty())
-        return 2;
-    for (const AnnotationTypeName& entry : AnnotationTypeNames()) {
-        std::cout << entry.name << ' ' << (IsAnnotationTypeAvailable(entry.name) ? entry.className : "-") << ' '
-                  << entry.OwnTypeName() << ' ' << (entry.aliasTypeName.empty() ? "-" : entry.aliasTypeName)
-                  << '\n';
-    }
-    return 0;
-});
+                         if (!args.empty())
+                             return 2;
+                         for (const AnnotationTypeName& entry : AnnotationTypeNames()) {
+                             std::cout << entry.name << ' '
+                                       << (IsAnnotationTypeAvailable(entry.name) ? entry.className : "-") << ' '
+                                       << entry.OwnTypeName() << ' '
+                                       << (entry.aliasTypeName.empty() ? "-" : entry.aliasTypeName) << '\n';
+                         }
+                         return 0;
+                     });
 
 TARN_DEVTOOL_COMMAND("web-import", "<study.json>  (prints the annotation XML the web-viewer import makes of it)",
                      [](const auto& args) {
-    if (args.size() != 1)
-        return 2;
-    WebNode study;
-    try {
-        boost::property_tree::read_json(args[0], study);
-    } catch (const std::exception& e) {
-        std::cerr << "web-import: cannot read " << args[0] << ": " << e.what() << "\n";
-        return 1;
-    }
-    xmlcc::XMLTree tree;
-    tree.SetRoot(StudyAnnotations(study));
-    std::cout << tree.ToDocumentText();
-    return 0;
-});
+                         if (args.size() != 1)
+                             return 2;
+                         WebNode study;
+                         try {
+                             boost::property_tree::read_json(args[0], study);
+                         } catch (const std::exception& e) {
+                             std::cerr << "web-import: cannot read " << args[0] << ": " << e.what() << "\n";
+                             return 1;
+                         }
+                         xmlcc::XMLTree tree;
+                         tree.SetRoot(StudyAnnotations(study));
+                         std::cout << tree.ToDocumentText();
+                         return 0;
+                     });
 
 } // namespace

@@ -19,12 +19,13 @@ TARN_DEVTOOL_COMMAND("sql-exec", "<db> <statement> [values...]  (values are boun
                          return query.execute(args[1], values) ? 0 : 1;
                      });
 
-TARN_DEVTOOL_COMMAND("check-db", "<db>  (creates or upgrades the file to the prefetch.db schema)", [](const auto& args) {
-    if (args.size() != 1)
-        return 2;
-    LogInit(GetLogPath(GetModulePath()).c_str(), nullptr);
-    Database database(args[0], &StderrLog::Instance());
-    return CheckDB(database) ? 0 : 1;
-});
+TARN_DEVTOOL_COMMAND("check-db", "<db>  (creates or upgrades the file to the prefetch.db schema)",
+                     [](const auto& args) {
+                         if (args.size() != 1)
+                             return 2;
+                         LogInit(GetLogPath(GetModulePath()).c_str(), nullptr);
+                         Database database(args[0], &StderrLog::Instance());
+                         return CheckDB(database) ? 0 : 1;
+                     });
 
 } // namespace

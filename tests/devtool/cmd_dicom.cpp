@@ -92,28 +92,29 @@ int Guarded(const std::function<int()>& run)
     }
 }
 
-TARN_DEVTOOL_COMMAND("meta-read", "[--dump] <file>  (reads the file into memory, then its meta information and data set)",
+TARN_DEVTOOL_COMMAND("meta-read",
+                     "[--dump] <file>  (reads the file into memory, then its meta information and data set)",
                      [](const auto& args) {
-    bool dump = !args.empty() && args[0] == "--dump";
-    if (args.size() != (dump ? 2u : 1u))
-        return 2;
-    return Guarded([&] {
-        auto bytes = ReadBytes(args.back());
-        CElementList list;
-        FileMetaInfo meta;
-        bool ok = ReadFileMetaInfo(bytes.data(), bytes.size(), list, meta);
-        std::cout << "result " << (ok ? "true" : "false") << "\n";
-        std::cout << "version " << meta.version << "\n";
-        std::cout << "(0002,0002) UI " << meta.mediaStorageSopClass << "\n";
-        std::cout << "(0002,0003) UI " << meta.mediaStorageSopInstance << "\n";
-        std::cout << "(0002,0010) UI " << meta.transferSyntax << "\n";
-        std::cout << "(0002,0012) UI " << meta.implementationClassUid << "\n";
-        std::cout << "(0002,0013) SH " << meta.implementationVersionName << "\n";
-        if (dump)
-            Dump(list);
-        return ok ? 0 : 1;
-    });
-});
+                         bool dump = !args.empty() && args[0] == "--dump";
+                         if (args.size() != (dump ? 2u : 1u))
+                             return 2;
+                         return Guarded([&] {
+                             auto bytes = ReadBytes(args.back());
+                             CElementList list;
+                             FileMetaInfo meta;
+                             bool ok = ReadFileMetaInfo(bytes.data(), bytes.size(), list, meta);
+                             std::cout << "result " << (ok ? "true" : "false") << "\n";
+                             std::cout << "version " << meta.version << "\n";
+                             std::cout << "(0002,0002) UI " << meta.mediaStorageSopClass << "\n";
+                             std::cout << "(0002,0003) UI " << meta.mediaStorageSopInstance << "\n";
+                             std::cout << "(0002,0010) UI " << meta.transferSyntax << "\n";
+                             std::cout << "(0002,0012) UI " << meta.implementationClassUid << "\n";
+                             std::cout << "(0002,0013) SH " << meta.implementationVersionName << "\n";
+                             if (dump)
+                                 Dump(list);
+                             return ok ? 0 : 1;
+                         });
+                     });
 
 TARN_DEVTOOL_COMMAND("elem-get", "<file> <gggg,eeee>  (prints the element's VR and value)", [](const auto& args) {
     if (args.size() != 2)
@@ -137,32 +138,35 @@ TARN_DEVTOOL_COMMAND("elem-get", "<file> <gggg,eeee>  (prints the element's VR a
     });
 });
 
-TARN_DEVTOOL_COMMAND("decode", "<file> <frame|all> <out.raw>  (decodes one frame or every frame one after another; "
-                               "prints width height channels bits)",
+TARN_DEVTOOL_COMMAND("decode",
+                     "<file> <frame|all> <out.raw>  (decodes one frame or every frame one after another; "
+                     "prints width height channels bits)",
                      [](const auto& args) {
-    if (args.size() != 3)
-        return 2;
-    return Guarded([&] {
-        CDicomFile file = CDicomFile::Load(args[0]);
-        dcm_pixdata_t pixels(file.Meta(), file.Dataset());
-        pixels._throw();
-        pixels.parse(false);
-        std::ofstream out(args[2], std::ios::binary);
-        const bool all = args[1] == "all";
-        const int first = all ? 0 : std::stoi(args[1]);
-        const int last = all ? static_cast<int>(pixels.frames.size()) - 1 : first;
-        CPixelImage image;
-        for (int n = first; n <= last; ++n) {
-            pixels.getFrame(n, image, dcm_pixdata_t::filter_t{}, dcm_pixdata_t::J2K_IPP_OPENJPEG);
-            // Decoded rows are packed, so the buffer is the raw frame.
-            out.write(reinterpret_cast<const char*>(image.Data()), static_cast<std::streamsize>(image.ByteSize()));
-        }
-        if (!out)
-            TARN_THROW("unable to write [" + args[2] + "]");
-        std::cout << image.Width() << " " << image.Height() << " " << image.Channels() << " " << image.Precision() << "\n";
-        return 0;
-    });
-});
+                         if (args.size() != 3)
+                             return 2;
+                         return Guarded([&] {
+                             CDicomFile file = CDicomFile::Load(args[0]);
+                             dcm_pixdata_t pixels(file.Meta(), file.Dataset());
+                             pixels._throw();
+                             pixels.parse(false);
+                             std::ofstream out(args[2], std::ios::binary);
+                             const bool all = args[1] == "all";
+                             const int first = all ? 0 : std::stoi(args[1]);
+                             const int last = all ? static_cast<int>(pixels.frames.size()) - 1 : first;
+                             CPixelImage image;
+                             for (int n = first; n <= last; ++n) {
+                                 pixels.getFrame(n, image, dcm_pixdata_t::filter_t{}, dcm_pixdata_t::J2K_IPP_OPENJPEG);
+                                 // Decoded rows are packed, so the buffer is the raw frame.
+                                 out.write(reinterpret_cast<const char*>(image.Data()),
+                                           static_cast<std::streamsize>(image.ByteSize()));
+                             }
+                             if (!out)
+                                 TARN_THROW("unable to write [" + args[2] + "]");
+                             std::cout << image.Width() << " " << image.Height() << " " << image.Channels() << " "
+                                       << image.Precision() << "\n";
+                             return 0;
+                         });
+                     });
 
 // The target transfer syntaxes of convert and the encoder that makes each one's frames.
 struct ConvertTarget {
@@ -176,63 +180,66 @@ constexpr ConvertTarget kConvertTargets[] = {
     {"j2k-lossless", ts::Jpeg2000Lossless, imageToJpeg2000Buffer},
 };
 
-TARN_DEVTOOL_COMMAND("convert", "[--to native|jpeg-lossless|j2k-lossless] <in> <out>  (rewrites the file with its "
-                                "frames decoded and encoded again; native explicit VR little endian by default)",
+TARN_DEVTOOL_COMMAND("convert",
+                     "[--to native|jpeg-lossless|j2k-lossless] <in> <out>  (rewrites the file with its "
+                     "frames decoded and encoded again; native explicit VR little endian by default)",
                      [](const auto& args) {
-    const ConvertTarget* target = &kConvertTargets[0];
-    std::vector<std::string> files;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--to" && i + 1 < args.size()) {
-            const std::string& name = args[++i];
-            target = nullptr;
-            for (const auto& candidate : kConvertTargets)
-                if (name == candidate.name)
-                    target = &candidate;
-            if (target == nullptr) {
-                std::cerr << "unknown target [" << name << "]\n";
-                return 2;
-            }
-        } else {
-            files.push_back(args[i]);
-        }
-    }
-    if (files.size() != 2)
-        return 2;
-    return Guarded([&] {
-        CDicomFile file = CDicomFile::Load(files[0]);
-        FileMetaInfo meta = file.Meta();
-        CElementList& list = file.Dataset();
-        if (list.Has(tags::PixelData)) {
-            dcm_pixdata_t reader(meta, list);
-            reader._throw();
-            reader.parse(false);
-            // As the uncompressed cache does: native frames of a multi-frame image go through a spool file.
-            std::vector<std::uint8_t> bytes;
-            std::unique_ptr<dcm_pixdata_t> spooled;
-            if (reader.frames.size() > 1 && IsNativeTransferSyntax(target->transferSyntax))
-                spooled = std::make_unique<dcm_pixdata_t>(files[1] + ".ptmp", target->transferSyntax);
-            else
-                spooled = std::make_unique<dcm_pixdata_t>(bytes, target->transferSyntax);
-            dcm_pixdata_t& writer = *spooled;
-            writer._throw();
-            CPixelImage image;
-            std::vector<std::uint8_t> frame;
-            for (std::size_t i = 0; i < reader.frames.size(); ++i) {
-                reader.getFrame(static_cast<int>(i), image, dcm_pixdata_t::filter_t{}, dcm_pixdata_t::J2K_IPP_OPENJPEG);
-                target->encode(frame, image, true, 100);
-                // Frames of one image code to about the same size: room for all of them at once.
-                if (i == 0 && spooled->spoolPath.empty())
-                    bytes.reserve((frame.size() + 16) * reader.frames.size() * 5 / 4);
-                writer.addFrame(frame);
-            }
-            writer.info = reader.info;
-            writer.add(list, &meta);
-            CDicomFile::Save(list, files[1], target->transferSyntax);
-            return 0;
-        }
-        CDicomFile::Save(list, files[1], target->transferSyntax);
-        return 0;
-    });
-});
+                         const ConvertTarget* target = &kConvertTargets[0];
+                         std::vector<std::string> files;
+                         for (std::size_t i = 0; i < args.size(); ++i) {
+                             if (args[i] == "--to" && i + 1 < args.size()) {
+                                 const std::string& name = args[++i];
+                                 target = nullptr;
+                                 for (const auto& candidate : kConvertTargets)
+                                     if (name == candidate.name)
+                                         target = &candidate;
+                                 if (target == nullptr) {
+                                     std::cerr << "unknown target [" << name << "]\n";
+                                     return 2;
+                                 }
+                             } else {
+                                 files.push_back(args[i]);
+                             }
+                         }
+                         if (files.size() != 2)
+                             return 2;
+                         return Guarded([&] {
+                             CDicomFile file = CDicomFile::Load(files[0]);
+                             FileMetaInfo meta = file.Meta();
+                             CElementList& list = file.Dataset();
+                             if (list.Has(tags::PixelData)) {
+                                 dcm_pixdata_t reader(meta, list);
+                                 reader._throw();
+                                 reader.parse(false);
+                                 // As the uncompressed cache does: native frames of a multi-frame image go through a spool file.
+                                 std::vector<std::uint8_t> bytes;
+                                 std::unique_ptr<dcm_pixdata_t> spooled;
+                                 if (reader.frames.size() > 1 && IsNativeTransferSyntax(target->transferSyntax))
+                                     spooled =
+                                         std::make_unique<dcm_pixdata_t>(files[1] + ".ptmp", target->transferSyntax);
+                                 else
+                                     spooled = std::make_unique<dcm_pixdata_t>(bytes, target->transferSyntax);
+                                 dcm_pixdata_t& writer = *spooled;
+                                 writer._throw();
+                                 CPixelImage image;
+                                 std::vector<std::uint8_t> frame;
+                                 for (std::size_t i = 0; i < reader.frames.size(); ++i) {
+                                     reader.getFrame(static_cast<int>(i), image, dcm_pixdata_t::filter_t{},
+                                                     dcm_pixdata_t::J2K_IPP_OPENJPEG);
+                                     target->encode(frame, image, true, 100);
+                                     // Frames of one image code to about the same size: room for all of them at once.
+                                     if (i == 0 && spooled->spoolPath.empty())
+                                         bytes.reserve((frame.size() + 16) * reader.frames.size() * 5 / 4);
+                                     writer.addFrame(frame);
+                                 }
+                                 writer.info = reader.info;
+                                 writer.add(list, &meta);
+                                 CDicomFile::Save(list, files[1], target->transferSyntax);
+                                 return 0;
+                             }
+                             CDicomFile::Save(list, files[1], target->transferSyntax);
+                             return 0;
+                         });
+                     });
 
 } // namespace

@@ -114,26 +114,26 @@ TARN_DEVTOOL_COMMAND(
         return ok ? 0 : 1;
     });
 
-TARN_DEVTOOL_COMMAND(
-    "load-uri", "<http, https or file URL> [outfile]  (without outfile: loads into memory and prints the length)",
-    [](const std::vector<std::string>& args) {
-        if (args.empty() || args.size() > 2)
-            return 2;
-        StartHttpLog();
-        if (args.size() == 1) {
-            std::vector<unsigned char> buffer;
-            bool ok = LoadURI(args[0], buffer);
-            std::cout << "length " << buffer.size() << "\n" << std::flush;
-            return ok ? 0 : 1;
-        }
-        try {
-            bool ok = LoadURI(args[0], args[1]);
-            std::cout << "result " << (ok ? "true" : "false") << "\n" << std::flush;
-            return ok ? 0 : 1;
-        } catch (const std::exception& e) {
-            std::cout << "exception " << e.what() << "\n" << std::flush;
-            return 3;
-        }
-    });
+TARN_DEVTOOL_COMMAND("load-uri",
+                     "<http, https or file URL> [outfile]  (without outfile: loads into memory and prints the length)",
+                     [](const std::vector<std::string>& args) {
+                         if (args.empty() || args.size() > 2)
+                             return 2;
+                         StartHttpLog();
+                         if (args.size() == 1) {
+                             std::vector<unsigned char> buffer;
+                             bool ok = LoadURI(args[0], buffer);
+                             std::cout << "length " << buffer.size() << "\n" << std::flush;
+                             return ok ? 0 : 1;
+                         }
+                         try {
+                             bool ok = LoadURI(args[0], args[1]);
+                             std::cout << "result " << (ok ? "true" : "false") << "\n" << std::flush;
+                             return ok ? 0 : 1;
+                         } catch (const std::exception& e) {
+                             std::cout << "exception " << e.what() << "\n" << std::flush;
+                             return 3;
+                         }
+                     });
 
 } // namespace

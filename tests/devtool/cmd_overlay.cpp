@@ -58,97 +58,101 @@ std::string Quoted(const std::string& text)
     return out + "\"";
 }
 
-TARN_DEVTOOL_COMMAND("overlay", "<in.dcm> <out.dcm> [--xml FILE]  (writes the image with its annotation overlay "
-                                "plane as the export does; the annotations of (2111,1010) or of the XML file)",
+TARN_DEVTOOL_COMMAND("overlay",
+                     "<in.dcm> <out.dcm> [--xml FILE]  (writes the image with its annotation overlay "
+                     "plane as the export does; the annotations of (2111,1010) or of the XML file)",
                      [](const auto& args) {
-    if (args.size() != 2 && !(args.size() == 4 && args[2] == "--xml"))
-        return 2;
-    StartLog();
-    CDicomFile file = CDicomFile::Load(args[0]);
-    FileMetaInfo meta = file.Meta();
-    if (meta.transferSyntax.empty())
-        meta.transferSyntax = file.TransferSyntax();
-    CElementList& list = file.Dataset();
-    if (args.size() == 4)
-        list.PutText(tags::TarnAnnotation, ReadText(args[3]));
-    TElemListDicomDir state;
-    state.annotationOverlay = true;
-    BurnOverlaysIntoPixelData(state, list, meta);
-    CDicomFile::Save(list, args[1], meta.transferSyntax);
-    return 0;
-});
+                         if (args.size() != 2 && !(args.size() == 4 && args[2] == "--xml"))
+                             return 2;
+                         StartLog();
+                         CDicomFile file = CDicomFile::Load(args[0]);
+                         FileMetaInfo meta = file.Meta();
+                         if (meta.transferSyntax.empty())
+                             meta.transferSyntax = file.TransferSyntax();
+                         CElementList& list = file.Dataset();
+                         if (args.size() == 4)
+                             list.PutText(tags::TarnAnnotation, ReadText(args[3]));
+                         TElemListDicomDir state;
+                         state.annotationOverlay = true;
+                         BurnOverlaysIntoPixelData(state, list, meta);
+                         CDicomFile::Save(list, args[1], meta.transferSyntax);
+                         return 0;
+                     });
 
-TARN_DEVTOOL_COMMAND("draw", "--xml FILE (--image IN.dcm | --size COLSxROWS [--spacing ROW\\COL]) [--png OUT.png]  "
-                             "(draws the annotations as the overlay builder does; prints 'annotation TYPE' per "
-                             "annotation and 'text X Y \"TEXT\"' per text drawn)",
+TARN_DEVTOOL_COMMAND("draw",
+                     "--xml FILE (--image IN.dcm | --size COLSxROWS [--spacing ROW\\COL]) [--png OUT.png]  "
+                     "(draws the annotations as the overlay builder does; prints 'annotation TYPE' per "
+                     "annotation and 'text X Y \"TEXT\"' per text drawn)",
                      [](const auto& args) {
-    std::string xmlPath, imagePath, size, spacing, pngPath;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--xml")
-            xmlPath = args[i + 1];
-        else if (args[i] == "--image")
-            imagePath = args[i + 1];
-        else if (args[i] == "--size")
-            size = args[i + 1];
-        else if (args[i] == "--spacing")
-            spacing = args[i + 1];
-        else if (args[i] == "--png")
-            pngPath = args[i + 1];
-        else
-            return 2;
-    }
-    if (args.size() % 2 != 0 || xmlPath.empty() || imagePath.empty() == size.empty() ||
-        (!spacing.empty() && size.empty()))
-        return 2;
-    // The log is not started: it would write onto standard output, which holds only the listing.
-    RegisterPrivateDictionary();
+                         std::string xmlPath, imagePath, size, spacing, pngPath;
+                         for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+                             if (args[i] == "--xml")
+                                 xmlPath = args[i + 1];
+                             else if (args[i] == "--image")
+                                 imagePath = args[i + 1];
+                             else if (args[i] == "--size")
+                                 size = args[i + 1];
+                             else if (args[i] == "--spacing")
+                                 spacing = args[i + 1];
+                             else if (args[i] == "--png")
+                                 pngPath = args[i + 1];
+                             else
+                                 return 2;
+                         }
+                         if (args.size() % 2 != 0 || xmlPath.empty() || imagePath.empty() == size.empty() ||
+                             (!spacing.empty() && size.empty()))
+                             return 2;
+                         // The log is not started: it would write onto standard output, which holds only the listing.
+                         RegisterPrivateDictionary();
 
-    CElementList list;
-    CPixelImage frame;
-    BurnSourceImage source;
-    if (!imagePath.empty()) {
-        CDicomFile file = CDicomFile::Load(imagePath);
-        list = file.Dataset();
-        FileMetaInfo meta = file.Meta();
-        if (meta.transferSyntax.empty())
-            meta.transferSyntax = file.TransferSyntax();
-        try {
-            source = DecodeBurnSource(meta, list, frame);
-        } catch (const std::exception& e) {
-            std::cerr << "tarn-devtool draw: no statistics, the frame of [" << imagePath
-                      << "] cannot be decoded: " << e.what() << "\n";
-        }
-    } else {
-        int columns = 0, rows = 0;
-        char x = 0;
-        if (std::sscanf(size.c_str(), "%d%c%d", &columns, &x, &rows) != 3 || x != 'x' || columns <= 0 || rows <= 0)
-            return 2;
-        list.PutInteger(tags::Columns, columns);
-        list.PutInteger(tags::Rows, rows);
-        if (!spacing.empty())
-            list.PutText(tags::PixelSpacing, spacing);
-    }
+                         CElementList list;
+                         CPixelImage frame;
+                         BurnSourceImage source;
+                         if (!imagePath.empty()) {
+                             CDicomFile file = CDicomFile::Load(imagePath);
+                             list = file.Dataset();
+                             FileMetaInfo meta = file.Meta();
+                             if (meta.transferSyntax.empty())
+                                 meta.transferSyntax = file.TransferSyntax();
+                             try {
+                                 source = DecodeBurnSource(meta, list, frame);
+                             } catch (const std::exception& e) {
+                                 std::cerr << "tarn-devtool draw: no statistics, the frame of [" << imagePath
+                                           << "] cannot be decoded: " << e.what() << "\n";
+                             }
+                         } else {
+                             int columns = 0, rows = 0;
+                             char x = 0;
+                             if (std::sscanf(size.c_str(), "%d%c%d", &columns, &x, &rows) != 3 || x != 'x' ||
+                                 columns <= 0 || rows <= 0)
+                                 return 2;
+                             list.PutInteger(tags::Columns, columns);
+                             list.PutInteger(tags::Rows, rows);
+                             if (!spacing.empty())
+                                 list.PutText(tags::PixelSpacing, spacing);
+                         }
 
-    AnnotationList annotations;
-    if (!ParseAnnotationList(ReadText(xmlPath), annotations)) {
-        std::cerr << "tarn-devtool draw: [" << xmlPath << "] is not XML\n";
-        return 1;
-    }
-    const int columns = int(list.GetInteger(tags::Columns).value_or(0));
-    const int rows = int(list.GetInteger(tags::Rows).value_or(0));
-    CBurnAnnoOverlayImage image(list, columns, rows, OverlayGeometryFor(list),
-                                source.pixels != nullptr ? &source : nullptr);
-    TextRecordingCairoCanvas canvas(image.GetBitmap());
-    canvas.SetInterpolationMode(image.GetCanvas().GetInterpolationMode());
-    for (auto& [type, annotation] : annotations) {
-        std::cout << "annotation " << type << "\n";
-        annotation->Draw(image, canvas);
-        for (const DrawnText& text : canvas.TakeTexts())
-            std::cout << "text " << FormatText("%g %g", text.x, text.y) << " " << Quoted(text.text) << "\n";
-    }
-    if (!pngPath.empty())
-        image.GetBitmap().SavePng(pngPath);
-    return 0;
-});
+                         AnnotationList annotations;
+                         if (!ParseAnnotationList(ReadText(xmlPath), annotations)) {
+                             std::cerr << "tarn-devtool draw: [" << xmlPath << "] is not XML\n";
+                             return 1;
+                         }
+                         const int columns = int(list.GetInteger(tags::Columns).value_or(0));
+                         const int rows = int(list.GetInteger(tags::Rows).value_or(0));
+                         CBurnAnnoOverlayImage image(list, columns, rows, OverlayGeometryFor(list),
+                                                     source.pixels != nullptr ? &source : nullptr);
+                         TextRecordingCairoCanvas canvas(image.GetBitmap());
+                         canvas.SetInterpolationMode(image.GetCanvas().GetInterpolationMode());
+                         for (auto& [type, annotation] : annotations) {
+                             std::cout << "annotation " << type << "\n";
+                             annotation->Draw(image, canvas);
+                             for (const DrawnText& text : canvas.TakeTexts())
+                                 std::cout << "text " << FormatText("%g %g", text.x, text.y) << " " << Quoted(text.text)
+                                           << "\n";
+                         }
+                         if (!pngPath.empty())
+                             image.GetBitmap().SavePng(pngPath);
+                         return 0;
+                     });
 
 } // namespace

@@ -28,7 +28,8 @@ constexpr DicomTag kStudyUid{0x0020, 0x000D};
 constexpr DicomTag kSeriesUid{0x0020, 0x000E};
 
 // A small explicit-little-endian image; the export keeps such images as they are under format 1.
-CElementList Image(const std::string& patient, const std::string& study, const std::string& series, const std::string& sop)
+CElementList Image(const std::string& patient, const std::string& study, const std::string& series,
+                   const std::string& sop)
 {
     CElementList list;
     list.PutText(tags::SopClassUid, "1.2.840.10008.5.1.4.1.1.7");
@@ -70,7 +71,7 @@ TElemListDicomDir State(const TempDir& dir, int format = 1)
 {
     RegisterPrivateDictionary();
     TElemListDicomDir state;
-    state.rootFolder = dir.Str();  // with a trailing '/', which is ignored
+    state.rootFolder = dir.Str(); // with a trailing '/', which is ignored
     state.format = format;
     return state;
 }
@@ -90,24 +91,32 @@ TEST(ExportConversionTest, FormatTable)
     struct Case {
         int format;
         const char* source;
-        const char* target;  // "" = kept
+        const char* target; // "" = kept
         bool lossy;
     };
     const Case cases[] = {
-        {0, ts::ImplicitLittle, "", false},          {0, ts::ExplicitLittle, ts::ImplicitLittle, false},
+        {0, ts::ImplicitLittle, "", false},
+        {0, ts::ExplicitLittle, ts::ImplicitLittle, false},
         {0, ts::JpegBaseline, ts::ImplicitLittle, false},
-        {1, ts::ExplicitLittle, "", false},          {1, ts::ImplicitLittle, ts::ExplicitLittle, false},
+        {1, ts::ExplicitLittle, "", false},
+        {1, ts::ImplicitLittle, ts::ExplicitLittle, false},
         {1, ts::Rle, ts::ExplicitLittle, false},
-        {2, ts::JpegLosslessSv1, "", false},         {2, ts::JpegBaseline, "", false},
-        {2, ts::JpegExtended, "", false},            {2, ts::ExplicitLittle, ts::JpegLosslessSv1, false},
+        {2, ts::JpegLosslessSv1, "", false},
+        {2, ts::JpegBaseline, "", false},
+        {2, ts::JpegExtended, "", false},
+        {2, ts::ExplicitLittle, ts::JpegLosslessSv1, false},
         {2, ts::Jpeg2000Lossless, ts::JpegLosslessSv1, false},
-        {3, ts::Jpeg2000Lossless, "", false},        {3, ts::JpegBaseline, "", false},
+        {3, ts::Jpeg2000Lossless, "", false},
+        {3, ts::JpegBaseline, "", false},
         {3, ts::JpegLosslessSv1, ts::Jpeg2000Lossless, false},
         {3, ts::ImplicitLittle, ts::Jpeg2000Lossless, false},
-        {7, ts::ImplicitLittle, "", false},          {7, ts::ExplicitLittle, "", false},
+        {7, ts::ImplicitLittle, "", false},
+        {7, ts::ExplicitLittle, "", false},
         {7, ts::ExplicitBig, ts::ExplicitLittle, false},
-        {3, ts::Jpeg2000, "", true},                 {0, ts::Jpeg2000, "", true},
-        {1, "1.2.840.10008.1.2.4.81", "", true},     {2, "1.2.840.10008.1.2.4.81", "", true},
+        {3, ts::Jpeg2000, "", true},
+        {0, ts::Jpeg2000, "", true},
+        {1, "1.2.840.10008.1.2.4.81", "", true},
+        {2, "1.2.840.10008.1.2.4.81", "", true},
     };
     for (const auto& c : cases) {
         auto plan = PlanExportConversion(c.format, c.source);
@@ -124,7 +133,7 @@ TEST(AnonymizerTest, ReplacesTheTableAndTheKey)
     list.PutText({0x0008, 0x0090}, "Ref^Doctor");
     std::string key = "PID123";
     AnonymizeElemList(state, list, key);
-    EXPECT_EQ(key, "PID123");  // option off: nothing changes
+    EXPECT_EQ(key, "PID123"); // option off: nothing changes
     EXPECT_FALSE(list.Has({0x0008, 0x0080}));
 
     state.anonymize = true;
@@ -141,7 +150,7 @@ TEST(AnonymizerTest, ReplacesTheTableAndTheKey)
         ASSERT_TRUE(list.Has(tag)) << tag.ToString();
         EXPECT_EQ(list.GetText(tag), "") << tag.ToString();
     }
-    EXPECT_EQ(list.GetText(kStudyUid), "1.2");  // UIDs stay
+    EXPECT_EQ(list.GetText(kStudyUid), "1.2"); // UIDs stay
 }
 
 TEST(DicomDirExportTest, FileNamesLongerThanEightCharactersAreRefused)
@@ -150,7 +159,7 @@ TEST(DicomDirExportTest, FileNamesLongerThanEightCharactersAreRefused)
     LogCapture log;
     auto state = State(dir);
     ASSERT_TRUE(Export(state, Image("A", "1.2", "1.2.1", "1.2.1.1")));
-    state.imageNumber = 9999;  // the series' next image would be I0010000 + 10000 = "I00110000"
+    state.imageNumber = 9999; // the series' next image would be I0010000 + 10000 = "I00110000"
     EXPECT_FALSE(Export(state, Image("A", "1.2", "1.2.1", "1.2.1.2")));
     EXPECT_EQ(log.Count("is longer than 8 characters"), 1);
     EXPECT_EQ(ImageRecords(state), 1u);
@@ -182,7 +191,7 @@ TEST(DicomDirExportTest, FirstStudyAndFallbackPatientBelongToOneExport)
 TEST(DicomDirExportTest, FailedImageLeavesNoEmptyRecords)
 {
     TempDir dir;
-    auto state = State(dir, 0);  // a converting format: the short pixel data below fails to decode
+    auto state = State(dir, 0); // a converting format: the short pixel data below fails to decode
     ASSERT_TRUE(Export(state, Image("A", "1.2", "1.2.1", "1.2.1.1")));
     CElementList broken = Image("C", "3.2", "3.2.1", "3.2.1.1");
     broken.PutInteger(tags::Rows, 400);
@@ -202,13 +211,13 @@ TEST(DicomDirExportTest, AnnotationOverlayUsesAFreeGroupAndNeverDropsTheImage)
     auto state = State(dir);
     state.annotationOverlay = true;
     std::uint16_t usedGroup = 0;
-    SetAnnotationOverlayBuilder([&](CElementList& list, bool, const std::string&, const BurnSourceImage& source, bool,
-                                    std::uint16_t group) {
-        usedGroup = group;
-        EXPECT_EQ(source.rows, 2);
-        list.PutInteger({group, 0x0010}, source.rows);
-        return true;
-    });
+    SetAnnotationOverlayBuilder(
+        [&](CElementList& list, bool, const std::string&, const BurnSourceImage& source, bool, std::uint16_t group) {
+            usedGroup = group;
+            EXPECT_EQ(source.rows, 2);
+            list.PutInteger({group, 0x0010}, source.rows);
+            return true;
+        });
     CElementList withModalityOverlay = Image("A", "1.2", "1.2.1", "1.2.1.1");
     withModalityOverlay.PutText({0x6000, 0x0040}, "G");
     withModalityOverlay.PutText(tags::TarnAnnotation, "<annotations/>");
@@ -289,7 +298,8 @@ std::vector<std::string> RecordsAsRead(const std::filesystem::path& dicomdir)
                     return;
                 const bool binary = info.vr == "US" || info.vr == "UL" || info.vr == "up";
                 line += " " + info.tag.ToString() + info.vr + "=" +
-                        (binary ? std::to_string(keys.GetInteger(info.tag).value_or(-1)) : keys.GetText(info.tag).value_or("?"));
+                        (binary ? std::to_string(keys.GetInteger(info.tag).value_or(-1))
+                                : keys.GetText(info.tag).value_or("?"));
             });
             lines.push_back(line);
             walk(record, depth + 1);
@@ -323,20 +333,20 @@ TEST(DicomDirExportTest, EachUpdateLeavesTheRecordsTheToolkitsWriterWrites)
         };
     };
     for (int n = 1; n <= 3; ++n)
-        check(image("A", "1.2", "1.2.1", n));   // first records, then images appended to one series
-    check(image("A", "1.2", "1.2.2", 1));       // a second series of the study
-    check(image("A", "1.3", "1.3.1", 1));       // a second study of the patient
-    check(image("B", "2.2", "2.2.1", 1));       // a second patient: the root's last record moves
-    check(image("A", "1.2", "1.2.1", 4));       // back to the first series of the first patient
-    check(image("A", "1.2", "1.2.1", 4));       // a duplicate: nothing changes
-    check([](TElemListDicomDir& s) {             // a record changed in place (same length) ...
+        check(image("A", "1.2", "1.2.1", n)); // first records, then images appended to one series
+    check(image("A", "1.2", "1.2.2", 1));     // a second series of the study
+    check(image("A", "1.3", "1.3.1", 1));     // a second study of the patient
+    check(image("B", "2.2", "2.2.1", 1));     // a second patient: the root's last record moves
+    check(image("A", "1.2", "1.2.1", 4));     // back to the first series of the first patient
+    check(image("A", "1.2", "1.2.1", 4));     // a duplicate: nothing changes
+    check([](TElemListDicomDir& s) {          // a record changed in place (same length) ...
         EXPECT_TRUE(UpdateStudyModality("1.3", "CT", s));
     });
-    check([](TElemListDicomDir& s) {             // ... and one that grows, with new records in the same write
+    check([](TElemListDicomDir& s) { // ... and one that grows, with new records in the same write
         s.Directory().Root().Children(DirRecordType::Patient)[1].Elements().PutText(kPatientName, "Much^Longer^Name");
         EXPECT_TRUE(Export(s, Image("C", "3.2", "3.2.1", "3.2.1.1")));
     });
-    check([](TElemListDicomDir& s) {             // a failed image: its new records are taken back
+    check([](TElemListDicomDir& s) { // a failed image: its new records are taken back
         CElementList broken = Image("D", "4.2", "4.2.1", "4.2.1.1");
         broken.Remove(tags::SopInstanceUid);
         EXPECT_FALSE(Export(s, broken));
@@ -395,18 +405,21 @@ TEST(XmlToElemListTest, RefusedTagsUnknownChildrenAndMissingAttributes)
     LogCapture log;
     CElementList list;
     list.PutText(kPatientId, "KEEP");
-    EXPECT_TRUE(XmlToElemList(list, Xml(R"(<dicom><tag element="00020010" value="1.2"/><tag element="7FE00010" value="x"/>
+    EXPECT_TRUE(
+        XmlToElemList(list, Xml(R"(<dicom><tag element="00020010" value="1.2"/><tag element="7FE00010" value="x"/>
         <tag element="21110010" value="EVIL"/><tag element="00100020" value="NEW"/>
         <tag element="00291010" value="orphan"/><tag element="21111010" value="ours"/></dicom>)")));
     EXPECT_FALSE(list.Has({0x0029, 0x1010}));
     EXPECT_EQ(log.Count("has no creator"), 1);
     EXPECT_FALSE(list.Has(tags::TransferSyntaxUid));
     EXPECT_FALSE(list.Has(tags::PixelData));
-    EXPECT_EQ(list.GetText({0x2111, 0x0010}), "TARN PRIVATE");  // ours, written with (2111,1010); never "EVIL"
+    EXPECT_EQ(list.GetText({0x2111, 0x0010}), "TARN PRIVATE"); // ours, written with (2111,1010); never "EVIL"
     EXPECT_EQ(list.GetText(kPatientId), "NEW");
     EXPECT_EQ(log.Count("may not set"), 3);
 
-    EXPECT_FALSE(XmlToElemList(list, Xml(R"(<dicom><tag element="00081030" value="before"/><foo/><tag element="00080080" value="after"/></dicom>)")));
+    EXPECT_FALSE(XmlToElemList(
+        list,
+        Xml(R"(<dicom><tag element="00081030" value="before"/><foo/><tag element="00080080" value="after"/></dicom>)")));
     EXPECT_EQ(list.GetText({0x0008, 0x1030}), "before");
     EXPECT_FALSE(list.Has({0x0008, 0x0080}));
     EXPECT_FALSE(XmlToElemList(list, Xml(R"(<dicom><tag value="no element attribute"/></dicom>)")));

@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -40,10 +40,22 @@ void* operator new[](std::size_t size)
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return RecordedArray(size); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return RecordedArray(size);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 
 using namespace mervok::tarn;
 
@@ -61,9 +73,12 @@ enum class Syntax { ExplicitLittle, ImplicitLittle, ExplicitBig };
 const char* Uid(Syntax syntax)
 {
     switch (syntax) {
-    case Syntax::ExplicitLittle: return ts::ExplicitLittle;
-    case Syntax::ImplicitLittle: return ts::ImplicitLittle;
-    case Syntax::ExplicitBig: return ts::ExplicitBig;
+    case Syntax::ExplicitLittle:
+        return ts::ExplicitLittle;
+    case Syntax::ImplicitLittle:
+        return ts::ImplicitLittle;
+    case Syntax::ExplicitBig:
+        return ts::ExplicitBig;
     }
     return "";
 }
@@ -73,7 +88,8 @@ class Encoder {
 public:
     explicit Encoder(Syntax syntax) : m_syntax(syntax) {}
 
-    Encoder& Element(std::uint16_t group, std::uint16_t element, const char* vr, std::uint32_t length, const Bytes& value)
+    Encoder& Element(std::uint16_t group, std::uint16_t element, const char* vr, std::uint32_t length,
+                     const Bytes& value)
     {
         Tag(group, element);
         if (m_syntax == Syntax::ImplicitLittle) {
@@ -163,7 +179,8 @@ Bytes OversizedAt(Syntax syntax, int depth)
 // The same element inside one item of defined length, in a sequence of defined length.
 Bytes OversizedInDefinedLengthItem(Syntax syntax)
 {
-    Bytes inner = Encoder(syntax).Text(0x0008, 0x1150, "UI", "1.2.3").Element(0x0042, 0x0011, "OB", kHuge, kSmallValue).Done();
+    Bytes inner =
+        Encoder(syntax).Text(0x0008, 0x1150, "UI", "1.2.3").Element(0x0042, 0x0011, "OB", kHuge, kSmallValue).Done();
     Bytes item = Encoder(syntax).Marker(0xE000, static_cast<std::uint32_t>(inner.size())).Raw(inner).Done();
     return Encoder(syntax)
         .Text(0x0010, 0x0010, "PN", "Doe^Jane")
@@ -175,8 +192,8 @@ struct Refusal {
     std::string name;
     Bytes bytes;
     const char* transferSyntax;
-    const char* tag;      // named in the refusal
-    const char* length;   // named in the refusal
+    const char* tag;    // named in the refusal
+    const char* length; // named in the refusal
 };
 
 std::vector<Refusal> Refusals()
@@ -186,42 +203,64 @@ std::vector<Refusal> Refusals()
         const std::string in = std::string(" in ") + Uid(syntax);
         cases.push_back({"top level" + in, OversizedAt(syntax, 0), Uid(syntax), "(0042,0011)", "4294967040"});
         cases.push_back({"in an item" + in, OversizedAt(syntax, 1), Uid(syntax), "(0042,0011)", "4294967040"});
-        cases.push_back({"three sequences deep" + in, OversizedAt(syntax, 3), Uid(syntax), "(0042,0011)", "4294967040"});
+        cases.push_back(
+            {"three sequences deep" + in, OversizedAt(syntax, 3), Uid(syntax), "(0042,0011)", "4294967040"});
         cases.push_back({"in an item of defined length" + in, OversizedInDefinedLengthItem(syntax), Uid(syntax),
                          "(0042,0011)", "4294967040"});
     }
     // A string value of undefined length is a 4 GB value to the toolkit.
-    cases.push_back({"undefined length text", Encoder(Syntax::ExplicitLittle).Element(0x0040, 0xA160, "UT", kUndefined, kSmallValue).Done(),
+    cases.push_back({"undefined length text",
+                     Encoder(Syntax::ExplicitLittle).Element(0x0040, 0xA160, "UT", kUndefined, kSmallValue).Done(),
                      ts::ExplicitLittle, "(0040,A160)", "undefined length"});
     // An item that claims more than its sequence holds.
     cases.push_back({"item longer than its sequence",
-                     Encoder(Syntax::ExplicitLittle).Element(0x0008, 0x1115, "SQ", kUndefined, {}).Marker(0xE000, kHuge).Raw(kSmallValue).Done(),
+                     Encoder(Syntax::ExplicitLittle)
+                         .Element(0x0008, 0x1115, "SQ", kUndefined, {})
+                         .Marker(0xE000, kHuge)
+                         .Raw(kSmallValue)
+                         .Done(),
                      ts::ExplicitLittle, "(FFFE,E000)", "4294967040"});
     // A fragment of encapsulated pixel data.
     cases.push_back({"pixel data fragment",
-                     Encoder(Syntax::ExplicitLittle).Element(0x7FE0, 0x0010, "OB", kUndefined, {}).Marker(0xE000, 0).Marker(0xE000, kHuge).Raw(kSmallValue).Done(),
+                     Encoder(Syntax::ExplicitLittle)
+                         .Element(0x7FE0, 0x0010, "OB", kUndefined, {})
+                         .Marker(0xE000, 0)
+                         .Marker(0xE000, kHuge)
+                         .Raw(kSmallValue)
+                         .Done(),
                      ts::JpegBaseline, "(FFFE,E000)", "4294967040"});
     // UN of undefined length holds implicit VR little endian items even in an explicit big endian data set.
     cases.push_back({"inside UN of undefined length",
-                     Encoder(Syntax::ExplicitBig).Element(0x0009, 0x1010, "UN", kUndefined, {})
-                         .Raw(Encoder(Syntax::ImplicitLittle).Marker(0xE000, kUndefined).Element(0x0009, 0x1020, "", kHuge, kSmallValue).Done())
+                     Encoder(Syntax::ExplicitBig)
+                         .Element(0x0009, 0x1010, "UN", kUndefined, {})
+                         .Raw(Encoder(Syntax::ImplicitLittle)
+                                  .Marker(0xE000, kUndefined)
+                                  .Element(0x0009, 0x1020, "", kHuge, kSmallValue)
+                                  .Done())
                          .Done(),
                      ts::ExplicitBig, "(0009,1020)", "4294967040"});
     // A private sequence of defined length in implicit VR, unknown to any dictionary.
     {
         Bytes inner = Encoder(Syntax::ImplicitLittle).Element(0x0029, 0x1020, "", kHuge, kSmallValue).Done();
-        Bytes item = Encoder(Syntax::ImplicitLittle).Marker(0xE000, static_cast<std::uint32_t>(inner.size())).Raw(inner).Done();
+        Bytes item =
+            Encoder(Syntax::ImplicitLittle).Marker(0xE000, static_cast<std::uint32_t>(inner.size())).Raw(inner).Done();
         cases.push_back({"private implicit sequence of defined length",
-                         Encoder(Syntax::ImplicitLittle).Element(0x0029, 0x1010, "", static_cast<std::uint32_t>(item.size()), item).Done(),
+                         Encoder(Syntax::ImplicitLittle)
+                             .Element(0x0029, 0x1010, "", static_cast<std::uint32_t>(item.size()), item)
+                             .Done(),
                          ts::ImplicitLittle, "(0029,1020)", "4294967040"});
     }
     // An item that declares less than it holds: the toolkit reads on past its end, and still refuses.
     cases.push_back({"after an item shorter than its elements",
-                     Encoder(Syntax::ExplicitLittle).Element(0x0008, 0x1115, "SQ", kUndefined, {}).Marker(0xE000, 1)
-                         .Element(0x0042, 0x0011, "OB", kHuge, Bytes(2000, 0x55)).Done(),
+                     Encoder(Syntax::ExplicitLittle)
+                         .Element(0x0008, 0x1115, "SQ", kUndefined, {})
+                         .Marker(0xE000, 1)
+                         .Element(0x0042, 0x0011, "OB", kHuge, Bytes(2000, 0x55))
+                         .Done(),
                      ts::ExplicitLittle, "(0042,0011)", "4294967040"});
     // An unknown transfer syntax is read as the toolkit detects it.
-    cases.push_back({"unknown transfer syntax", OversizedAt(Syntax::ExplicitLittle, 1), "1.2.3.4.5.6.7", "(0042,0011)", "4294967040"});
+    cases.push_back({"unknown transfer syntax", OversizedAt(Syntax::ExplicitLittle, 1), "1.2.3.4.5.6.7", "(0042,0011)",
+                     "4294967040"});
     return cases;
 }
 
@@ -319,28 +358,53 @@ TEST(ElementLengthGuard, ValidShapesPassAndParseAsBefore)
     const Bytes fragment(64, 0x11);
     const Bytes definedItem = Encoder(Syntax::ExplicitLittle).Text(0x0008, 0x1155, "UI", "1.2").Done();
     const Bytes explicitLittle = Encoder(Syntax::ExplicitLittle)
-        .Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7")
-        .Element(0x0008, 0x1115, "SQ", kUndefined, {})
-        .Marker(0xE000, kUndefined).Text(0x0008, 0x1150, "UI", "1.2.3").Marker(0xE00D, 0)
-        .Marker(0xE000, static_cast<std::uint32_t>(definedItem.size())).Raw(definedItem).Marker(0xE0DD, 0)
-        .Element(0x0009, 0x0010, "LO", 6, Bytes{'V', 'E', 'N', 'D', 'O', 'R'})
-        .Element(0x0009, 0x1010, "UN", kUndefined, {})
-        .Raw(Encoder(Syntax::ImplicitLittle).Marker(0xE000, kUndefined).Element(0x0009, 0x1020, "", 4, Bytes{1, 2, 3, 4}).Marker(0xE00D, 0).Marker(0xE0DD, 0).Done())
-        .Text(0x0010, 0x0010, "PN", "Doe^Jane")
-        .Element(0x7FE0, 0x0010, "OB", kUndefined, {})
-        .Marker(0xE000, 4).Raw(Bytes{0, 0, 0, 0}).Marker(0xE000, static_cast<std::uint32_t>(fragment.size())).Raw(fragment).Marker(0xE0DD, 0)
-        .Done();
+                                     .Text(0x0008, 0x0016, "UI", "1.2.840.10008.5.1.4.1.1.7")
+                                     .Element(0x0008, 0x1115, "SQ", kUndefined, {})
+                                     .Marker(0xE000, kUndefined)
+                                     .Text(0x0008, 0x1150, "UI", "1.2.3")
+                                     .Marker(0xE00D, 0)
+                                     .Marker(0xE000, static_cast<std::uint32_t>(definedItem.size()))
+                                     .Raw(definedItem)
+                                     .Marker(0xE0DD, 0)
+                                     .Element(0x0009, 0x0010, "LO", 6, Bytes{'V', 'E', 'N', 'D', 'O', 'R'})
+                                     .Element(0x0009, 0x1010, "UN", kUndefined, {})
+                                     .Raw(Encoder(Syntax::ImplicitLittle)
+                                              .Marker(0xE000, kUndefined)
+                                              .Element(0x0009, 0x1020, "", 4, Bytes{1, 2, 3, 4})
+                                              .Marker(0xE00D, 0)
+                                              .Marker(0xE0DD, 0)
+                                              .Done())
+                                     .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+                                     .Element(0x7FE0, 0x0010, "OB", kUndefined, {})
+                                     .Marker(0xE000, 4)
+                                     .Raw(Bytes{0, 0, 0, 0})
+                                     .Marker(0xE000, static_cast<std::uint32_t>(fragment.size()))
+                                     .Raw(fragment)
+                                     .Marker(0xE0DD, 0)
+                                     .Done();
     const Bytes inner = Encoder(Syntax::ImplicitLittle).Element(0x0029, 0x1020, "", 4, Bytes{9, 9, 9, 9}).Done();
     const Bytes implicitLittle = Encoder(Syntax::ImplicitLittle)
-        .Element(0x0008, 0x0016, "", 2, Bytes{'1', 0})
-        .Element(0x0029, 0x0010, "", 6, Bytes{'V', 'E', 'N', 'D', 'O', 'R'})
-        .Element(0x0029, 0x1010, "", static_cast<std::uint32_t>(inner.size() + 8), Encoder(Syntax::ImplicitLittle).Marker(0xE000, static_cast<std::uint32_t>(inner.size())).Raw(inner).Done())
-        .Element(0x0029, 0x1011, "", kUndefined, {})
-        .Marker(0xE000, kUndefined).Raw(inner).Marker(0xE00D, 0).Marker(0xE0DD, 0)
-        .Text(0x0010, 0x0010, "", "Doe^Jane")
-        .Done();
-    struct Valid { const char* name; const Bytes* bytes; const char* transferSyntax; };
-    for (const Valid& c : {Valid{"explicit", &explicitLittle, ts::JpegBaseline}, Valid{"implicit", &implicitLittle, ts::ImplicitLittle}}) {
+                                     .Element(0x0008, 0x0016, "", 2, Bytes{'1', 0})
+                                     .Element(0x0029, 0x0010, "", 6, Bytes{'V', 'E', 'N', 'D', 'O', 'R'})
+                                     .Element(0x0029, 0x1010, "", static_cast<std::uint32_t>(inner.size() + 8),
+                                              Encoder(Syntax::ImplicitLittle)
+                                                  .Marker(0xE000, static_cast<std::uint32_t>(inner.size()))
+                                                  .Raw(inner)
+                                                  .Done())
+                                     .Element(0x0029, 0x1011, "", kUndefined, {})
+                                     .Marker(0xE000, kUndefined)
+                                     .Raw(inner)
+                                     .Marker(0xE00D, 0)
+                                     .Marker(0xE0DD, 0)
+                                     .Text(0x0010, 0x0010, "", "Doe^Jane")
+                                     .Done();
+    struct Valid {
+        const char* name;
+        const Bytes* bytes;
+        const char* transferSyntax;
+    };
+    for (const Valid& c : {Valid{"explicit", &explicitLittle, ts::JpegBaseline},
+                           Valid{"implicit", &implicitLittle, ts::ImplicitLittle}}) {
         SCOPED_TRACE(c.name);
         CElementList list;
         auto result = CDicomFile::ParseDataset(*c.bytes, c.transferSyntax, list);
@@ -426,8 +490,8 @@ Bytes Part10(const TempDir& dir, const char* syntax, const Bytes& dataset)
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Loads `path` in a limited child: 0 when the read is refused with a text holding `expected`, 1 when it is
@@ -465,12 +529,15 @@ TEST(ElementLengthGuard, FilesNestedTooDeeplyAreRefusedWithoutOverflowingTheStac
     };
     const Case cases[] = {
         {"explicit little endian", Part10(dir, ts::ExplicitLittle, nested), "nested deeper than 64 levels"},
-        {"implicit little endian", Part10(dir, ts::ImplicitLittle, [&] {
-             Bytes bytes = Encoder(Syntax::ImplicitLittle).Text(0x0010, 0x0010, "", "Doe^Jane").Done();
-             const Bytes inner = NestedSequences(Syntax::ImplicitLittle, 10000);
-             bytes.insert(bytes.end(), inner.begin(), inner.end());
-             return bytes;
-         }()), "nested deeper than 64 levels"},
+        {"implicit little endian",
+         Part10(dir, ts::ImplicitLittle,
+                [&] {
+                    Bytes bytes = Encoder(Syntax::ImplicitLittle).Text(0x0010, 0x0010, "", "Doe^Jane").Done();
+                    const Bytes inner = NestedSequences(Syntax::ImplicitLittle, 10000);
+                    bytes.insert(bytes.end(), inner.begin(), inner.end());
+                    return bytes;
+                }()),
+         "nested deeper than 64 levels"},
         // Deflated data is not walked before the read; the stream ends the read once it runs too deep.
         {"deflated", Part10(dir, ts::DeflatedExplicitLittle, StoredDeflate(nested)), "nested too deeply"},
     };
@@ -508,12 +575,15 @@ TEST(ElementLengthGuard, FileValuesLongerThanTheDataLeftAreRefusedBeforeAllocati
 {
     TempDir dir;
     // A deflated data set of a few bytes declaring a 4 GB text, and the same uncompressed.
-    const Bytes oversized = Encoder(Syntax::ExplicitLittle).Element(0x0010, 0x4000, "LT", 0, {})
-                                .Element(0x0040, 0xA160, "UT", kHuge, kSmallValue).Done();
+    const Bytes oversized = Encoder(Syntax::ExplicitLittle)
+                                .Element(0x0010, 0x4000, "LT", 0, {})
+                                .Element(0x0040, 0xA160, "UT", kHuge, kSmallValue)
+                                .Done();
     WriteFile(dir.Path() / "deflated.dcm", Part10(dir, ts::DeflatedExplicitLittle, StoredDeflate(oversized)));
     WriteFile(dir.Path() / "plain.dcm", Part10(dir, ts::ExplicitLittle, oversized));
     EXPECT_EQ(LoadVerdict(dir.Path() / "deflated.dcm", "element (0040,A160) declares a length of 4294967040 bytes"), 0);
-    EXPECT_EQ(LoadVerdict(dir.Path() / "plain.dcm", "element (0040,A160) at offset 8 declares a length of 4294967040"), 0);
+    EXPECT_EQ(LoadVerdict(dir.Path() / "plain.dcm", "element (0040,A160) at offset 8 declares a length of 4294967040"),
+              0);
     // In memory, deflated, as the import reads it.
     const Bytes deflated = Part10(dir, ts::DeflatedExplicitLittle, StoredDeflate(oversized));
     EXPECT_EQ(InLimitedChild([&] {
@@ -548,7 +618,9 @@ TEST(ElementLengthGuard, AStraySequenceDelimiterAtTheEndIsLeftUnread)
         SCOPED_TRACE(Uid(syntax));
         const Bytes dataset = Encoder(syntax)
                                   .Element(0x0008, 0x1115, "SQ", kUndefined, {})
-                                  .Marker(0xE000, kUndefined).Text(0x0008, 0x1150, "UI", "1.2.3").Marker(0xE00D, 0)
+                                  .Marker(0xE000, kUndefined)
+                                  .Text(0x0008, 0x1150, "UI", "1.2.3")
+                                  .Marker(0xE00D, 0)
                                   .Marker(0xE0DD, 0)
                                   .Text(0x0010, 0x0010, "PN", "Doe^Jane")
                                   .Marker(0xE0DD, 0)
@@ -568,7 +640,9 @@ TEST(ElementLengthGuard, AStraySequenceDelimiterAtTheEndIsLeftUnread)
     const Bytes closing = Encoder(Syntax::ExplicitLittle)
                               .Text(0x0010, 0x0010, "PN", "Doe^Jane")
                               .Element(0x0040, 0xA730, "SQ", kUndefined, {})
-                              .Marker(0xE000, kUndefined).Text(0x0008, 0x1150, "UI", "1.2.3").Marker(0xE00D, 0)
+                              .Marker(0xE000, kUndefined)
+                              .Text(0x0008, 0x1150, "UI", "1.2.3")
+                              .Marker(0xE00D, 0)
                               .Marker(0xE0DD, 0)
                               .Done();
     CElementList list;

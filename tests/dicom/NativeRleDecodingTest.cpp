@@ -11,7 +11,8 @@ using namespace mervok::tarn;
 
 namespace {
 
-dcm_image_info_t Info(int columns, int rows, int bitsAllocated, int bitsStored, unsigned samples, std::string photometric)
+dcm_image_info_t Info(int columns, int rows, int bitsAllocated, int bitsStored, unsigned samples,
+                      std::string photometric)
 {
     dcm_image_info_t info;
     info.columns = columns;
@@ -58,14 +59,16 @@ std::vector<std::uint8_t> PackBits(const std::vector<std::uint8_t>& in)
         }
         std::size_t literal = 0;
         while (i + literal < in.size() && literal < 128 &&
-               !(i + literal + 2 < in.size() && in[i + literal] == in[i + literal + 1] && in[i + literal] == in[i + literal + 2]))
+               !(i + literal + 2 < in.size() && in[i + literal] == in[i + literal + 1] &&
+                 in[i + literal] == in[i + literal + 2]))
             ++literal;
         out.push_back(static_cast<std::uint8_t>(literal - 1));
-        out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i), in.begin() + static_cast<std::ptrdiff_t>(i + literal));
+        out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(i),
+                   in.begin() + static_cast<std::ptrdiff_t>(i + literal));
         i += literal;
     }
     if (out.size() % 2 != 0)
-        out.push_back(0);  // segments are padded to even length, as encoders do
+        out.push_back(0); // segments are padded to even length, as encoders do
     return out;
 }
 
@@ -99,7 +102,7 @@ TEST(ReadImageRaw, Ybr422PairsBecomeRgbWithTheFullEquations)
     const std::uint8_t* p = image.Data();
     EXPECT_EQ(std::vector<std::uint8_t>(p, p + 6), (std::vector<std::uint8_t>{100, 100, 100, 200, 200, 200}));
     EXPECT_EQ(p[6], 255);
-    EXPECT_EQ(p[8], 200);  // Cb neutral: blue stays at Y
+    EXPECT_EQ(p[8], 200); // Cb neutral: blue stays at Y
     EXPECT_EQ(image.Color(), ColorModel::RGB);
 }
 
@@ -107,11 +110,12 @@ TEST(ReadImageRaw, YbrFullPlanesAreInterleavedAndConverted)
 {
     auto info = Info(2, 1, 8, 8, 3, "YBR_FULL");
     info.planar = info.planarConfiguration = true;
-    std::vector<std::uint8_t> frame = {100, 50, 128, 128, 128, 128};  // Y plane, Cb plane, Cr plane
+    std::vector<std::uint8_t> frame = {100, 50, 128, 128, 128, 128}; // Y plane, Cb plane, Cr plane
     CPixelImage image;
     dcm_pixdata_overlay_list overlays;
     readImageRAW(frame, info, image, overlays, false, {});
-    EXPECT_EQ(std::vector<std::uint8_t>(image.Data(), image.Data() + 6), (std::vector<std::uint8_t>{100, 100, 100, 50, 50, 50}));
+    EXPECT_EQ(std::vector<std::uint8_t>(image.Data(), image.Data() + 6),
+              (std::vector<std::uint8_t>{100, 100, 100, 50, 50, 50}));
     EXPECT_EQ(info.photometric, "RGB");
     EXPECT_FALSE(info.planar);
 }
@@ -135,7 +139,8 @@ TEST(ReadImageRaw, RefusedGeometriesNameTheirProblem)
         std::size_t frameBytes;
         std::string error;
     } cases[] = {
-        {Info(2, 2, 16, 16, 3, "RGB"), true, 24, "Planar Configuration 1 images with 8bit per sample and 3 Samples per pixel supported only"},
+        {Info(2, 2, 16, 16, 3, "RGB"), true, 24,
+         "Planar Configuration 1 images with 8bit per sample and 3 Samples per pixel supported only"},
         {Info(3, 2, 8, 8, 3, "YBR_FULL_422"), false, 12, "YBR_FULL_422 pixel data needs an even number of columns [3]"},
         {Info(4, 4, 12, 12, 1, "MONOCHROME2"), false, 32, "unsupported Bits Allocated [12]: only 8 and 16 are decoded"},
         {Info(4, 4, 32, 32, 1, "MONOCHROME2"), false, 64, "unsupported Bits Allocated [32]: only 8 and 16 are decoded"},
@@ -245,7 +250,8 @@ TEST(DecodeRle, RgbSegmentsAreColourComponents)
     CPixelImage image;
     ASSERT_TRUE(image.Alloc(2, 1, 3, 8));
     ASSERT_EQ(decodeRLE(RleFrame({r, g, b}), image), 0);
-    EXPECT_EQ(std::vector<std::uint8_t>(image.Data(), image.Data() + 6), (std::vector<std::uint8_t>{10, 30, 50, 20, 40, 60}));
+    EXPECT_EQ(std::vector<std::uint8_t>(image.Data(), image.Data() + 6),
+              (std::vector<std::uint8_t>{10, 30, 50, 20, 40, 60}));
 }
 
 TEST(DecodeRle, HostileHeadersAreRefusedWithoutReading)
@@ -265,11 +271,17 @@ TEST(DecodeRle, HostileHeadersAreRefusedWithoutReading)
     };
     auto shortSegment = good;
     shortSegment.resize(64);
-    shortSegment.insert(shortSegment.end(), {15, 1, 2});  // a literal run of 16 with only 2 bytes present
+    shortSegment.insert(shortSegment.end(), {15, 1, 2}); // a literal run of 16 with only 2 bytes present
     std::vector<std::vector<std::uint8_t>> hostile = {
-        withCount(0), withCount(16), withCount(2), withOffset(0), withOffset(63),
-        withOffset(static_cast<std::uint32_t>(good.size() + 1)), withOffset(0xFFFFFFF0u),
-        std::vector<std::uint8_t>(good.begin(), good.begin() + 63), shortSegment,
+        withCount(0),
+        withCount(16),
+        withCount(2),
+        withOffset(0),
+        withOffset(63),
+        withOffset(static_cast<std::uint32_t>(good.size() + 1)),
+        withOffset(0xFFFFFFF0u),
+        std::vector<std::uint8_t>(good.begin(), good.begin() + 63),
+        shortSegment,
     };
     for (std::size_t i = 0; i < hostile.size(); ++i) {
         CPixelImage image;
@@ -286,7 +298,7 @@ TEST(DecodeRle, OverlongRunIsCutAtTheEndOfTheImage)
     std::vector<std::uint8_t> frame(64, 0);
     frame[0] = 1;
     frame[4] = 64;
-    frame.insert(frame.end(), {static_cast<std::uint8_t>(-127 & 0xFF), 3});  // 128 copies into 4 pixels
+    frame.insert(frame.end(), {static_cast<std::uint8_t>(-127 & 0xFF), 3}); // 128 copies into 4 pixels
     CPixelImage image;
     ASSERT_TRUE(image.Alloc(2, 2, 1, 8));
     ASSERT_EQ(decodeRLE(frame, image), 0);

@@ -3,8 +3,8 @@
 #include "common/TarnException.h"
 #include "dicom/toolkit/DicomFile.h"
 #include "dicom/toolkit/TransferSyntax.h"
-#include "support/TempDir.h"
 #include "support/ErrorText.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +38,18 @@ FileMetaInfo Meta(const std::string& transferSyntax)
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::vector<std::uint8_t>& bytes)
 {
     std::string path = dir.Str() + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
 void Item(std::vector<std::uint8_t>& out, std::uint16_t element, const std::vector<std::uint8_t>& value)
 {
     std::uint32_t length = static_cast<std::uint32_t>(value.size());
-    out.insert(out.end(), {0xFE, 0xFF, static_cast<std::uint8_t>(element & 0xFF), static_cast<std::uint8_t>(element >> 8),
-                           static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                           static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)});
+    out.insert(out.end(),
+               {0xFE, 0xFF, static_cast<std::uint8_t>(element & 0xFF), static_cast<std::uint8_t>(element >> 8),
+                static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)});
     out.insert(out.end(), value.begin(), value.end());
 }
 
@@ -60,7 +62,8 @@ std::vector<std::uint8_t> RleLiteralFrame(const std::vector<std::uint8_t>& pixel
     for (std::size_t i = 0; i < pixels.size(); i += 128) {
         std::size_t run = std::min<std::size_t>(128, pixels.size() - i);
         frame.push_back(static_cast<std::uint8_t>(run - 1));
-        frame.insert(frame.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i), pixels.begin() + static_cast<std::ptrdiff_t>(i + run));
+        frame.insert(frame.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i),
+                     pixels.begin() + static_cast<std::ptrdiff_t>(i + run));
     }
     if (frame.size() % 2)
         frame.push_back(0);
@@ -157,7 +160,8 @@ TEST(PixelData, MultiFrameWithFewerItemsThanFramesReportsTheMissingFrame)
     EXPECT_EQ(ErrorOf([&] { data.getFrame(5); }), "asking for frame 5 of 2");
     EXPECT_EQ(ErrorOf([&] { data.getFrame(-1); }), "asking for frame -1 of 2");
     CPixelImage image;
-    EXPECT_EQ(ErrorOf([&] { data.getFrame(2, image, {}, dcm_pixdata_t::J2K_IPP_OPENJPEG); }), "unable to find frame 2 of 2");
+    EXPECT_EQ(ErrorOf([&] { data.getFrame(2, image, {}, dcm_pixdata_t::J2K_IPP_OPENJPEG); }),
+              "unable to find frame 2 of 2");
 }
 
 TEST(PixelData, OffsetTableGroupsFragmentsOfEachFrame)
@@ -187,7 +191,7 @@ TEST(PixelData, ValueThatIsNoItemIsOneFrameOnlyForSingleFrameImages)
 {
     TempDir dir;
     auto frame = RleLiteralFrame({9, 8, 7, 6});
-    std::vector<std::uint8_t> file = {static_cast<std::uint8_t>(frame.size()), 0, 0, 0};  // the value length before it
+    std::vector<std::uint8_t> file = {static_cast<std::uint8_t>(frame.size()), 0, 0, 0}; // the value length before it
     file.insert(file.end(), frame.begin(), frame.end());
     auto path = WriteFile(dir, "bare.rle", file);
     auto single = ImageList(2, 2, 8, 1, "MONOCHROME2");
@@ -205,7 +209,7 @@ TEST(PixelData, ItemRunningPastTheValueIsNotEntered)
     std::vector<std::uint8_t> value;
     Item(value, 0xE000, {});
     Item(value, 0xE000, std::vector<std::uint8_t>(16, 1));
-    value[8 + 4] = 0xFF;  // the frame item claims far more than the value holds
+    value[8 + 4] = 0xFF; // the frame item claims far more than the value holds
     value[8 + 7] = 0x7F;
     auto list = ImageList(2, 2, 8, 1, "MONOCHROME2");
     dcm_pixdata_t data(Meta(ts::Rle), list, WriteFile(dir, "long.rle", value), dcm_pixdata_t::kWholeFile, 0);
@@ -229,13 +233,16 @@ TEST(PixelData, BareJpegMarkerTakesTheTransferSyntaxFromTheFrameHeader)
     } cases[] = {
         {{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x02, 0xFF, 0xD9}, ts::JpegBaseline},
         {{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0, 0, 0xFF, 0xC1, 0x00, 0x02}, ts::JpegExtended},
-        {{0xFF, 0xD8, 0xFF, 0xC3, 0x00, 0x02, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x00, 0x00}, ts::JpegLosslessSv1},
-        {{0xFF, 0xD8, 0xFF, 0xC3, 0x00, 0x02, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x04, 0x00, 0x00}, ts::JpegLossless},
+        {{0xFF, 0xD8, 0xFF, 0xC3, 0x00, 0x02, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x00, 0x00},
+         ts::JpegLosslessSv1},
+        {{0xFF, 0xD8, 0xFF, 0xC3, 0x00, 0x02, 0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x04, 0x00, 0x00},
+         ts::JpegLossless},
     };
     for (const auto& c : cases) {
         auto list = ImageList(2, 2, 8, 1, "MONOCHROME2");
         list.PutText(tags::BareJpegMarker, "true");
-        dcm_pixdata_t data(Meta(ts::ExplicitLittle), list, WriteFile(dir, "bare.jpg", c.stream), dcm_pixdata_t::kWholeFile, 0);
+        dcm_pixdata_t data(Meta(ts::ExplicitLittle), list, WriteFile(dir, "bare.jpg", c.stream),
+                           dcm_pixdata_t::kWholeFile, 0);
         EXPECT_TRUE(data.bareJpeg);
         EXPECT_EQ(data.transferSyntax, c.transferSyntax);
         ASSERT_TRUE(data.parse(false));
@@ -253,7 +260,8 @@ TEST(PixelData, JpegLsFrameTheCodecCannotDecodeIsUnsupported)
     dcm_pixdata_t data(Meta("1.2.840.10008.1.2.4.80"), list, WriteFile(dir, "ls", value), dcm_pixdata_t::kWholeFile, 0);
     ASSERT_TRUE(data.parse(false));
     CPixelImage image;
-    EXPECT_EQ(ErrorOf([&] { data.getFrame(0, image, {}, dcm_pixdata_t::J2K_IPP_OPENJPEG); }), "unsupported type [JPEG-LS Lossless]");
+    EXPECT_EQ(ErrorOf([&] { data.getFrame(0, image, {}, dcm_pixdata_t::J2K_IPP_OPENJPEG); }),
+              "unsupported type [JPEG-LS Lossless]");
 }
 
 TEST(PixelData, RleYbrFullComesOutAsRgb)
@@ -275,7 +283,7 @@ TEST(PixelData, RleYbrFullComesOutAsRgb)
     CPixelImage image;
     data.getFrame(0, image, {}, dcm_pixdata_t::J2K_IPP_OPENJPEG);
     EXPECT_EQ(image.Color(), ColorModel::RGB);
-    EXPECT_EQ(image.Data()[0], 255);  // 100 + 1.402 * 127 saturates
+    EXPECT_EQ(image.Data()[0], 255); // 100 + 1.402 * 127 saturates
     EXPECT_EQ(image.Data()[2], 100);
 }
 
@@ -331,7 +339,7 @@ TEST(PixelData, AddWritesOnlyTheElementsTheImageNeeds)
     writer.add(list, &meta);
     EXPECT_EQ(meta.transferSyntax, ts::ExplicitLittle);
     EXPECT_EQ(list.GetText(tags::PhotometricInterpretation), "RGB");
-    EXPECT_EQ(list.GetInteger(tags::PlanarConfiguration), 0);  // needed: three samples
+    EXPECT_EQ(list.GetInteger(tags::PlanarConfiguration), 0); // needed: three samples
     EXPECT_FALSE(list.Has(tags::NumberOfFrames));
     EXPECT_FALSE(list.Has(tags::RescaleSlope));
     EXPECT_EQ(list.GetBytes(tags::PixelData)->size(), 6u);

@@ -55,11 +55,11 @@ TEST(ElementList, TypedValuesRoundTrip)
     list.PutText(DicomTag{0x0008, 0x1030}, "CT Chest");
     list.PutPersonName(DicomTag{0x0010, 0x0010}, PersonName{"Doe", "Jane", "Q", "", ""});
     list.PutDate(DicomTag{0x0008, 0x0020}, DicomDate{2024, 1, 31});
-    list.PutInteger(DicomTag{0x0020, 0x0013}, 17);                // IS
-    list.PutInteger(tags::Rows, 512);                             // US
+    list.PutInteger(DicomTag{0x0020, 0x0013}, 17); // IS
+    list.PutInteger(tags::Rows, 512);              // US
     std::vector<double> spacing = {0.488281, 0.5};
-    list.PutDoubles(DicomTag{0x0028, 0x0030}, spacing);          // DS, 2 values
-    list.PutDouble(DicomTag{0x0018, 0x1030}, 1.0);                // LO takes the text
+    list.PutDoubles(DicomTag{0x0028, 0x0030}, spacing); // DS, 2 values
+    list.PutDouble(DicomTag{0x0018, 0x1030}, 1.0);      // LO takes the text
     EXPECT_EQ(list.GetText(DicomTag{0x0008, 0x1030}), "CT Chest");
     EXPECT_EQ(list.GetPersonName(DicomTag{0x0010, 0x0010})->given, "Jane");
     EXPECT_EQ(list.GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane^Q");
@@ -135,7 +135,8 @@ TEST(DicomFile, WrittenFilesCarryOurImplementationIdentity)
         EXPECT_EQ(back.Dataset().GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
         EXPECT_EQ(*back.Dataset().GetBytes(tags::PixelData), (std::vector<std::uint8_t>{1, 2, 3, 4}));
         // Nothing but the file itself: its temporary name is gone.
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()),
+                  1);
     }
     EXPECT_THROW(CDicomFile::Load(dir.Path() / "missing.dcm"), std::exception);
 }
@@ -152,7 +153,8 @@ TEST(FileMetaReader, ReadsMetaAndDataSetFromMemory)
     EXPECT_EQ(meta.transferSyntax, ts::ExplicitBig);
     EXPECT_EQ(meta.mediaStorageSopClass, "1.2.840.10008.5.1.4.1.1.7");
     EXPECT_EQ(meta.implementationClassUid, kTarnImplementationClassUid);
-    EXPECT_EQ(std::vector<std::uint8_t>(meta.preamble.begin(), meta.preamble.end()), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 128));
+    EXPECT_EQ(std::vector<std::uint8_t>(meta.preamble.begin(), meta.preamble.end()),
+              std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 128));
     EXPECT_EQ(list.GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
     EXPECT_EQ(list.GetInteger(tags::Rows), 2);
 

@@ -16,9 +16,11 @@ using tarn_test::LitPixels;
 namespace {
 
 // A test name from a case's description ("dash w2" -> "dash_w2").
-std::string CaseName(const char* text) {
+std::string CaseName(const char* text)
+{
     std::string name;
-    for (const char* c = text; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    for (const char* c = text; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
     return name;
 }
 
@@ -26,13 +28,14 @@ struct LineCase {
     const char* name;
     gfx::PointF a, b;
     double width;
-    std::vector<int> rows;   // rows that must be lit, and the only ones
-    int firstX, lastX;       // lit columns in each of those rows
+    std::vector<int> rows; // rows that must be lit, and the only ones
+    int firstX, lastX;     // lit columns in each of those rows
 };
 
 class AliasedLine : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(AliasedLine, SetsExactlyTheExpectedPixels) {
+TEST_P(AliasedLine, SetsExactlyTheExpectedPixels)
+{
     const LineCase& c = GetParam();
     gfx::Bitmap bmp(32, 16, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
@@ -40,7 +43,8 @@ TEST_P(AliasedLine, SetsExactlyTheExpectedPixels) {
     ASSERT_EQ(canvas.DrawLine(gfx::Pen(gfx::Colors::White, c.width), c.a, c.b), gfx::Status::Ok);
     std::set<std::pair<int, int>> expected;
     for (int y : c.rows)
-        for (int x = c.firstX; x <= c.lastX; ++x) expected.insert({x, y});
+        for (int x = c.firstX; x <= c.lastX; ++x)
+            expected.insert({x, y});
     EXPECT_EQ(LitPixels(bmp), expected) << c.name;
 }
 
@@ -55,23 +59,27 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"horizontal w2", {2, 5}, {12, 5}, 2.0, {4, 5}, 2, 11}),
     [](const auto& info) { return CaseName(info.param.name); });
 
-TEST(AliasedLine, VerticalAndDiagonalOnePixelLinesAreOnePixelWide) {
+TEST(AliasedLine, VerticalAndDiagonalOnePixelLinesAreOnePixelWide)
+{
     gfx::Bitmap bmp(20, 20, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     canvas.DrawLine(gfx::Pen(gfx::Colors::White, 1), {3, 2}, {3, 12});
     std::set<std::pair<int, int>> expected;
-    for (int y = 2; y <= 12; ++y) expected.insert({3, y});
+    for (int y = 2; y <= 12; ++y)
+        expected.insert({3, y});
     EXPECT_EQ(LitPixels(bmp), expected);
 
     gfx::Bitmap diag(20, 20, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas dc(diag);
     dc.DrawLine(gfx::Pen(gfx::Colors::White, 1), {4, 4}, {14, 14});
     expected.clear();
-    for (int i = 4; i <= 14; ++i) expected.insert({i, i});
+    for (int i = 4; i <= 14; ++i)
+        expected.insert({i, i});
     EXPECT_EQ(LitPixels(diag), expected);
 }
 
-TEST(AntiAliasedLine, OnePixelLineAtIntegerRowLightsOnlyThatRow) {
+TEST(AntiAliasedLine, OnePixelLineAtIntegerRowLightsOnlyThatRow)
+{
     gfx::Bitmap bmp(128, 64, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     canvas.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
@@ -86,11 +94,13 @@ TEST(AntiAliasedLine, OnePixelLineAtIntegerRowLightsOnlyThatRow) {
 }
 
 // Runs of lit and unlit pixels along row y from x0 on.
-std::vector<std::pair<bool, int>> Runs(const gfx::Bitmap& b, int y, int x0, int x1) {
+std::vector<std::pair<bool, int>> Runs(const gfx::Bitmap& b, int y, int x0, int x1)
+{
     std::vector<std::pair<bool, int>> runs;
     for (int x = x0; x <= x1; ++x) {
         const bool lit = IsLit(b, x, y);
-        if (runs.empty() || runs.back().first != lit) runs.push_back({lit, 0});
+        if (runs.empty() || runs.back().first != lit)
+            runs.push_back({lit, 0});
         ++runs.back().second;
     }
     return runs;
@@ -106,12 +116,16 @@ struct DashCase {
 
 class DashedLine : public ::testing::TestWithParam<DashCase> {};
 
-TEST_P(DashedLine, RunsScaleWithPenWidth) {
+TEST_P(DashedLine, RunsScaleWithPenWidth)
+{
     const DashCase& c = GetParam();
     gfx::Bitmap bmp(100, 20, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     gfx::Pen pen(gfx::Colors::White, c.width);
-    if (c.style == gfx::DashStyle::Custom) pen.SetDashPattern(c.custom); else pen.SetDashStyle(c.style);
+    if (c.style == gfx::DashStyle::Custom)
+        pen.SetDashPattern(c.custom);
+    else
+        pen.SetDashStyle(c.style);
     canvas.DrawLine(pen, {0, 10}, {96, 10});
     const auto runs = Runs(bmp, 10, 0, 95);
     ASSERT_GE(runs.size(), c.period.size() * 2) << c.name;
@@ -135,7 +149,8 @@ namespace {
 
 // With smoothing off a pen thinner than one pixel is stroked one pixel wide: a half-pixel stroke sampled at
 // pixel centres would leave gaps in a shallow line.
-TEST(AliasedThinPen, SubPixelWidthIsStrokedOnePixelWide) {
+TEST(AliasedThinPen, SubPixelWidthIsStrokedOnePixelWide)
+{
     auto draw = [](double width) {
         gfx::Bitmap bmp(48, 24, gfx::PixelFormat::Rgb24);
         gfx::CairoCanvas canvas(bmp);
@@ -146,7 +161,8 @@ TEST(AliasedThinPen, SubPixelWidthIsStrokedOnePixelWide) {
     const gfx::Bitmap half = draw(0.5);
     for (int x = 2; x <= 42; ++x) {
         int lit = 0;
-        for (int y = 0; y < 24; ++y) lit += IsLit(half, x, y) ? 1 : 0;
+        for (int y = 0; y < 24; ++y)
+            lit += IsLit(half, x, y) ? 1 : 0;
         EXPECT_GE(lit, 1) << "column " << x;
     }
     EXPECT_EQ(LitPixels(half), LitPixels(draw(1.0)));

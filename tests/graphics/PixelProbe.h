@@ -10,13 +10,18 @@ namespace tarn_test {
 
 using mervok::tarn::graphics::Bitmap;
 
-inline bool IsLit(const Bitmap& b, int x, int y) { return (b.GetPixel(x, y).argb & 0x00FFFFFFu) != 0; }
+inline bool IsLit(const Bitmap& b, int x, int y)
+{
+    return (b.GetPixel(x, y).argb & 0x00FFFFFFu) != 0;
+}
 
-inline std::set<std::pair<int, int>> LitPixels(const Bitmap& b) {
+inline std::set<std::pair<int, int>> LitPixels(const Bitmap& b)
+{
     std::set<std::pair<int, int>> lit;
     for (int y = 0; y < b.Height(); ++y) {
         for (int x = 0; x < b.Width(); ++x) {
-            if (IsLit(b, x, y)) lit.insert({x, y});
+            if (IsLit(b, x, y))
+                lit.insert({x, y});
         }
     }
     return lit;
@@ -28,7 +33,8 @@ struct Box {
     int Height() const { return bottom - top + 1; }
 };
 
-inline Box LitBox(const Bitmap& b) {
+inline Box LitBox(const Bitmap& b)
+{
     Box box;
     for (auto [x, y] : LitPixels(b)) {
         box.left = std::min(box.left, x);

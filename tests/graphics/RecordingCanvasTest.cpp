@@ -9,7 +9,8 @@ namespace gfx = mervok::tarn::graphics;
 
 namespace {
 
-TEST(RecordingCanvas, RecordsPrimitivesTextAndState) {
+TEST(RecordingCanvas, RecordsPrimitivesTextAndState)
+{
     gfx::RecordingCanvas canvas;
     gfx::Pen pen(gfx::Colors::White, 2.5f);
     pen.SetDashStyle(gfx::DashStyle::Dash);

@@ -12,7 +12,8 @@ using tarn_test::LitPixels;
 
 namespace {
 
-TEST(Region, PointTestsFollowTheCombination) {
+TEST(Region, PointTestsFollowTheCombination)
+{
     gfx::Region r; // infinite
     r.Exclude(gfx::RectF{10, 10, 90, 40});
     EXPECT_FALSE(r.IsVisible({50, 30}));
@@ -33,7 +34,8 @@ TEST(Region, PointTestsFollowTheCombination) {
     EXPECT_FALSE(c.IsVisible({1, 1}));
 }
 
-TEST(Region, EmptinessIsExact) {
+TEST(Region, EmptinessIsExact)
+{
     gfx::Region r;
     EXPECT_FALSE(r.IsEmpty());
     r.MakeEmpty();
@@ -56,14 +58,15 @@ TEST(Region, EmptinessIsExact) {
     EXPECT_FALSE(keep.IsEmpty());
 }
 
-TEST(Path, WidenGivesAHitRegionAroundTheStroke) {
+TEST(Path, WidenGivesAHitRegionAroundTheStroke)
+{
     gfx::Path line;
     line.AddLine({10, 10}, {50, 10});
     line.AddLine({50, 10}, {50, 40});
     line.Widen(gfx::Pen(gfx::Colors::White, 6));
     EXPECT_TRUE(line.IsVisible({30, 12}));
     EXPECT_TRUE(line.IsVisible({52, 25}));
-    EXPECT_TRUE(line.IsVisible({51, 9}));  // the join
+    EXPECT_TRUE(line.IsVisible({51, 9})); // the join
     EXPECT_FALSE(line.IsVisible({30, 15}));
     EXPECT_FALSE(line.IsVisible({45, 25}));
     gfx::Path outline;
@@ -72,14 +75,15 @@ TEST(Path, WidenGivesAHitRegionAroundTheStroke) {
     EXPECT_FALSE(outline.IsOutlineVisible({10, 10}, gfx::Pen(gfx::Colors::White, 1)));
 }
 
-TEST(FillRegion, HatchOutsideARectangleLeavesTheInsideUntouched) {
+TEST(FillRegion, HatchOutsideARectangleLeavesTheInsideUntouched)
+{
     gfx::Bitmap bmp(200, 100, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     gfx::Region cover;
     cover.Exclude(gfx::RectF{10, 10, 90, 40});
-    ASSERT_EQ(canvas.FillRegion(gfx::Brush::Hatch(gfx::HatchStyle::Percent70, gfx::Colors::White, gfx::Colors::Black),
-                                cover),
-              gfx::Status::Ok);
+    ASSERT_EQ(
+        canvas.FillRegion(gfx::Brush::Hatch(gfx::HatchStyle::Percent70, gfx::Colors::White, gfx::Colors::Black), cover),
+        gfx::Status::Ok);
     int outside = 0, litOutside = 0;
     for (int y = 0; y < 100; ++y) {
         for (int x = 0; x < 200; ++x) {
@@ -95,7 +99,8 @@ TEST(FillRegion, HatchOutsideARectangleLeavesTheInsideUntouched) {
     EXPECT_NEAR(double(litOutside) / outside, 45.0 / 64.0, 0.01);
 }
 
-TEST(Hatch, PatternsRepeatFromTheSurfaceOriginWhateverTheTransform) {
+TEST(Hatch, PatternsRepeatFromTheSurfaceOriginWhateverTheTransform)
+{
     for (auto style : {gfx::HatchStyle::Horizontal, gfx::HatchStyle::ForwardDiagonal, gfx::HatchStyle::Percent50}) {
         gfx::Bitmap a(32, 32, gfx::PixelFormat::Rgb24), b(32, 32, gfx::PixelFormat::Rgb24);
         const gfx::Brush hatch = gfx::Brush::Hatch(style, gfx::Colors::White, gfx::Colors::Transparent);
@@ -106,14 +111,17 @@ TEST(Hatch, PatternsRepeatFromTheSurfaceOriginWhateverTheTransform) {
         EXPECT_EQ(LitPixels(a), LitPixels(b));
         const gfx::HatchPattern rows = gfx::HatchPatternOf(style);
         for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) EXPECT_EQ(IsLit(a, x, y), bool(rows[y % 8] & (0x80 >> (x % 8))));
+            for (int x = 0; x < 32; ++x)
+                EXPECT_EQ(IsLit(a, x, y), bool(rows[y % 8] & (0x80 >> (x % 8))));
     }
     int count = 0;
-    for (auto row : gfx::HatchPatternOf(gfx::HatchStyle::Percent70)) count += __builtin_popcount(row);
+    for (auto row : gfx::HatchPatternOf(gfx::HatchStyle::Percent70))
+        count += __builtin_popcount(row);
     EXPECT_EQ(count, 45);
 }
 
-TEST(Bitmap, PixelsLockedAccessAndClone) {
+TEST(Bitmap, PixelsLockedAccessAndClone)
+{
     gfx::Bitmap bmp(4, 3, gfx::PixelFormat::Argb32);
     EXPECT_EQ(bmp.GetPixel(0, 0), gfx::Colors::Transparent);
     bmp.SetPixel(1, 2, gfx::Color(0x80FF0000u));
@@ -131,16 +139,19 @@ TEST(Bitmap, PixelsLockedAccessAndClone) {
     EXPECT_THROW(gfx::Bitmap(0, 5, gfx::PixelFormat::Rgb24), std::exception);
 }
 
-TEST(DrawImage, OneToOneCopyAndSourceRectangle) {
+TEST(DrawImage, OneToOneCopyAndSourceRectangle)
+{
     gfx::Bitmap src(4, 4, gfx::PixelFormat::Rgb24);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) src.SetPixel(x, y, gfx::Color::FromRgb(0x010000u * (x * 16 + y)));
+        for (int x = 0; x < 4; ++x)
+            src.SetPixel(x, y, gfx::Color::FromRgb(0x010000u * (x * 16 + y)));
     gfx::Bitmap dst(10, 10, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(dst);
     canvas.SetInterpolationMode(gfx::InterpolationMode::NearestNeighbor);
     canvas.DrawImage(src, {2, 3, 4, 4});
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.GetPixel(x + 2, y + 3), src.GetPixel(x, y));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(dst.GetPixel(x + 2, y + 3), src.GetPixel(x, y));
     EXPECT_FALSE(IsLit(dst, 6, 3));
     // The lower-right quarter, doubled.
     canvas.Clear(gfx::Colors::Black);
@@ -150,7 +161,8 @@ TEST(DrawImage, OneToOneCopyAndSourceRectangle) {
     EXPECT_EQ(dst.GetPixel(2, 1), src.GetPixel(3, 2));
 }
 
-TEST(DrawImage, TintKeepsAlphaAndTwoColourTransparentEntry) {
+TEST(DrawImage, TintKeepsAlphaAndTwoColourTransparentEntry)
+{
     // A two-colour picture: entry 0 is the drawn shape, entry 1 transparent.
     gfx::Bitmap mark = gfx::Bitmap::CreateTwoColor(3, 3, {gfx::Colors::Black, gfx::Colors::Transparent});
     mark.Clear(gfx::Colors::Transparent);
@@ -175,7 +187,8 @@ TEST(DrawImage, TintKeepsAlphaAndTwoColourTransparentEntry) {
     EXPECT_DOUBLE_EQ(inv[3], 0.5);
 }
 
-TEST(Bitmap, A8SurfaceTakesDrawing) {
+TEST(Bitmap, A8SurfaceTakesDrawing)
+{
     gfx::Bitmap mask(16, 16, gfx::PixelFormat::A8);
     gfx::CairoCanvas canvas(mask);
     canvas.FillRectangle(gfx::Brush::Solid(gfx::Colors::White), {2, 2, 4, 4});

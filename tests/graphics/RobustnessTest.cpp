@@ -18,14 +18,18 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 // Each bad call, then a normal line on the same canvas: the line must be there.
-TEST(Robustness, BadCallsAreRefusedAndLaterPrimitivesStillDraw) {
+TEST(Robustness, BadCallsAreRefusedAndLaterPrimitivesStillDraw)
+{
     gfx::Bitmap bmp(64, 64, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     const gfx::Pen pen(gfx::Colors::White, 1);
     gfx::Pen badPen(gfx::Colors::White, kNaN);
     const gfx::Brush white = gfx::Brush::Solid(gfx::Colors::White);
     const gfx::PointF nanPts[] = {{1, 1}, {kNaN, 3}, {5, 5}};
-    struct { const char* name; gfx::Status status; } calls[] = {
+    struct {
+        const char* name;
+        gfx::Status status;
+    } calls[] = {
         {"NaN line", canvas.DrawLine(pen, {kNaN, 1}, {10, 10})},
         {"inf line", canvas.DrawLine(pen, {0, 0}, {kInf, 10})},
         {"NaN polyline", canvas.DrawLines(pen, nanPts)},
@@ -47,23 +51,27 @@ TEST(Robustness, BadCallsAreRefusedAndLaterPrimitivesStillDraw) {
     // A flat ellipse draws as a line and breaks nothing either.
     EXPECT_EQ(canvas.DrawEllipse(pen, {10, 40, 20, 0}), gfx::Status::Ok);
     ASSERT_EQ(canvas.DrawLine(pen, {2, 5}, {12, 5}), gfx::Status::Ok);
-    for (int x = 2; x <= 12; ++x) EXPECT_TRUE(IsLit(bmp, x, 5)) << x;
+    for (int x = 2; x <= 12; ++x)
+        EXPECT_TRUE(IsLit(bmp, x, 5)) << x;
 }
 
-TEST(Robustness, LineToFarAwayDrawsItsVisiblePartExactly) {
+TEST(Robustness, LineToFarAwayDrawsItsVisiblePartExactly)
+{
     // A line to (1e9, 1e9) is clipped to the surface: the visible part is the diagonal, then more drawing works.
     gfx::Bitmap bmp(64, 64, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     const gfx::Pen pen(gfx::Colors::White, 1);
     ASSERT_EQ(canvas.DrawLine(pen, {0, 0}, {1e9, 1e9}), gfx::Status::Ok);
     std::set<std::pair<int, int>> diagonal;
-    for (int i = 0; i < 64; ++i) diagonal.insert({i, i});
+    for (int i = 0; i < 64; ++i)
+        diagonal.insert({i, i});
     EXPECT_EQ(LitPixels(bmp), diagonal);
     EXPECT_EQ(canvas.DrawLine(pen, {0, 60}, {10, 60}), gfx::Status::Ok);
     EXPECT_TRUE(IsLit(bmp, 5, 60));
 }
 
-TEST(Robustness, VeryLongHorizontalLinesSpanTheSurfaceOnTheirRowOnly) {
+TEST(Robustness, VeryLongHorizontalLinesSpanTheSurfaceOnTheirRowOnly)
+{
     for (double reach : {9999.0, 99999.0, 1e7, 1e12}) {
         gfx::Bitmap bmp(512, 512, gfx::PixelFormat::Rgb24);
         gfx::CairoCanvas canvas(bmp);
@@ -77,7 +85,8 @@ TEST(Robustness, VeryLongHorizontalLinesSpanTheSurfaceOnTheirRowOnly) {
     }
 }
 
-TEST(Robustness, ClippedDashedLineKeepsItsPhase) {
+TEST(Robustness, ClippedDashedLineKeepsItsPhase)
+{
     // A dashed line drawn from just off the surface, and one drawn from and to far away with the same phase
     // (its start lies a whole number of dash periods, 8 pixels, further left), give the same pixels.
     auto draw = [](double startX, double endX) {
@@ -94,7 +103,8 @@ TEST(Robustness, ClippedDashedLineKeepsItsPhase) {
     EXPECT_NE(draw(-100004, 1e8), unclipped); // a different phase does show
 }
 
-TEST(Robustness, InvalidTextAndHugeScalesLeaveTheCanvasWorking) {
+TEST(Robustness, InvalidTextAndHugeScalesLeaveTheCanvasWorking)
+{
     gfx::Bitmap bmp(64, 64, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     const gfx::Brush white = gfx::Brush::Solid(gfx::Colors::White);
@@ -114,7 +124,8 @@ TEST(Robustness, InvalidTextAndHugeScalesLeaveTheCanvasWorking) {
     EXPECT_TRUE(tarn_test::LitBox(bmp).right > 30);
 }
 
-TEST(Robustness, FarPolygonFillIsClippedNotLost) {
+TEST(Robustness, FarPolygonFillIsClippedNotLost)
+{
     gfx::Bitmap bmp(32, 32, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     const gfx::PointF huge[] = {{-1e9, -1e9}, {1e9, -1e9}, {1e9, 16}, {-1e9, 16}};

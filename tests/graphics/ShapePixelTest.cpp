@@ -16,7 +16,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-TEST(Rectangle, OutlineCoversWidthPlusOneAndFillCoversWidth) {
+TEST(Rectangle, OutlineCoversWidthPlusOneAndFillCoversWidth)
+{
     gfx::Bitmap bmp(30, 30, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     canvas.DrawRectangle(gfx::Pen(gfx::Colors::White, 1), {2, 3, 10, 5});
@@ -38,7 +39,8 @@ TEST(Rectangle, OutlineCoversWidthPlusOneAndFillCoversWidth) {
 }
 
 // Distance from a point to the ellipse with centre c and half-axes a, b (dense sampling of the curve).
-double DistanceToEllipse(double px, double py, double cx, double cy, double a, double b) {
+double DistanceToEllipse(double px, double py, double cx, double cy, double a, double b)
+{
     double best = 1e9;
     for (int i = 0; i < 20000; ++i) {
         const double t = 2 * kPi * i / 20000.0;
@@ -54,7 +56,8 @@ struct EllipseCase {
 
 class EllipsePixels : public ::testing::TestWithParam<EllipseCase> {};
 
-TEST_P(EllipsePixels, LieWithinHalfAPixelOfTheCurveAndLeaveNoGap) {
+TEST_P(EllipsePixels, LieWithinHalfAPixelOfTheCurveAndLeaveNoGap)
+{
     const gfx::RectF box = GetParam().box;
     gfx::Bitmap bmp(140, 120, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
@@ -71,7 +74,8 @@ TEST_P(EllipsePixels, LieWithinHalfAPixelOfTheCurveAndLeaveNoGap) {
         const int x = int(std::lround(cx + a * std::cos(t))), y = int(std::lround(cy + b * std::sin(t)));
         bool near = false;
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) near = near || lit.count({x + dx, y + dy});
+            for (int dx = -1; dx <= 1; ++dx)
+                near = near || lit.count({x + dx, y + dy});
         EXPECT_TRUE(near) << "gap at " << x << "," << y;
     }
 }
@@ -82,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Table, EllipsePixels,
                                            EllipseCase{"tall_odd", {60, 10, 17, 90}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Arc, NegativeSweepCoversTheUpperRightQuadrant) {
+TEST(Arc, NegativeSweepCoversTheUpperRightQuadrant)
+{
     gfx::Bitmap bmp(100, 100, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     // Start at 0 degrees (right) and turn 90 degrees counter-clockwise, up to the top.
@@ -108,7 +113,8 @@ TEST(Arc, NegativeSweepCoversTheUpperRightQuadrant) {
     }
 }
 
-TEST(Arc, EllipticArcAnglesAreAnglesOfThePoints) {
+TEST(Arc, EllipticArcAnglesAreAnglesOfThePoints)
+{
     // On a flat ellipse the 45 degree point lies on the diagonal from the centre, as the caller expects.
     gfx::Path path;
     path.AddArc({0, 0, 200, 100}, 45, 10);
@@ -116,14 +122,16 @@ TEST(Arc, EllipticArcAnglesAreAnglesOfThePoints) {
     EXPECT_NEAR(pts.front().x - 100, pts.front().y - 50, 1e-9);
 }
 
-TEST(Polygon, FillModesDifferOnSelfOverlap) {
+TEST(Polygon, FillModesDifferOnSelfOverlap)
+{
     // A pentagram: the alternate rule leaves its centre empty, the winding rule fills it.
     std::vector<gfx::PointF> star;
     for (int i = 0; i < 5; ++i) {
         const double t = -kPi / 2 + i * 4 * kPi / 5;
         star.push_back({50 + 40 * std::cos(t), 50 + 40 * std::sin(t)});
     }
-    for (auto [mode, centreLit] : {std::pair{gfx::FillMode::Alternate, false}, std::pair{gfx::FillMode::Winding, true}}) {
+    for (auto [mode, centreLit] :
+         {std::pair{gfx::FillMode::Alternate, false}, std::pair{gfx::FillMode::Winding, true}}) {
         gfx::Bitmap bmp(100, 100, gfx::PixelFormat::Rgb24);
         gfx::CairoCanvas canvas(bmp);
         canvas.FillPolygon(gfx::Brush::Solid(gfx::Colors::White), star, mode);
@@ -132,12 +140,14 @@ TEST(Polygon, FillModesDifferOnSelfOverlap) {
     }
 }
 
-TEST(Curve, CardinalSplinePassesThroughItsPoints) {
+TEST(Curve, CardinalSplinePassesThroughItsPoints)
+{
     gfx::Bitmap bmp(100, 100, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     const gfx::PointF pts[] = {{10, 50}, {40, 20}, {70, 80}, {90, 50}};
     canvas.DrawCurve(gfx::Pen(gfx::Colors::White, 1), pts);
-    for (auto p : pts) EXPECT_TRUE(IsLit(bmp, int(p.x), int(p.y))) << p.x;
+    for (auto p : pts)
+        EXPECT_TRUE(IsLit(bmp, int(p.x), int(p.y))) << p.x;
     // Not a polyline: the midpoint of the first chord is off the curve.
     EXPECT_FALSE(IsLit(bmp, 25, 35));
 }
@@ -147,7 +157,8 @@ TEST(Curve, CardinalSplinePassesThroughItsPoints) {
 namespace {
 
 // Aliased filled ellipses whose extreme points lie on pixel centres come out mirror-symmetric.
-TEST(FillEllipse, AliasedFillIsSymmetricAboutItsCentre) {
+TEST(FillEllipse, AliasedFillIsSymmetricAboutItsCentre)
+{
     for (const gfx::RectF box : {gfx::RectF(10, 10, 20, 20), gfx::RectF(4, 8, 30, 12), gfx::RectF(7, 3, 9, 25)}) {
         gfx::Bitmap bmp(48, 40, gfx::PixelFormat::Rgb24);
         gfx::CairoCanvas canvas(bmp);
@@ -172,7 +183,8 @@ TEST(FillEllipse, AliasedFillIsSymmetricAboutItsCentre) {
 
 // A wide closed outline that reaches far beyond the surface is clipped there, and the corner at its first
 // point still gets its join, as the same outline drawn near the surface does.
-TEST(Polygon, FarReachingClosedOutlineKeepsItsFirstCorner) {
+TEST(Polygon, FarReachingClosedOutlineKeepsItsFirstCorner)
+{
     for (bool far : {false, true}) {
         gfx::Bitmap bmp(64, 64, gfx::PixelFormat::Rgb24);
         gfx::CairoCanvas canvas(bmp);

@@ -11,16 +11,17 @@ using tarn_test::LitPixels;
 
 namespace {
 
-TEST(Transform, PrependAndAppendOrder) {
+TEST(Transform, PrependAndAppendOrder)
+{
     gfx::Matrix m;
-    m.Translate(10, 0);                            // world = T
-    m.Scale(2, 2, gfx::MatrixOrder::Prepend);      // scale first, then translate
+    m.Translate(10, 0);                       // world = T
+    m.Scale(2, 2, gfx::MatrixOrder::Prepend); // scale first, then translate
     EXPECT_EQ(m.TransformPoint({1, 1}), (gfx::PointF{12, 2}));
     gfx::Matrix n;
     n.Translate(10, 0);
-    n.Scale(2, 2, gfx::MatrixOrder::Append);       // translate first, then scale
+    n.Scale(2, 2, gfx::MatrixOrder::Append); // translate first, then scale
     EXPECT_EQ(n.TransformPoint({1, 1}), (gfx::PointF{22, 2}));
-    gfx::Matrix r = gfx::Matrix::Rotation(90);      // clockwise on a y-down surface
+    gfx::Matrix r = gfx::Matrix::Rotation(90); // clockwise on a y-down surface
     EXPECT_EQ(r.TransformPoint({1, 0}), (gfx::PointF{0, 1}));
     gfx::Matrix about;
     about.RotateAt(180, {5, 5});
@@ -34,7 +35,8 @@ TEST(Transform, PrependAndAppendOrder) {
     EXPECT_FALSE(singular.Invert());
 }
 
-TEST(Transform, CanvasTransformMovesPrimitives) {
+TEST(Transform, CanvasTransformMovesPrimitives)
+{
     gfx::Bitmap bmp(40, 40, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     canvas.TranslateTransform(20, 0);
@@ -46,7 +48,8 @@ TEST(Transform, CanvasTransformMovesPrimitives) {
     EXPECT_FALSE(IsLit(bmp, 9, 6));
 }
 
-TEST(State, RestoreUndoesRotationAndLaterSaves) {
+TEST(State, RestoreUndoesRotationAndLaterSaves)
+{
     gfx::Bitmap bmp(64, 64, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     const gfx::Canvas::StateToken outer = canvas.Save();
@@ -59,10 +62,12 @@ TEST(State, RestoreUndoesRotationAndLaterSaves) {
     EXPECT_EQ(canvas.GetSmoothingMode(), gfx::SmoothingMode::None);
     EXPECT_EQ(canvas.Restore(outer), gfx::Status::InvalidParameter); // already consumed
     canvas.DrawLine(gfx::Pen(gfx::Colors::White, 1), {2, 30}, {60, 30});
-    for (auto [x, y] : LitPixels(bmp)) EXPECT_EQ(y, 30);
+    for (auto [x, y] : LitPixels(bmp))
+        EXPECT_EQ(y, 30);
 }
 
-TEST(State, ScopedStateRestoresOnEveryExit) {
+TEST(State, ScopedStateRestoresOnEveryExit)
+{
     gfx::Bitmap bmp(16, 16, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     try {
@@ -76,7 +81,8 @@ TEST(State, ScopedStateRestoresOnEveryExit) {
     EXPECT_FALSE(canvas.IsClipped());
 }
 
-TEST(Clip, RectangleAndPathClipsLimitDrawing) {
+TEST(Clip, RectangleAndPathClipsLimitDrawing)
+{
     gfx::Bitmap bmp(40, 40, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     canvas.SetClip(gfx::RectF{10, 10, 10, 10});
@@ -96,8 +102,10 @@ TEST(Clip, RectangleAndPathClipsLimitDrawing) {
     EXPECT_TRUE(IsLit(bmp, 31, 31));
 }
 
-TEST(Smoothing, AntiAliasingGivesPartialPixelsAndAliasingDoesNot) {
-    for (auto [mode, partialExpected] : {std::pair{gfx::SmoothingMode::None, false}, std::pair{gfx::SmoothingMode::AntiAlias, true}}) {
+TEST(Smoothing, AntiAliasingGivesPartialPixelsAndAliasingDoesNot)
+{
+    for (auto [mode, partialExpected] :
+         {std::pair{gfx::SmoothingMode::None, false}, std::pair{gfx::SmoothingMode::AntiAlias, true}}) {
         gfx::Bitmap bmp(64, 64, gfx::PixelFormat::Rgb24);
         gfx::CairoCanvas canvas(bmp);
         canvas.SetSmoothingMode(mode);
@@ -117,12 +125,14 @@ TEST(Smoothing, AntiAliasingGivesPartialPixelsAndAliasingDoesNot) {
 namespace {
 
 // Quarter turns stay exact whatever their size; angles far beyond the range of a long reduce like any other.
-TEST(Transform, RotationOfHugeAnglesIsDefined) {
+TEST(Transform, RotationOfHugeAnglesIsDefined)
+{
     struct Case {
         double degrees;
         double c, s;
-    } cases[] = {{90.0, 0, 1}, {-90.0, 0, -1}, {450.0, 0, 1}, {1e30, 1, 0}, {-1e30, 1, 0},
-                 {9.0e18 + 1024.0 * 90.0, 1, 0}, {1.7e308, 1, 0}};
+    } cases[] = {{90.0, 0, 1},   {-90.0, 0, -1}, {450.0, 0, 1},
+                 {1e30, 1, 0},   {-1e30, 1, 0},  {9.0e18 + 1024.0 * 90.0, 1, 0},
+                 {1.7e308, 1, 0}};
     for (const Case& c : cases) {
         const gfx::Matrix m = gfx::Matrix::Rotation(c.degrees);
         EXPECT_EQ(m.m11, c.c) << c.degrees;

@@ -15,8 +15,12 @@ namespace {
 
 const gfx::Brush kWhite = gfx::Brush::Solid(gfx::Colors::White);
 
-TEST(Fonts, FamiliesMapToThePinnedDejaVuFiles) {
-    struct { gfx::Font font; const char* file; } table[] = {
+TEST(Fonts, FamiliesMapToThePinnedDejaVuFiles)
+{
+    struct {
+        gfx::Font font;
+        const char* file;
+    } table[] = {
         {gfx::Font("Verdana", 8, gfx::FontStyle::Bold), "DejaVuSans-Bold.ttf"},
         {gfx::Font("Courier", 8, gfx::FontStyle::Bold, gfx::FontUnit::Pixel), "DejaVuSans-Bold.ttf"},
         {gfx::Font("Arial", 8), "DejaVuSans.ttf"},
@@ -29,7 +33,8 @@ TEST(Fonts, FamiliesMapToThePinnedDejaVuFiles) {
     }
 }
 
-TEST(Fonts, PointsConvertAt96Dpi) {
+TEST(Fonts, PointsConvertAt96Dpi)
+{
     EXPECT_DOUBLE_EQ(gfx::Font("Verdana", 12).SizeInPixels(), 16.0);
     EXPECT_DOUBLE_EQ(gfx::Font("Verdana", 12, gfx::FontStyle::Bold, gfx::FontUnit::Pixel).SizeInPixels(), 12.0);
     // The same text at 12 pt and at 16 px measures the same.
@@ -38,7 +43,8 @@ TEST(Fonts, PointsConvertAt96Dpi) {
     EXPECT_DOUBLE_EQ(gfx::MeasureText("100.00mm", pt).width, gfx::MeasureText("100.00mm", px).width);
 }
 
-TEST(Measure, TwelvePointWidthIsPinnedAndRepeatable) {
+TEST(Measure, TwelvePointWidthIsPinnedAndRepeatable)
+{
     const gfx::Font font("Verdana", 12, gfx::FontStyle::Bold);
     const gfx::SizeF first = gfx::MeasureText("100.00mm", font);
     for (int i = 0; i < 5; ++i) {
@@ -54,7 +60,8 @@ TEST(Measure, TwelvePointWidthIsPinnedAndRepeatable) {
     EXPECT_NEAR(gfx::MeasureText("iiii", mono).width, gfx::MeasureText("MMMM", mono).width, 1e-9);
 }
 
-TEST(Measure, LinesAndTabsFollowTheDocumentedRules) {
+TEST(Measure, LinesAndTabsFollowTheDocumentedRules)
+{
     const gfx::Font font("Verdana", 10, gfx::FontStyle::Bold, gfx::FontUnit::Pixel);
     const double line = font.GetHeight();
     const double tab = gfx::TabStopInterval(font);
@@ -80,7 +87,8 @@ TEST(Measure, LinesAndTabsFollowTheDocumentedRules) {
     EXPECT_DOUBLE_EQ(colonX(2), tab);
 }
 
-TEST(DrawString, TopLeftAnchoredAndMeasuredBoxHoldsTheInk) {
+TEST(DrawString, TopLeftAnchoredAndMeasuredBoxHoldsTheInk)
+{
     gfx::Bitmap bmp(200, 60, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     const gfx::Font font("Verdana", 12, gfx::FontStyle::Bold);
@@ -94,7 +102,8 @@ TEST(DrawString, TopLeftAnchoredAndMeasuredBoxHoldsTheInk) {
     EXPECT_GT(ink.Width(), int(size.width) - 8); // the degree sign is drawn, not a missing glyph box
 }
 
-TEST(DrawString, CentredInARectangleBothWays) {
+TEST(DrawString, CentredInARectangleBothWays)
+{
     gfx::Bitmap bmp(40, 40, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     const gfx::Font font("Verdana", 10, gfx::FontStyle::Bold, gfx::FontUnit::Pixel);
@@ -107,7 +116,8 @@ TEST(DrawString, CentredInARectangleBothWays) {
     EXPECT_LE(ink.bottom, 26);
 }
 
-TEST(DrawString, RotatedLabelHasARotatedBoundingBox) {
+TEST(DrawString, RotatedLabelHasARotatedBoundingBox)
+{
     gfx::Bitmap flat(200, 200, gfx::PixelFormat::Rgb24);
     gfx::Bitmap turned(200, 200, gfx::PixelFormat::Rgb24);
     const gfx::Font font("Verdana", 12, gfx::FontStyle::Bold);
@@ -133,7 +143,8 @@ TEST(DrawString, RotatedLabelHasARotatedBoundingBox) {
     EXPECT_LE(b.right, 101);
 }
 
-TEST(DrawString, AliasedTextHasOnlyFullPixels) {
+TEST(DrawString, AliasedTextHasOnlyFullPixels)
+{
     gfx::Bitmap bmp(100, 30, gfx::PixelFormat::Rgb24);
     gfx::CairoCanvas canvas(bmp);
     canvas.SetTextRenderingHint(gfx::TextRenderingHint::SingleBitPerPixel);
@@ -154,7 +165,8 @@ namespace {
 
 // Text that is not UTF-8 (a degree sign written as the single byte 0xB0) is read as Windows-1252 and drawn,
 // not dropped.
-TEST(Text, BytesThatAreNotUtf8AreReadAsWindows1252) {
+TEST(Text, BytesThatAreNotUtf8AreReadAsWindows1252)
+{
     const gfx::Font font("Verdana", 12, gfx::FontStyle::Bold);
     const gfx::SizeF utf8 = gfx::MeasureText("90.0\xC2\xB0", font);
     const gfx::SizeF cp1252 = gfx::MeasureText("90.0\xB0", font);
@@ -174,19 +186,21 @@ namespace {
 
 // The podiatry report lays its rows out with one, two or three tabs after labels of different widths; in
 // the bold label font every colon lands on the same tab stop, at every size.
-TEST(Measure, PodiatryReportColonsLineUp) {
+TEST(Measure, PodiatryReportColonsLineUp)
+{
     const char* rows[] = {
         "Hallux Interphalangeus\t: %.2f\xC2\xB0\n", "Hallux Abductus\t\t: %.2f\xC2\xB0\n",
         "First Intermetatarsal\t: %.2f\xC2\xB0\n",  "P.A.S.A.\t\t\t: %.2f\xC2\xB0\n",
-        "D.A.S.A.\t\t\t: %.2f\xC2\xB0\n",            "Metatarsus Adductus\t: %.2f\xC2\xB0\n",
+        "D.A.S.A.\t\t\t: %.2f\xC2\xB0\n",           "Metatarsus Adductus\t: %.2f\xC2\xB0\n",
         "Total Adductory Angle\t: %.2f\xC2\xB0\n",  "Metatarsal Parabola\t\t: %.2f\xC2\xB0\n",
         "Metatarsal Protrusion\t: %.2fmm\n",        "Talo-Calcaneal\t\t: %.2f\xC2\xB0\n",
-        "Calcaneal/LAT\t\t: %.2f\xC2\xB0\n",         "Talar/LAT\t\t\t: %.2f\xC2\xB0\n",
+        "Calcaneal/LAT\t\t: %.2f\xC2\xB0\n",        "Talar/LAT\t\t\t: %.2f\xC2\xB0\n",
     };
     for (double points : {6.0, 7.8, 8.0, 10.14, 13.52, 20.0}) {
         const gfx::Font font("Verdana", points, gfx::FontStyle::Bold);
         std::string report;
-        for (const char* row : rows) report += row;
+        for (const char* row : rows)
+            report += row;
         const gfx::TextLayout layout = gfx::LayoutText(report, font);
         ASSERT_EQ(layout.lines.size(), 13u);
         std::vector<double> colons;

@@ -126,7 +126,7 @@ TEST(BlockingSocketTest, ConnectFailureNamesTheHostAndCode)
     probe.Create();
     probe.Bind(CSockAddr("127.0.0.1", 0));
     const unsigned short port = probe.GetLocalAddress().Port();
-    probe.Close();  // nothing listens there now
+    probe.Close(); // nothing listens there now
     CBlockingSocket client;
     client.Create();
     const std::string message = MessageOf([&] { client.Connect(CSockAddr("127.0.0.1", port)); });

@@ -32,10 +32,10 @@ protected:
     void AddImage(const std::string& study, const std::string& sop, int progress)
     {
         Query query(*PrefetchDatabase);
-        ASSERT_TRUE(query.execute(
-            "insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
-            "values(?,?,?,'20200101','p','n','http://h/x','',CURRENT_TIMESTAMP,?,0)",
-            {sop, study + ".1", study, std::int64_t{progress}}));
+        ASSERT_TRUE(
+            query.execute("insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
+                          "values(?,?,?,'20200101','p','n','http://h/x','',CURRENT_TIMESTAMP,?,0)",
+                          {sop, study + ".1", study, std::int64_t{progress}}));
     }
     std::string Handle(const std::string& message)
     {

@@ -22,24 +22,19 @@ TEST_P(ParsePipeMessageTest, WordAndArgument)
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ParsePipeMessageTest,
-    ::testing::Values(
-        ParseCase{"test", "test", ""},
-        ParseCase{"test\n", "test", ""},  // the trailing break makes an empty second token
-        ParseCase{" test", "", "test"},
-        ParseCase{"QUIT", "QUIT", ""},  // one token keeps its case
-        ParseCase{"QUIT now", "quit", "now"},
-        ParseCase{"status 1.2.3", "status", "1.2.3"},
-        ParseCase{"cdburn http://h/job.xml\n", "cdburn http://h/job.xml\n", ""},  // three tokens
-        ParseCase{"a  b", "a", "b"},
-        ParseCase{"", "", ""},
-        ParseCase{"http://h:8080/p.xml", "", "http://h:8080/p.xml"},
-        ParseCase{"file:///tmp/x.xml", "", "file:///tmp/x.xml"},
-        ParseCase{"tarnpl://cdburn:https@h.example/job?a=1", "cdburn", "https://h.example:443/job?a=1"},
-        ParseCase{"tarnpl://x:http@h:8080/p.xml", "x", "http://h:8080/p.xml"},
-        ParseCase{"tarnpl://add:http@h/p", "add", "http://h:80/p"},
-        ParseCase{"tarnpl://add:http@h:/p", "add", "http://h:/p"},  // an empty port is kept
-        ParseCase{"ftp://h/p", "ftp://h/p", ""},
-        ParseCase{"tarnpl:/h/p", "tarnpl:/h/p", ""}));
+    ::testing::Values(ParseCase{"test", "test", ""},
+                      ParseCase{"test\n", "test", ""}, // the trailing break makes an empty second token
+                      ParseCase{" test", "", "test"}, ParseCase{"QUIT", "QUIT", ""}, // one token keeps its case
+                      ParseCase{"QUIT now", "quit", "now"}, ParseCase{"status 1.2.3", "status", "1.2.3"},
+                      ParseCase{"cdburn http://h/job.xml\n", "cdburn http://h/job.xml\n", ""}, // three tokens
+                      ParseCase{"a  b", "a", "b"}, ParseCase{"", "", ""},
+                      ParseCase{"http://h:8080/p.xml", "", "http://h:8080/p.xml"},
+                      ParseCase{"file:///tmp/x.xml", "", "file:///tmp/x.xml"},
+                      ParseCase{"tarnpl://cdburn:https@h.example/job?a=1", "cdburn", "https://h.example:443/job?a=1"},
+                      ParseCase{"tarnpl://x:http@h:8080/p.xml", "x", "http://h:8080/p.xml"},
+                      ParseCase{"tarnpl://add:http@h/p", "add", "http://h:80/p"},
+                      ParseCase{"tarnpl://add:http@h:/p", "add", "http://h:/p"}, // an empty port is kept
+                      ParseCase{"ftp://h/p", "ftp://h/p", ""}, ParseCase{"tarnpl:/h/p", "tarnpl:/h/p", ""}));
 
 TEST(ParsePipeMessage, TarnplWithoutWordAndSchemeIsInvalid)
 {

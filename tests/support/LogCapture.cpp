@@ -11,7 +11,7 @@ int StartProcessLog()
 {
     if (CTarnLogFile::Instance().IsStarted())
         return 0;
-    static TempDir folder;  // lives until the process ends
+    static TempDir folder; // lives until the process ends
     return LogInit((folder.Path() / "log" / "tests.log").c_str(), "tests startup");
 }
 

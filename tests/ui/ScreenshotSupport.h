@@ -40,7 +40,8 @@ inline bool RunOnXvfb(const std::string& filter, const std::filesystem::path& fo
 {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const std::string command = "xvfb-run -a -s '-screen 0 1280x1024x24' env TARN_UI_ON_DISPLAY=1 QT_QPA_PLATFORM=xcb "
-                                "TARN_SCREENSHOT_DIR=" + ShellQuoted(folder.string()) + " " + ShellQuoted(self) +
+                                "TARN_SCREENSHOT_DIR=" +
+                                ShellQuoted(folder.string()) + " " + ShellQuoted(self) +
                                 " --gtest_also_run_disabled_tests --gtest_filter=" + filter;
     const int status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << command;
@@ -70,8 +71,8 @@ inline void ExpectReadableLayout(QWidget& window)
     const std::vector<QWidget*> controls = ReadableControls(window);
     for (QWidget* control : controls) {
         if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control)) {
-            EXPECT_GE(control->width(), control->sizeHint().width()) << control->metaObject()->className() << " "
-                                                                     << control->objectName().toStdString();
+            EXPECT_GE(control->width(), control->sizeHint().width())
+                << control->metaObject()->className() << " " << control->objectName().toStdString();
         }
     }
     for (std::size_t i = 0; i < controls.size(); ++i) {

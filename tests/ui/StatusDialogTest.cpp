@@ -1,8 +1,8 @@
 #include "ui/status/PreFetchInterface.h"
 
+#include "UiTestSupport.h"
 #include "service/status/StudyFixture.h"
 #include "ui/status/AboutDialog.h"
-#include "UiTestSupport.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -101,9 +101,9 @@ TEST_F(StatusDialogTest, HiddenAtStartWithTheRunningValuesAndTheStudies)
     for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
         texts << button->text();
     texts << dialog->findChild<QGroupBox*>()->title();
-    for (const char* caption : {"Studies in PreFetched Database", "Session Properties", "Delete Studies After",
-                                "Hours", "Check OnCall Every", "Seconds", "(Affects only newly downloaded images)",
-                                "ReLoad", "Save", "Apply", "OK", "Refresh", "Remove"})
+    for (const char* caption :
+         {"Studies in PreFetched Database", "Session Properties", "Delete Studies After", "Hours", "Check OnCall Every",
+          "Seconds", "(Affects only newly downloaded images)", "ReLoad", "Save", "Apply", "OK", "Refresh", "Remove"})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(caption))) << caption;
     EXPECT_TRUE(Child<QPushButton>(*dialog, "okButton")->isDefault());
 }
@@ -224,7 +224,7 @@ TEST_F(StatusDialogTest, RemoveWhileTheDatabaseIsBusyLeavesTheWindowResponsive)
     dialog->ShowInterface();
     list->selectAll();
     {
-        std::unique_lock busy(DatabaseLock);  // a transfer import holds it
+        std::unique_lock busy(DatabaseLock); // a transfer import holds it
         Click("removeButton");
         EXPECT_FALSE(Child<QPushButton>(*dialog, "removeButton")->isEnabled());
         // The window still answers while the removal waits.

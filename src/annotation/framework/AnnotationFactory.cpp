@@ -13,7 +13,8 @@ namespace {
 using Registry = std::map<std::string_view, AnnotationConstructors>;
 
 // The table's own copy of the name, which lives as long as the program.
-std::string_view AcceptedName(std::string_view typeName) {
+std::string_view AcceptedName(std::string_view typeName)
+{
     const AnnotationTypeName* entry = FindAnnotationTypeName(typeName);
     if (!entry) {
         throw Exception("RegisterAnnotationType: " + std::string(typeName) + " is not an annotation type name");
@@ -21,7 +22,8 @@ std::string_view AcceptedName(std::string_view typeName) {
     return entry->name;
 }
 
-Registry BuildRegistry() {
+Registry BuildRegistry()
+{
     Registry registry;
     for (const AnnotationRegistrationTable& table : AnnotationKindTables()) {
         for (const AnnotationRegistration& row : table) {
@@ -31,27 +33,31 @@ Registry BuildRegistry() {
     return registry;
 }
 
-Registry& FilledRegistry() {
+Registry& FilledRegistry()
+{
     static Registry registry = BuildRegistry();
     return registry;
 }
 
 } // namespace
 
-AnnotationConstructors RegisterAnnotationType(std::string_view typeName, AnnotationConstructors constructors) {
+AnnotationConstructors RegisterAnnotationType(std::string_view typeName, AnnotationConstructors constructors)
+{
     AnnotationConstructors& slot = FilledRegistry()[AcceptedName(typeName)];
     AnnotationConstructors previous = std::move(slot);
     slot = std::move(constructors);
     return previous;
 }
 
-bool IsAnnotationTypeAvailable(std::string_view typeName) {
+bool IsAnnotationTypeAvailable(std::string_view typeName)
+{
     const Registry& registry = FilledRegistry();
     const auto found = registry.find(typeName);
     return found != registry.end() && found->second;
 }
 
-AnnotationPtr CreateAnnotation(const std::string& typeName, const AnnotationPtr& source) {
+AnnotationPtr CreateAnnotation(const std::string& typeName, const AnnotationPtr& source)
+{
     try {
         const AnnotationTypeName* entry = FindAnnotationTypeName(typeName);
         if (!entry) {
@@ -73,7 +79,8 @@ AnnotationPtr CreateAnnotation(const std::string& typeName, const AnnotationPtr&
     }
 }
 
-AnnotationPtr CreateAnnotationFromXml(const xmlcc::ElementPtr& element) {
+AnnotationPtr CreateAnnotationFromXml(const xmlcc::ElementPtr& element)
+{
     if (!element) {
         return nullptr;
     }

@@ -37,7 +37,8 @@ struct AnnotationRegistration {
 // The source must be of the class the name selects (or derived from it); anything else is refused with an
 // exception naming both, which the factory logs, instead of being copied as the wrong class.
 template <class T>
-const T& AnnotationSourceAs(const CTarnAnnotation& source) {
+const T& AnnotationSourceAs(const CTarnAnnotation& source)
+{
     const T* typed = dynamic_cast<const T*>(&source);
     if (!typed) {
         throw Exception("CreateAnnotation: a source of type " + source.GetType() +
@@ -48,7 +49,8 @@ const T& AnnotationSourceAs(const CTarnAnnotation& source) {
 
 // The constructors of class T, created with the given arguments.
 template <class T, class... Args>
-AnnotationConstructors ConstructorsOf(Args... args) {
+AnnotationConstructors ConstructorsOf(Args... args)
+{
     return {[args...]() -> std::unique_ptr<CTarnAnnotation> { return std::make_unique<T>(args...); },
             [](const CTarnAnnotation& source) -> std::unique_ptr<CTarnAnnotation> {
                 return std::make_unique<T>(AnnotationSourceAs<T>(source));

@@ -16,14 +16,16 @@ struct Registry {
     std::map<std::string, std::weak_ptr<CTarnAnnotation>> entries;
 };
 
-Registry& TheRegistry() {
+Registry& TheRegistry()
+{
     static Registry registry;
     return registry;
 }
 
 } // namespace
 
-std::string MakeAnnotationId() {
+std::string MakeAnnotationId()
+{
     static std::mutex mutex;
     static std::mt19937 generator = [] {
         std::random_device device;
@@ -40,32 +42,37 @@ std::string MakeAnnotationId() {
     return id;
 }
 
-void AnnotationIdRegistry::Put(const std::string& id, std::weak_ptr<CTarnAnnotation> annotation) {
+void AnnotationIdRegistry::Put(const std::string& id, std::weak_ptr<CTarnAnnotation> annotation)
+{
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     r.entries[id] = std::move(annotation);
 }
 
-void AnnotationIdRegistry::Remove(const std::string& id) {
+void AnnotationIdRegistry::Remove(const std::string& id)
+{
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     r.entries.erase(id);
 }
 
-bool AnnotationIdRegistry::Contains(const std::string& id) {
+bool AnnotationIdRegistry::Contains(const std::string& id)
+{
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     return r.entries.count(id) != 0;
 }
 
-AnnotationPtr AnnotationIdRegistry::Find(const std::string& id) {
+AnnotationPtr AnnotationIdRegistry::Find(const std::string& id)
+{
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     const auto it = r.entries.find(id);
     return it == r.entries.end() ? AnnotationPtr() : it->second.lock();
 }
 
-std::size_t AnnotationIdRegistry::Size() {
+std::size_t AnnotationIdRegistry::Size()
+{
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     return r.entries.size();

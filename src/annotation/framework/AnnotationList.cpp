@@ -4,11 +4,13 @@
 
 namespace mervok::tarn::annotation {
 
-AnnotationList::iterator AnnotationList::Add(const AnnotationPtr& annotation) {
+AnnotationList::iterator AnnotationList::Add(const AnnotationPtr& annotation)
+{
     return Insert(annotation ? annotation->GetType() : std::string(), annotation);
 }
 
-AnnotationPtr AnnotationList::FindFirstByType(const std::string& typeName) const {
+AnnotationPtr AnnotationList::FindFirstByType(const std::string& typeName) const
+{
     for (const auto& [name, annotation] : m_entries) {
         if (annotation && (annotation->GetType() == typeName || annotation->GetAliasTypeName() == typeName)) {
             return annotation;

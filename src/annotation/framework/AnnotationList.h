@@ -22,7 +22,8 @@ public:
 
     // Files the annotation under its own type name.
     iterator Add(const AnnotationPtr& annotation);
-    iterator Insert(const std::string& typeName, const AnnotationPtr& annotation) {
+    iterator Insert(const std::string& typeName, const AnnotationPtr& annotation)
+    {
         return m_entries.emplace(typeName, annotation);
     }
     // The first entry filed under the name, or end().

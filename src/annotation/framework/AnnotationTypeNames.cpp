@@ -61,7 +61,8 @@ constexpr std::array<AnnotationTypeName, 158> kTypeNames{{
     {"TA_ANNO_CHIRO_IDEAL_CURVE", "CAnnotationChiroIdealCurve", "", "", false},
     {"TA_ANNO_CHIRO_PERFECT_CURVE", "CAnnotationChiroPerfectCurve", "", "", false},
     {"TA_ANNO_CHIRO_HORIZONTALANGLE", "CAnnotationChiroHorizontalAngle", "", "", false},
-    {"TA_ANNO_CHIRO_HORIZONTALORTHOGONALANGLE", "CAnnotationChiroHorizontalOrthogonalAngle", "TA_ANNO_CHIROHORIZONTALORTHOGONALANGLE", "", false},
+    {"TA_ANNO_CHIRO_HORIZONTALORTHOGONALANGLE", "CAnnotationChiroHorizontalOrthogonalAngle",
+     "TA_ANNO_CHIROHORIZONTALORTHOGONALANGLE", "", false},
     {"TA_ANNO_CHIROHORIZONTALORTHOGONALANGLE", "CAnnotationChiroHorizontalOrthogonalAngle", "", "", false},
     {"TA_ANNO_CHIRO_T_CIRCUMSCALE", "CAnnotationChiroTemplateCircumscale", "", "", false},
     {"TA_ANNO_CHIRO_LEVELTOOL", "CAnnotationChiroLevelTool", "", "", false},
@@ -170,11 +171,13 @@ constexpr std::array<AnnotationTypeName, 158> kTypeNames{{
 
 } // namespace
 
-std::span<const AnnotationTypeName> AnnotationTypeNames() {
+std::span<const AnnotationTypeName> AnnotationTypeNames()
+{
     return kTypeNames;
 }
 
-const AnnotationTypeName* FindAnnotationTypeName(std::string_view name) {
+const AnnotationTypeName* FindAnnotationTypeName(std::string_view name)
+{
     for (const AnnotationTypeName& entry : kTypeNames) {
         if (entry.name == name) {
             return &entry;

@@ -18,9 +18,7 @@ struct AnnotationTypeName {
     // The name always makes a new object, even when the factory is given a source to copy.
     bool ignoresSource = false;
 
-    std::string_view OwnTypeName() const {
-        return ownTypeNameIfDifferent.empty() ? name : ownTypeNameIfDifferent;
-    }
+    std::string_view OwnTypeName() const { return ownTypeNameIfDifferent.empty() ? name : ownTypeNameIfDifferent; }
 };
 
 // All accepted names, in the order the factory tries them.

@@ -11,7 +11,8 @@
 
 namespace mervok::tarn::annotation {
 
-int CTarnAnnotation::ToXML(xmlcc::ElementPtr& element) {
+int CTarnAnnotation::ToXML(xmlcc::ElementPtr& element)
+{
     if (m_state == kStateCreating) {
         return 0;
     }
@@ -38,7 +39,8 @@ int CTarnAnnotation::ToXML(xmlcc::ElementPtr& element) {
     }
 }
 
-int CTarnAnnotation::FromXML(xmlcc::ElementPtr element) {
+int CTarnAnnotation::FromXML(xmlcc::ElementPtr element)
+{
     try {
         if (!element) {
             throw Exception("InValid ElementPtr (Root Node) Not Supported");
@@ -71,7 +73,8 @@ int CTarnAnnotation::FromXML(xmlcc::ElementPtr element) {
     }
 }
 
-void CTarnAnnotation::SetId(const std::string& id) {
+void CTarnAnnotation::SetId(const std::string& id)
+{
     if (m_id != InvalidAnnotationId()) {
         AnnotationIdRegistry::Remove(m_id);
     }

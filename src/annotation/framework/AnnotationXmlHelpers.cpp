@@ -5,8 +5,8 @@
 
 namespace mervok::tarn::annotation {
 
-xmlcc::ElementPtr AddXmlChild(const xmlcc::ElementPtr& parent, const std::string& name,
-                              const std::string& failureText) {
+xmlcc::ElementPtr AddXmlChild(const xmlcc::ElementPtr& parent, const std::string& name, const std::string& failureText)
+{
     xmlcc::ElementPtr child = parent ? parent->AddChild(name) : xmlcc::ElementPtr();
     if (!child) {
         throw Exception(failureText);
@@ -14,7 +14,8 @@ xmlcc::ElementPtr AddXmlChild(const xmlcc::ElementPtr& parent, const std::string
     return child;
 }
 
-std::optional<std::size_t> XmlCount(const xmlcc::Element& element) {
+std::optional<std::size_t> XmlCount(const xmlcc::Element& element)
+{
     const xmlcc::AttributePtr count = element.FindAttribute("count");
     if (!count) {
         return std::nullopt;
@@ -23,12 +24,14 @@ std::optional<std::size_t> XmlCount(const xmlcc::Element& element) {
     return value > 0 ? static_cast<std::size_t>(value) : 0u;
 }
 
-int XmlInt(const xmlcc::Element& element, const std::string& name, int fallback) {
+int XmlInt(const xmlcc::Element& element, const std::string& name, int fallback)
+{
     const xmlcc::AttributePtr a = element.FindAttribute(name);
     return a ? ParseInt(a->GetValue()) : fallback;
 }
 
-double XmlDouble(const xmlcc::Element& element, const std::string& name, double fallback) {
+double XmlDouble(const xmlcc::Element& element, const std::string& name, double fallback)
+{
     const xmlcc::AttributePtr a = element.FindAttribute(name);
     return a ? ParseDouble(a->GetValue()) : fallback;
 }

@@ -11,8 +11,7 @@
 namespace mervok::tarn::annotation {
 
 // Adds the child; throws Exception with the given text when it cannot be made.
-xmlcc::ElementPtr AddXmlChild(const xmlcc::ElementPtr& parent, const std::string& name,
-                              const std::string& failureText);
+xmlcc::ElementPtr AddXmlChild(const xmlcc::ElementPtr& parent, const std::string& name, const std::string& failureText);
 // The element's "count" attribute: none when it is missing, 0 for a negative or non-numeric value. The
 // caller reads at most this many children and never allocates for more than are present.
 std::optional<std::size_t> XmlCount(const xmlcc::Element& element);

@@ -16,7 +16,8 @@ namespace {
 // Reads rescaled samples of a decoded frame: grey of 8 or 16 bits (signed when the image is), or 8-bit RGB.
 class SampleReader {
 public:
-    explicit SampleReader(const BurnSourceImage& source) : m_source(source) {
+    explicit SampleReader(const BurnSourceImage& source) : m_source(source)
+    {
         const CPixelImage* image = source.pixels;
         if (image == nullptr || image->Empty()) {
             return;
@@ -33,7 +34,8 @@ public:
     int Rows() const { return m_source.pixels->Height(); }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Columns() && y < Rows(); }
 
-    double Value(int x, int y, int channel) const {
+    double Value(int x, int y, int channel) const
+    {
         const std::uint8_t* p = m_source.pixels->Row(y) + (std::size_t(x) * m_channels + channel) * m_bytes;
         double raw = 0.0;
         if (m_bytes == 1) {
@@ -58,7 +60,8 @@ private:
 // the shape. Minimum and maximum start from the first pixel that belongs, so a pixel outside the shape never
 // shows up in them.
 void AccumulateBlocks(const SampleReader& reader, int left, int top, int right, int bottom,
-                      const std::function<bool(int, int)>& belongs, RegionStatistics& statistics) {
+                      const std::function<bool(int, int)>& belongs, RegionStatistics& statistics)
+{
     const int channels = reader.Channels();
     std::array<RegionStatistics::Block, 3> blocks{};
     std::array<double, 3> sums{};
@@ -114,13 +117,16 @@ void AccumulateBlocks(const SampleReader& reader, int left, int top, int right, 
 
 CBurnAnnoOverlayImage::CBurnAnnoOverlayImage(const CElementList& list, int width, int height,
                                              const OverlayGeometry& geometry, const BurnSourceImage* source)
-    : COverlayImage(width, height, geometry), m_list(list) {
+    : COverlayImage(width, height, geometry),
+      m_list(list)
+{
     if (source != nullptr) {
         m_source = *source;
     }
 }
 
-bool CBurnAnnoOverlayImage::GetImagePlane(CVector3& rowDirection, CVector3& columnDirection, CVector3& position) {
+bool CBurnAnnoOverlayImage::GetImagePlane(CVector3& rowDirection, CVector3& columnDirection, CVector3& position)
+{
     if (m_list.ValueCount(tags::ImageOrientationPatient) < 6 || m_list.ValueCount(tags::ImagePositionPatient) < 3) {
         return false;
     }
@@ -145,7 +151,8 @@ bool CBurnAnnoOverlayImage::GetImagePlane(CVector3& rowDirection, CVector3& colu
     return true;
 }
 
-bool CBurnAnnoOverlayImage::GetSliceThickness(double& thickness) {
+bool CBurnAnnoOverlayImage::GetSliceThickness(double& thickness)
+{
     const std::optional<double> value = m_list.GetDouble(tags::SliceThickness, 0);
     if (!value) {
         return false;
@@ -154,7 +161,8 @@ bool CBurnAnnoOverlayImage::GetSliceThickness(double& thickness) {
     return true;
 }
 
-bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, RegionStatistics* statistics) {
+bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, RegionStatistics* statistics)
+{
     // Without decoded pixels there is nothing to measure: false, so a tool shows its not-available texts
     // rather than the record's preset values.
     if (!m_source || statistics == nullptr) {
@@ -175,7 +183,8 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
 
     if (shape != kRegionShapeEllipse) {
-        AccumulateBlocks(reader, left, top, right, bottom, [](int, int) { return true; }, *statistics);
+        AccumulateBlocks(
+            reader, left, top, right, bottom, [](int, int) { return true; }, *statistics);
         const double w = right - left, h = bottom - top;
         statistics->length = calibrated ? 2.0 * w * sx + 2.0 * h * sy : 2.0 * w + 2.0 * h;
         statistics->area = calibrated ? (w * sx) * (h * sy) : w * h;
@@ -194,9 +203,7 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     const double f2x = vertical ? cx : TruncToInt(cx + c), f2y = vertical ? TruncToInt(cy + c) : cy;
     AccumulateBlocks(
         reader, left, top, right, bottom,
-        [&](int x, int y) {
-            return std::hypot(x - f1x, y - f1y) + std::hypot(x - f2x, y - f2y) <= major;
-        },
+        [&](int x, int y) { return std::hypot(x - f1x, y - f1y) + std::hypot(x - f2x, y - f2y) <= major; },
         *statistics);
     const double a1 = calibrated ? semiMajor * (vertical ? sy : sx) : semiMajor;
     const double b1 = calibrated ? semiMinor * (vertical ? sx : sy) : semiMinor;
@@ -206,13 +213,15 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     return true;
 }
 
-AnnotationList& CBurnAnnoOverlayImage::GetSeriesAnnotations() {
+AnnotationList& CBurnAnnoOverlayImage::GetSeriesAnnotations()
+{
     static AnnotationList list;
     list.Clear();
     return list;
 }
 
-AnnotationList& CBurnAnnoOverlayImage::GetStudyAnnotations() {
+AnnotationList& CBurnAnnoOverlayImage::GetStudyAnnotations()
+{
     static AnnotationList list;
     list.Clear();
     return list;

@@ -4,7 +4,8 @@
 
 namespace mervok::tarn::annotation {
 
-bool PlaceSingleClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint) {
+bool PlaceSingleClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint)
+{
     if (annotation.GetState() != CTarnAnnotation::kStateCreating || !annotation.GetPoints().empty()) {
         return false;
     }
@@ -13,8 +14,8 @@ bool PlaceSingleClick(CTarnAnnotation& annotation, CTarnImage& image, POINT scre
     return true;
 }
 
-bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint,
-                                std::size_t maxIndex) {
+bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t maxIndex)
+{
     if (annotation.GetState() != CTarnAnnotation::kStateCreating || annotation.GetPoints().empty()) {
         return false;
     }

@@ -2,14 +2,16 @@
 
 namespace mervok::tarn::annotation {
 
-const ColorPair& AnnotationDisplaySettings::ColorSetAt(int index) const {
+const ColorPair& AnnotationDisplaySettings::ColorSetAt(int index) const
+{
     if (index < 0 || static_cast<std::size_t>(index) >= colorSets.size()) {
         return colorSets.front();
     }
     return colorSets[static_cast<std::size_t>(index)];
 }
 
-AnnotationDisplaySettings& DisplaySettings() {
+AnnotationDisplaySettings& DisplaySettings()
+{
     static AnnotationDisplaySettings settings;
     return settings;
 }

@@ -8,7 +8,8 @@
 
 namespace mervok::tarn::annotation {
 
-float GetPenWidth(CTarnImage& image, int) {
+float GetPenWidth(CTarnImage& image, int)
+{
     const AnnotationDisplaySettings& s = DisplaySettings();
     if (s.print) {
         return static_cast<float>(s.globalScale * s.penScale);
@@ -26,7 +27,8 @@ float GetPenWidth(CTarnImage& image, int) {
     return static_cast<float>(std::clamp(w * s.globalScale * s.penScale, 1.0, 5.0));
 }
 
-float GetFontSize(CTarnImage& image, int textMode, bool selected) {
+float GetFontSize(CTarnImage& image, int textMode, bool selected)
+{
     const AnnotationDisplaySettings& s = DisplaySettings();
     if (s.print) {
         return static_cast<float>(s.globalScale * s.fontScale);
@@ -60,18 +62,21 @@ float GetFontSize(CTarnImage& image, int textMode, bool selected) {
     return static_cast<float>(std::max(d * s.globalScale * s.fontScale, 6.0));
 }
 
-graphics::FontUnit GetFontUnit(int textMode) {
+graphics::FontUnit GetFontUnit(int textMode)
+{
     return textMode == 1 ? graphics::FontUnit::Pixel : graphics::FontUnit::Point;
 }
 
 void DrawShadowText(graphics::Canvas& canvas, const graphics::Font& font, const graphics::Brush& brush,
-                    std::string_view text, graphics::PointF point) {
+                    std::string_view text, graphics::PointF point)
+{
     canvas.DrawString(text, font, graphics::Brush::Solid(graphics::Colors::Black), point + graphics::PointF(1, 1));
     canvas.DrawString(text, font, brush, point);
 }
 
 void DrawCenteredShadowText(graphics::Canvas& canvas, const graphics::Font& font, const graphics::Brush& brush,
-                            std::string_view text, graphics::PointF point) {
+                            std::string_view text, graphics::PointF point)
+{
     const graphics::StringFormat centred{graphics::StringAlignment::Center, graphics::StringAlignment::Center};
     const graphics::RectF box(point.x - 500.0, point.y - 500.0, 1000.0, 1000.0);
     const graphics::RectF shadow(box.x + 1.0, box.y + 1.0, box.width, box.height);
@@ -80,7 +85,8 @@ void DrawCenteredShadowText(graphics::Canvas& canvas, const graphics::Font& font
 }
 
 void DrawRotatedText(graphics::Canvas& canvas, const graphics::Font& font, const graphics::Brush& brush,
-                     std::string_view text, double degrees, int x, int y) {
+                     std::string_view text, double degrees, int x, int y)
+{
     const graphics::Matrix saved = canvas.GetTransform();
     canvas.TranslateTransform(x, y);
     canvas.RotateTransform(degrees);
@@ -90,7 +96,8 @@ void DrawRotatedText(graphics::Canvas& canvas, const graphics::Font& font, const
 }
 
 void DrawArrowHead(graphics::Canvas& canvas, const graphics::Brush& brush, double size, POINT tip,
-                   const CVector3& direction) {
+                   const CVector3& direction)
+{
     const double length = std::hypot(direction.x, direction.y);
     if (!(length > 0.0) || !std::isfinite(length)) {
         return;
@@ -108,39 +115,48 @@ void DrawArrowHead(graphics::Canvas& canvas, const graphics::Brush& brush, doubl
     canvas.FillPolygon(brush, corners, graphics::FillMode::Alternate);
 }
 
-void ExtendSegment(POINT a, POINT b, double t, graphics::PointF& start, graphics::PointF& end) {
+void ExtendSegment(POINT a, POINT b, double t, graphics::PointF& start, graphics::PointF& end)
+{
     const double dx = double(b.x) - a.x;
     const double dy = double(b.y) - a.y;
     start = {a.x - t * dx, a.y - t * dy};
     end = {a.x + (t + 1.0) * dx, a.y + (t + 1.0) * dy};
 }
 
-void DrawExtendedLine(graphics::Canvas& canvas, const graphics::Pen& pen, POINT a, POINT b, double t) {
+void DrawExtendedLine(graphics::Canvas& canvas, const graphics::Pen& pen, POINT a, POINT b, double t)
+{
     graphics::PointF start, end;
     ExtendSegment(a, b, t, start, end);
     canvas.DrawLine(pen, start, end);
 }
 
-void ExtendAlongVector(const CVector3& d, POINT p, double t, graphics::PointF& start, graphics::PointF& end) {
+void ExtendAlongVector(const CVector3& d, POINT p, double t, graphics::PointF& start, graphics::PointF& end)
+{
     start = {p.x - t * d.x, p.y - t * d.y};
     end = {p.x + (t + 1.0) * d.x, p.y + (t + 1.0) * d.y};
 }
 
-void SymmetricSegment(const CVector3& d, POINT p, double t, graphics::PointF& start, graphics::PointF& end) {
+void SymmetricSegment(const CVector3& d, POINT p, double t, graphics::PointF& start, graphics::PointF& end)
+{
     start = {p.x + t * d.x, p.y + t * d.y};
     end = {p.x - t * d.x, p.y - t * d.y};
 }
 
-void ExtendFromPoint(POINT a, POINT b, double t, graphics::PointF& start, graphics::PointF& end) {
+void ExtendFromPoint(POINT a, POINT b, double t, graphics::PointF& start, graphics::PointF& end)
+{
     CVector3 u(double(a.x) - b.x, double(a.y) - b.y, 0.0);
     u.Normalize();
     ExtendAlongVector(u, a, t, start, end);
 }
 
-Rect2D RectFromCenter(Point2D centre, Point2D size) {
+Rect2D RectFromCenter(Point2D centre, Point2D size)
+{
     return {centre.x - size.x / 2.0, centre.y - size.y / 2.0, centre.x + size.x / 2.0, centre.y + size.y / 2.0};
 }
 
-CVector3 VectorBetween(POINT a, POINT b) { return {double(a.x) - b.x, double(a.y) - b.y, 0.0}; }
+CVector3 VectorBetween(POINT a, POINT b)
+{
+    return {double(a.x) - b.x, double(a.y) - b.y, 0.0};
+}
 
 } // namespace mervok::tarn::annotation

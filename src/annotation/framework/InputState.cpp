@@ -5,18 +5,21 @@
 namespace mervok::tarn::annotation {
 
 namespace {
-std::function<bool()>& LeftControlQuery() {
+std::function<bool()>& LeftControlQuery()
+{
     static std::function<bool()> query;
     return query;
 }
 } // namespace
 
-bool IsLeftControlDown() {
+bool IsLeftControlDown()
+{
     const std::function<bool()>& query = LeftControlQuery();
     return query && query();
 }
 
-std::function<bool()> SetLeftControlQuery(std::function<bool()> query) {
+std::function<bool()> SetLeftControlQuery(std::function<bool()> query)
+{
     return std::exchange(LeftControlQuery(), std::move(query));
 }
 

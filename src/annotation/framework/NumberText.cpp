@@ -12,7 +12,8 @@ namespace mervok::tarn::annotation {
 namespace {
 
 // The C locale object, created once; uselocale switches only the calling thread.
-locale_t CLocale() {
+locale_t CLocale()
+{
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
 }
@@ -30,7 +31,8 @@ private:
 
 } // namespace
 
-std::string FormatText(const char* format, ...) {
+std::string FormatText(const char* format, ...)
+{
     ScopedCLocale c;
     va_list args;
     va_start(args, format);
@@ -48,7 +50,8 @@ std::string FormatText(const char* format, ...) {
     return text;
 }
 
-int ParseInt(std::string_view text) {
+int ParseInt(std::string_view text)
+{
     const std::string copy(text);
     const long long value = strtoll_l(copy.c_str(), nullptr, 10, CLocale());
     if (value > std::numeric_limits<int>::max()) {
@@ -60,7 +63,8 @@ int ParseInt(std::string_view text) {
     return static_cast<int>(value);
 }
 
-double ParseDouble(std::string_view text) {
+double ParseDouble(std::string_view text)
+{
     const std::string copy(text);
     return strtod_l(copy.c_str(), nullptr, CLocale());
 }

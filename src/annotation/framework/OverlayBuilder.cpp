@@ -18,7 +18,8 @@ namespace {
 // Cairo refuses surfaces wider or higher than this; a file that claims more gets no overlay.
 constexpr int kMaxOverlaySide = 32767;
 
-std::optional<double> PositiveValue(const CElementList& list, DicomTag tag, unsigned long index) {
+std::optional<double> PositiveValue(const CElementList& list, DicomTag tag, unsigned long index)
+{
     const std::optional<double> value = list.GetDouble(tag, index);
     if (!value || !std::isfinite(*value) || *value <= 0.0) {
         return std::nullopt;
@@ -28,7 +29,8 @@ std::optional<double> PositiveValue(const CElementList& list, DicomTag tag, unsi
 
 } // namespace
 
-bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list) {
+bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list)
+{
     xmlcc::XMLTree tree;
     if (!tree.Parse(xmlText) || !tree.GetRoot()) {
         return false;
@@ -41,7 +43,8 @@ bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list) {
     return true;
 }
 
-std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list) {
+std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list)
+{
     for (const DicomTag tag : {tags::TarnCalibration, tags::ImagerPixelSpacing, tags::PixelSpacing}) {
         if (list.ValueCount(tag) != 2) {
             continue;
@@ -56,7 +59,8 @@ std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list) {
     return std::nullopt;
 }
 
-OverlayGeometry OverlayGeometryFor(const CElementList& list) {
+OverlayGeometry OverlayGeometryFor(const CElementList& list)
+{
     OverlayGeometry geometry;
     double zoom = list.GetDouble(tags::ZoomFactor, 0).value_or(1.0);
     if (!std::isfinite(zoom) || zoom <= 0.0) {
@@ -72,13 +76,15 @@ OverlayGeometry OverlayGeometryFor(const CElementList& list) {
     return geometry;
 }
 
-void DrawAnnotations(AnnotationList& list, CTarnImage& image, graphics::Canvas& canvas) {
+void DrawAnnotations(AnnotationList& list, CTarnImage& image, graphics::Canvas& canvas)
+{
     for (auto& [type, annotation] : list) {
         annotation->Draw(image, canvas);
     }
 }
 
-std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int columns, int rows) {
+std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int columns, int rows)
+{
     const std::size_t count = std::size_t(columns) * std::size_t(rows);
     std::vector<std::uint8_t> bits((count + 7) / 8, 0);
     const graphics::LockedPixels pixels = bitmap.Lock(graphics::LockMode::Read);
@@ -97,8 +103,8 @@ std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int
     return bits;
 }
 
-void WriteOverlayPlane(CElementList& list, std::uint16_t group, int rows, int columns,
-                       std::vector<std::uint8_t> bits) {
+void WriteOverlayPlane(CElementList& list, std::uint16_t group, int rows, int columns, std::vector<std::uint8_t> bits)
+{
     // DICOM values have even lengths; a writer that pads on its own is not relied upon.
     if (bits.size() % 2 != 0) {
         bits.push_back(0);
@@ -117,7 +123,8 @@ void WriteOverlayPlane(CElementList& list, std::uint16_t group, int rows, int co
 }
 
 bool BuildAnnotationOverlay(CElementList& list, bool burnIntoPixels, const std::string& annotationXml,
-                            const BurnSourceImage& source, bool /*keepGeometry*/, std::uint16_t overlayGroup) {
+                            const BurnSourceImage& source, bool /*keepGeometry*/, std::uint16_t overlayGroup)
+{
     std::string text = annotationXml;
     if (text.empty()) {
         text = list.GetText(tags::TarnAnnotation).value_or(std::string());
@@ -160,6 +167,9 @@ bool BuildAnnotationOverlay(CElementList& list, bool burnIntoPixels, const std::
     return true;
 }
 
-void InstallAnnotationOverlayBuilder() { SetAnnotationOverlayBuilder(BuildAnnotationOverlay); }
+void InstallAnnotationOverlayBuilder()
+{
+    SetAnnotationOverlayBuilder(BuildAnnotationOverlay);
+}
 
 } // namespace mervok::tarn::annotation

@@ -16,7 +16,7 @@
 namespace mervok::tarn::graphics {
 class Bitmap;
 class Canvas;
-}
+} // namespace mervok::tarn::graphics
 
 namespace mervok::tarn::annotation {
 
@@ -47,8 +47,7 @@ std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int
 
 // Writes a graphics overlay plane of one frame at origin 1\1 into the group (0x6000 + 2k), replacing elements
 // of the same tags. The data is padded to an even length.
-void WriteOverlayPlane(CElementList& list, std::uint16_t group, int rows, int columns,
-                       std::vector<std::uint8_t> bits);
+void WriteOverlayPlane(CElementList& list, std::uint16_t group, int rows, int columns, std::vector<std::uint8_t> bits);
 
 // The builder the export calls: draws the annotations of `annotationXml` (or of (2111,1010) when it is empty)
 // into the overlay group. True when a plane was added. Drawing into the pixels is not offered.

@@ -10,13 +10,15 @@ namespace mervok::tarn::annotation {
 COverlayImage::COverlayImage(int width, int height, const OverlayGeometry& geometry)
     : m_bitmap(width, height, graphics::PixelFormat::Rgb24),
       m_canvas(std::make_unique<graphics::CairoCanvas>(m_bitmap)),
-      m_geometry(geometry) {
+      m_geometry(geometry)
+{
     m_canvas->SetInterpolationMode(graphics::InterpolationMode::HighQualityBicubic);
 }
 
 COverlayImage::~COverlayImage() = default;
 
-CMatrix3 COverlayImage::GetImageMatrix() const {
+CMatrix3 COverlayImage::GetImageMatrix() const
+{
     const double w = m_bitmap.Width();
     const double h = m_bitmap.Height();
     const double theta = m_geometry.rotation * std::numbers::pi / 180.0;
@@ -24,7 +26,8 @@ CMatrix3 COverlayImage::GetImageMatrix() const {
            CMatrix3::Translation(Point2D{w / 2.0, h / 2.0});
 }
 
-CMatrix3 COverlayImage::GetDisplayMatrix() const {
+CMatrix3 COverlayImage::GetDisplayMatrix() const
+{
     const double w = m_bitmap.Width();
     const double h = m_bitmap.Height();
     const double theta = -m_geometry.rotation * std::numbers::pi / 180.0;
@@ -33,19 +36,22 @@ CMatrix3 COverlayImage::GetDisplayMatrix() const {
     return CMatrix3::Scaling(m, o) * CMatrix3::Translation(Point2D{m / 2.0, o / 2.0});
 }
 
-POINT COverlayImage::Convert(const CMatrix3& m, POINT p, bool toScreen) const {
+POINT COverlayImage::Convert(const CMatrix3& m, POINT p, bool toScreen) const
+{
     const CVector3 q = m.TransformVector(p.x, p.y, 1.0);
     const double x = toScreen ? q.x * m_geometry.zoomX : q.x / m_geometry.zoomX;
     const double y = toScreen ? q.y * m_geometry.zoomY : q.y / m_geometry.zoomY;
     return POINT{TruncToInt(x + 0.5), TruncToInt(y + 0.5)};
 }
 
-bool COverlayImage::ImageToScreen(POINT& point) {
+bool COverlayImage::ImageToScreen(POINT& point)
+{
     point = Convert(GetDisplayMatrix().Inverse() * GetImageMatrix(), point, true);
     return true;
 }
 
-bool COverlayImage::ImageToScreenPoints(std::vector<POINT>& points) {
+bool COverlayImage::ImageToScreenPoints(std::vector<POINT>& points)
+{
     const CMatrix3 m = GetDisplayMatrix().Inverse() * GetImageMatrix();
     for (POINT& p : points) {
         p = Convert(m, p, true);
@@ -53,12 +59,14 @@ bool COverlayImage::ImageToScreenPoints(std::vector<POINT>& points) {
     return true;
 }
 
-bool COverlayImage::ScreenToImage(POINT& point) {
+bool COverlayImage::ScreenToImage(POINT& point)
+{
     point = Convert(GetImageMatrix().Inverse() * GetDisplayMatrix(), point, false);
     return true;
 }
 
-bool COverlayImage::ScreenToImagePoints(std::vector<POINT>& points) {
+bool COverlayImage::ScreenToImagePoints(std::vector<POINT>& points)
+{
     const CMatrix3 m = GetImageMatrix().Inverse() * GetDisplayMatrix();
     for (POINT& p : points) {
         p = Convert(m, p, false);
@@ -66,18 +74,41 @@ bool COverlayImage::ScreenToImagePoints(std::vector<POINT>& points) {
     return true;
 }
 
-bool COverlayImage::ImageToSource(POINT&) { return true; }
-bool COverlayImage::ImageToSourcePoints(std::vector<POINT>&) { return true; }
-bool COverlayImage::SourceToImage(POINT&) { return true; }
-bool COverlayImage::SourceToImagePoints(std::vector<POINT>&) { return true; }
-bool COverlayImage::ImageToPatientPoints(const std::vector<POINT>&, std::vector<CVector3>&) { return false; }
-bool COverlayImage::ImageToPatient(POINT, CVector3&) { return false; }
-bool COverlayImage::PatientToImagePoints(const std::vector<CVector3>&, std::vector<POINT>&, std::vector<double>*) {
+bool COverlayImage::ImageToSource(POINT&)
+{
+    return true;
+}
+bool COverlayImage::ImageToSourcePoints(std::vector<POINT>&)
+{
+    return true;
+}
+bool COverlayImage::SourceToImage(POINT&)
+{
+    return true;
+}
+bool COverlayImage::SourceToImagePoints(std::vector<POINT>&)
+{
+    return true;
+}
+bool COverlayImage::ImageToPatientPoints(const std::vector<POINT>&, std::vector<CVector3>&)
+{
     return false;
 }
-bool COverlayImage::PatientToImage(const CVector3&, POINT&, double*) { return false; }
+bool COverlayImage::ImageToPatient(POINT, CVector3&)
+{
+    return false;
+}
+bool COverlayImage::PatientToImagePoints(const std::vector<CVector3>&, std::vector<POINT>&, std::vector<double>*)
+{
+    return false;
+}
+bool COverlayImage::PatientToImage(const CVector3&, POINT&, double*)
+{
+    return false;
+}
 
-bool COverlayImage::GetPixelSpacing(double& x, double& y) {
+bool COverlayImage::GetPixelSpacing(double& x, double& y)
+{
     if (!m_geometry.spacingX || !m_geometry.spacingY) {
         return false;
     }
@@ -88,7 +119,8 @@ bool COverlayImage::GetPixelSpacing(double& x, double& y) {
 
 void COverlayImage::SetPixelSpacing(double, double, bool) {}
 
-bool COverlayImage::GetScreenPixelSpacing(double& x, double& y) {
+bool COverlayImage::GetScreenPixelSpacing(double& x, double& y)
+{
     if (!m_geometry.spacingX || !m_geometry.spacingY) {
         return false;
     }
@@ -97,29 +129,42 @@ bool COverlayImage::GetScreenPixelSpacing(double& x, double& y) {
     return true;
 }
 
-void COverlayImage::GetZoom(double& x, double& y) {
+void COverlayImage::GetZoom(double& x, double& y)
+{
     x = m_geometry.zoomX;
     y = m_geometry.zoomY;
 }
 
-void COverlayImage::GetImageSize(int& width, int& height, int& bitsPerPixel) {
+void COverlayImage::GetImageSize(int& width, int& height, int& bitsPerPixel)
+{
     width = m_bitmap.Width();
     height = m_bitmap.Height();
     bitsPerPixel = m_bitmap.Format() == graphics::PixelFormat::Rgb24 ? 24 : 32;
 }
 
-std::uint32_t COverlayImage::GetPixelColor(int x, int y) {
+std::uint32_t COverlayImage::GetPixelColor(int x, int y)
+{
     const graphics::Color c = m_bitmap.GetPixel(x, y);
     return (std::uint32_t(c.B()) << 16) | (std::uint32_t(c.G()) << 8) | c.R();
 }
 
 void COverlayImage::ReservedNotify(std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t, std::uintptr_t) {}
 
-bool COverlayImage::GetRegionStatistics(int, POINT, POINT, RegionStatistics*) { return false; }
-bool COverlayImage::FindEdgeProfile(EdgeProfileRequest&) { return false; }
-bool COverlayImage::GetSphereStatistics(const CVector3&, double, SphereStatistics&) { return false; }
+bool COverlayImage::GetRegionStatistics(int, POINT, POINT, RegionStatistics*)
+{
+    return false;
+}
+bool COverlayImage::FindEdgeProfile(EdgeProfileRequest&)
+{
+    return false;
+}
+bool COverlayImage::GetSphereStatistics(const CVector3&, double, SphereStatistics&)
+{
+    return false;
+}
 
-AnnotationList& COverlayImage::GetAnnotations() {
+AnnotationList& COverlayImage::GetAnnotations()
+{
     static AnnotationList shared;
     return shared;
 }

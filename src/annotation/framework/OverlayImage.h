@@ -14,7 +14,7 @@
 namespace mervok::tarn::annotation {
 
 struct OverlayGeometry {
-    int rotation = 0; // degrees
+    int rotation = 0;  // degrees
     bool flip = false; // mirrored left to right
     double zoomX = 1.0;
     double zoomY = 1.0;

@@ -2,7 +2,8 @@
 
 namespace mervok::tarn::annotation {
 
-std::vector<graphics::PointF> ToPointFs(const std::vector<POINT>& points) {
+std::vector<graphics::PointF> ToPointFs(const std::vector<POINT>& points)
+{
     std::vector<graphics::PointF> out;
     out.reserve(points.size());
     for (const POINT& p : points) {

@@ -4,7 +4,8 @@
 
 namespace mervok::tarn::annotation {
 
-const std::map<std::string, std::string>& WebToolTypeMap() {
+const std::map<std::string, std::string>& WebToolTypeMap()
+{
     static const std::map<std::string, std::string> map = {
         {"arrow", "TA_ANNO_ARROW"},
         {"MeasureTool", "TA_ANNO_MEASURE"},
@@ -49,7 +50,8 @@ const std::map<std::string, std::string>& WebToolTypeMap() {
     return map;
 }
 
-const std::map<std::string, std::string>& ForeignKindTypeMap() {
+const std::map<std::string, std::string>& ForeignKindTypeMap()
+{
     static const std::map<std::string, std::string> map = {
         {"AN_SHUTTER_BOX", "TA_ANNO_SHUTTER_BOX"},
         {"AN_SHUTTER_ELLIPSE", "TA_ANNO_SHUTTER_ELLIPSE"},
@@ -64,29 +66,33 @@ const std::map<std::string, std::string>& ForeignKindTypeMap() {
     return map;
 }
 
-const std::vector<std::string>& SpineLevelNames() {
+const std::vector<std::string>& SpineLevelNames()
+{
     static const std::vector<std::string> names = {
-        "C1",    "C2",    "C3",     "C4",     "C5",     "C6",    "C7",    "T1",    "T2",    "T3",    "T4",
-        "T5",    "T6",    "T7",     "T8",     "T9",     "T10",   "T11",   "T12",   "L1",    "L2",    "L3",
-        "L4",    "L5",    "S1",     "S2",     "S3",     "S4",    "S5",    "C2-3",  "C3-4",  "C4-5",  "C5-6",
-        "C6-7",  "C7-T1", "T1-2",   "T2-3",   "T3-4",   "T4-5",  "T5-6",  "T6-7",  "T7-8",  "T8-9",  "T9-10",
-        "T10-11", "T11-12", "T12-L1", "L1-2", "L2-3",   "L3-4",  "L4-5",  "L5-S1", "S1-2",  "S2-3",
+        "C1",     "C2",     "C3",     "C4",   "C5",   "C6",   "C7",   "T1",    "T2",   "T3",   "T4",
+        "T5",     "T6",     "T7",     "T8",   "T9",   "T10",  "T11",  "T12",   "L1",   "L2",   "L3",
+        "L4",     "L5",     "S1",     "S2",   "S3",   "S4",   "S5",   "C2-3",  "C3-4", "C4-5", "C5-6",
+        "C6-7",   "C7-T1",  "T1-2",   "T2-3", "T3-4", "T4-5", "T5-6", "T6-7",  "T7-8", "T8-9", "T9-10",
+        "T10-11", "T11-12", "T12-L1", "L1-2", "L2-3", "L3-4", "L4-5", "L5-S1", "S1-2", "S2-3",
     };
     return names;
 }
 
-int GetSpineLevelIndex(const std::string& name) {
+int GetSpineLevelIndex(const std::string& name)
+{
     const std::vector<std::string>& names = SpineLevelNames();
     const auto it = std::find(names.begin(), names.end(), name);
     return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
 
-const std::vector<SpineLevelGroup>& SpineLevelGroups() {
+const std::vector<SpineLevelGroup>& SpineLevelGroups()
+{
     static const std::vector<SpineLevelGroup> groups = {{0, 28, true}, {29, 53, true}};
     return groups;
 }
 
-const NamedValueList& UCSegmentNames() {
+const NamedValueList& UCSegmentNames()
+{
     static const NamedValueList names = [] {
         NamedValueList list;
         for (const char* name : {"I5", "I4", "I3", "I2", "I1", "S0", "S1", "S2", "S3", "S4", "S5", "S6"}) {
@@ -97,7 +103,8 @@ const NamedValueList& UCSegmentNames() {
     return names;
 }
 
-CVector3& RayClipReferencePoint() {
+CVector3& RayClipReferencePoint()
+{
     static CVector3 point;
     return point;
 }

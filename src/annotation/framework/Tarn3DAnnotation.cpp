@@ -12,7 +12,8 @@ namespace mervok::tarn::annotation {
 
 CTarn3DAnnotation::CTarn3DAnnotation(std::string typeName) : CTarnAnnotation(std::move(typeName)) {}
 
-void CTarn3DAnnotation::AddScreenPoint(CTarnImage& image, int x, int y) {
+void CTarn3DAnnotation::AddScreenPoint(CTarnImage& image, int x, int y)
+{
     CVector3 p;
     if (!image.ScreenToPatient(POINT{x, y}, p)) {
         throw Exception("Not a 3D Point");
@@ -22,7 +23,8 @@ void CTarn3DAnnotation::AddScreenPoint(CTarnImage& image, int x, int y) {
 
 void CTarn3DAnnotation::AddPoint(POINT) {}
 
-void CTarn3DAnnotation::SetScreenPoints(CTarnImage& image, std::vector<POINT> screenPoints) {
+void CTarn3DAnnotation::SetScreenPoints(CTarnImage& image, std::vector<POINT> screenPoints)
+{
     std::vector<CVector3> points;
     if (!image.ScreenToPatientPoints(screenPoints, points)) {
         throw Exception("Not a 3D Point");
@@ -32,7 +34,8 @@ void CTarn3DAnnotation::SetScreenPoints(CTarnImage& image, std::vector<POINT> sc
 
 void CTarn3DAnnotation::SetPoints(const std::vector<POINT>&) {}
 
-void CTarn3DAnnotation::SetScreenPoint(CTarnImage& image, std::size_t index, POINT screenPoint) {
+void CTarn3DAnnotation::SetScreenPoint(CTarnImage& image, std::size_t index, POINT screenPoint)
+{
     CVector3 p;
     if (image.ScreenToPatient(screenPoint, p)) {
         SetPoint3D(index, p);
@@ -41,7 +44,8 @@ void CTarn3DAnnotation::SetScreenPoint(CTarnImage& image, std::size_t index, POI
 
 void CTarn3DAnnotation::SetPoint(std::size_t, POINT) {}
 
-void CTarn3DAnnotation::BeginDrag(CTarnImage& image, POINT screenPoint, int hitCode) {
+void CTarn3DAnnotation::BeginDrag(CTarnImage& image, POINT screenPoint, int hitCode)
+{
     EnterDragState(hitCode);
     CVector3 p;
     if (image.ScreenToPatient(screenPoint, p)) {
@@ -49,12 +53,14 @@ void CTarn3DAnnotation::BeginDrag(CTarnImage& image, POINT screenPoint, int hitC
     }
 }
 
-void CTarn3DAnnotation::EndDrag(bool commit) {
+void CTarn3DAnnotation::EndDrag(bool commit)
+{
     LeaveDragState(commit);
     m_lastDragPoint3d = CVector3::Zero();
 }
 
-int CTarn3DAnnotation::HitTest(CTarnImage& image, POINT screenPoint) {
+int CTarn3DAnnotation::HitTest(CTarnImage& image, POINT screenPoint)
+{
     if (m_state == kStateCreating) {
         return -1;
     }
@@ -65,7 +71,8 @@ int CTarn3DAnnotation::HitTest(CTarnImage& image, POINT screenPoint) {
     return HandleHit(screen, screenPoint);
 }
 
-bool CTarn3DAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint) {
+bool CTarn3DAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint)
+{
     if (const std::optional<bool> done = DragHandleStep(image, screenPoint)) {
         return *done;
     }
@@ -78,7 +85,8 @@ bool CTarn3DAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint) {
     return true;
 }
 
-int CTarn3DAnnotation::ToXML(xmlcc::ElementPtr& element) {
+int CTarn3DAnnotation::ToXML(xmlcc::ElementPtr& element)
+{
     if (CTarnAnnotation::ToXML(element) == 0) {
         return 0;
     }
@@ -100,7 +108,8 @@ int CTarn3DAnnotation::ToXML(xmlcc::ElementPtr& element) {
     }
 }
 
-int CTarn3DAnnotation::FromXML(xmlcc::ElementPtr element) {
+int CTarn3DAnnotation::FromXML(xmlcc::ElementPtr element)
+{
     if (CTarnAnnotation::FromXML(element) == 0) {
         return 0;
     }
@@ -117,9 +126,9 @@ int CTarn3DAnnotation::FromXML(xmlcc::ElementPtr element) {
             for (std::size_t i = 0; i < n; ++i) {
                 const xmlcc::Element& c = *children[i];
                 const bool complete = c.FindAttribute("x") && c.FindAttribute("y") && c.FindAttribute("z");
-                m_points3d.push_back(complete ? CVector3{XmlDouble(c, "x", 0.0), XmlDouble(c, "y", 0.0),
-                                                         XmlDouble(c, "z", 0.0)}
-                                              : CVector3{});
+                m_points3d.push_back(
+                    complete ? CVector3{XmlDouble(c, "x", 0.0), XmlDouble(c, "y", 0.0), XmlDouble(c, "z", 0.0)}
+                             : CVector3{});
             }
         }
         SetState(kStateIdle);
@@ -130,11 +139,18 @@ int CTarn3DAnnotation::FromXML(xmlcc::ElementPtr element) {
     }
 }
 
-void CTarn3DAnnotation::AddPoint3D(const CVector3& point) { m_points3d.push_back(point); }
+void CTarn3DAnnotation::AddPoint3D(const CVector3& point)
+{
+    m_points3d.push_back(point);
+}
 
-void CTarn3DAnnotation::SetPoints3D(const std::vector<CVector3>& points) { m_points3d = points; }
+void CTarn3DAnnotation::SetPoints3D(const std::vector<CVector3>& points)
+{
+    m_points3d = points;
+}
 
-void CTarn3DAnnotation::SetPoint3D(std::size_t index, const CVector3& point) {
+void CTarn3DAnnotation::SetPoint3D(std::size_t index, const CVector3& point)
+{
     if (index < m_points3d.size()) {
         m_points3d[index] = point;
     } else if (index == m_points3d.size()) {
@@ -142,7 +158,8 @@ void CTarn3DAnnotation::SetPoint3D(std::size_t index, const CVector3& point) {
     }
 }
 
-void CTarn3DAnnotation::Offset3D(double dx, double dy, double dz) {
+void CTarn3DAnnotation::Offset3D(double dx, double dy, double dz)
+{
     for (CVector3& p : m_points3d) {
         p.x += dx;
         p.y += dy;

@@ -6,13 +6,17 @@
 
 namespace mervok::tarn::annotation {
 
-const std::string& InvalidAnnotationId() {
+const std::string& InvalidAnnotationId()
+{
     static const std::string id = "INVALID";
     return id;
 }
 
 CTarnAnnotation::CTarnAnnotation(std::string typeName)
-    : m_id(InvalidAnnotationId()), m_type(std::move(typeName)), m_colorSet(DisplaySettings().defaultColorSet) {
+    : m_id(InvalidAnnotationId()),
+      m_type(std::move(typeName)),
+      m_colorSet(DisplaySettings().defaultColorSet)
+{
     m_points.reserve(3);
 }
 
@@ -31,46 +35,78 @@ CTarnAnnotation::CTarnAnnotation(const CTarnAnnotation& source)
       m_selected(source.m_selected),
       m_linked(source.m_linked),
       m_aliasType(source.m_aliasType),
-      m_textMode(source.m_textMode) {}
+      m_textMode(source.m_textMode)
+{}
 
-CTarnAnnotation::~CTarnAnnotation() { CTarnAnnotation::SetId(InvalidAnnotationId()); }
+CTarnAnnotation::~CTarnAnnotation()
+{
+    CTarnAnnotation::SetId(InvalidAnnotationId());
+}
 
-void CTarnAnnotation::SetOwner(void* owner) { m_owner = owner; }
-void* CTarnAnnotation::GetOwner() const { return m_owner; }
-void CTarnAnnotation::SetTextMode(int mode) { m_textMode = mode; }
-int CTarnAnnotation::GetTextMode() const { return m_textMode; }
+void CTarnAnnotation::SetOwner(void* owner)
+{
+    m_owner = owner;
+}
+void* CTarnAnnotation::GetOwner() const
+{
+    return m_owner;
+}
+void CTarnAnnotation::SetTextMode(int mode)
+{
+    m_textMode = mode;
+}
+int CTarnAnnotation::GetTextMode() const
+{
+    return m_textMode;
+}
 void CTarnAnnotation::SaveState() {}
 void CTarnAnnotation::RestoreState() {}
 void CTarnAnnotation::BeginDrawPass() {}
 void CTarnAnnotation::EndDrawPass() {}
-bool CTarnAnnotation::IsOpenEnded() const { return false; }
+bool CTarnAnnotation::IsOpenEnded() const
+{
+    return false;
+}
 void CTarnAnnotation::FinishCreation() {}
-int CTarnAnnotation::GetDrawLayer() const { return 0; }
+int CTarnAnnotation::GetDrawLayer() const
+{
+    return 0;
+}
 
-void CTarnAnnotation::AddScreenPoint(CTarnImage& image, int x, int y) {
+void CTarnAnnotation::AddScreenPoint(CTarnImage& image, int x, int y)
+{
     POINT p{x, y};
     if (image.ScreenToImage(p)) {
         AddPoint(p);
     }
 }
 
-void CTarnAnnotation::AddPoint(POINT point) { m_points.push_back(point); }
+void CTarnAnnotation::AddPoint(POINT point)
+{
+    m_points.push_back(point);
+}
 
-void CTarnAnnotation::SetScreenPoints(CTarnImage& image, std::vector<POINT> screenPoints) {
+void CTarnAnnotation::SetScreenPoints(CTarnImage& image, std::vector<POINT> screenPoints)
+{
     if (image.ScreenToImagePoints(screenPoints)) {
         SetPoints(screenPoints);
     }
 }
 
-void CTarnAnnotation::SetPoints(const std::vector<POINT>& points) { m_points = points; }
+void CTarnAnnotation::SetPoints(const std::vector<POINT>& points)
+{
+    m_points = points;
+}
 
-void CTarnAnnotation::SetScreenPoint(CTarnImage& image, std::size_t index, POINT screenPoint) {
+void CTarnAnnotation::SetScreenPoint(CTarnImage& image, std::size_t index, POINT screenPoint)
+{
     if (image.ScreenToImage(screenPoint)) {
         SetPoint(index, screenPoint);
     }
 }
 
-void CTarnAnnotation::SetPoint(std::size_t index, POINT point) {
+void CTarnAnnotation::SetPoint(std::size_t index, POINT point)
+{
     if (index < m_points.size()) {
         m_points[index] = point;
     } else if (index == m_points.size()) {
@@ -78,34 +114,56 @@ void CTarnAnnotation::SetPoint(std::size_t index, POINT point) {
     }
 }
 
-void CTarnAnnotation::Offset(int dx, int dy) {
+void CTarnAnnotation::Offset(int dx, int dy)
+{
     for (POINT& p : m_points) {
         p.x = AddClamped(p.x, dx);
         p.y = AddClamped(p.y, dy);
     }
 }
 
-void CTarnAnnotation::MovePoint(std::size_t index, int dx, int dy) {
+void CTarnAnnotation::MovePoint(std::size_t index, int dx, int dy)
+{
     if (index < m_points.size()) {
         m_points[index].x = AddClamped(m_points[index].x, dx);
         m_points[index].y = AddClamped(m_points[index].y, dy);
     }
 }
 
-std::string CTarnAnnotation::GetName() const { return {}; }
-std::string CTarnAnnotation::GetDisplayText(CTarnImage&) { return {}; }
-bool CTarnAnnotation::IsAnalysisMember() const { return false; }
-bool CTarnAnnotation::IsPassive() const { return false; }
-bool CTarnAnnotation::IsFloatingLabel() const { return false; }
-bool CTarnAnnotation::Is3D() const { return false; }
+std::string CTarnAnnotation::GetName() const
+{
+    return {};
+}
+std::string CTarnAnnotation::GetDisplayText(CTarnImage&)
+{
+    return {};
+}
+bool CTarnAnnotation::IsAnalysisMember() const
+{
+    return false;
+}
+bool CTarnAnnotation::IsPassive() const
+{
+    return false;
+}
+bool CTarnAnnotation::IsFloatingLabel() const
+{
+    return false;
+}
+bool CTarnAnnotation::Is3D() const
+{
+    return false;
+}
 
-void CTarnAnnotation::EnterDragState(int hitCode) {
+void CTarnAnnotation::EnterDragState(int hitCode)
+{
     m_dragHitCode = hitCode;
     m_hoverHitCode = hitCode;
     m_state = kStateDragging;
 }
 
-void CTarnAnnotation::LeaveDragState(bool commit) {
+void CTarnAnnotation::LeaveDragState(bool commit)
+{
     if (commit) {
         m_state = RestState();
     }
@@ -113,19 +171,22 @@ void CTarnAnnotation::LeaveDragState(bool commit) {
     m_hoverHitCode = 0;
 }
 
-void CTarnAnnotation::BeginDrag(CTarnImage& image, POINT screenPoint, int hitCode) {
+void CTarnAnnotation::BeginDrag(CTarnImage& image, POINT screenPoint, int hitCode)
+{
     EnterDragState(hitCode);
     if (image.ScreenToImage(screenPoint)) {
         m_lastDragPoint = screenPoint;
     }
 }
 
-void CTarnAnnotation::EndDrag(bool commit) {
+void CTarnAnnotation::EndDrag(bool commit)
+{
     LeaveDragState(commit);
     m_lastDragPoint = POINT{};
 }
 
-bool CTarnAnnotation::ScreenPoints(CTarnImage& image, std::vector<POINT>& out) const {
+bool CTarnAnnotation::ScreenPoints(CTarnImage& image, std::vector<POINT>& out) const
+{
     out = m_points;
     if (!image.ImageToScreenPoints(out)) {
         out.clear();
@@ -134,7 +195,8 @@ bool CTarnAnnotation::ScreenPoints(CTarnImage& image, std::vector<POINT>& out) c
     return true;
 }
 
-int CTarnAnnotation::HandleHit(const std::vector<POINT>& screenPoints, POINT screenPoint) {
+int CTarnAnnotation::HandleHit(const std::vector<POINT>& screenPoints, POINT screenPoint)
+{
     for (std::size_t i = 0; i < screenPoints.size(); ++i) {
         if (Distance(screenPoints[i], screenPoint) < kHandleHitDistance) {
             return kHitHandle + static_cast<int>(i);
@@ -143,7 +205,8 @@ int CTarnAnnotation::HandleHit(const std::vector<POINT>& screenPoints, POINT scr
     return 0;
 }
 
-int CTarnAnnotation::HitTest(CTarnImage& image, POINT screenPoint) {
+int CTarnAnnotation::HitTest(CTarnImage& image, POINT screenPoint)
+{
     if (m_state == kStateCreating) {
         return -1;
     }
@@ -154,7 +217,8 @@ int CTarnAnnotation::HitTest(CTarnImage& image, POINT screenPoint) {
     return HandleHit(screen, screenPoint);
 }
 
-CursorId CTarnAnnotation::GetCursor(CursorId defaultCursor) const {
+CursorId CTarnAnnotation::GetCursor(CursorId defaultCursor) const
+{
     const bool custom = DisplaySettings().customCursor;
     if (m_state == kStateCreating) {
         return custom ? CursorId::CustomCross : defaultCursor;
@@ -173,10 +237,17 @@ CursorId CTarnAnnotation::GetCursor(CursorId defaultCursor) const {
 }
 
 void CTarnAnnotation::SetStatsDirty() {}
-AnnotationPtr CTarnAnnotation::GetLinkedAnnotation() const { return m_linked; }
-void CTarnAnnotation::ResetLinkedAnnotation() { m_linked.reset(); }
+AnnotationPtr CTarnAnnotation::GetLinkedAnnotation() const
+{
+    return m_linked;
+}
+void CTarnAnnotation::ResetLinkedAnnotation()
+{
+    m_linked.reset();
+}
 
-bool CTarnAnnotation::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CTarnAnnotation::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     if (m_state == kStateIdle || m_state == kStateHover || m_state == kStateDragging) {
         const int code = HitTest(image, screenPoint);
         if (code != 0) {
@@ -190,19 +261,39 @@ bool CTarnAnnotation::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     return false;
 }
 
-bool CTarnAnnotation::OnLButtonUp(CTarnImage&, POINT) { return false; }
+bool CTarnAnnotation::OnLButtonUp(CTarnImage&, POINT)
+{
+    return false;
+}
 
-bool CTarnAnnotation::OnLButtonDblClk(CTarnImage& image, POINT screenPoint) {
+bool CTarnAnnotation::OnLButtonDblClk(CTarnImage& image, POINT screenPoint)
+{
     return m_state == kStateCreating ? OnLButtonDown(image, screenPoint) : false;
 }
 
-bool CTarnAnnotation::OnRButtonDown(CTarnImage&, POINT) { return false; }
-bool CTarnAnnotation::OnRButtonUp(CTarnImage&, POINT) { return false; }
-bool CTarnAnnotation::OnRButtonDblClk(CTarnImage&, POINT) { return false; }
-bool CTarnAnnotation::OnMButtonDown(CTarnImage&, POINT) { return false; }
-bool CTarnAnnotation::OnKeyDown(CTarnImage&, KeyCode, int) { return false; }
+bool CTarnAnnotation::OnRButtonDown(CTarnImage&, POINT)
+{
+    return false;
+}
+bool CTarnAnnotation::OnRButtonUp(CTarnImage&, POINT)
+{
+    return false;
+}
+bool CTarnAnnotation::OnRButtonDblClk(CTarnImage&, POINT)
+{
+    return false;
+}
+bool CTarnAnnotation::OnMButtonDown(CTarnImage&, POINT)
+{
+    return false;
+}
+bool CTarnAnnotation::OnKeyDown(CTarnImage&, KeyCode, int)
+{
+    return false;
+}
 
-bool CTarnAnnotation::OnMouseMove(CTarnImage& image, POINT screenPoint) {
+bool CTarnAnnotation::OnMouseMove(CTarnImage& image, POINT screenPoint)
+{
     m_hoverHitCode = HitTest(image, screenPoint);
     m_dragHitCode = 0;
     const bool hit = m_hoverHitCode != 0;
@@ -224,7 +315,8 @@ bool CTarnAnnotation::OnMouseMove(CTarnImage& image, POINT screenPoint) {
     }
 }
 
-std::optional<bool> CTarnAnnotation::DragHandleStep(CTarnImage& image, POINT screenPoint) {
+std::optional<bool> CTarnAnnotation::DragHandleStep(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateDragging || m_dragHitCode <= 0) {
         return false;
     }
@@ -235,7 +327,8 @@ std::optional<bool> CTarnAnnotation::DragHandleStep(CTarnImage& image, POINT scr
     return std::nullopt;
 }
 
-bool CTarnAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint) {
+bool CTarnAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint)
+{
     if (const std::optional<bool> done = DragHandleStep(image, screenPoint)) {
         return *done;
     }
@@ -248,22 +341,62 @@ bool CTarnAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint) {
     return true;
 }
 
-bool CTarnAnnotation::OnKeyUp(CTarnImage&, KeyCode, int) { return false; }
-NamedValueList CTarnAnnotation::GetNamedValues() const { return {}; }
-bool CTarnAnnotation::SelectNamedValue(int) { return false; }
-std::string CTarnAnnotation::GetResultText() const { return {}; }
+bool CTarnAnnotation::OnKeyUp(CTarnImage&, KeyCode, int)
+{
+    return false;
+}
+NamedValueList CTarnAnnotation::GetNamedValues() const
+{
+    return {};
+}
+bool CTarnAnnotation::SelectNamedValue(int)
+{
+    return false;
+}
+std::string CTarnAnnotation::GetResultText() const
+{
+    return {};
+}
 void CTarnAnnotation::AddUpdateRegion(CTarnImage&, graphics::Region&) {}
-bool CTarnAnnotation::IsDragSized() const { return false; }
-bool CTarnAnnotation::IsSavable() const { return m_state != kStateCreating; }
-bool CTarnAnnotation::IsTemplate() const { return false; }
-double CTarnAnnotation::GetContactOffset(CTarnImage&) { return 0.0; }
-AnnotationResult CTarnAnnotation::GetResult() const { return {}; }
-double CTarnAnnotation::GetValue(CTarnImage&) { return 0.0; }
-CVector3 CTarnAnnotation::GetDirection() const { return CVector3::Zero(); }
-AnnotationCode CTarnAnnotation::GetCode() const { return {}; }
-std::vector<double> CTarnAnnotation::GetResults() const { return {}; }
+bool CTarnAnnotation::IsDragSized() const
+{
+    return false;
+}
+bool CTarnAnnotation::IsSavable() const
+{
+    return m_state != kStateCreating;
+}
+bool CTarnAnnotation::IsTemplate() const
+{
+    return false;
+}
+double CTarnAnnotation::GetContactOffset(CTarnImage&)
+{
+    return 0.0;
+}
+AnnotationResult CTarnAnnotation::GetResult() const
+{
+    return {};
+}
+double CTarnAnnotation::GetValue(CTarnImage&)
+{
+    return 0.0;
+}
+CVector3 CTarnAnnotation::GetDirection() const
+{
+    return CVector3::Zero();
+}
+AnnotationCode CTarnAnnotation::GetCode() const
+{
+    return {};
+}
+std::vector<double> CTarnAnnotation::GetResults() const
+{
+    return {};
+}
 
-ArgbColor CTarnAnnotation::GetColor(bool useSetColor) const {
+ArgbColor CTarnAnnotation::GetColor(bool useSetColor) const
+{
     const AnnotationDisplaySettings& s = DisplaySettings();
     ArgbColor color = 0xFFFFFFFFu;
     if (!s.colorSets.empty()) {
@@ -283,13 +416,26 @@ ArgbColor CTarnAnnotation::GetColor(bool useSetColor) const {
     return color | ((s.alpha & 0xFFu) << 24);
 }
 
-int CTarnAnnotation::GetIntProperty(const std::string&) const { return -1; }
-double CTarnAnnotation::GetDoubleProperty(const std::string&) const { return -1.0; }
-std::string CTarnAnnotation::GetStringProperty(const std::string&) const { return {}; }
+int CTarnAnnotation::GetIntProperty(const std::string&) const
+{
+    return -1;
+}
+double CTarnAnnotation::GetDoubleProperty(const std::string&) const
+{
+    return -1.0;
+}
+std::string CTarnAnnotation::GetStringProperty(const std::string&) const
+{
+    return {};
+}
 
-std::string CTarnAnnotation::GetAliasTypeName() const { return m_aliasType.empty() ? m_type : m_aliasType; }
+std::string CTarnAnnotation::GetAliasTypeName() const
+{
+    return m_aliasType.empty() ? m_type : m_aliasType;
+}
 
-void CTarnAnnotation::SetState(int state) {
+void CTarnAnnotation::SetState(int state)
+{
     m_state = (state == kStateIdle && IsPassive()) ? kStatePassive : state;
 }
 

@@ -8,44 +8,77 @@
 
 namespace mervok::tarn::annotation {
 
-double CTarnImage::GetPixelRatio() { return 1.0; }
+double CTarnImage::GetPixelRatio()
+{
+    return 1.0;
+}
 
-bool CTarnImage::ScreenToPatientPoints(const std::vector<POINT>& points, std::vector<CVector3>& out) {
+bool CTarnImage::ScreenToPatientPoints(const std::vector<POINT>& points, std::vector<CVector3>& out)
+{
     std::vector<POINT> image = points;
     return ScreenToImagePoints(image) && ImageToPatientPoints(image, out);
 }
 
-bool CTarnImage::ScreenToPatient(POINT point, CVector3& out) {
+bool CTarnImage::ScreenToPatient(POINT point, CVector3& out)
+{
     return ScreenToImage(point) && ImageToPatient(point, out);
 }
 
 bool CTarnImage::PatientToScreenPoints(const std::vector<CVector3>& points, std::vector<POINT>& out,
-                                       std::vector<double>* distances) {
+                                       std::vector<double>* distances)
+{
     return PatientToImagePoints(points, out, distances) && ImageToScreenPoints(out);
 }
 
-bool CTarnImage::PatientToScreen(const CVector3& point, POINT& out, double* distance) {
+bool CTarnImage::PatientToScreen(const CVector3& point, POINT& out, double* distance)
+{
     return PatientToImage(point, out, distance) && ImageToScreen(out);
 }
 
-bool CTarnImage::GetImagePlane(CVector3&, CVector3&, CVector3&) { return false; }
-bool CTarnImage::GetSliceThickness(double&) { return false; }
-std::uintptr_t CTarnImage::ReservedQuery() { return 0; }
+bool CTarnImage::GetImagePlane(CVector3&, CVector3&, CVector3&)
+{
+    return false;
+}
+bool CTarnImage::GetSliceThickness(double&)
+{
+    return false;
+}
+std::uintptr_t CTarnImage::ReservedQuery()
+{
+    return 0;
+}
 
-bool CTarnImage::GetOutputScale(double& o1, double& o2, double& o3, double& o4) {
+bool CTarnImage::GetOutputScale(double& o1, double& o2, double& o3, double& o4)
+{
     o1 = o2 = o3 = o4 = 0.0;
     return false;
 }
 
-bool CTarnImage::GetPolygonStatistics(const std::vector<POINT>&, RegionStatistics*) { return false; }
+bool CTarnImage::GetPolygonStatistics(const std::vector<POINT>&, RegionStatistics*)
+{
+    return false;
+}
 
-bool CTarnImage::GetZoomedPixels(POINT, POINT, double, std::optional<graphics::Bitmap>&) { return false; }
+bool CTarnImage::GetZoomedPixels(POINT, POINT, double, std::optional<graphics::Bitmap>&)
+{
+    return false;
+}
 
-bool CTarnImage::ReservedFlag() { return false; }
-double CTarnImage::ScaleValue(double raw) { return raw; }
-std::string CTarnImage::GetValueUnits() { return {}; }
+bool CTarnImage::ReservedFlag()
+{
+    return false;
+}
+double CTarnImage::ScaleValue(double raw)
+{
+    return raw;
+}
+std::string CTarnImage::GetValueUnits()
+{
+    return {};
+}
 
-bool CTarnImage::GetDistance(POINT a, POINT b, double& distance) {
+bool CTarnImage::GetDistance(POINT a, POINT b, double& distance)
+{
     double sx = 0.0;
     double sy = 0.0;
     if (GetPixelSpacing(sx, sy)) {
@@ -56,6 +89,9 @@ bool CTarnImage::GetDistance(POINT a, POINT b, double& distance) {
     return false;
 }
 
-std::vector<AnnotationPtr> CTarnImage::FindAnnotations(const std::string&) { return {}; }
+std::vector<AnnotationPtr> CTarnImage::FindAnnotations(const std::string&)
+{
+    return {};
+}
 
 } // namespace mervok::tarn::annotation

@@ -68,7 +68,7 @@ struct EdgeProfileRequest {
     std::vector<POINT> extra;
     float resolution = 1.0f; // rows per source pixel of height
     float threshold = 0.5f;
-    std::vector<int> leftEdges;  // x of the edge in each row, -1 where the row has none
+    std::vector<int> leftEdges; // x of the edge in each row, -1 where the row has none
     std::vector<int> rightEdges;
 };
 

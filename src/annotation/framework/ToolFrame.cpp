@@ -8,7 +8,8 @@
 namespace mervok::tarn::annotation {
 
 void DrawInToolFrame(CTarnImage& image, graphics::Canvas& canvas, const std::vector<POINT>& points,
-                     const std::function<void(const std::vector<POINT>& screen)>& draw) {
+                     const std::function<void(const std::vector<POINT>& screen)>& draw)
+{
     graphics::Canvas::ScopedState state(canvas);
     try {
         std::vector<POINT> screen = points;
@@ -25,7 +26,8 @@ void DrawInToolFrame(CTarnImage& image, graphics::Canvas& canvas, const std::vec
 }
 
 void UpdateRegionInToolFrame(CTarnImage& image, const std::vector<POINT>& points,
-                             const std::function<void(const std::vector<POINT>& screen)>& update) {
+                             const std::function<void(const std::vector<POINT>& screen)>& update)
+{
     try {
         std::vector<POINT> screen = points;
         if (image.ImageToScreenPoints(screen)) {
@@ -36,11 +38,13 @@ void UpdateRegionInToolFrame(CTarnImage& image, const std::vector<POINT>& points
     }
 }
 
-void EmptyRegionWhenShown(CTarnImage& image, const std::vector<POINT>& points, graphics::Region& region) {
+void EmptyRegionWhenShown(CTarnImage& image, const std::vector<POINT>& points, graphics::Region& region)
+{
     UpdateRegionInToolFrame(image, points, [&](const std::vector<POINT>&) { region.MakeEmpty(); });
 }
 
-ToolSpacing ReadToolSpacing(CTarnImage& image) {
+ToolSpacing ReadToolSpacing(CTarnImage& image)
+{
     double x = 1.0, y = 1.0;
     if (!image.GetPixelSpacing(x, y) || !std::isfinite(x) || !std::isfinite(y) || x <= 0.0 || y <= 0.0) {
         return {};
@@ -48,6 +52,9 @@ ToolSpacing ReadToolSpacing(CTarnImage& image) {
     return {x, y, true};
 }
 
-const char* LengthUnit(const ToolSpacing& spacing) { return spacing.known ? "mm" : "px"; }
+const char* LengthUnit(const ToolSpacing& spacing)
+{
+    return spacing.known ? "mm" : "px";
+}
 
 } // namespace mervok::tarn::annotation

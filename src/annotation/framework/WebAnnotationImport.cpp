@@ -21,40 +21,46 @@ namespace {
 
 using Reader = std::function<void(CTarnAnnotation&, const WebNode&)>;
 
-int RoundWebCoordinate(double value) {
+int RoundWebCoordinate(double value)
+{
     if (!std::isfinite(value) || value <= INT_MIN - 0.5 || value >= INT_MAX + 0.5) {
         throw Exception(FormatText("Web annotation coordinate %g is not a pixel position", value));
     }
     return static_cast<int>(value >= 0.0 ? value + 0.5 : value - 0.5);
 }
 
-const WebNode* Child(const WebNode& node, const char* path) {
+const WebNode* Child(const WebNode& node, const char* path)
+{
     const auto child = node.get_child_optional(path);
     return child ? &*child : nullptr;
 }
 
 // The second child of the node; none when it has fewer.
-const WebNode* SecondChild(const WebNode* node) {
+const WebNode* SecondChild(const WebNode* node)
+{
     if (!node || node->size() < 2) {
         return nullptr;
     }
     return &std::next(node->begin())->second;
 }
 
-void ReadPointAt(CTarnAnnotation& annotation, const WebNode* node) {
+void ReadPointAt(CTarnAnnotation& annotation, const WebNode* node)
+{
     if (node) {
         ReadWebPoint(annotation, *node);
     }
 }
 
-void ReadPointsAt(CTarnAnnotation& annotation, const WebNode* node) {
+void ReadPointsAt(CTarnAnnotation& annotation, const WebNode* node)
+{
     if (node) {
         ReadWebPoints(annotation, *node);
     }
 }
 
 // Exchanges points i and j when both were read; a shorter list is kept as it is.
-void SwapPoints(CTarnAnnotation& annotation, std::size_t i, std::size_t j) {
+void SwapPoints(CTarnAnnotation& annotation, std::size_t i, std::size_t j)
+{
     std::vector<POINT> points = annotation.GetPoints();
     if (points.size() > std::max(i, j)) {
         std::swap(points[i], points[j]);
@@ -62,7 +68,8 @@ void SwapPoints(CTarnAnnotation& annotation, std::size_t i, std::size_t j) {
     }
 }
 
-void KeepFirstPoints(CTarnAnnotation& annotation, std::size_t count) {
+void KeepFirstPoints(CTarnAnnotation& annotation, std::size_t count)
+{
     std::vector<POINT> points = annotation.GetPoints();
     if (points.size() > count) {
         points.resize(count);
@@ -71,7 +78,8 @@ void KeepFirstPoints(CTarnAnnotation& annotation, std::size_t count) {
 }
 
 // A label names the marker's level; one that names none leaves the level as it is.
-void FloatAtLevel(CTarnAnnotation& annotation, const std::string& label) {
+void FloatAtLevel(CTarnAnnotation& annotation, const std::string& label)
+{
     if (auto* marker = dynamic_cast<ISpineLevelMarker*>(&annotation)) {
         marker->SetFloating(true);
         if (const int index = GetSpineLevelIndex(label); index >= 0) {
@@ -82,27 +90,32 @@ void FloatAtLevel(CTarnAnnotation& annotation, const std::string& label) {
 
 // The viewer's annotation text is a point of the measure only; a line or freehand stroke would gain a
 // stray vertex from it.
-void ReadSegments(CTarnAnnotation& annotation, const WebNode& node, bool withText) {
+void ReadSegments(CTarnAnnotation& annotation, const WebNode& node, bool withText)
+{
     ReadPointsAt(annotation, Child(node, "measure.segments"));
     if (withText) {
         ReadPointAt(annotation, Child(node, "measure.text"));
     }
 }
 
-void ReadPointList(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadPointList(CTarnAnnotation& annotation, const WebNode& node)
+{
     ReadPointsAt(annotation, Child(node, "points"));
 }
 
-void ReadCorners(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadCorners(CTarnAnnotation& annotation, const WebNode& node)
+{
     ReadPointAt(annotation, Child(node, "measure.topLeft"));
     ReadPointAt(annotation, Child(node, "measure.bottomRight"));
 }
 
-void ReadPosition(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadPosition(CTarnAnnotation& annotation, const WebNode& node)
+{
     ReadPointAt(annotation, Child(node, "measure.position"));
 }
 
-void ReadArrow(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadArrow(CTarnAnnotation& annotation, const WebNode& node)
+{
     if (const WebNode* points = Child(node, "points")) {
         ReadWebPoints(annotation, *points);
     } else {
@@ -110,7 +123,8 @@ void ReadArrow(CTarnAnnotation& annotation, const WebNode& node) {
     }
 }
 
-void ReadAngleFromPoints(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadAngleFromPoints(CTarnAnnotation& annotation, const WebNode& node)
+{
     if (const WebNode* points = Child(node, "points")) {
         ReadWebPoints(annotation, *points);
         SwapPoints(annotation, 0, 1);
@@ -121,7 +135,8 @@ void ReadAngleFromPoints(CTarnAnnotation& annotation, const WebNode& node) {
     }
 }
 
-void ReadFemoralHeadFromPoints(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadFemoralHeadFromPoints(CTarnAnnotation& annotation, const WebNode& node)
+{
     if (const WebNode* points = Child(node, "points")) {
         ReadWebPoints(annotation, *points);
         SwapPoints(annotation, 0, 1);
@@ -131,7 +146,8 @@ void ReadFemoralHeadFromPoints(CTarnAnnotation& annotation, const WebNode& node)
     }
 }
 
-void ReadCobb(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadCobb(CTarnAnnotation& annotation, const WebNode& node)
+{
     if (const WebNode* points = Child(node, "points")) {
         ReadWebPoints(annotation, *points);
         SwapPoints(annotation, 4, 5);
@@ -143,35 +159,41 @@ void ReadCobb(CTarnAnnotation& annotation, const WebNode& node) {
     ReadPointAt(annotation, SecondChild(Child(node, "measure.angle")));
 }
 
-void ReadAngleFromCurve(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadAngleFromCurve(CTarnAnnotation& annotation, const WebNode& node)
+{
     ReadPointsAt(annotation, Child(node, "measure.curvePath"));
     SwapPoints(annotation, 0, 1);
     ReadPointAt(annotation, Child(node, "measure.cursor"));
 }
 
-void ReadRoi(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadRoi(CTarnAnnotation& annotation, const WebNode& node)
+{
     ReadPointAt(annotation, Child(node, "measure.circle.topLeft"));
     ReadPointAt(annotation, Child(node, "measure.circle.bottomRight"));
     ReadPointAt(annotation, Child(node, "measure.text"));
 }
 
-void ReadFreehandRoi(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadFreehandRoi(CTarnAnnotation& annotation, const WebNode& node)
+{
     ReadPointsAt(annotation, Child(node, "measure.curve.segments"));
     ReadPointAt(annotation, Child(node, "measure.text"));
 }
 
-void ReadMeasureCompare(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadMeasureCompare(CTarnAnnotation& annotation, const WebNode& node)
+{
     ReadPointAt(annotation, SecondChild(Child(node, "measure.top")));
     ReadPointAt(annotation, Child(node, "measure.middle"));
     ReadPointAt(annotation, SecondChild(Child(node, "measure.end")));
 }
 
-void ReadCentrePoint(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadCentrePoint(CTarnAnnotation& annotation, const WebNode& node)
+{
     ReadPointAt(annotation, Child(node, "measure.top"));
     ReadPointAt(annotation, Child(node, "measure.end"));
 }
 
-void ReadFemoralHeadGroup(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadFemoralHeadGroup(CTarnAnnotation& annotation, const WebNode& node)
+{
     ReadPointsAt(annotation, Child(node, "measure.angPath"));
     SwapPoints(annotation, 0, 1);
     ReadPointAt(annotation, Child(node, "measure.scirc"));
@@ -180,7 +202,8 @@ void ReadFemoralHeadGroup(CTarnAnnotation& annotation, const WebNode& node) {
 
 // The centre (mean of the points, truncated toward zero) first, then the points. The viewer's coordinates
 // are fractional, so each is rounded as every web point is before it is summed.
-void ReadRadialAngle(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadRadialAngle(CTarnAnnotation& annotation, const WebNode& node)
+{
     const WebNode* points = Child(node, "points");
     if (!points || points->empty()) {
         return;
@@ -196,14 +219,16 @@ void ReadRadialAngle(CTarnAnnotation& annotation, const WebNode& node) {
     ReadWebPoints(annotation, *points);
 }
 
-void ReadFloatingSpineLabel(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadFloatingSpineLabel(CTarnAnnotation& annotation, const WebNode& node)
+{
     ReadPosition(annotation, node);
     if (const WebNode* content = Child(node, "measure.content")) {
         FloatAtLevel(annotation, content->data());
     }
 }
 
-void ReadSpineLabels(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadSpineLabels(CTarnAnnotation& annotation, const WebNode& node)
+{
     const WebNode* points = Child(node, "points");
     if (!points || points->empty()) {
         return;
@@ -215,7 +240,8 @@ void ReadSpineLabels(CTarnAnnotation& annotation, const WebNode& node) {
     }
 }
 
-const std::map<std::string, Reader, std::less<>>& ReadersByTool() {
+const std::map<std::string, Reader, std::less<>>& ReadersByTool()
+{
     static const std::map<std::string, Reader, std::less<>> readers = [] {
         std::map<std::string, Reader, std::less<>> byTool{
             {"MeasureTool", [](CTarnAnnotation& a, const WebNode& n) { ReadSegments(a, n, true); }},
@@ -236,9 +262,8 @@ const std::map<std::string, Reader, std::less<>>& ReadersByTool() {
             {"spinelabelfloating", ReadSpineLabels},
             {"spinelabels", ReadSpineLabels},
         };
-        for (const char* tool : {"rectangle", "measure", "line", "ellipse", "freescketch", "hline", "vline",
-                                 "roitool", "freehandroi", "lsymbol", "rsymbol", "cpoint", "mcompare", "dot",
-                                 "perfectcircle"}) {
+        for (const char* tool : {"rectangle", "measure", "line", "ellipse", "freescketch", "hline", "vline", "roitool",
+                                 "freehandroi", "lsymbol", "rsymbol", "cpoint", "mcompare", "dot", "perfectcircle"}) {
             byTool.emplace(tool, ReadPointList);
         }
         for (const char* tool : {"Rectangle", "Ellipse", "Dot"}) {
@@ -254,7 +279,8 @@ const std::map<std::string, Reader, std::less<>>& ReadersByTool() {
 
 // Whether the annotation's own class reads back the XML it writes (a copy reads it, so no constructor
 // with side effects runs).
-bool ReadsBack(const AnnotationPtr& annotation) {
+bool ReadsBack(const AnnotationPtr& annotation)
+{
     auto element = std::make_shared<xmlcc::Element>("annotation");
     if (annotation->ToXML(element) == 0) {
         return false;
@@ -265,19 +291,22 @@ bool ReadsBack(const AnnotationPtr& annotation) {
 
 } // namespace
 
-void ReadWebPoint(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadWebPoint(CTarnAnnotation& annotation, const WebNode& node)
+{
     const int x = RoundWebCoordinate(node.get<double>("x"));
     const int y = RoundWebCoordinate(node.get<double>("y"));
     annotation.AddPoint({x, y});
 }
 
-void ReadWebPoints(CTarnAnnotation& annotation, const WebNode& node) {
+void ReadWebPoints(CTarnAnnotation& annotation, const WebNode& node)
+{
     for (const auto& [key, point] : node) {
         ReadWebPoint(annotation, point);
     }
 }
 
-AnnotationPtr ConvertWebAnnotation(const WebNode& node) {
+AnnotationPtr ConvertWebAnnotation(const WebNode& node)
+{
     const auto tool = node.get_optional<std::string>("type");
     if (!tool) {
         return nullptr;
@@ -296,7 +325,8 @@ AnnotationPtr ConvertWebAnnotation(const WebNode& node) {
     return annotation;
 }
 
-std::vector<AnnotationPtr> ConvertWebAnnotationList(const WebNode& list) {
+std::vector<AnnotationPtr> ConvertWebAnnotationList(const WebNode& list)
+{
     std::vector<AnnotationPtr> converted;
     std::size_t position = 0;
     for (const auto& [key, node] : list) {

@@ -24,12 +24,19 @@ struct RECT {
     // The rectangle's edges as a drawing-layer rectangle.
     graphics::RectF ToRectF() const { return graphics::RectF(left, top, double(Width()), double(Height())); }
 
-    friend constexpr bool operator==(const RECT& a, const RECT& b) {
+    friend constexpr bool operator==(const RECT& a, const RECT& b)
+    {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
 };
 
-inline bool PtInRect(const RECT& r, POINT p) { return r.Contains(p); }
-inline bool IsRectEmpty(const RECT& r) { return r.IsEmpty(); }
+inline bool PtInRect(const RECT& r, POINT p)
+{
+    return r.Contains(p);
+}
+inline bool IsRectEmpty(const RECT& r)
+{
+    return r.IsEmpty();
+}
 
 } // namespace mervok::tarn::annotation

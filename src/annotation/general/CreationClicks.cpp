@@ -5,7 +5,8 @@
 
 namespace mervok::tarn::annotation {
 
-bool OnePointCreationClick(CTarnAnnotation& marker, CTarnImage& image, POINT screenPoint) {
+bool OnePointCreationClick(CTarnAnnotation& marker, CTarnImage& image, POINT screenPoint)
+{
     if (marker.GetState() != CTarnAnnotation::kStateCreating) {
         return marker.CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
@@ -18,7 +19,8 @@ bool OnePointCreationClick(CTarnAnnotation& marker, CTarnImage& image, POINT scr
     return true;
 }
 
-void StartFigureAtClick(CTarnAnnotation& figure, CTarnImage& image, POINT screenPoint) {
+void StartFigureAtClick(CTarnAnnotation& figure, CTarnImage& image, POINT screenPoint)
+{
     figure.AddScreenPoint(image, screenPoint.x, screenPoint.y);
     figure.AddScreenPoint(image, screenPoint.x, screenPoint.y);
 }

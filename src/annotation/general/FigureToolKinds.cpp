@@ -11,7 +11,8 @@
 
 namespace mervok::tarn::annotation {
 
-AnnotationRegistrationTable FigureToolKinds() {
+AnnotationRegistrationTable FigureToolKinds()
+{
     static const AnnotationRegistration table[] = {
         {"TA_ANNO_HAXIS", ConstructorsOf<CAnnotationHAxis>()},
         {"TA_ANNO_MARKSPOT", ConstructorsOf<CAnnotationMarkSpot>()},

@@ -11,7 +11,8 @@
 
 namespace mervok::tarn::annotation {
 
-AnnotationRegistrationTable MeasurementToolKinds() {
+AnnotationRegistrationTable MeasurementToolKinds()
+{
     static const AnnotationRegistration table[] = {
         {"TA_ANNO_MEASURE", ConstructorsOf<CAnnotationMeasure>()},
         {"TA_ANNO_ANGLE", ConstructorsOf<CAnnotationAngle>()},

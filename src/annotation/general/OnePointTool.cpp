@@ -6,11 +6,13 @@
 
 namespace mervok::tarn::annotation {
 
-bool COnePointTool::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool COnePointTool::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     return PlaceSingleClick(*this, image, screenPoint) || CTarnAnnotation::OnLButtonDown(image, screenPoint);
 }
 
-void COnePointTool::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void COnePointTool::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (m_points.empty()) {
         return;
     }
@@ -19,7 +21,8 @@ void COnePointTool::Draw(CTarnImage& image, graphics::Canvas& canvas) {
     });
 }
 
-void COnePointTool::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void COnePointTool::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     if (m_points.empty()) {
         return;
     }

@@ -8,9 +8,13 @@ namespace {
 constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 }
 
-TAngle::TAngle(double degrees) { SetAngle(degrees); }
+TAngle::TAngle(double degrees)
+{
+    SetAngle(degrees);
+}
 
-TAngle::TAngle(const CVector3& d) {
+TAngle::TAngle(const CVector3& d)
+{
     double a = -std::atan2(d.y, d.x) * kDegreesPerRadian;
     if (a < 0.0) {
         a += 360.0;
@@ -18,7 +22,8 @@ TAngle::TAngle(const CVector3& d) {
     SetAngle(a);
 }
 
-void TAngle::SetAngle(double a) {
+void TAngle::SetAngle(double a)
+{
     if (a >= 360.0) {
         a -= 360.0;
     } else if (a < 0.0) {
@@ -27,20 +32,28 @@ void TAngle::SetAngle(double a) {
     // -0 + 0 is +0: a horizontal direction gives -atan2(0, x) = -0, which would print as "-0.00".
     a += 0.0;
     m_quadrants = 0.0;
-    if (a > 90.0) m_quadrants += 1.0;
-    if (a > 180.0) m_quadrants += 1.0;
-    if (a > 270.0) m_quadrants += 1.0;
+    if (a > 90.0)
+        m_quadrants += 1.0;
+    if (a > 180.0)
+        m_quadrants += 1.0;
+    if (a > 270.0)
+        m_quadrants += 1.0;
     m_angle = a;
 }
 
-double TAngle::GetDeviation() const {
-    if (m_quadrants == 1.0) return m_angle - 90.0;
-    if (m_quadrants == 2.0) return m_angle - 270.0;
-    if (m_quadrants == 3.0) return m_angle - 360.0;
+double TAngle::GetDeviation() const
+{
+    if (m_quadrants == 1.0)
+        return m_angle - 90.0;
+    if (m_quadrants == 2.0)
+        return m_angle - 270.0;
+    if (m_quadrants == 3.0)
+        return m_angle - 360.0;
     return m_angle;
 }
 
-double TAngle::GetVerticalDeviation() const {
+double TAngle::GetVerticalDeviation() const
+{
     double b;
     if (m_quadrants == 2.0) {
         b = m_angle - 270.0;
@@ -55,9 +68,12 @@ double TAngle::GetVerticalDeviation() const {
     return b;
 }
 
-double WrapDegrees(double x) {
-    if (x <= -360.0) return x + 360.0;
-    if (x >= 360.0) return x - 360.0;
+double WrapDegrees(double x)
+{
+    if (x <= -360.0)
+        return x + 360.0;
+    if (x >= 360.0)
+        return x - 360.0;
     return x;
 }
 

@@ -34,7 +34,8 @@ private:
 struct DegreeValue {
     double degrees = 0.0;
 
-    DegreeValue& AssignDegrees(double value) {
+    DegreeValue& AssignDegrees(double value)
+    {
         degrees = value;
         return *this;
     }

@@ -13,87 +13,117 @@ using Wide = __int128;
 
 constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 
-double ClampedAcosDegrees(double dot) { return std::acos(std::clamp(dot, -1.0, 1.0)) * kDegreesPerRadian; }
+double ClampedAcosDegrees(double dot)
+{
+    return std::acos(std::clamp(dot, -1.0, 1.0)) * kDegreesPerRadian;
+}
 
 // The unit vector, or the vector itself when its length is 0.
-CVector3 UnitOrSelf(CVector3 v) {
+CVector3 UnitOrSelf(CVector3 v)
+{
     v.Normalize();
     return v;
 }
 
 // Polar order around c used to sort a triangle's corners.
-bool PolarBefore(POINT a, POINT b, POINT c) {
-    if (a.x >= c.x && b.x < c.x) return true;
-    if (a.x < c.x && b.x >= c.x) return false;
+bool PolarBefore(POINT a, POINT b, POINT c)
+{
+    if (a.x >= c.x && b.x < c.x)
+        return true;
+    if (a.x < c.x && b.x >= c.x)
+        return false;
     if (a.x == c.x && b.x == c.x) {
-        if (a.y < c.y && b.y < c.y) return a.y < b.y;
+        if (a.y < c.y && b.y < c.y)
+            return a.y < b.y;
         return a.y > b.y;
     }
     const Wide ax = Wide(a.x) - c.x, ay = Wide(a.y) - c.y, bx = Wide(b.x) - c.x, by = Wide(b.y) - c.y;
     const Wide det = ax * by - bx * ay;
-    if (det < 0) return true;
-    if (det > 0) return false;
+    if (det < 0)
+        return true;
+    if (det > 0)
+        return false;
     return ax * ax + ay * ay > bx * bx + by * by;
 }
 
 // Distance from p to the foot of the line a + t (dx, dy), the foot rounded by +0.5 and truncation.
-double DistanceToFoot(POINT p, POINT a, double dx, double dy, double t, POINT& foot) {
+double DistanceToFoot(POINT p, POINT a, double dx, double dy, double t, POINT& foot)
+{
     foot = {TruncToInt(a.x + t * dx + 0.5), TruncToInt(a.y + t * dy + 0.5)};
     return Distance(p, foot);
 }
 
 } // namespace
 
-std::int64_t CrossProduct(POINT o, POINT a, POINT b) {
+std::int64_t CrossProduct(POINT o, POINT a, POINT b)
+{
     const Wide v = (Wide(a.x) - o.x) * (Wide(b.y) - o.y) - (Wide(a.y) - o.y) * (Wide(b.x) - o.x);
     constexpr Wide kHigh = std::numeric_limits<std::int64_t>::max();
     constexpr Wide kLow = std::numeric_limits<std::int64_t>::min();
     return static_cast<std::int64_t>(v > kHigh ? kHigh : v < kLow ? kLow : v);
 }
 
-double CrossProductD(Point2D o, Point2D a, Point2D b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double CrossProductD(Point2D o, Point2D a, Point2D b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 namespace {
-double EllipseSum(POINT p, POINT c, int a, int b) {
+double EllipseSum(POINT p, POINT c, int a, int b)
+{
     const double dx = double(p.x) - c.x, dy = double(p.y) - c.y;
     return dx * dx / (double(a) * a) + dy * dy / (double(b) * b);
 }
 } // namespace
 
-bool IsInEllipse(POINT p, POINT c, int a, int b) {
-    if (a <= 0 || b <= 0) return false;
+bool IsInEllipse(POINT p, POINT c, int a, int b)
+{
+    if (a <= 0 || b <= 0)
+        return false;
     return EllipseSum(p, c, a, b) <= 1.0;
 }
 
-bool IsOnEllipse(POINT p, POINT c, int a, int b) {
-    if (a <= 0 || b <= 0) return false;
+bool IsOnEllipse(POINT p, POINT c, int a, int b)
+{
+    if (a <= 0 || b <= 0)
+        return false;
     return TruncToInt(EllipseSum(p, c, a, b)) == 1;
 }
 
-int RoundToInt(double x) { return x > 0.0 ? TruncToInt(x + 0.5) : TruncToInt(x - 0.5); }
+int RoundToInt(double x)
+{
+    return x > 0.0 ? TruncToInt(x + 0.5) : TruncToInt(x - 0.5);
+}
 
-POINT RoundPoint(Point2D p) { return {TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5)}; }
+POINT RoundPoint(Point2D p)
+{
+    return {TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5)};
+}
 
-POINT RotatePoint(POINT p, double radians, POINT c) {
+POINT RotatePoint(POINT p, double radians, POINT c)
+{
     const double dx = double(p.x) - c.x, dy = double(p.y) - c.y;
     const double cs = std::cos(radians), sn = std::sin(radians);
     return {TruncToInt(dx * cs - dy * sn + c.x), TruncToInt(dx * sn + dy * cs + c.y)};
 }
 
-bool PointInPolygon(POINT p, const std::vector<POINT>& poly) {
+bool PointInPolygon(POINT p, const std::vector<POINT>& poly)
+{
     bool inside = false;
     const size_t n = poly.size();
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
         const POINT pi = poly[i], pj = poly[j];
         if ((p.y < pi.y) != (p.y < pj.y)) {
             const Wide x = pi.x + (Wide(p.y) - pi.y) * (Wide(pj.x) - pi.x) / (Wide(pj.y) - pi.y);
-            if (p.x < x) inside = !inside;
+            if (p.x < x)
+                inside = !inside;
         }
     }
     return inside;
 }
 
-bool PointInTriangle(POINT p, POINT a, POINT b, POINT c) {
+bool PointInTriangle(POINT p, POINT a, POINT b, POINT c)
+{
     POINT v[3] = {a, b, c};
     const POINT centre = Centroid({a, b, c});
     std::sort(v, v + 3, [&](POINT l, POINT r) { return PolarBefore(l, r, centre); });
@@ -109,17 +139,20 @@ bool PointInTriangle(POINT p, POINT a, POINT b, POINT c) {
     return r > 0 && t > 0 && o >= r + t;
 }
 
-double Distance(POINT a, POINT b) {
+double Distance(POINT a, POINT b)
+{
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     return std::sqrt(dx * dx + dy * dy);
 }
 
-double DistanceScaled(POINT a, POINT b, double sx, double sy) {
+double DistanceScaled(POINT a, POINT b, double sx, double sy)
+{
     const double dx = (double(b.x) - a.x) * sx, dy = (double(b.y) - a.y) * sy;
     return std::sqrt(dx * dx + dy * dy);
 }
 
-CVector3 IntersectRays(POINT p, const CVector3& d, POINT q, const CVector3& e) {
+CVector3 IntersectRays(POINT p, const CVector3& d, POINT q, const CVector3& e)
+{
     const double det = d.x * e.y - d.y * e.x;
     if (det == 0.0) {
         return {double(p.x), double(p.y), 0.0};
@@ -128,12 +161,14 @@ CVector3 IntersectRays(POINT p, const CVector3& d, POINT q, const CVector3& e) {
     return {p.x + t * d.x, p.y + t * d.y, 0.0};
 }
 
-CVector3 IntersectLines(POINT a1, POINT a2, POINT b1, POINT b2) {
+CVector3 IntersectLines(POINT a1, POINT a2, POINT b1, POINT b2)
+{
     return IntersectRays(a1, {double(a2.x) - a1.x, double(a2.y) - a1.y, 0.0}, b1,
                          {double(b2.x) - b1.x, double(b2.y) - b1.y, 0.0});
 }
 
-double DistanceToSegment(POINT p, POINT a, POINT b) {
+double DistanceToSegment(POINT p, POINT a, POINT b)
+{
     const Wide dx = Wide(b.x) - a.x, dy = Wide(b.y) - a.y;
     const Wide len2 = dx * dx + dy * dy;
     if (len2 == 0) {
@@ -149,7 +184,8 @@ double DistanceToSegment(POINT p, POINT a, POINT b) {
 }
 
 namespace {
-double SignedDistance(POINT p, POINT a, double dx, double dy, double len2) {
+double SignedDistance(POINT p, POINT a, double dx, double dy, double len2)
+{
     POINT foot = a;
     double d;
     if (len2 == 0.0 || !std::isfinite(len2)) {
@@ -162,16 +198,19 @@ double SignedDistance(POINT p, POINT a, double dx, double dy, double len2) {
 }
 } // namespace
 
-double SignedDistanceToLine(POINT p, POINT a, POINT b) {
+double SignedDistanceToLine(POINT p, POINT a, POINT b)
+{
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     return SignedDistance(p, a, dx, dy, dx * dx + dy * dy);
 }
 
-double SignedDistanceToDirectedLine(POINT p, POINT origin, const CVector3& d) {
+double SignedDistanceToDirectedLine(POINT p, POINT origin, const CVector3& d)
+{
     return SignedDistance(p, origin, d.x, d.y, d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
-POINT Centroid(const std::vector<POINT>& points) {
+POINT Centroid(const std::vector<POINT>& points)
+{
     if (points.empty()) {
         return {0, 0};
     }
@@ -184,7 +223,8 @@ POINT Centroid(const std::vector<POINT>& points) {
     return {TruncToInt(sx / n + 0.5), TruncToInt(sy / n + 0.5)};
 }
 
-std::pair<POINT, POINT> BoundingBox(const std::vector<POINT>& points) {
+std::pair<POINT, POINT> BoundingBox(const std::vector<POINT>& points)
+{
     POINT lo{std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max()};
     POINT hi{std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::min()};
     for (const POINT& p : points) {
@@ -196,7 +236,8 @@ std::pair<POINT, POINT> BoundingBox(const std::vector<POINT>& points) {
     return {lo, hi};
 }
 
-double AngleBetweenVectors(const CVector3& a, const CVector3& b, const CVector3& reference) {
+double AngleBetweenVectors(const CVector3& a, const CVector3& b, const CVector3& reference)
+{
     const CVector3 ua = UnitOrSelf(a), ub = UnitOrSelf(b);
     const double angle = ClampedAcosDegrees(ua.Dot(ub));
     if (reference.x == kNoReferenceX) {
@@ -211,7 +252,8 @@ double AngleBetweenVectors(const CVector3& a, const CVector3& b, const CVector3&
     return angle;
 }
 
-bool SegmentIntersection(Point2D a1, Point2D a2, Point2D b1, Point2D b2, Point2D* out) {
+bool SegmentIntersection(Point2D a1, Point2D a2, Point2D b1, Point2D b2, Point2D* out)
+{
     const Point2D d = a2 - a1, e = b2 - b1, w = a1 - b1;
     const double den = d.x * e.y - d.y * e.x;
     const double na = w.y * e.x - w.x * e.y;
@@ -236,7 +278,8 @@ bool SegmentIntersection(Point2D a1, Point2D a2, Point2D b1, Point2D b2, Point2D
     return true;
 }
 
-Point2D ClosestPointOnSegment(Point2D p, Point2D a, Point2D b) {
+Point2D ClosestPointOnSegment(Point2D p, Point2D a, Point2D b)
+{
     const Point2D d = b - a;
     const double len2 = d.x * d.x + d.y * d.y;
     if (len2 == 0.0) {
@@ -246,7 +289,8 @@ Point2D ClosestPointOnSegment(Point2D p, Point2D a, Point2D b) {
     return a + d * t;
 }
 
-double FitLine(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool xOnY) {
+double FitLine(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool xOnY)
+{
     const double n = double(points.size());
     double sx = 0, sy = 0, sxy = 0, sxx = 0, syy = 0;
     for (const POINT& p : points) {
@@ -285,7 +329,8 @@ double FitLine(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool xOnY
     return (den > 0.0 && std::isfinite(den)) ? g / den : 0.0;
 }
 
-double FitLineIncremental(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool throughOrigin) {
+double FitLineIncremental(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool throughOrigin)
+{
     double mx = 0.0, my = 0.0;
     double k = 0.0;
     for (const POINT& p : points) {
@@ -318,7 +363,8 @@ double FitLineIncremental(const std::vector<POINT>& points, POINT& p1, POINT& p2
     return result;
 }
 
-void FitLineOrthogonal(const std::vector<POINT>& points, double& intercept, double& slope) {
+void FitLineOrthogonal(const std::vector<POINT>& points, double& intercept, double& slope)
+{
     const double n = double(points.size());
     if (points.empty()) {
         intercept = 0.0;
@@ -350,7 +396,8 @@ void FitLineOrthogonal(const std::vector<POINT>& points, double& intercept, doub
     intercept = my - slope * mx;
 }
 
-CVector3 FitCircle(const std::vector<POINT>& pts) {
+CVector3 FitCircle(const std::vector<POINT>& pts)
+{
     if (pts.size() < 3) {
         return kZeroVector3;
     }
@@ -374,12 +421,14 @@ CVector3 FitCircle(const std::vector<POINT>& pts) {
                            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
                 };
                 const double det = det3(a);
-                if (det == 0.0) continue;
+                if (det == 0.0)
+                    continue;
                 double sol[3];
                 for (int col = 0; col < 3; ++col) { // Cramer's rule
                     double m[3][3];
                     for (int r = 0; r < 3; ++r)
-                        for (int c = 0; c < 3; ++c) m[r][c] = (c == col) ? rhs[r] : a[r][c];
+                        for (int c = 0; c < 3; ++c)
+                            m[r][c] = (c == col) ? rhs[r] : a[r][c];
                     sol[col] = det3(m) / det;
                 }
                 const double r2 = sol[0] * sol[0] + sol[1] * sol[1] - sol[2];

@@ -4,7 +4,8 @@
 
 namespace mervok::tarn::annotation {
 
-CMatrix3 CMatrix3::Rotation(double radians) {
+CMatrix3 CMatrix3::Rotation(double radians)
+{
     CMatrix3 m;
     const double c = std::cos(radians), s = std::sin(radians);
     m.m11 = c;
@@ -14,21 +15,24 @@ CMatrix3 CMatrix3::Rotation(double radians) {
     return m;
 }
 
-CMatrix3 CMatrix3::Translation(Point2D t) {
+CMatrix3 CMatrix3::Translation(Point2D t)
+{
     CMatrix3 m;
     m.m31 = t.x;
     m.m32 = t.y;
     return m;
 }
 
-CMatrix3 CMatrix3::Scaling(double sx, double sy) {
+CMatrix3 CMatrix3::Scaling(double sx, double sy)
+{
     CMatrix3 m;
     m.m11 = sx;
     m.m22 = sy;
     return m;
 }
 
-CMatrix3 CMatrix3::operator*(const CMatrix3& o) const {
+CMatrix3 CMatrix3::operator*(const CMatrix3& o) const
+{
     CMatrix3 r;
     r.m11 = m11 * o.m11 + m12 * o.m21 + m13 * o.m31;
     r.m12 = m11 * o.m12 + m12 * o.m22 + m13 * o.m32;
@@ -42,7 +46,8 @@ CMatrix3 CMatrix3::operator*(const CMatrix3& o) const {
     return r;
 }
 
-CMatrix3 CMatrix3::Scale(double f) const {
+CMatrix3 CMatrix3::Scale(double f) const
+{
     CMatrix3 r(*this);
     for (double* v : {&r.m11, &r.m12, &r.m13, &r.m21, &r.m22, &r.m23, &r.m31, &r.m32, &r.m33}) {
         *v *= f;
@@ -50,11 +55,13 @@ CMatrix3 CMatrix3::Scale(double f) const {
     return r;
 }
 
-double CMatrix3::Determinant() const {
+double CMatrix3::Determinant() const
+{
     return m11 * (m22 * m33 - m23 * m32) - m12 * (m21 * m33 - m23 * m31) + m13 * (m21 * m32 - m22 * m31);
 }
 
-CMatrix3 CMatrix3::Inverse() const {
+CMatrix3 CMatrix3::Inverse() const
+{
     const double det = Determinant();
     if (det == 0.0 || !std::isfinite(det)) {
         return CMatrix3();
@@ -73,10 +80,14 @@ CMatrix3 CMatrix3::Inverse() const {
     return r;
 }
 
-CVector3 CMatrix3::TransformVector(double a, double b, double c) const {
+CVector3 CMatrix3::TransformVector(double a, double b, double c) const
+{
     return {a * m11 + b * m21 + c * m31, a * m12 + b * m22 + c * m32, a * m13 + b * m23 + c * m33};
 }
 
-graphics::Matrix CMatrix3::GetGraphicsMatrix() const { return {m11, m12, m21, m22, m31, m32}; }
+graphics::Matrix CMatrix3::GetGraphicsMatrix() const
+{
+    return {m11, m12, m21, m22, m31, m32};
+}
 
 } // namespace mervok::tarn::annotation

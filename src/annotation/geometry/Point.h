@@ -17,7 +17,8 @@ struct POINT {
 
 // Truncation toward zero that never invokes undefined behaviour: NaN gives 0 and values beyond the int
 // range give its nearest end.
-inline std::int32_t TruncToInt(double v) {
+inline std::int32_t TruncToInt(double v)
+{
     if (std::isnan(v)) {
         return 0;
     }
@@ -31,7 +32,8 @@ inline std::int32_t TruncToInt(double v) {
 }
 
 // v + d, held at the ends of the int range instead of wrapping.
-inline std::int32_t AddClamped(std::int32_t v, std::int64_t d) {
+inline std::int32_t AddClamped(std::int32_t v, std::int64_t d)
+{
     const std::int64_t sum = std::int64_t(v) + d;
     if (sum > std::numeric_limits<std::int32_t>::max()) {
         return std::numeric_limits<std::int32_t>::max();

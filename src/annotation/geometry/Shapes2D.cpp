@@ -7,9 +7,13 @@
 
 namespace mervok::tarn::annotation {
 
-double Point2D::Angle() const { return std::atan2(y, x); }
+double Point2D::Angle() const
+{
+    return std::atan2(y, x);
+}
 
-Point2D Point2D::Normalized() const {
+Point2D Point2D::Normalized() const
+{
     const double len = std::hypot(x, y);
     if (len == 0.0) {
         return *this;
@@ -17,7 +21,8 @@ Point2D Point2D::Normalized() const {
     return {x / len, y / len};
 }
 
-Point2D Rect2D::ClosestEdgePoint(Point2D p) const {
+Point2D Rect2D::ClosestEdgePoint(Point2D p) const
+{
     const Point2D tl{left, top}, tr{right, top}, br{right, bottom}, bl{left, bottom};
     const Point2D candidates[4] = {ClosestPointOnSegment(p, tl, bl), ClosestPointOnSegment(p, tr, br),
                                    ClosestPointOnSegment(p, tl, tr), ClosestPointOnSegment(p, bl, br)};
@@ -33,7 +38,8 @@ Point2D Rect2D::ClosestEdgePoint(Point2D p) const {
     return best;
 }
 
-Rect2D Rect2D::Normalized() const {
+Rect2D Rect2D::Normalized() const
+{
     return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
 }
 

@@ -44,7 +44,7 @@ private:
     sqlite3* Open();
 
     std::string m_fileName;
-    std::list<Connection> m_pool;  // a list: handed-out Connection pointers stay valid as it grows
+    std::list<Connection> m_pool; // a list: handed-out Connection pointers stay valid as it grows
     IError* m_sink;
     mutable std::mutex m_mutex;
 };

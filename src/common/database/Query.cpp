@@ -55,8 +55,7 @@ Query::PrepareResult Query::Prepare(const std::string& sql, const SqlValues& val
         int result = std::visit(
             [&](const auto& v) {
                 if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
-                    return sqlite3_bind_text(*statement, index, v.data(), static_cast<int>(v.size()),
-                                             SQLITE_TRANSIENT);
+                    return sqlite3_bind_text(*statement, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
                 else
                     return sqlite3_bind_int64(*statement, index, static_cast<sqlite3_int64>(v));
             },

@@ -60,7 +60,7 @@ private:
     Database::Connection* m_connection = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     bool m_row = false;
-    bool m_done = false;  // the open statement has no more rows (stepping it again would restart it)
+    bool m_done = false; // the open statement has no more rows (stepping it again would restart it)
     std::uint16_t m_cursor = 0;
     std::string m_result;
     std::string m_lastQuery;

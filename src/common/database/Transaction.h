@@ -28,5 +28,5 @@ private:
 
     Query m_query;
     bool m_begun = false;
-    bool m_open = false;  // begun and neither committed nor rolled back yet
+    bool m_open = false; // begun and neither committed nor rolled back yet
 };

@@ -119,7 +119,7 @@ struct CallbackContext {
     std::optional<std::chrono::steady_clock::time_point> windowStart;
     curl_off_t windowStartBytes = 0;
     std::exception_ptr failure;
-    std::string headers;  // the header block of the latest response
+    std::string headers; // the header block of the latest response
 
     void BeginOnce()
     {
@@ -234,7 +234,7 @@ CURLcode Configure(CURL* handle, CURLU* url, curl_slist* headers, const Transfer
     };
     set(CURLOPT_ERRORBUFFER, errorBuffer);
     set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_MAXCONNECTS, 1L);  // the handle's one connection stays open for its next transfer
+    set(CURLOPT_MAXCONNECTS, 1L); // the handle's one connection stays open for its next transfer
     set(CURLOPT_CURLU, url);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -334,7 +334,8 @@ TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& rece
     std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
     if (!url)
         TARN_THROW("InternetOpen Failed ::SendRequest");
-    CURLUcode urlCode = curl_url_set(url.get(), CURLUPART_URL, outcome.url.c_str(), CURLU_ALLOW_SPACE | CURLU_URLENCODE);
+    CURLUcode urlCode =
+        curl_url_set(url.get(), CURLUPART_URL, outcome.url.c_str(), CURLU_ALLOW_SPACE | CURLU_URLENCODE);
     if (urlCode != CURLUE_OK) {
         outcome.stage = TransferStage::Connect;
         outcome.code = static_cast<int>(urlCode);
@@ -388,7 +389,7 @@ TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& rece
         *rawHeaders = context.headers;
 
     if (code == CURLE_OK) {
-        context.BeginOnce();  // an empty body still tells the receiver its announced length
+        context.BeginOnce(); // an empty body still tells the receiver its announced length
         outcome.stage = TransferStage::Done;
         return outcome;
     }

@@ -23,12 +23,12 @@ public:
 
 struct TransferSettings {
     std::string server;
-    std::int32_t port = 0;  // 0: the scheme's default
+    std::int32_t port = 0; // 0: the scheme's default
     bool secure = false;
     std::string objectPath;
     const void* requestData = nullptr;
     std::size_t dataLength = 0;  // not 0: a POST of these bytes
-    bool acceptLanguage = false;  // send "Accept-Language: *"
+    bool acceptLanguage = false; // send "Accept-Language: *"
     std::chrono::seconds inactivityTimeout{120};
     // Once the answer has begun: fewer than lowSpeedBytes within a lowSpeedWindow ends the attempt.
     std::int64_t lowSpeedBytes = 1024;
@@ -43,16 +43,16 @@ enum class TransferStage { Connect, Open, Send, Body, Done };
 
 struct TransferOutcome {
     TransferStage stage = TransferStage::Connect;
-    int code = 0;               // the library's result code of the failing step (0 when Done)
-    std::string errorText;      // the library's description of the failure
-    std::string url;            // the URL that was requested
-    long status = 0;            // HTTP status of the final response, 0 when none arrived
-    std::int64_t contentLength = -1;  // announced by the final response, -1 when none
-    std::int64_t wireBytes = 0;       // body bytes as they came over the wire, before content decoding
-    bool interrupted = false;   // the calling boost thread was asked to end
-    bool receiverStopped = false;     // the receiver refused data
-    bool tooSlow = false;       // ended for moving fewer than lowSpeedBytes within a window
-    bool pastDeadline = false;  // ended by the settings' deadline
+    int code = 0;                    // the library's result code of the failing step (0 when Done)
+    std::string errorText;           // the library's description of the failure
+    std::string url;                 // the URL that was requested
+    long status = 0;                 // HTTP status of the final response, 0 when none arrived
+    std::int64_t contentLength = -1; // announced by the final response, -1 when none
+    std::int64_t wireBytes = 0;      // body bytes as they came over the wire, before content decoding
+    bool interrupted = false;        // the calling boost thread was asked to end
+    bool receiverStopped = false;    // the receiver refused data
+    bool tooSlow = false;            // ended for moving fewer than lowSpeedBytes within a window
+    bool pastDeadline = false;       // ended by the settings' deadline
 };
 
 // Runs one attempt while holding a connection slot of the server (waiting for one when all are taken).

@@ -13,7 +13,7 @@ HostConnectionLimit& HostConnectionLimit::Process()
 std::optional<HostConnectionLimit::Slot> HostConnectionLimit::Acquire(const std::string& key)
 {
     std::unique_lock lock(m_mutex);
-    Server& server = m_servers[key];  // stays while this caller waits (waiting > 0)
+    Server& server = m_servers[key]; // stays while this caller waits (waiting > 0)
     for (;;) {
         if (server.inUse < m_perHost) {
             ++server.inUse;
@@ -47,7 +47,7 @@ void HostConnectionLimit::Release(const std::string& key)
     Server& server = it->second;
     --server.inUse;
     if (server.waiting > 0)
-        server.freed.notify_one();  // under the lock: the entry cannot go while it is notified
+        server.freed.notify_one(); // under the lock: the entry cannot go while it is notified
     else if (server.inUse <= 0)
         m_servers.erase(it);
 }

@@ -199,9 +199,9 @@ TransferSettings MakeSettings(const std::string& server, std::int32_t port, bool
 
 } // namespace
 
-HttpClient::HttpClient(std::chrono::seconds inactivityTimeout) : HttpClient(HttpLimits{.inactivityTimeout = inactivityTimeout})
-{
-}
+HttpClient::HttpClient(std::chrono::seconds inactivityTimeout)
+    : HttpClient(HttpLimits{.inactivityTimeout = inactivityTimeout})
+{}
 
 HttpClient::HttpClient(const HttpLimits& limits) : m_limits(limits)
 {
@@ -241,7 +241,7 @@ bool HttpClient::SendRequest(const std::string& server, std::int32_t port, bool 
             if (EndsTheCall(outcome, settings))
                 break;
             if (outcome.stage == TransferStage::Done)
-                retry = true;  // a body shorter than announced: the connection was cut
+                retry = true; // a body shorter than announced: the connection was cut
             else if (outcome.stage == TransferStage::Send || outcome.stage == TransferStage::Body)
                 retry = http_detail::IsRetryableFailure(outcome.code);
             if (!retry)

@@ -53,11 +53,11 @@ std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::size_
     if (secondLength == 0)
         return first;
     std::uint32_t even[32], odd[32];
-    odd[0] = 0xEDB88320u;  // the reflected polynomial: the operator for one zero bit
+    odd[0] = 0xEDB88320u; // the reflected polynomial: the operator for one zero bit
     for (int n = 1, row = 1; n < 32; ++n, row <<= 1)
         odd[n] = static_cast<std::uint32_t>(row);
-    MatrixSquare(even, odd);  // two zero bits
-    MatrixSquare(odd, even);  // four zero bits
+    MatrixSquare(even, odd); // two zero bits
+    MatrixSquare(odd, even); // four zero bits
     do {
         MatrixSquare(even, odd);
         if (secondLength & 1)
@@ -74,7 +74,8 @@ std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::size_
 }
 
 CParallelBlockDecoder::CParallelBlockDecoder(const CBlowfish& cipher, unsigned helpers)
-    : m_cipher(cipher), m_parts(helpers + 1)
+    : m_cipher(cipher),
+      m_parts(helpers + 1)
 {
     for (unsigned i = 1; i <= helpers; ++i)
         m_helpers.emplace_back([this, i] { Helper(i); });

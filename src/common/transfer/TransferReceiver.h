@@ -10,7 +10,8 @@
 #include <memory>
 #include <string>
 
-using TransferProgressCallback = std::function<void(std::uint32_t fileSize, std::uint32_t received, const std::string& text)>;
+using TransferProgressCallback =
+    std::function<void(std::uint32_t fileSize, std::uint32_t received, const std::string& text)>;
 using TransferFileCallback = std::function<void(const std::string& finalPath, const std::string& folder)>;
 
 // Up to 3 threads, fewer on small machines.

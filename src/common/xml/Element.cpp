@@ -7,12 +7,16 @@ namespace xmlcc {
 Element::Element(std::string name) : m_name(std::move(name)) {}
 
 Element::Element(std::string name, std::string text, bool cdata)
-    : m_name(std::move(name)), m_text(std::move(text)), m_cdata(cdata)
-{
-}
+    : m_name(std::move(name)),
+      m_text(std::move(text)),
+      m_cdata(cdata)
+{}
 
 Element::Element(const Element& other)
-    : m_name(other.m_name), m_text(other.m_text), m_cdata(other.m_cdata), m_markup(other.m_markup)
+    : m_name(other.m_name),
+      m_text(other.m_text),
+      m_cdata(other.m_cdata),
+      m_markup(other.m_markup)
 {
     m_attributes.reserve(other.m_attributes.size());
     for (const auto& attribute : other.m_attributes)

@@ -22,8 +22,8 @@ using AttributeList = std::vector<AttributePtr>;
 struct MarkupNode {
     enum class Kind { Comment, ProcessingInstruction, DocumentType };
     Kind kind = Kind::Comment;
-    std::string name;   // target of a processing instruction
-    std::string value;  // comment text, instruction data or document type text
+    std::string name;  // target of a processing instruction
+    std::string value; // comment text, instruction data or document type text
     std::size_t position = 0;
 };
 

@@ -280,7 +280,7 @@ void imageToJpeg2000Buffer(std::vector<std::uint8_t>& bytes, const CPixelImage& 
     opj_set_default_encoder_parameters(&cp);
     cp.tcp_numlayers = 1;
     cp.cp_disto_alloc = 1;
-    cp.tcp_mct = 0;  // no component transform: the data set keeps calling the colour RGB
+    cp.tcp_mct = 0; // no component transform: the data set keeps calling the colour RGB
     if (lossless) {
         cp.irreversible = 0;
         cp.tcp_rates[0] = 0;
@@ -312,7 +312,7 @@ void imageToJpeg2000Buffer(std::vector<std::uint8_t>& bytes, const CPixelImage& 
     if (!opj_start_compress(codec.get(), source.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
         !opj_end_compress(codec.get(), stream.get()))
         TARN_THROW("failed to save J2K image");
-    stream.reset();  // flushes what the stream still buffers
+    stream.reset(); // flushes what the stream still buffers
     if (bytes.empty())
         TARN_THROW("failed to save J2K image");
     if (bytes.size() % 2 != 0)

@@ -81,7 +81,7 @@ std::optional<JpegFrameHeader> ReadJpegFrameHeader(std::span<const std::uint8_t>
     std::size_t pos = 2;
     while (pos + 1 < s.size()) {
         if (s[pos] != 0xFF) {
-            ++pos;  // stray bytes between segments are skipped, as IJG does
+            ++pos; // stray bytes between segments are skipped, as IJG does
             continue;
         }
         const int marker = s[pos + 1];
@@ -133,7 +133,8 @@ void DecodeJpegFrame(std::span<const std::uint8_t> stream, CPixelImage& image, b
     if (!header || header->marker == 0xF7 || header->precision < 2 || header->precision > 16 || header->width == 0 ||
         header->height == 0 || (header->components != 1 && header->components != 3))
         TARN_THROW("failed to uncompress jpeg image");
-    if (stream.size() > 0xFFFFFFFFu || !image.Alloc(header->width, header->height, header->components, header->precision))
+    if (stream.size() > 0xFFFFFFFFu ||
+        !image.Alloc(header->width, header->height, header->components, header->precision))
         TARN_THROW("failed to uncompress jpeg image");
     // A stream that lacks its end-of-image marker gets it before decoding starts (one buffer, so the codec
     // never resumes on a second one). Warnings then mean the scan data itself was cut short, which would leave
@@ -184,8 +185,9 @@ void imageToJPEGBuffer(std::vector<std::uint8_t>& bytes, const CPixelImage& imag
     const auto q = static_cast<Uint8>(std::clamp(quality, 1, 100));
     std::unique_ptr<DJEncoder> encoder;
     if (lossless)
-        encoder = precision <= 8 ? std::unique_ptr<DJEncoder>(std::make_unique<DJCompressIJG8Bit>(cp, EJM_lossless, 1, 0))
-                                 : std::make_unique<DJCompressIJG16Bit>(cp, EJM_lossless, 1, 0);
+        encoder = precision <= 8
+                      ? std::unique_ptr<DJEncoder>(std::make_unique<DJCompressIJG8Bit>(cp, EJM_lossless, 1, 0))
+                      : std::make_unique<DJCompressIJG16Bit>(cp, EJM_lossless, 1, 0);
     else
         encoder = precision <= 8 ? std::unique_ptr<DJEncoder>(std::make_unique<DJCompressIJG8Bit>(cp, EJM_baseline, q))
                                  : std::make_unique<DJCompressIJG12Bit>(cp, EJM_sequential, q);

@@ -13,8 +13,8 @@ namespace mervok::tarn {
 
 // What the start-of-frame marker of a JPEG (or JPEG-LS) stream says.
 struct JpegFrameHeader {
-    int marker = 0;      // C0..CF, or F7 for JPEG-LS
-    int precision = 0;   // bits per sample
+    int marker = 0;    // C0..CF, or F7 for JPEG-LS
+    int precision = 0; // bits per sample
     int width = 0;
     int height = 0;
     int components = 0;

@@ -45,8 +45,8 @@ void DecodeJpegLsFrame(std::span<const std::uint8_t> stream, CPixelImage& image,
               dataset.putAndInsertUint16(DCM_BitsStored, static_cast<Uint16>(header->precision)).good() &&
               dataset.putAndInsertUint16(DCM_HighBit, static_cast<Uint16>(header->precision - 1)).good() &&
               dataset.putAndInsertUint16(DCM_PixelRepresentation, 0).good() &&
-              dataset.putAndInsertString(DCM_PhotometricInterpretation,
-                                         header->components == 3 ? "RGB" : "MONOCHROME2").good() &&
+              dataset.putAndInsertString(DCM_PhotometricInterpretation, header->components == 3 ? "RGB" : "MONOCHROME2")
+                  .good() &&
               dataset.putAndInsertString(DCM_NumberOfFrames, "1").good();
     if (header->components == 3)
         ok = ok && dataset.putAndInsertUint16(DCM_PlanarConfiguration, 0).good();
@@ -76,8 +76,8 @@ void DecodeJpegLsFrame(std::span<const std::uint8_t> stream, CPixelImage& image,
         if (nearLossless)
             return DJLSNearLosslessDecoder().decodeFrame(nullptr, &sequence, &parameters, &dataset, 0, startFragment,
                                                          out, size, colourModel);
-        return DJLSLosslessDecoder().decodeFrame(nullptr, &sequence, &parameters, &dataset, 0, startFragment, out,
-                                                 size, colourModel);
+        return DJLSLosslessDecoder().decodeFrame(nullptr, &sequence, &parameters, &dataset, 0, startFragment, out, size,
+                                                 colourModel);
     };
 
     // The toolkit's JPEG-LS library stops the whole process (a failed assertion) on some damaged streams, so it

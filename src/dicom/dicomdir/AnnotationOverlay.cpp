@@ -40,9 +40,10 @@ bool BurnAnnotationsToOverlay(CElementList& list, bool burnIntoPixels, const std
 
 std::uint16_t FreeOverlayGroup(const CElementList& list)
 {
-    std::uint32_t used = 0;  // bit k: group 0x6000 + 2k holds an element
+    std::uint32_t used = 0; // bit k: group 0x6000 + 2k holds an element
     list.ForEach([&](const ElementInfo& element) {
-        if (element.depth == 0 && element.tag.group >= 0x6000 && element.tag.group <= 0x601E && element.tag.group % 2 == 0)
+        if (element.depth == 0 && element.tag.group >= 0x6000 && element.tag.group <= 0x601E &&
+            element.tag.group % 2 == 0)
             used |= 1u << ((element.tag.group - 0x6000) / 2);
     });
     for (std::uint16_t k = 0; k < 16; ++k)

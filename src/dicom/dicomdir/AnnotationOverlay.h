@@ -17,10 +17,10 @@ struct BurnSourceImage {
     const CPixelImage* pixels = nullptr;
     int rows = 0;
     int columns = 0;
-    int pixelType = 0;             // 1 when more than 8 bits are allocated, else 0
+    int pixelType = 0; // 1 when more than 8 bits are allocated, else 0
     bool isSigned = false;
-    double columnSpacing = 0.0;    // mm between columns (second value of Pixel Spacing); 0 when unknown
-    double rowSpacing = 0.0;       // mm between rows (first value); 0 when unknown
+    double columnSpacing = 0.0; // mm between columns (second value of Pixel Spacing); 0 when unknown
+    double rowSpacing = 0.0;    // mm between rows (first value); 0 when unknown
     double rescaleIntercept = 0.0;
     double rescaleSlope = 1.0;
 };

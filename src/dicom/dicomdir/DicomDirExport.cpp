@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 constexpr const char* kBreastTomosynthesis = "1.2.840.10008.5.1.4.1.1.13.1.3";
 // A DICOM File ID component holds at most 8 characters (and so does an ISO 9660 level 1 name).
 constexpr std::size_t kMaxFileIdLength = 8;
@@ -30,7 +29,10 @@ std::string Text(const CElementList& list, DicomTag tag, std::size_t maxLength =
     return list.GetText(tag, maxLength).value_or("");
 }
 
-std::string Format(const char* format, int value) { return (boost::format(format) % value).str(); }
+std::string Format(const char* format, int value)
+{
+    return (boost::format(format) % value).str();
+}
 
 std::string ImageFileName(int seriesNumber, int imageNumber)
 {
@@ -38,7 +40,8 @@ std::string ImageFileName(int seriesNumber, int imageNumber)
 }
 
 // The first of the texts the image has, else the fallback: Type 1 keys of a record must not be empty.
-std::string FirstPresent(const CElementList& list, std::initializer_list<DicomTag> candidates, const std::string& fallback)
+std::string FirstPresent(const CElementList& list, std::initializer_list<DicomTag> candidates,
+                         const std::string& fallback)
 {
     for (DicomTag tag : candidates)
         if (auto text = list.GetText(tag, 64); text && !text->empty())
@@ -70,7 +73,8 @@ void LoadSopInstances(TElemListDicomDir& state)
         for (const auto& study : patient.Children(DirRecordType::Study))
             for (const auto& series : study.Children(DirRecordType::Series))
                 for (const auto& image : series.Children(DirRecordType::Image))
-                    if (auto uid = image.Elements().GetText(tags::ReferencedSopInstanceUidInFile, 64); uid && !uid->empty())
+                    if (auto uid = image.Elements().GetText(tags::ReferencedSopInstanceUidInFile, 64);
+                        uid && !uid->empty())
                         state.sopInstances.insert(*uid);
 }
 
@@ -105,8 +109,8 @@ void RollBack(TElemListDicomDir& state)
 }
 
 // Moves the tomosynthesis frame of the new image into the file already written for its series.
-void MergeIntoExistingFile(CElementList& list, const FileMetaInfo& meta,
-                           const std::string& path, CDirectoryRecord firstImage)
+void MergeIntoExistingFile(CElementList& list, const FileMetaInfo& meta, const std::string& path,
+                           CDirectoryRecord firstImage)
 {
     const std::string moved = path + "_";
     std::error_code ec;
@@ -164,8 +168,9 @@ void MergeIntoExistingFile(CElementList& list, const FileMetaInfo& meta,
 // one pixel value would make every frame after the first unreadable.
 bool FramesMatch(const CElementList& file, const CElementList& image)
 {
-    static const DicomTag kDescription[] = {tags::Rows, tags::Columns, tags::BitsAllocated, tags::BitsStored,
-                                            tags::PixelRepresentation, tags::SamplesPerPixel};
+    static const DicomTag kDescription[] = {
+        tags::Rows,           tags::Columns, tags::BitsAllocated, tags::BitsStored, tags::PixelRepresentation,
+        tags::SamplesPerPixel};
     for (DicomTag tag : kDescription)
         if (file.GetInteger(tag) != image.GetInteger(tag))
             return false;
@@ -189,7 +194,7 @@ CDirectoryRecord MergeTarget(TElemListDicomDir& state, const CElementList& list,
     try {
         match = FramesMatch(CDicomFile::Load(path).Dataset(), list);
     } catch (...) {
-        return images.front();  // the merge reports the file it cannot read
+        return images.front(); // the merge reports the file it cannot read
     }
     if (!match) {
         LogMessage("WARNING: Tomosynthesis image [%s] is unlike the frames of [%s], written as a file of its own\n",
@@ -220,12 +225,12 @@ std::string TElemListDicomDir::Root() const
 std::string modalityCode(const std::string& sopClassUid)
 {
     static const std::pair<const char*, const char*> table[] = {
-        {"1.2.840.10008.5.1.4.1.1.1", "CR"},       {"1.2.840.10008.5.1.4.1.1.1.1.1", "DX"},
-        {"1.2.840.10008.5.1.4.1.1.1.2", "MG"},     {"1.2.840.10008.5.1.4.1.1.1.2.1", "MG"},
-        {"1.2.840.10008.5.1.4.1.1.2", "CT"},       {"1.2.840.10008.5.1.4.1.1.4", "MR"},
-        {"1.2.840.10008.5.1.4.1.1.6.1", "US"},     {"1.2.840.10008.5.1.4.1.1.7", "SC"},
-        {"1.2.840.10008.5.1.4.1.1.12.1", "XA"},    {"1.2.840.10008.5.1.4.1.1.12.2", "RF"},
-        {"1.2.840.10008.5.1.4.1.1.20", "NM"},      {"1.2.840.10008.5.1.4.1.1.481.1", "RT"},
+        {"1.2.840.10008.5.1.4.1.1.1", "CR"},    {"1.2.840.10008.5.1.4.1.1.1.1.1", "DX"},
+        {"1.2.840.10008.5.1.4.1.1.1.2", "MG"},  {"1.2.840.10008.5.1.4.1.1.1.2.1", "MG"},
+        {"1.2.840.10008.5.1.4.1.1.2", "CT"},    {"1.2.840.10008.5.1.4.1.1.4", "MR"},
+        {"1.2.840.10008.5.1.4.1.1.6.1", "US"},  {"1.2.840.10008.5.1.4.1.1.7", "SC"},
+        {"1.2.840.10008.5.1.4.1.1.12.1", "XA"}, {"1.2.840.10008.5.1.4.1.1.12.2", "RF"},
+        {"1.2.840.10008.5.1.4.1.1.20", "NM"},   {"1.2.840.10008.5.1.4.1.1.481.1", "RT"},
     };
     for (const auto& [uid, code] : table)
         if (sopClassUid == uid)
@@ -252,7 +257,8 @@ int FindOrAddPatientRecord(TElemListDicomDir& state, const CElementList& list, c
         int highestFolder = 0;
         for (std::size_t i = 0; i < patients.size(); ++i) {
             CElementList keys = patients[i].Elements();
-            const int folder = static_cast<int>(keys.GetInteger(tags::OtherPatientIds).value_or(static_cast<long long>(i + 1)));
+            const int folder =
+                static_cast<int>(keys.GetInteger(tags::OtherPatientIds).value_or(static_cast<long long>(i + 1)));
             highestFolder = std::max(highestFolder, folder);
             if (Text(keys, tags::PatientId) != patientId)
                 continue;
@@ -325,8 +331,12 @@ void AddStudyRecord(TElemListDicomDir& state, const CElementList& list, const st
     CopyCharacterSet(list, keys);
     // Study Date, Study Time and Study ID are required keys of a STUDY record: taken from the image, else from the
     // nearest date and time it has, else the export's date and the study's folder number.
-    keys.PutText(tags::StudyDate, FirstPresent(list, {tags::StudyDate, tags::SeriesDate, tags::AcquisitionDate, tags::ContentDate}, Today()));
-    keys.PutText(tags::StudyTime, FirstPresent(list, {tags::StudyTime, tags::SeriesTime, tags::AcquisitionTime, tags::ContentTime}, "000000"));
+    keys.PutText(
+        tags::StudyDate,
+        FirstPresent(list, {tags::StudyDate, tags::SeriesDate, tags::AcquisitionDate, tags::ContentDate}, Today()));
+    keys.PutText(
+        tags::StudyTime,
+        FirstPresent(list, {tags::StudyTime, tags::SeriesTime, tags::AcquisitionTime, tags::ContentTime}, "000000"));
     keys.PutText(tags::AccessionNumber, Text(list, tags::AccessionNumber, 16));
     keys.PutText(tags::Modality, studyModality.substr(0, 16));
     keys.PutText(tags::StudyDescription, Text(list, tags::StudyDescription, 10240));

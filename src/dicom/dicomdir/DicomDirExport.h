@@ -21,7 +21,8 @@ bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDi
 // Makes the PATIENT record of the patient current (appending one when the set has none): 0, or 2 after a failure
 // (logged). 1 (a duplicate) is no longer given here: the export checks every image for duplicates itself.
 int FindOrAddPatientRecord(TElemListDicomDir& state, const CElementList& list, const std::string& patientId,
-                           const std::string& studyUid, const std::string& seriesUid, const std::string& sopInstanceUid);
+                           const std::string& studyUid, const std::string& seriesUid,
+                           const std::string& sopInstanceUid);
 void AddStudyRecord(TElemListDicomDir& state, const CElementList& list, const std::string& studyUid,
                     const std::string& studyModality);
 void AddSeriesRecord(TElemListDicomDir& state, const CElementList& list, const std::string& seriesUid,

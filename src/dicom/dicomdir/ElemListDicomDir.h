@@ -11,18 +11,18 @@
 namespace mervok::tarn {
 
 struct TElemListDicomDir {
-    bool anonymize = false;          // options-file key "anonimize"
-    bool annotationOverlay = false;  // key "annotationoverlayfoo"
-    bool removeAnnotations = false;  // key "removeannotations": drop (2111,1010) from every file written
-    bool diskOnly = false;           // disc burning only
-    std::string diskPath;            // disc burning only
-    std::string rootFolder;          // folder of the file set (a trailing '/' is ignored)
-    int format = 3;                  // target transfer syntax of the images (see ExportConversion.h)
-    std::unique_ptr<CDicomDirectory> dicomDir;  // opened at rootFolder on first use (an existing DICOMDIR is read)
-    bool includeViewer = false;      // disc burning only
-    bool leaveCached = false;        // disc burning only
-    int reports = 0;                 // disc burning only
-    bool mergeTomosynthesis = false; // single-frame breast tomosynthesis images of a series become one file
+    bool anonymize = false;                    // options-file key "anonimize"
+    bool annotationOverlay = false;            // key "annotationoverlayfoo"
+    bool removeAnnotations = false;            // key "removeannotations": drop (2111,1010) from every file written
+    bool diskOnly = false;                     // disc burning only
+    std::string diskPath;                      // disc burning only
+    std::string rootFolder;                    // folder of the file set (a trailing '/' is ignored)
+    int format = 3;                            // target transfer syntax of the images (see ExportConversion.h)
+    std::unique_ptr<CDicomDirectory> dicomDir; // opened at rootFolder on first use (an existing DICOMDIR is read)
+    bool includeViewer = false;                // disc burning only
+    bool leaveCached = false;                  // disc burning only
+    int reports = 0;                           // disc burning only
+    bool mergeTomosynthesis = false;           // single-frame breast tomosynthesis images of a series become one file
 
     int patientNumber = 0;
     int studyNumber = 0;
@@ -31,17 +31,17 @@ struct TElemListDicomDir {
     std::string currentPatientId;
     std::string currentStudyUid;
     std::string currentSeriesUid;
-    std::string defaultModality;     // for an empty modality argument
-    int patientCount = 0;            // number of PATIENT records (and highest patient folder number)
+    std::string defaultModality; // for an empty modality argument
+    int patientCount = 0;        // number of PATIENT records (and highest patient folder number)
     CDirectoryRecord currentPatient;
     CDirectoryRecord currentStudy;
     CDirectoryRecord currentSeries;
 
     // Kept per export, never across exports: an image of a later job must not land in an earlier job's study or
     // patient.
-    std::string firstStudyUid;       // Study Instance UID of the first image that had one
-    std::string fallbackPatientId;   // the key of images without Patient ID and Patient's Name
-    std::set<std::string> sopInstances;  // every SOP Instance UID in the set, for the duplicate check
+    std::string firstStudyUid;          // Study Instance UID of the first image that had one
+    std::string fallbackPatientId;      // the key of images without Patient ID and Patient's Name
+    std::set<std::string> sopInstances; // every SOP Instance UID in the set, for the duplicate check
     bool sopInstancesLoaded = false;
 
     // How long writing the DICOMDIR took, in all and for the last image (it is written after every image).

@@ -69,7 +69,8 @@ std::unique_ptr<ConvertedPixelData> ConvertPixelDataForExport(const TElemListDic
 {
     const ExportConversionPlan plan = PlanExportConversion(state.format, meta.transferSyntax);
     if (plan.lossySourceKept)
-        LogMessage("WARNING: Image is originally in a Lossy format - skipping image conversion, saving to CD as Lossy.\n");
+        LogMessage(
+            "WARNING: Image is originally in a Lossy format - skipping image conversion, saving to CD as Lossy.\n");
     if (!plan.encoder || !list.Has(tags::PixelData))
         return nullptr;
 

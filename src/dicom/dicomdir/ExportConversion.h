@@ -21,9 +21,9 @@ namespace mervok::tarn {
 using FrameEncoder = std::function<void(std::vector<std::uint8_t>& out, const CPixelImage& image)>;
 
 struct ExportConversionPlan {
-    std::string targetTransferSyntax;  // empty: the pixel data is written as it is
-    FrameEncoder encoder;              // set exactly when there is a target
-    bool lossySourceKept = false;      // a lossy source that no format converts
+    std::string targetTransferSyntax; // empty: the pixel data is written as it is
+    FrameEncoder encoder;             // set exactly when there is a target
+    bool lossySourceKept = false;     // a lossy source that no format converts
 };
 
 // The format table:
@@ -37,8 +37,8 @@ ExportConversionPlan PlanExportConversion(int format, const std::string& sourceT
 
 // New pixel data that must stay alive until the image file has been written (it may refer to a spool file).
 struct ConvertedPixelData {
-    std::vector<std::uint8_t> bytes;        // the encoded frames when held in memory
-    std::unique_ptr<dcm_pixdata_t> pixels;  // declared after `bytes`, so it goes first
+    std::vector<std::uint8_t> bytes;       // the encoded frames when held in memory
+    std::unique_ptr<dcm_pixdata_t> pixels; // declared after `bytes`, so it goes first
 };
 
 // Converts the list's pixel data as the plan for `state.format` says, writing the new pixel module and pixel data

@@ -18,7 +18,8 @@ FrameEncoder JpegLosslessFrameEncoder()
 
 FrameEncoder Jpeg2000LosslessFrameEncoder()
 {
-    return [](std::vector<std::uint8_t>& out, const CPixelImage& image) { imageToJpeg2000Buffer(out, image, true, 22); };
+    return
+        [](std::vector<std::uint8_t>& out, const CPixelImage& image) { imageToJpeg2000Buffer(out, image, true, 22); };
 }
 
 } // namespace mervok::tarn

@@ -61,9 +61,15 @@ bool CFileByteStream::Append(const void* bytes, std::size_t count)
     return true;
 }
 
-bool CFileByteStream::Flush() { return Good(); }
+bool CFileByteStream::Flush()
+{
+    return Good();
+}
 
-void CFileByteStream::Close() { m_fd.Reset(); }
+void CFileByteStream::Close()
+{
+    m_fd.Reset();
+}
 
 bool CVectorByteStream::ReadAt(std::uint64_t offset, void* out, std::size_t count) const
 {

@@ -47,7 +47,9 @@ class CVectorByteStream : public CByteStream {
 public:
     explicit CVectorByteStream(std::vector<std::uint8_t>& bytes) : m_bytes(&bytes) {}
     explicit CVectorByteStream(std::shared_ptr<std::vector<std::uint8_t>> bytes)
-        : m_owned(std::move(bytes)), m_bytes(m_owned.get()) {}
+        : m_owned(std::move(bytes)),
+          m_bytes(m_owned.get())
+    {}
 
     bool Good() const override { return m_bytes != nullptr; }
     std::uint64_t Size() const override { return m_bytes ? m_bytes->size() : 0; }

@@ -18,8 +18,8 @@ namespace {
 void CheckGeometry(int width, int height, int channels, const dcm_image_info_t& info)
 {
     if ((info.columns > 0 && width != info.columns) || (info.rows > 0 && height != info.rows))
-        TARN_THROW(boost::format("frame of %dx%d pixels does not fit the image's %dx%d") % width % height % info.columns %
-                   info.rows);
+        TARN_THROW(boost::format("frame of %dx%d pixels does not fit the image's %dx%d") % width % height %
+                   info.columns % info.rows);
     if (channels != static_cast<int>(info.samplesPerPixel))
         TARN_THROW(boost::format("frame of %d samples per pixel does not fit the image's %d") % channels %
                    info.samplesPerPixel);
@@ -50,8 +50,8 @@ void DecodeCompressedFrame(const std::string& transferSyntax, std::span<const st
     case TransferSyntaxGroup::Jpeg: {
         if (auto header = ReadJpegFrameHeader(frame))
             CheckGeometry(header->width, header->height, header->components, info);
-        const bool ybr = boost::algorithm::starts_with(info.photometric, "YBR_FULL") ||
-                         info.photometric == "YBR_PARTIAL_422";
+        const bool ybr =
+            boost::algorithm::starts_with(info.photometric, "YBR_FULL") || info.photometric == "YBR_PARTIAL_422";
         DecodeJpegFrame(frame, image, ybr, info.isSigned);
         break;
     }

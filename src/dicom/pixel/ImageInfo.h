@@ -26,8 +26,8 @@ struct dcm_image_info_t {
     std::int32_t bitsAllocated = -1;
     std::int32_t bitsStored = -1;
     std::uint32_t samplesPerPixel = 1;
-    bool planar = false;               // pixels still held as planes
-    bool planarConfiguration = false;  // (0028,0006) was 1
+    bool planar = false;              // pixels still held as planes
+    bool planarConfiguration = false; // (0028,0006) was 1
     bool isSigned = false;
     bool bigEndian = false;
     std::string photometric;

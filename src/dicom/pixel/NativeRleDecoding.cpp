@@ -37,7 +37,8 @@ bool Is422(const dcm_image_info_t& info)
 
 // One PackBits segment of DICOM RLE into `count` bytes written `stride` apart. A run that would pass the end is
 // cut there (encoders pad odd segments); a segment that ends early is refused.
-bool UnpackBits(const std::uint8_t* src, std::size_t srcLength, std::uint8_t* dst, std::size_t count, std::size_t stride)
+bool UnpackBits(const std::uint8_t* src, std::size_t srcLength, std::uint8_t* dst, std::size_t count,
+                std::size_t stride)
 {
     std::size_t in = 0, out = 0;
     while (out < count && in < srcLength) {
@@ -124,7 +125,7 @@ void readImageRAW(std::span<const std::uint8_t> frame, dcm_image_info_t& info, C
         TARN_THROW(boost::format("failed to allocate image [%d x %d x %d]") % width % height % channels);
     image.SetFormat(info.isSigned ? SampleFormat::Signed : SampleFormat::Unsigned);
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
-    std::uint8_t* out = image.Data();  // rows are packed: one continuous run of samples
+    std::uint8_t* out = image.Data(); // rows are packed: one continuous run of samples
 
     if (info.bitsAllocated == 8) {
         if (info.planarConfiguration && channels > 1) {

@@ -33,8 +33,8 @@ constexpr std::size_t kMaxItems = 1u << 20;
 std::optional<std::vector<std::uint8_t>> WithOffsetTable(std::span<const std::uint8_t> bytes,
                                                          const std::deque<dcm_pixdata_t::FrameEntry>& frames)
 {
-    if (bytes.size() < 8 || ReadLittleEndian32(bytes.data()) != 0xE000FFFEu || ReadLittleEndian32(bytes.data() + 4) != 0 ||
-        bytes.size() > 0xFFFFFFFFull || frames.empty())
+    if (bytes.size() < 8 || ReadLittleEndian32(bytes.data()) != 0xE000FFFEu ||
+        ReadLittleEndian32(bytes.data() + 4) != 0 || bytes.size() > 0xFFFFFFFFull || frames.empty())
         return std::nullopt;
     std::vector<std::uint8_t> value;
     value.reserve(bytes.size() + 4 * frames.size());
@@ -50,7 +50,10 @@ std::optional<std::vector<std::uint8_t>> WithOffsetTable(std::span<const std::ui
     return value;
 }
 
-bool IsVideo(const std::string& uid) { return GroupOfTransferSyntax(uid) == TransferSyntaxGroup::Video; }
+bool IsVideo(const std::string& uid)
+{
+    return GroupOfTransferSyntax(uid) == TransferSyntaxGroup::Video;
+}
 
 } // namespace
 
@@ -92,7 +95,8 @@ std::string JpegTransferSyntaxFromStream(const std::uint8_t* bytes, std::size_t 
 }
 
 dcm_pixdata_t::dcm_pixdata_t(const std::string& spoolPathIn, const std::string& transferSyntaxIn)
-    : transferSyntax(transferSyntaxIn), m_origin(Origin::Spool)
+    : transferSyntax(transferSyntaxIn),
+      m_origin(Origin::Spool)
 {
     auto file = std::make_shared<CFileByteStream>(spoolPathIn, CFileByteStream::Mode::CreateReadWrite);
     spoolPath = spoolPathIn;
@@ -103,7 +107,9 @@ dcm_pixdata_t::dcm_pixdata_t(const std::string& spoolPathIn, const std::string& 
 }
 
 dcm_pixdata_t::dcm_pixdata_t(std::vector<std::uint8_t>& bytes, const std::string& transferSyntaxIn)
-    : stream(std::make_shared<CVectorByteStream>(bytes)), transferSyntax(transferSyntaxIn), m_origin(Origin::Vector)
+    : stream(std::make_shared<CVectorByteStream>(bytes)),
+      transferSyntax(transferSyntaxIn),
+      m_origin(Origin::Vector)
 {
     compressed = !IsNativeTransferSyntax(transferSyntax);
 }
@@ -115,7 +121,8 @@ dcm_pixdata_t::dcm_pixdata_t(const FileMetaInfo& meta, const CElementList& list)
     PixelValueSource source = list.PixelValue(transferSyntax);
     if (source.kind == PixelValueSource::Kind::Memory) {
         length = source.bytes.size();
-        stream = std::make_shared<CVectorByteStream>(std::make_shared<std::vector<std::uint8_t>>(std::move(source.bytes)));
+        stream =
+            std::make_shared<CVectorByteStream>(std::make_shared<std::vector<std::uint8_t>>(std::move(source.bytes)));
     } else if (source.kind == PixelValueSource::Kind::File) {
         auto file = std::make_shared<CFileByteStream>(source.path, CFileByteStream::Mode::Read);
         if (!file->Good()) {
@@ -219,7 +226,8 @@ void dcm_pixdata_t::readImageInfo(const FileMetaInfo& meta, const CElementList& 
     if (transferSyntax == ts::ExplicitBig)
         info.bigEndian = true;
 
-    if (auto marker = list.GetText(tags::BareJpegMarker); marker && boost::algorithm::iequals(*marker, "TRUE") && stream) {
+    if (auto marker = list.GetText(tags::BareJpegMarker);
+        marker && boost::algorithm::iequals(*marker, "TRUE") && stream) {
         std::uint8_t head[2] = {0, 0};
         if (stream->ReadAt(start, head, 2) && head[0] == 0xFF && head[1] == 0xD8) {
             bareJpeg = true;
@@ -255,7 +263,7 @@ void dcm_pixdata_t::readImageInfo(const FileMetaInfo& meta, const CElementList& 
             VoiLut& lut = info.voiLuts.back();
             long long entries = item.GetInteger(tags::LutDescriptor, 0).value_or(0);
             if (entries == 0 && item.Has(tags::LutDescriptor))
-                entries = 65536;  // a descriptor count of 0 means 2^16 entries
+                entries = 65536; // a descriptor count of 0 means 2^16 entries
             lut.firstMapped = static_cast<std::int32_t>(item.GetInteger(tags::LutDescriptor, 1).value_or(0));
             lut.bitsPerEntry = static_cast<std::int32_t>(item.GetInteger(tags::LutDescriptor, 2).value_or(0));
             lut.explanation = item.GetText(tags::LutExplanation, 64).value_or("");
@@ -313,7 +321,7 @@ bool dcm_pixdata_t::parseFileEncapsulated(bool firstOnly)
     if (!stream)
         return false;
     const std::uint64_t end = start + streamLength();
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> items;  // (value offset, length) of every item
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> items; // (value offset, length) of every item
     std::uint64_t pos = start;
     bool first = true;
     while (pos + 8 <= end) {
@@ -345,7 +353,7 @@ bool dcm_pixdata_t::parseFileEncapsulated(bool firstOnly)
         first = false;
         pos += 8;
         if (itemLength > end - pos)
-            break;  // an item cut short is not entered: its frame is reported missing, never read past the end
+            break; // an item cut short is not entered: its frame is reported missing, never read past the end
         items.emplace_back(pos, itemLength);
         if (items.size() > kMaxItems)
             TARN_THROW("bad encapsulated pixeldata file");
@@ -384,7 +392,7 @@ bool dcm_pixdata_t::parseFileEncapsulated(bool firstOnly)
         if (stream->ReadAt(offsetTable.first, table.data(), table.size())) {
             for (std::size_t i = 0; i < offsets.size(); ++i)
                 offsets[i] = ReadLittleEndian32(table.data() + 4 * i);
-            std::vector<std::uint64_t> fragmentStarts;  // relative to the first fragment's item header
+            std::vector<std::uint64_t> fragmentStarts; // relative to the first fragment's item header
             for (const auto& fragment : fragments)
                 fragmentStarts.push_back(fragment.first - 8 - (fragments.front().first - 8));
             std::vector<std::size_t> firstFragment;
@@ -392,7 +400,8 @@ bool dcm_pixdata_t::parseFileEncapsulated(bool firstOnly)
             for (std::size_t i = 0; i < offsets.size() && consistent; ++i) {
                 auto it = std::find(fragmentStarts.begin(), fragmentStarts.end(), offsets[i]);
                 consistent = it != fragmentStarts.end() &&
-                             (firstFragment.empty() || static_cast<std::size_t>(it - fragmentStarts.begin()) > firstFragment.back());
+                             (firstFragment.empty() ||
+                              static_cast<std::size_t>(it - fragmentStarts.begin()) > firstFragment.back());
                 if (consistent)
                     firstFragment.push_back(static_cast<std::size_t>(it - fragmentStarts.begin()));
             }

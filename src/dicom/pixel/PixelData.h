@@ -81,7 +81,7 @@ private:
     void readFrame(unsigned n, std::vector<std::uint8_t>& out);
     bool parseFileEncapsulated(bool firstOnly);
     Origin m_origin;
-    std::vector<std::uint8_t> m_frameBuffer;  // reused by decoding, frame after frame
+    std::vector<std::uint8_t> m_frameBuffer; // reused by decoding, frame after frame
 };
 
 // Transfer syntax of a bare JPEG stream from its start-of-frame marker (lossless SV1 when none is recognised).

@@ -35,9 +35,8 @@ dcm_pixdata_overlay_list dcm_pixdata_t::extractOverlays(const CElementList& list
         if (kind != "g")
             continue;
         if (list.Has(OverlayTag(group, 0x3000)))
-            continue;  // a plane of its own: nothing to take out of the pixels
-        const int bitPosition =
-            static_cast<int>(list.GetInteger(OverlayTag(group, 0x0102)).value_or(info.bitsStored));
+            continue; // a plane of its own: nothing to take out of the pixels
+        const int bitPosition = static_cast<int>(list.GetInteger(OverlayTag(group, 0x0102)).value_or(info.bitsStored));
         if (bitPosition < info.bitsStored) {
             LogMessage("WARNING: Unsupported Overlay Bit Position, Overlays will be lost by compression\n");
             continue;

@@ -9,8 +9,8 @@
 
 #include <dcmtk/dcmdata/dcostrmb.h>
 
-#include <boost/format.hpp>
 #include <algorithm>
+#include <boost/format.hpp>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -32,28 +32,42 @@ namespace {
 // users write after every change that completes and take back the changes of one that fails, so that last write
 // holds what the file already holds.
 
-DcmDirectoryRecord* AsRecord(void* record) { return static_cast<DcmDirectoryRecord*>(record); }
+DcmDirectoryRecord* AsRecord(void* record)
+{
+    return static_cast<DcmDirectoryRecord*>(record);
+}
 
 E_DirRecType ToolkitType(DirRecordType type)
 {
     switch (type) {
-    case DirRecordType::Patient: return ERT_Patient;
-    case DirRecordType::Study: return ERT_Study;
-    case DirRecordType::Series: return ERT_Series;
-    case DirRecordType::Image: return ERT_Image;
-    default: return ERT_Private;
+    case DirRecordType::Patient:
+        return ERT_Patient;
+    case DirRecordType::Study:
+        return ERT_Study;
+    case DirRecordType::Series:
+        return ERT_Series;
+    case DirRecordType::Image:
+        return ERT_Image;
+    default:
+        return ERT_Private;
     }
 }
 
 DirRecordType OurType(E_DirRecType type)
 {
     switch (type) {
-    case ERT_root: return DirRecordType::Root;
-    case ERT_Patient: return DirRecordType::Patient;
-    case ERT_Study: return DirRecordType::Study;
-    case ERT_Series: return DirRecordType::Series;
-    case ERT_Image: return DirRecordType::Image;
-    default: return DirRecordType::Other;
+    case ERT_root:
+        return DirRecordType::Root;
+    case ERT_Patient:
+        return DirRecordType::Patient;
+    case ERT_Study:
+        return DirRecordType::Study;
+    case ERT_Series:
+        return DirRecordType::Series;
+    case ERT_Image:
+        return DirRecordType::Image;
+    default:
+        return DirRecordType::Other;
     }
 }
 
@@ -63,7 +77,10 @@ constexpr E_EncodingType kEncoding = EET_UndefinedLength;
 // The sequence delimitation item that closes the record sequence: FFFE,E0DD with length 0.
 constexpr Uint8 kSequenceEnd[8] = {0xFE, 0xFF, 0xDD, 0xE0, 0, 0, 0, 0};
 
-Uint16 Le16(const Uint8* p) { return static_cast<Uint16>(p[0] | (p[1] << 8)); }
+Uint16 Le16(const Uint8* p)
+{
+    return static_cast<Uint16>(p[0] | (p[1] << 8));
+}
 Uint32 Le32(const Uint8* p)
 {
     return static_cast<Uint32>(p[0]) | (static_cast<Uint32>(p[1]) << 8) | (static_cast<Uint32>(p[2]) << 16) |
@@ -86,7 +103,7 @@ struct ElementAt {
     DcmTagKey tag;
     std::size_t value = 0;
     Uint32 length = 0;
-    std::size_t next = 0;  // for an undefined length: the value's start (its items follow)
+    std::size_t next = 0; // for an undefined length: the value's start (its items follow)
 };
 
 std::optional<ElementAt> ReadElement(std::span<const Uint8> bytes, std::size_t pos)
@@ -95,7 +112,7 @@ std::optional<ElementAt> ReadElement(std::span<const Uint8> bytes, std::size_t p
         return std::nullopt;
     ElementAt at;
     at.tag = DcmTagKey(Le16(&bytes[pos]), Le16(&bytes[pos + 2]));
-    if (at.tag.getGroup() == 0xFFFE) {  // item and delimitation tags carry no VR
+    if (at.tag.getGroup() == 0xFFFE) { // item and delimitation tags carry no VR
         at.length = Le32(&bytes[pos + 4]);
         at.value = pos + 8;
     } else {
@@ -142,8 +159,8 @@ Bytes Encode(DcmObject& object, WriteCall write)
 // A record as it goes into the file, with its two link offsets at 0 and where they stand in the bytes.
 struct EncodedRecord {
     Bytes bytes;
-    std::size_t nextAt = 0;   // value of (0004,1400) Offset of the Next Directory Record
-    std::size_t lowerAt = 0;  // value of (0004,1420) Offset of Referenced Lower-Level Directory Entity
+    std::size_t nextAt = 0;  // value of (0004,1400) Offset of the Next Directory Record
+    std::size_t lowerAt = 0; // value of (0004,1420) Offset of Referenced Lower-Level Directory Entity
 };
 
 EncodedRecord EncodeRecord(DcmDirectoryRecord& record)
@@ -162,9 +179,10 @@ EncodedRecord EncodeRecord(DcmDirectoryRecord& record)
         link->putUint32(0);
         item.insert(link.release(), OFTrue);
     }
-    EncodedRecord encoded{Encode(item, [&](DcmOutputStream& out) { return item.write(out, kXfer, kEncoding, nullptr); })};
+    EncodedRecord encoded{
+        Encode(item, [&](DcmOutputStream& out) { return item.write(out, kXfer, kEncoding, nullptr); })};
     const std::span<const Uint8> bytes(encoded.bytes);
-    std::optional<ElementAt> at = ReadElement(bytes, 0);  // the item's own header
+    std::optional<ElementAt> at = ReadElement(bytes, 0); // the item's own header
     std::size_t pos = at ? at->value : bytes.size();
     while ((at = ReadElement(bytes, pos)) && at->tag != DCM_ItemDelimitationItem) {
         if (at->tag == DCM_OffsetOfTheNextDirectoryRecord)
@@ -172,7 +190,7 @@ EncodedRecord EncodeRecord(DcmDirectoryRecord& record)
         else if (at->tag == DCM_OffsetOfReferencedLowerLevelDirectoryEntity)
             encoded.lowerAt = at->value;
         if (at->length == DCM_UndefinedLength)
-            break;  // a nested sequence of undefined length comes after both links
+            break; // a nested sequence of undefined length comes after both links
         pos = at->next;
     }
     if (encoded.nextAt == 0 || encoded.lowerAt == 0)
@@ -232,22 +250,22 @@ struct CDirectoryRecord::State {
     struct Placed {
         Uint32 offset = 0;
         Uint32 length = 0;
-        Uint32 nextAt = 0;    // file position of its (0004,1400) value
-        Uint32 lowerAt = 0;   // file position of its (0004,1420) value
-        Uint32 next = 0;      // the values there
+        Uint32 nextAt = 0;  // file position of its (0004,1400) value
+        Uint32 lowerAt = 0; // file position of its (0004,1420) value
+        Uint32 next = 0;    // the values there
         Uint32 lower = 0;
         std::size_t hash = 0; // of its encoding with both links at 0
     };
-    bool layoutKnown = false;  // false: the next write rewrites the whole file
-    bool canSwap = true;       // false once the file system refused to exchange two names
+    bool layoutKnown = false; // false: the next write rewrites the whole file
+    bool canSwap = true;      // false once the file system refused to exchange two names
     std::unordered_map<DcmDirectoryRecord*, Placed> placed;
-    Uint32 firstRootAt = 0;    // file position of the (0004,1200) value
-    Uint32 lastRootAt = 0;     // file position of the (0004,1202) value
-    Uint32 sequenceEnd = 0;    // file position of the delimitation item that closes the record sequence
-    std::vector<Patch> spareLacks;  // the last write's changes, which the spare copy does not hold yet
+    Uint32 firstRootAt = 0;        // file position of the (0004,1200) value
+    Uint32 lastRootAt = 0;         // file position of the (0004,1202) value
+    Uint32 sequenceEnd = 0;        // file position of the delimitation item that closes the record sequence
+    std::vector<Patch> spareLacks; // the last write's changes, which the spare copy does not hold yet
 
     // Changes since the last write.
-    std::vector<DcmDirectoryRecord*> appended;                           // in the order they were made
+    std::vector<DcmDirectoryRecord*> appended;                            // in the order they were made
     std::unordered_map<DcmDirectoryRecord*, DcmDirectoryRecord*> parents; // of the appended records
     std::unordered_set<DcmDirectoryRecord*> touched;                      // records whose elements were taken
 
@@ -370,7 +388,8 @@ std::vector<std::string> CDirectoryRecord::ReferencedFileId() const
 }
 
 CDicomDirectory::CDicomDirectory(const std::filesystem::path& folder)
-    : m_path(folder / "DICOMDIR"), m_state(std::make_shared<CDirectoryRecord::State>())
+    : m_path(folder / "DICOMDIR"),
+      m_state(std::make_shared<CDirectoryRecord::State>())
 {
     InitDicomToolkit();
     m_state->path = m_path;
@@ -432,9 +451,8 @@ CDicomDirectory::WriteResult CDicomDirectory::WriteWhole()
         Bytes file = Encode(meta, [&](DcmOutputStream& out) {
             return meta.write(out, META_HEADER_DEFAULT_TRANSFERSYNTAX, kEncoding, nullptr);
         });
-        const Bytes body = Encode(dataset, [&](DcmOutputStream& out) {
-            return dataset.write(out, kXfer, kEncoding, nullptr, EGL_noChange);
-        });
+        const Bytes body = Encode(
+            dataset, [&](DcmOutputStream& out) { return dataset.write(out, kXfer, kEncoding, nullptr, EGL_noChange); });
         const std::size_t datasetStart = file.size();
         file.insert(file.end(), body.begin(), body.end());
 
@@ -496,8 +514,9 @@ CDicomDirectory::WriteResult CDicomDirectory::WriteWhole()
         }
 
         if (!WriteFileAtomically(state.path.string(), file.data(), file.size()))
-            return Failure((boost::format("unable to write [%s]: %s") % state.path.string() % std::strerror(errno)).str(),
-                           static_cast<std::uint32_t>(errno));
+            return Failure(
+                (boost::format("unable to write [%s]: %s") % state.path.string() % std::strerror(errno)).str(),
+                static_cast<std::uint32_t>(errno));
         // Without a spare copy the next write makes one from the DICOMDIR.
         if (!WriteFileAtomically(state.spare.string(), file.data(), file.size())) {
             std::error_code ec;
@@ -603,8 +622,9 @@ CDicomDirectory::WriteResult CDicomDirectory::Write()
     auto failed = [&](const char* what) {
         const int error = errno;
         state.ForgetLayout();
-        return Failure((boost::format("unable to %s [%s]: %s") % what % state.spare.string() % std::strerror(error)).str(),
-                       static_cast<std::uint32_t>(error));
+        return Failure(
+            (boost::format("unable to %s [%s]: %s") % what % state.spare.string() % std::strerror(error)).str(),
+            static_cast<std::uint32_t>(error));
     };
     UniqueFd spare(::open(state.spare.c_str(), O_WRONLY | O_CLOEXEC));
     if (!spare && errno == ENOENT) {

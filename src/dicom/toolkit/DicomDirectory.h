@@ -49,7 +49,7 @@ private:
     struct State;
     CDirectoryRecord(std::shared_ptr<State> state, void* record) : m_state(std::move(state)), m_record(record) {}
     std::shared_ptr<State> m_state;
-    void* m_record = nullptr;  // the toolkit's record
+    void* m_record = nullptr; // the toolkit's record
 };
 
 class CDicomDirectory {
@@ -67,7 +67,7 @@ public:
 
     struct WriteResult {
         bool ok = false;
-        std::uint32_t code = 0;  // the toolkit's condition code, or errno for a failed file operation
+        std::uint32_t code = 0; // the toolkit's condition code, or errno for a failed file operation
         std::string text;
     };
     // Brings the DICOMDIR on disk up to the tree (explicit VR little endian, undefined-length items, records of

@@ -1,7 +1,6 @@
 #include "dicom/toolkit/DicomFile.h"
 
 #include "common/TarnException.h"
-#include "common/UniqueFd.h"
 #include "common/TempFileBeside.h"
 #include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"
@@ -10,8 +9,8 @@
 #include "dicom/toolkit/GuardedBufferStream.h"
 #include "dicom/toolkit/Uid.h"
 
-#include <boost/format.hpp>
 #include <algorithm>
+#include <boost/format.hpp>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -49,8 +48,8 @@ std::string WholeBuffer(std::size_t size)
 // Where a file's data set starts and how it is encoded, from its meta information (none: at the start, detected).
 struct FileLayout {
     bool opened = false;
-    std::string text;       // why the file could not be opened
-    bool known = false;     // the meta information was read (or found missing) and the fields below hold
+    std::string text;   // why the file could not be opened
+    bool known = false; // the meta information was read (or found missing) and the fields below hold
     offile_off_t datasetOffset = 0;
     std::string transferSyntax;
     bool deflated = false;
@@ -71,7 +70,7 @@ FileLayout ReadLayout(const std::filesystem::path& path)
     const OFCondition cond = meta.read(stream, EXS_Unknown, EGL_noChange, kMaxLoadedValueLength);
     meta.transferEnd();
     if (cond.bad())
-        return layout;  // the toolkit's read reports it
+        return layout; // the toolkit's read reports it
     layout.known = true;
     layout.datasetOffset = stream.tell();
     OFString uid;
@@ -217,8 +216,8 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
 
     OFCondition cond = data->chooseRepresentation(xfer, nullptr);
     if (cond.bad())
-        TARN_THROW(boost::format("unable to write [%s] as [%s]: %s") % path.string() % TransferSyntaxName(transferSyntax) %
-                   cond.text());
+        TARN_THROW(boost::format("unable to write [%s] as [%s]: %s") % path.string() %
+                   TransferSyntaxName(transferSyntax) % cond.text());
     cond = fileFormat.validateMetaInfo(xfer);
     DcmMetaInfo* meta = fileFormat.getMetaInfo();
     if (cond.good())
@@ -228,14 +227,15 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
     if (cond.good() && !sourceAeTitle.empty())
         cond = meta->putAndInsertString(DCM_SourceApplicationEntityTitle, std::string(sourceAeTitle).c_str());
     if (cond.good())
-        cond = meta->computeGroupLengthAndPadding(EGL_withGL, EPD_noChange, EXS_LittleEndianExplicit, EET_ExplicitLength);
+        cond =
+            meta->computeGroupLengthAndPadding(EGL_withGL, EPD_noChange, EXS_LittleEndianExplicit, EET_ExplicitLength);
     if (cond.bad())
         TARN_THROW(boost::format("unable to write [%s]: meta information: %s") % path.string() % cond.text());
 
     TempFileBeside temporary(path.string());
     if (!temporary.IsOpen())
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
-    temporary.Close();  // the toolkit writes the file under its temporary name itself
+    temporary.Close(); // the toolkit writes the file under its temporary name itself
     cond = fileFormat.saveFile(temporary.TempPath().c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
                                EWM_dontUpdateMeta);
     if (cond.bad())

@@ -43,9 +43,9 @@ public:
 
     struct ParseResult {
         bool ok = false;
-        bool truncated = false;      // the bytes ended inside an element
-        std::uint32_t code = 0;      // the toolkit's condition code when not ok
-        std::string text;            // the toolkit's condition text, or which element was refused
+        bool truncated = false; // the bytes ended inside an element
+        std::uint32_t code = 0; // the toolkit's condition code when not ok
+        std::string text;       // the toolkit's condition text, or which element was refused
     };
     // Parses a data set held in memory with the given transfer syntax into `list` (which must be a fresh list).
     // An element whose declared length exceeds the bytes left is refused before the toolkit reads anything

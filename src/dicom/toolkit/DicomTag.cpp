@@ -19,7 +19,10 @@ struct DcmTagKey {
     constexpr DcmTagKey(std::uint16_t g, std::uint16_t e) : group(g), element(e) {}
 };
 
-constexpr bool Same(DicomTag ours, DcmTagKey toolkit) { return ours.group == toolkit.group && ours.element == toolkit.element; }
+constexpr bool Same(DicomTag ours, DcmTagKey toolkit)
+{
+    return ours.group == toolkit.group && ours.element == toolkit.element;
+}
 
 static_assert(Same(tags::FileMetaInformationVersion, DCM_FileMetaInformationVersion));
 static_assert(Same(tags::MediaStorageSopClassUid, DCM_MediaStorageSOPClassUID));
@@ -102,7 +105,10 @@ static_assert(Same(tags::SequenceDelimitationItem, DCM_SequenceDelimitationItem)
 
 } // namespace dictionary_check
 
-std::string DicomTag::ToString() const { return (boost::format("(%04X,%04X)") % group % element).str(); }
+std::string DicomTag::ToString() const
+{
+    return (boost::format("(%04X,%04X)") % group % element).str();
+}
 
 std::optional<DicomTag> DicomTag::Parse(std::string_view text)
 {

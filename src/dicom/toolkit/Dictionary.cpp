@@ -35,7 +35,8 @@ void InitDicomToolkit()
         // are reported by our own callers with the file's name: the toolkit's own lines would only repeat them.
         OFLog::getLogger("dcmtk.dcmdata").setLogLevel(OFLogger::ERROR_LOG_LEVEL);
         if (!dcmDataDict.isDictionaryLoaded())
-            LogMessage("WARNING: DICOM data dictionary not loaded (DCMDICTPATH=%s)", getenv("DCMDICTPATH") ? getenv("DCMDICTPATH") : "");
+            LogMessage("WARNING: DICOM data dictionary not loaded (DCMDICTPATH=%s)",
+                       getenv("DCMDICTPATH") ? getenv("DCMDICTPATH") : "");
     });
 }
 
@@ -57,7 +58,7 @@ void AddDictionaryEntry(DicomTag tag, std::string_view vr, int vmMin, int vmMax,
                                    vmMax < 0 ? DcmVariableVM : vmMax, "TARN", OFTrue,
                                    creator.empty() ? nullptr : creator.c_str());
     DcmDataDictionary& dictionary = dcmDataDict.wrlock();
-    dictionary.addEntry(entry);  // takes the entry over, replacing one of the same tag and creator
+    dictionary.addEntry(entry); // takes the entry over, replacing one of the same tag and creator
     dcmDataDict.wrunlock();
 }
 

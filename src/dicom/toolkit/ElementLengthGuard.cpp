@@ -26,20 +26,23 @@ constexpr Encoding kImplicitLittle{false, false};
 
 // How the toolkit reads an element's value, which decides what the walk must look into.
 enum class ValueKind {
-    Value,          // bytes allocated at the declared length
-    Sequence,       // items holding data sets in the enclosing encoding
-    SequenceAsUN,   // items holding data sets in implicit VR little endian (UN of undefined length)
-    PixelSequence,  // encapsulated pixel data: fragments of bytes
-    Unknown,        // an internal VR the walk does not model: the toolkit judges it
+    Value,         // bytes allocated at the declared length
+    Sequence,      // items holding data sets in the enclosing encoding
+    SequenceAsUN,  // items holding data sets in implicit VR little endian (UN of undefined length)
+    PixelSequence, // encapsulated pixel data: fragments of bytes
+    Unknown,       // an internal VR the walk does not model: the toolkit judges it
 };
 
 enum class Outcome {
-    Done,     // the container was walked to its end or its delimiter
-    Stop,     // the encoding took a turn the walk does not follow: no verdict on the rest
-    Refused,  // an oversized element was found; the text says which
+    Done,    // the container was walked to its end or its delimiter
+    Stop,    // the encoding took a turn the walk does not follow: no verdict on the rest
+    Refused, // an oversized element was found; the text says which
 };
 
-bool IsOverlayData(DcmTagKey key) { return (key.getGroup() & 0xFFE1) == 0x6000 && key.getElement() == 0x3000; }
+bool IsOverlayData(DcmTagKey key)
+{
+    return (key.getGroup() & 0xFFE1) == 0x6000 && key.getElement() == 0x3000;
+}
 
 // Mirrors the toolkit's choice of element class for a tag, VR and length.
 ValueKind KindOf(DcmTagKey key, DcmEVR vr, std::uint32_t length)
@@ -77,15 +80,14 @@ public:
     Outcome Dataset(std::size_t& pos, std::size_t end, Encoding enc, int depth, bool inUndefinedItem)
     {
         if (depth > kMaxDepth)
-            return Refuse(boost::str(boost::format("data set nested deeper than %d levels at offset %u") % kMaxDepth %
-                                     pos));
+            return Refuse(
+                boost::str(boost::format("data set nested deeper than %d levels at offset %u") % kMaxDepth % pos));
         while (pos < end) {
             if (end - pos < 8)
-                return Outcome::Stop;  // a truncated header: the toolkit reports it
+                return Outcome::Stop; // a truncated header: the toolkit reports it
             const DcmTagKey key(U16(pos, enc), U16(pos + 2, enc));
-            if (key.getGroup() == kItemGroup &&
-                (key.getElement() == kItem || key.getElement() == kItemDelimiter ||
-                 key.getElement() == kSequenceDelimiter)) {
+            if (key.getGroup() == kItemGroup && (key.getElement() == kItem || key.getElement() == kItemDelimiter ||
+                                                 key.getElement() == kSequenceDelimiter)) {
                 if (inUndefinedItem && key.getElement() == kItemDelimiter) {
                     pos += 8;
                     return Outcome::Done;
@@ -216,8 +218,9 @@ private:
     Outcome Oversized(DcmTagKey key, std::uint32_t length, std::size_t remaining, std::size_t offset)
     {
         const DicomTag tag{key.getGroup(), key.getElement()};
-        const std::string declared = length == kUndefinedLength ? std::string("an undefined length")
-                                                                 : boost::str(boost::format("a length of %u bytes") % length);
+        const std::string declared = length == kUndefinedLength
+                                         ? std::string("an undefined length")
+                                         : boost::str(boost::format("a length of %u bytes") % length);
         return Refuse(boost::str(boost::format("element %s at offset %u declares %s but only %u bytes remain") %
                                  tag.ToString() % offset % declared % remaining));
     }

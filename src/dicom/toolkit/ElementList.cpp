@@ -28,7 +28,6 @@ DcmPixelSequence* EncapsulatedItems(DcmPixelData* pixel)
     return sequence;
 }
 
-
 std::shared_ptr<CElementList::Impl> NewImpl()
 {
     InitDicomToolkit();
@@ -46,13 +45,30 @@ DcmElement* Find(const CElementList::Impl& impl, DicomTag tag)
     return element;
 }
 
-std::string VRName(DcmEVR evr) { return DcmVR(evr).getValidVRName(); }
+std::string VRName(DcmEVR evr)
+{
+    return DcmVR(evr).getValidVRName();
+}
 
 bool IsTextVR(DcmEVR evr)
 {
     switch (evr) {
-    case EVR_AE: case EVR_AS: case EVR_CS: case EVR_DA: case EVR_DS: case EVR_DT: case EVR_IS: case EVR_LO:
-    case EVR_LT: case EVR_PN: case EVR_SH: case EVR_ST: case EVR_TM: case EVR_UC: case EVR_UI: case EVR_UR:
+    case EVR_AE:
+    case EVR_AS:
+    case EVR_CS:
+    case EVR_DA:
+    case EVR_DS:
+    case EVR_DT:
+    case EVR_IS:
+    case EVR_LO:
+    case EVR_LT:
+    case EVR_PN:
+    case EVR_SH:
+    case EVR_ST:
+    case EVR_TM:
+    case EVR_UC:
+    case EVR_UI:
+    case EVR_UR:
     case EVR_UT:
         return true;
     default:
@@ -63,7 +79,8 @@ bool IsTextVR(DcmEVR evr)
 // Elements whose value is plain bytes: unknown tags and OB/OW.
 bool IsBytesVR(DcmEVR evr)
 {
-    return evr == EVR_UN || evr == EVR_UNKNOWN || evr == EVR_UNKNOWN2B || evr == EVR_OB || evr == EVR_OW || evr == EVR_ox;
+    return evr == EVR_UN || evr == EVR_UNKNOWN || evr == EVR_UNKNOWN2B || evr == EVR_OB || evr == EVR_OW ||
+           evr == EVR_ox;
 }
 
 std::string TrimPadding(std::string text)
@@ -131,7 +148,7 @@ void Insert(CElementList::Impl& impl, DicomTag tag, std::unique_ptr<DcmElement> 
     OFCondition cond = impl.item->insert(element.get(), OFTrue);
     if (cond.bad())
         TARN_THROW(boost::format("unable to insert element %s: %s") % tag.ToString() % cond.text());
-    element.release();  // owned by the list now
+    element.release(); // owned by the list now
 }
 
 void Check(OFCondition cond, DicomTag tag, const char* what)
@@ -162,13 +179,32 @@ std::optional<T> FromLittleEndian(const std::vector<std::uint8_t>& bytes, unsign
 std::optional<double> BinaryNumber(DcmEVR evr, const std::vector<std::uint8_t>& bytes, unsigned long index)
 {
     switch (evr) {
-    case EVR_US: if (auto v = FromLittleEndian<std::uint16_t>(bytes, index)) return *v; break;
-    case EVR_SS: if (auto v = FromLittleEndian<std::int16_t>(bytes, index)) return *v; break;
-    case EVR_UL: if (auto v = FromLittleEndian<std::uint32_t>(bytes, index)) return *v; break;
-    case EVR_SL: if (auto v = FromLittleEndian<std::int32_t>(bytes, index)) return *v; break;
-    case EVR_FL: if (auto v = FromLittleEndian<float>(bytes, index)) return *v; break;
-    case EVR_FD: if (auto v = FromLittleEndian<double>(bytes, index)) return *v; break;
-    default: break;
+    case EVR_US:
+        if (auto v = FromLittleEndian<std::uint16_t>(bytes, index))
+            return *v;
+        break;
+    case EVR_SS:
+        if (auto v = FromLittleEndian<std::int16_t>(bytes, index))
+            return *v;
+        break;
+    case EVR_UL:
+        if (auto v = FromLittleEndian<std::uint32_t>(bytes, index))
+            return *v;
+        break;
+    case EVR_SL:
+        if (auto v = FromLittleEndian<std::int32_t>(bytes, index))
+            return *v;
+        break;
+    case EVR_FL:
+        if (auto v = FromLittleEndian<float>(bytes, index))
+            return *v;
+        break;
+    case EVR_FD:
+        if (auto v = FromLittleEndian<double>(bytes, index))
+            return *v;
+        break;
+    default:
+        break;
     }
     return std::nullopt;
 }
@@ -246,7 +282,8 @@ void AppendLittle32(std::vector<std::uint8_t>& out, std::uint32_t value)
 
 void AppendItemHeader(std::vector<std::uint8_t>& out, std::uint16_t element, std::uint32_t length)
 {
-    out.insert(out.end(), {0xFE, 0xFF, static_cast<std::uint8_t>(element & 0xFF), static_cast<std::uint8_t>(element >> 8)});
+    out.insert(out.end(),
+               {0xFE, 0xFF, static_cast<std::uint8_t>(element & 0xFF), static_cast<std::uint8_t>(element >> 8)});
     AppendLittle32(out, length);
 }
 
@@ -288,9 +325,15 @@ CElementList CElementList::Clone() const
     return CElementList(copy);
 }
 
-bool CElementList::Has(DicomTag tag) const { return Find(*m_impl, tag) != nullptr; }
+bool CElementList::Has(DicomTag tag) const
+{
+    return Find(*m_impl, tag) != nullptr;
+}
 
-bool CElementList::Remove(DicomTag tag) { return m_impl->item->findAndDeleteElement(ToKey(tag), OFFalse, OFFalse).good(); }
+bool CElementList::Remove(DicomTag tag)
+{
+    return m_impl->item->findAndDeleteElement(ToKey(tag), OFFalse, OFFalse).good();
+}
 
 std::string CElementList::VR(DicomTag tag) const
 {
@@ -364,13 +407,44 @@ std::optional<double> CElementList::GetDouble(DicomTag tag, unsigned long index)
     if (evr != element->ident())
         return BinaryNumber(evr, RawBytes(element), index);
     switch (evr) {
-    case EVR_US: { Uint16 v; if (element->getUint16(v, index).good()) return v; break; }
-    case EVR_SS: { Sint16 v; if (element->getSint16(v, index).good()) return v; break; }
-    case EVR_UL: { Uint32 v; if (element->getUint32(v, index).good()) return v; break; }
-    case EVR_SL: { Sint32 v; if (element->getSint32(v, index).good()) return v; break; }
-    case EVR_FL: { Float32 v; if (element->getFloat32(v, index).good()) return v; break; }
-    case EVR_FD: { Float64 v; if (element->getFloat64(v, index).good()) return v; break; }
-    default: break;
+    case EVR_US: {
+        Uint16 v;
+        if (element->getUint16(v, index).good())
+            return v;
+        break;
+    }
+    case EVR_SS: {
+        Sint16 v;
+        if (element->getSint16(v, index).good())
+            return v;
+        break;
+    }
+    case EVR_UL: {
+        Uint32 v;
+        if (element->getUint32(v, index).good())
+            return v;
+        break;
+    }
+    case EVR_SL: {
+        Sint32 v;
+        if (element->getSint32(v, index).good())
+            return v;
+        break;
+    }
+    case EVR_FL: {
+        Float32 v;
+        if (element->getFloat32(v, index).good())
+            return v;
+        break;
+    }
+    case EVR_FD: {
+        Float64 v;
+        if (element->getFloat64(v, index).good())
+            return v;
+        break;
+    }
+    default:
+        break;
     }
     return std::nullopt;
 }
@@ -441,7 +515,8 @@ void CElementList::PutText(DicomTag tag, std::string_view value)
     } else if (IsBytesVR(element->ident())) {
         if (text.size() % 2 != 0)
             text.push_back(' ');
-        Check(element->putUint8Array(reinterpret_cast<const Uint8*>(text.data()), static_cast<unsigned long>(text.size())),
+        Check(element->putUint8Array(reinterpret_cast<const Uint8*>(text.data()),
+                                     static_cast<unsigned long>(text.size())),
               tag, "text");
     } else {
         Check(element->putString(text.c_str()), tag, "text");
@@ -453,18 +528,35 @@ void CElementList::PutInteger(DicomTag tag, long long value)
 {
     auto element = NewElement(*m_impl, tag);
     switch (element->ident()) {
-    case EVR_US: Check(element->putUint16(static_cast<Uint16>(value)), tag, "an integer"); break;
-    case EVR_SS: Check(element->putSint16(static_cast<Sint16>(value)), tag, "an integer"); break;
-    case EVR_UL: Check(element->putUint32(static_cast<Uint32>(value)), tag, "an integer"); break;
-    case EVR_SL: Check(element->putSint32(static_cast<Sint32>(value)), tag, "an integer"); break;
-    case EVR_FL: Check(element->putFloat32(static_cast<Float32>(value)), tag, "an integer"); break;
-    case EVR_FD: Check(element->putFloat64(static_cast<Float64>(value)), tag, "an integer"); break;
-    default: Check(element->putString(std::to_string(value).c_str()), tag, "an integer"); break;
+    case EVR_US:
+        Check(element->putUint16(static_cast<Uint16>(value)), tag, "an integer");
+        break;
+    case EVR_SS:
+        Check(element->putSint16(static_cast<Sint16>(value)), tag, "an integer");
+        break;
+    case EVR_UL:
+        Check(element->putUint32(static_cast<Uint32>(value)), tag, "an integer");
+        break;
+    case EVR_SL:
+        Check(element->putSint32(static_cast<Sint32>(value)), tag, "an integer");
+        break;
+    case EVR_FL:
+        Check(element->putFloat32(static_cast<Float32>(value)), tag, "an integer");
+        break;
+    case EVR_FD:
+        Check(element->putFloat64(static_cast<Float64>(value)), tag, "an integer");
+        break;
+    default:
+        Check(element->putString(std::to_string(value).c_str()), tag, "an integer");
+        break;
     }
     Insert(*m_impl, tag, std::move(element));
 }
 
-void CElementList::PutDouble(DicomTag tag, double value) { PutDoubles(tag, std::span<const double>(&value, 1)); }
+void CElementList::PutDouble(DicomTag tag, double value)
+{
+    PutDoubles(tag, std::span<const double>(&value, 1));
+}
 
 void CElementList::PutDoubles(DicomTag tag, std::span<const double> values)
 {
@@ -478,7 +570,10 @@ void CElementList::PutDoubles(DicomTag tag, std::span<const double> values)
         for (std::size_t i = 0; i < values.size(); ++i)
             Check(element->putFloat64(values[i], i), tag, "a number");
         break;
-    case EVR_US: case EVR_SS: case EVR_UL: case EVR_SL:
+    case EVR_US:
+    case EVR_SS:
+    case EVR_UL:
+    case EVR_SL:
         for (std::size_t i = 0; i < values.size(); ++i) {
             OFCondition cond = element->ident() == EVR_US   ? element->putUint16(static_cast<Uint16>(values[i]), i)
                                : element->ident() == EVR_SS ? element->putSint16(static_cast<Sint16>(values[i]), i)
@@ -561,7 +656,10 @@ void CElementList::PutEmptySequence(DicomTag sequence)
     Insert(*m_impl, sequence, std::move(element));
 }
 
-void CElementList::ForEach(const std::function<void(const ElementInfo&)>& visit) const { Walk(m_impl->item, 0, visit); }
+void CElementList::ForEach(const std::function<void(const ElementInfo&)>& visit) const
+{
+    Walk(m_impl->item, 0, visit);
+}
 
 PixelValueSource CElementList::PixelValue(std::string_view transferSyntax) const
 {
@@ -584,7 +682,10 @@ PixelValueSource CElementList::PixelValue(std::string_view transferSyntax) const
             if (const DcmInputFileStreamFactory* factory = FileFactory(item)) {
                 std::uint64_t itemStart = static_cast<std::uint64_t>(factory->getOffset()) - 8;
                 if (!start) {
-                    if (itemStart < position) { consistent = false; break; }
+                    if (itemStart < position) {
+                        consistent = false;
+                        break;
+                    }
                     start = itemStart - position;
                     source.path = factory->getFilename().getCharPointer();
                 } else if (*start + position != itemStart ||
@@ -598,7 +699,7 @@ PixelValueSource CElementList::PixelValue(std::string_view transferSyntax) const
         if (start && consistent) {
             source.kind = PixelValueSource::Kind::File;
             source.offset = *start;
-            source.length = position + 8;  // the sequence delimiter follows the last item
+            source.length = position + 8; // the sequence delimiter follows the last item
             return source;
         }
         source.path.clear();
@@ -665,11 +766,13 @@ void CElementList::PutEncapsulatedPixelData(std::span<const std::uint8_t> bytes,
 {
     E_TransferSyntax xfer = DcmXfer(std::string(transferSyntax).c_str()).getXfer();
     if (xfer == EXS_Unknown)
-        TARN_THROW(boost::format("unknown transfer syntax [%s] for encapsulated pixel data") % std::string(transferSyntax));
+        TARN_THROW(boost::format("unknown transfer syntax [%s] for encapsulated pixel data") %
+                   std::string(transferSyntax));
     auto sequence = std::make_unique<DcmPixelSequence>(DcmTag(DCM_PixelSequenceTag));
     std::size_t position = 0;
     while (position + 8 <= bytes.size()) {
-        const DicomTag tag{ReadLittleEndian16(bytes.data() + position), ReadLittleEndian16(bytes.data() + position + 2)};
+        const DicomTag tag{ReadLittleEndian16(bytes.data() + position),
+                           ReadLittleEndian16(bytes.data() + position + 2)};
         std::uint64_t length = ReadLittleEndian32(bytes.data() + position + 4);
         if (tag != tags::Item)
             break;

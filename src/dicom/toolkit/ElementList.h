@@ -30,20 +30,20 @@ struct PersonName {
 // Where the value of (7FE0,0010) is: nowhere, in memory (a copy of its bytes), or left in its file.
 struct PixelValueSource {
     enum class Kind { None, Memory, File } kind = Kind::None;
-    std::vector<std::uint8_t> bytes;   // Memory: the value as stored (encapsulated values with their item headers)
-    std::filesystem::path path;        // File: the file holding the value
-    std::uint64_t offset = 0;          // File: offset of the value's first byte
-    std::uint64_t length = 0;          // File: value length in bytes
+    std::vector<std::uint8_t> bytes; // Memory: the value as stored (encapsulated values with their item headers)
+    std::filesystem::path path;      // File: the file holding the value
+    std::uint64_t offset = 0;        // File: offset of the value's first byte
+    std::uint64_t length = 0;        // File: value length in bytes
 };
 
 // One element as seen while walking a list.
 struct ElementInfo {
     DicomTag tag;
     std::string vr;
-    std::uint64_t length = 0;   // value length; for sequences and encapsulated pixel data the number of items
-    int depth = 0;              // 0 for the top level, +1 inside each sequence item
+    std::uint64_t length = 0; // value length; for sequences and encapsulated pixel data the number of items
+    int depth = 0;            // 0 for the top level, +1 inside each sequence item
     bool isSequence = false;
-    bool isItem = false;        // the start of a sequence item (tag is the item tag (FFFE,E000))
+    bool isItem = false; // the start of a sequence item (tag is the item tag (FFFE,E000))
 };
 
 class CElementList {
@@ -94,8 +94,8 @@ public:
 
     // Sequences.
     std::size_t ItemCount(DicomTag sequence) const;
-    CElementList Item(DicomTag sequence, std::size_t index) const;  // throws when absent
-    CElementList AppendItem(DicomTag sequence);                     // creates the sequence when missing
+    CElementList Item(DicomTag sequence, std::size_t index) const; // throws when absent
+    CElementList AppendItem(DicomTag sequence);                    // creates the sequence when missing
     // A new sequence without items in place of any element of that tag. Throws when the tag is no sequence.
     void PutEmptySequence(DicomTag sequence);
 

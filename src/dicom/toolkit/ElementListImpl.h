@@ -9,11 +9,17 @@
 namespace mervok::tarn {
 
 struct CElementList::Impl {
-    std::shared_ptr<DcmFileFormat> root;  // owns the data set and, through it, every item
-    DcmItem* item = nullptr;              // the data set itself or one item of it
+    std::shared_ptr<DcmFileFormat> root; // owns the data set and, through it, every item
+    DcmItem* item = nullptr;             // the data set itself or one item of it
 };
 
-inline DcmTagKey ToKey(DicomTag tag) { return DcmTagKey(tag.group, tag.element); }
-inline DicomTag FromKey(const DcmTagKey& key) { return DicomTag{key.getGroup(), key.getElement()}; }
+inline DcmTagKey ToKey(DicomTag tag)
+{
+    return DcmTagKey(tag.group, tag.element);
+}
+inline DicomTag FromKey(const DcmTagKey& key)
+{
+    return DicomTag{key.getGroup(), key.getElement()};
+}
 
 } // namespace mervok::tarn

@@ -2,8 +2,8 @@
 
 #include "dicom/toolkit/DicomTag.h"
 
-#include <boost/format.hpp>
 #include <algorithm>
+#include <boost/format.hpp>
 #include <limits>
 #include <vector>
 
@@ -42,9 +42,9 @@ DcmInputStreamFactory* CGuardedBufferStream::newFactory() const
 }
 
 CGuardedFileStream::CGuardedFileStream(const std::filesystem::path& path, std::optional<offile_off_t> end)
-    : CNestingGuarded<DcmInputFileStream>(OFFilename(path.c_str())), m_end(end)
-{
-}
+    : CNestingGuarded<DcmInputFileStream>(OFFilename(path.c_str())),
+      m_end(end)
+{}
 
 offile_off_t CGuardedFileStream::Left() const
 {

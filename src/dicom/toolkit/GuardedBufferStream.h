@@ -33,8 +33,7 @@ class CNestingGuarded : public Stream {
 public:
     template <class... Args>
     explicit CNestingGuarded(Args&&... args) : Stream(std::forward<Args>(args)...)
-    {
-    }
+    {}
 
     // True once a read ran too deep; the data read is then incomplete and must be refused.
     bool NestedTooDeep() const { return m_tooDeep; }

@@ -28,6 +28,9 @@ enum class TransferSyntaxGroup { Native, Jpeg, JpegLs, Jpeg2000, Rle, Video, Oth
 
 // Deflated explicit little endian counts as native: once inflated by the reader its pixel value is plain bytes.
 TransferSyntaxGroup GroupOfTransferSyntax(std::string_view uid);
-inline bool IsNativeTransferSyntax(std::string_view uid) { return GroupOfTransferSyntax(uid) == TransferSyntaxGroup::Native; }
+inline bool IsNativeTransferSyntax(std::string_view uid)
+{
+    return GroupOfTransferSyntax(uid) == TransferSyntaxGroup::Native;
+}
 
 } // namespace mervok::tarn

@@ -50,9 +50,9 @@ std::string CommandLineUrl(const std::vector<std::string>& args)
 }
 
 CTarnPrefetchListener::CTarnPrefetchListener(IServiceShell& shell, ServiceThreadProcedures procedures)
-    : m_shell(shell), m_procedures(std::move(procedures))
-{
-}
+    : m_shell(shell),
+      m_procedures(std::move(procedures))
+{}
 
 CTarnPrefetchListener::~CTarnPrefetchListener()
 {

@@ -37,7 +37,8 @@ std::vector<IndexDef> ImageIndexes()
         // with every column, so the selection never visits the table. Rows leave it once fetched.
         {"tarn_images_pending", std::string("create index if not exists tarn_images_pending on tarn_images"
                                             "(priority desc,id,uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress) "
-                                            "where ") + kPendingWhere},
+                                            "where ") +
+                                    kPendingWhere},
     };
 }
 

@@ -9,7 +9,7 @@ class Database;
 
 struct ColumnDef {
     std::string name;
-    std::string type;  // inserted into statements as it stands
+    std::string type; // inserted into statements as it stands
     bool flag = false;
 };
 

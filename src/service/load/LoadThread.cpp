@@ -1,7 +1,9 @@
 #include "service/load/LoadThread.h"
 
 #include "common/Log.h"
+#include "common/Paths.h"
 #include "common/TarnException.h"
+#include "common/TempFileBeside.h"
 #include "common/Threads.h"
 #include "common/database/Query.h"
 #include "service/ProcessState.h"
@@ -12,9 +14,7 @@
 #include "service/model/DImage.h"
 #include "service/model/Series.h"
 #include "service/model/Study.h"
-#include "common/TempFileBeside.h"
 #include "service/url/LoadURI.h"
-#include "common/Paths.h"
 
 #include <boost/thread/thread.hpp>
 #include <cerrno>
@@ -178,7 +178,7 @@ void LoadImageThread(ProgressWriter& writer)
             throw;
         } catch (...) {
             LogCurrentException();
-            FailAttempt(entry, writer);  // tried again like any failed attempt, not left taken until a restart
+            FailAttempt(entry, writer); // tried again like any failed attempt, not left taken until a restart
         }
     }
 }
@@ -248,7 +248,7 @@ void LoadThread()
                         LoadWake.WaitFor(kLowQueuePoll);
                 }
             } else {
-                ImageQueue.Replace({});  // nothing new starts while paused
+                ImageQueue.Replace({}); // nothing new starts while paused
                 // Paused passes keep their full second: the pause ends by itself after a number of them.
                 InterruptibleSleep(ServiceSecond());
             }

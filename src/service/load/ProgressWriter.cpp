@@ -2,13 +2,13 @@
 
 #include "common/Log.h"
 #include "common/TarnException.h"
+#include "common/TempFileBeside.h"
 #include "common/Threads.h"
 #include "common/database/Query.h"
 #include "common/database/Transaction.h"
 #include "service/ProcessState.h"
 #include "service/cache/UncompressedCache.h"
 #include "service/load/ImageQueue.h"
-#include "common/TempFileBeside.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +23,7 @@ namespace {
 void RemoveFolderWhenEmpty(const std::string& cacheFile)
 {
     std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(cacheFile).parent_path(), ec);  // only when empty
+    std::filesystem::remove(std::filesystem::path(cacheFile).parent_path(), ec); // only when empty
 }
 
 } // namespace
@@ -48,8 +48,7 @@ void ProgressWriter::Taken(std::int32_t id)
     Push(std::move(outcome));
 }
 
-void ProgressWriter::Stored(std::int32_t id, int queuedProgress, std::unique_ptr<TempFileBeside> download,
-                            bool rewrite)
+void ProgressWriter::Stored(std::int32_t id, int queuedProgress, std::unique_ptr<TempFileBeside> download, bool rewrite)
 {
     Outcome outcome;
     outcome.kind = Outcome::Kind::Stored;
@@ -108,7 +107,7 @@ bool ProgressWriter::WriteBatch(std::vector<Outcome>& batch)
                     std::remove(outcome.cacheFile.c_str());
                 outcome.download.reset();
                 RemoveFolderWhenEmpty(outcome.cacheFile);
-                outcome.kind = Outcome::Kind::Gone;  // nothing left to write when the batch is tried again
+                outcome.kind = Outcome::Kind::Gone; // nothing left to write when the batch is tried again
                 break;
             }
             if (!outcome.renamed) {

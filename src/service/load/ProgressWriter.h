@@ -52,18 +52,18 @@ public:
 private:
     struct Outcome {
         enum class Kind { Taken, Stored, Failed, Gone } kind = Kind::Taken;
-        std::int32_t id = 0;  // Gone: the row went during the download, nothing to write
-        int progress = 0;  // Failed: the value to write; Stored: the queued value
-        std::unique_ptr<TempFileBeside> download;  // Stored, until it has its final name
-        std::string cacheFile;                       // Stored
-        bool renamed = false;  // Stored: already under its final name (by a batch that was rolled back)
+        std::int32_t id = 0;                      // Gone: the row went during the download, nothing to write
+        int progress = 0;                         // Failed: the value to write; Stored: the queued value
+        std::unique_ptr<TempFileBeside> download; // Stored, until it has its final name
+        std::string cacheFile;                    // Stored
+        bool renamed = false; // Stored: already under its final name (by a batch that was rolled back)
         bool rewrite = false;
     };
     bool WriteBatch(std::vector<Outcome>& batch);
     void AfterCommit(std::vector<Outcome>& batch);
     void Push(Outcome outcome);
 
-    std::mutex m_writing;  // one batch at a time
+    std::mutex m_writing; // one batch at a time
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Outcome> m_waiting;

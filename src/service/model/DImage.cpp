@@ -15,7 +15,8 @@ namespace {
 // Characters a file name of the viewer cache never carries; the viewer's own cache names use "&".
 std::string CacheName(std::string name)
 {
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '*' || c == '<' || c == '>' || c == '|' || c == '?'; }, '&');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '*' || c == '<' || c == '>' || c == '|' || c == '?'; }, '&');
     return name;
 }
 
@@ -34,9 +35,10 @@ std::string CollapseSeparators(const std::string& path)
 
 } // namespace
 
-DImage::DImage(std::shared_ptr<Series> parent, std::string sopUid) : sopUid(std::move(sopUid)), parent(std::move(parent))
-{
-}
+DImage::DImage(std::shared_ptr<Series> parent, std::string sopUid)
+    : sopUid(std::move(sopUid)),
+      parent(std::move(parent))
+{}
 
 std::string DImage::GetURL() const
 {
@@ -62,7 +64,7 @@ std::string DImage::GetCacheFile() const
 {
     std::string path = CacheFilePath();
     if (!path.empty())
-        CreateDirectoryTree(path);  // a failure shows when the file is written
+        CreateDirectoryTree(path); // a failure shows when the file is written
     return path;
 }
 

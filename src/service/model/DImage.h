@@ -41,7 +41,7 @@ public:
     std::int32_t id = 0;
     std::string sopUid;
     std::string furtherText;
-    std::string explicitUrl;  // a burn job's own URL for the image
+    std::string explicitUrl; // a burn job's own URL for the image
     std::shared_ptr<Series> parent;
     std::shared_ptr<xmlcc::Element> dicomElement;
     std::shared_ptr<xmlcc::Element> annotationsElement;

@@ -3,9 +3,9 @@
 #include "service/model/Study.h"
 
 Series::Series(std::shared_ptr<Study> parent, std::string seriesUid)
-    : seriesUid(std::move(seriesUid)), parent(std::move(parent))
-{
-}
+    : seriesUid(std::move(seriesUid)),
+      parent(std::move(parent))
+{}
 
 std::string Series::GetURL() const
 {

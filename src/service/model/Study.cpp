@@ -5,9 +5,10 @@
 #include "service/model/Series.h"
 
 Study::Study(std::string patientId, std::string studyUid, std::string baseUrl)
-    : patientId(std::move(patientId)), studyUid(std::move(studyUid)), baseUrl(std::move(baseUrl))
-{
-}
+    : patientId(std::move(patientId)),
+      studyUid(std::move(studyUid)),
+      baseUrl(std::move(baseUrl))
+{}
 
 std::string Study::GetURL() const
 {

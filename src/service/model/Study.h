@@ -28,7 +28,7 @@ public:
     // this when done with it, so the whole tree is freed.
     void ClearTree();
 
-    std::vector<std::shared_ptr<Series>> seriesList;  // only disc burning fills it
+    std::vector<std::shared_ptr<Series>> seriesList; // only disc burning fills it
     std::string patientId;
     std::string studyUid;
     std::string baseUrl;
@@ -37,7 +37,7 @@ public:
     std::string patientName;
     std::string studyDate;
     std::string studyDescription;
-    bool stat = false;  // the study's "stat" attribute was exactly "1"
+    bool stat = false; // the study's "stat" attribute was exactly "1"
     std::string report;
     std::shared_ptr<xmlcc::Element> dicomElement;
     std::shared_ptr<xmlcc::Element> annotationsElement;

@@ -7,7 +7,7 @@
 #include <string>
 
 extern std::mutex OnCallLock;
-extern std::string OnCallURL;  // empty: checking is off
+extern std::string OnCallURL; // empty: checking is off
 extern std::atomic<bool> OnCallWake;
 
 // Replaces the on-call URL (empty switches checking off) and ends the thread's current wait.

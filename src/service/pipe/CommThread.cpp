@@ -126,7 +126,7 @@ std::string HandlePipeMessage(const std::string& message, const PipeCommandTarge
         LogMessage("INFO: Invalid Command [%s]", message.c_str());
         reply = WithNul("invalid command");
     } else {
-        AddPrefetchUrl(argument);  // a URL already listed is refused by the table and not reported
+        AddPrefetchUrl(argument); // a URL already listed is refused by the table and not reported
     }
 
     if (StartedForCommand && !word.empty() && word != "cdburn")
@@ -160,7 +160,7 @@ void CommThread(CPipeServer& server, PipeCommandTargets targets)
                 InterruptibleSleep(std::chrono::milliseconds(500));
                 if (targets.requestQuit)
                     targets.requestQuit();
-                return;  // the main thread runs the shutdown
+                return; // the main thread runs the shutdown
             }
         }
     } catch (const boost::thread_interrupted&) {

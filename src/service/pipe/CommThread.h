@@ -8,8 +8,8 @@
 
 // What the commands reach beyond the service core: the application's main thread.
 struct PipeCommandTargets {
-    std::function<void()> requestQuit;    // ends the program through its normal shutdown
-    std::function<void()> showInterface;  // shows the status dialog on the GUI thread
+    std::function<void()> requestQuit;   // ends the program through its normal shutdown
+    std::function<void()> showInterface; // shows the status dialog on the GUI thread
 };
 
 // Carries out one message and gives the reply to write (empty for none). Sets quit for "quit".

@@ -170,11 +170,9 @@ std::optional<CPipeServer::ClientMessage> CPipeServer::NextMessage(std::chrono::
             fds.push_back({waiting.fd.Get(), POLLIN, 0});
         int timeout = -1;
         if (!m_waiting.empty()) {
-            const auto first = std::min_element(m_waiting.begin(), m_waiting.end(), [](const auto& a, const auto& b) {
-                return a.deadline < b.deadline;
-            });
-            timeout = static_cast<int>(
-                std::chrono::ceil<std::chrono::milliseconds>(first->deadline - now).count());
+            const auto first = std::min_element(m_waiting.begin(), m_waiting.end(),
+                                                [](const auto& a, const auto& b) { return a.deadline < b.deadline; });
+            timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(first->deadline - now).count());
         }
         const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0) {
@@ -196,7 +194,7 @@ std::optional<CPipeServer::ClientMessage> CPipeServer::NextMessage(std::chrono::
                 n = ::recv(client.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
             } while (n < 0 && errno == EINTR);
             if (n <= 0)
-                break;  // closed without writing, or failed: dropped
+                break; // closed without writing, or failed: dropped
             // The message is text: it ends at its first NUL, as the server terminates it.
             const std::size_t length = ::strnlen(buffer, static_cast<std::size_t>(n));
             return ClientMessage{std::move(client), std::string(buffer, length)};
@@ -229,7 +227,7 @@ void SendPipeReply(int fd, const std::string& reply)
     for (std::size_t offset = 0; offset < reply.size(); offset += kReplyChunk) {
         std::size_t size = std::min(kReplyChunk, reply.size() - offset);
         if (!SendAll(fd, reply.data() + offset, size))
-            return;  // a client that left early loses its reply, nothing else happens
+            return; // a client that left early loses its reply, nothing else happens
     }
 }
 

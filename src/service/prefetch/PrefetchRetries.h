@@ -28,7 +28,7 @@ public:
 
 private:
     struct Entry {
-        std::string url;  // a row id given again to another URL starts afresh
+        std::string url; // a row id given again to another URL starts afresh
         int attempts = 0;
         Clock::time_point next;
     };

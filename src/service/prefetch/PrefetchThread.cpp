@@ -42,11 +42,11 @@ enum class ImageOutcome { Next, StudyKnown };
 ImageOutcome InsertImage(Query& query, const Study& study, const DImage& image, const std::string& seriesUid,
                          const std::string& patientName)
 {
-    const bool inserted = query.execute(
-        "insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
-        "values(?,?,?,?,?,?,?,'',CURRENT_TIMESTAMP,0,?)",
-        {image.sopUid, seriesUid, study.studyUid, study.studyDate, study.patientId, patientName, image.GetURL(),
-         std::int64_t{study.stat ? 1 : 0}});
+    const bool inserted =
+        query.execute("insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
+                      "values(?,?,?,?,?,?,?,'',CURRENT_TIMESTAMP,0,?)",
+                      {image.sopUid, seriesUid, study.studyUid, study.studyDate, study.patientId, patientName,
+                       image.GetURL(), std::int64_t{study.stat ? 1 : 0}});
     if (inserted)
         return ImageOutcome::Next;
 
@@ -63,7 +63,8 @@ ImageOutcome InsertImage(Query& query, const Study& study, const DImage& image, 
         return ImageOutcome::Next;
     }
     if (progress < 0) {
-        if (!query.execute("update tarn_images set progress = 0, pid = ? where uid = ?", {study.patientId, image.sopUid}))
+        if (!query.execute("update tarn_images set progress = 0, pid = ? where uid = ?",
+                           {study.patientId, image.sopUid}))
             LogMessage("ERROR: Reseting Progress");
         return ImageOutcome::Next;
     }

@@ -45,7 +45,7 @@ void ScanImageThread()
         while (!boost::this_thread::interruption_requested()) {
             while (!ScanRequestList.Empty()) {
                 try {
-                    ScanRequestList.PopScanRequest();  // a scan request has no effect beyond its log line
+                    ScanRequestList.PopScanRequest(); // a scan request has no effect beyond its log line
                 } catch (const boost::thread_interrupted&) {
                     throw;
                 } catch (...) {

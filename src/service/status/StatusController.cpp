@@ -165,7 +165,7 @@ bool CStatusController::StartRemove(std::vector<std::string> studyUids, std::fun
             return false;
         m_removeRunning = true;
     }
-    JoinRemoveWorker();  // the previous worker has finished its work; only its thread is left
+    JoinRemoveWorker(); // the previous worker has finished its work; only its thread is left
     m_removeWorker = std::thread([this, uids = std::move(studyUids), done = std::move(whenDone)] {
         try {
             RemoveStudies(uids);

@@ -25,7 +25,7 @@ struct StudyListRow {
 
 struct StudyListColumn {
     const char* title;
-    int width;  // pixels
+    int width; // pixels
 };
 
 inline constexpr std::array<StudyListColumn, 5> kStudyListColumns{{

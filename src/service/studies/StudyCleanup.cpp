@@ -50,7 +50,7 @@ void RetryFoldersLeft(Query& query)
     for (auto it = FoldersLeft().begin(); it != FoldersLeft().end();) {
         const std::string rows = query.get_string("select count(*) from tarn_images where stuid = ?", {*it});
         if (rows.empty()) {
-            ++it;  // the database cannot tell: try again on the next pass
+            ++it; // the database cannot tell: try again on the next pass
         } else if (rows != "0" || RemoveStudyFolder(*it)) {
             it = FoldersLeft().erase(it);
         } else {

@@ -19,8 +19,8 @@ struct TransferFileHeader {
     std::int32_t imagesExpected = 0;
     std::array<char, 64> text3{};
     std::array<char, 64> text4{};
-    std::uint8_t firstExtraText = 0;   // not 0: the first extra text follows the header
-    std::uint8_t secondExtraText = 0;  // not 0: the second extra text follows
+    std::uint8_t firstExtraText = 0;  // not 0: the first extra text follows the header
+    std::uint8_t secondExtraText = 0; // not 0: the second extra text follows
     std::array<std::uint8_t, 2> reserved{};
     std::uint32_t checkValue = kCheckValue;
 
@@ -36,10 +36,10 @@ struct TransferImageRecord {
     static constexpr std::size_t kSizeVersion2 = 269;
 
     std::int32_t number = 0;
-    std::array<char, 65> patientId{};   // at most 64 characters
-    std::array<char, 65> studyUid{};    // at most 64
-    std::array<char, 65> seriesUid{};   // at most 64
-    std::array<char, 70> sopUid{};      // at most 69 (version 1: 65, the whole shorter field)
+    std::array<char, 65> patientId{}; // at most 64 characters
+    std::array<char, 65> studyUid{};  // at most 64
+    std::array<char, 65> seriesUid{}; // at most 64
+    std::array<char, 70> sopUid{};    // at most 69 (version 1: 65, the whole shorter field)
 };
 
 // Fills a record from a raw one of kSizeVersion1 or kSizeVersion2 bytes: each text is copied up to its

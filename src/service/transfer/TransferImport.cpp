@@ -2,8 +2,8 @@
 
 #include "common/Log.h"
 #include "common/Paths.h"
-#include "common/TempFileBeside.h"
 #include "common/TarnException.h"
+#include "common/TempFileBeside.h"
 #include "common/database/Database.h"
 #include "common/database/Transaction.h"
 #include "common/transfer/RenameWithoutReplacing.h"
@@ -37,7 +37,9 @@ namespace tags = mervok::tarn::tags;
 class ImportTransaction {
 public:
     explicit ImportTransaction(const std::string& path)
-        : m_lock(DatabaseLock), m_database(PrefetchDatabase), m_path(path)
+        : m_lock(DatabaseLock),
+          m_database(PrefetchDatabase),
+          m_path(path)
     {
         if (!m_database)
             TARN_THROW("No database for the transfer import");
@@ -84,8 +86,7 @@ private:
 std::string DateText(const mervok::tarn::CElementList& list)
 {
     const auto date = list.GetDate(tags::StudyDate);
-    return (boost::format("%02d/%02d/%d") % (date ? date->month : 0) % (date ? date->day : 0) %
-            (date ? date->year : 0))
+    return (boost::format("%02d/%02d/%d") % (date ? date->month : 0) % (date ? date->day : 0) % (date ? date->year : 0))
         .str();
 }
 

@@ -69,7 +69,7 @@ struct Receiver {
     std::shared_ptr<std::atomic<bool>> done;
     std::shared_ptr<CSocketTransferConnection> transfer;
     std::string address;
-    bool closedAsIdle = false;  // shut down to make room; its thread ends by itself
+    bool closedAsIdle = false; // shut down to make room; its thread ends by itself
 };
 
 bool Serving(const Receiver& receiver)

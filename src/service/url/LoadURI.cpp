@@ -79,7 +79,7 @@ std::unique_ptr<TempFileBeside> OpenTargetBeside(const std::string& path)
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     if (folder.empty() || DirectoryExists(folder))
         ThrowCannotWrite(path);
-    fs::create_directory(folder);  // throws when it cannot be made, e.g. its parent is missing
+    fs::create_directory(folder); // throws when it cannot be made, e.g. its parent is missing
     temp = std::make_unique<TempFileBeside>(path);
     if (!temp->IsOpen())
         ThrowCannotWrite(path);
@@ -104,8 +104,8 @@ bool CopyLocalFile(const std::string& source, const std::string& path)
 
 bool StreamInto(const LoadURIParts& parts, TempFileBeside& target, const HttpClient& client)
 {
-    return client.SendRequest(parts.host, parts.port, parts.IsSecure(), parts.objectPath, nullptr, 0,
-                              target.File()) > 0;
+    return client.SendRequest(parts.host, parts.port, parts.IsSecure(), parts.objectPath, nullptr, 0, target.File()) >
+           0;
 }
 
 } // namespace
@@ -194,7 +194,7 @@ bool LoadURI(const std::string& url, const std::string& path, const HttpClient& 
     }
     std::unique_ptr<TempFileBeside> target = OpenTargetBeside(path);
     if (!StreamInto(*parts, *target, client))
-        return false;  // the temporary file goes with target
+        return false; // the temporary file goes with target
     if (!target->Commit()) {
         LogMessage("ERROR: LoadURI cannot store the download (%s) [%s]", std::strerror(errno), path.c_str());
         ThrowCannotWrite(path);
@@ -214,7 +214,8 @@ bool LoadURI(const std::string& url, TempFileBeside& target, const HttpClient& c
     if (!StreamInto(*parts, target, client))
         return false;
     if (!target.Close()) {
-        LogMessage("ERROR: LoadURI cannot store the download (%s) [%s]", std::strerror(errno), target.TempPath().c_str());
+        LogMessage("ERROR: LoadURI cannot store the download (%s) [%s]", std::strerror(errno),
+                   target.TempPath().c_str());
         return false;
     }
     return true;

@@ -13,10 +13,10 @@ class TempFileBeside;
 
 // The parts of a URL that LoadURI accepts.
 struct LoadURIParts {
-    std::string scheme;      // "http", "https" or "file"
-    std::string host;        // empty for "file"
-    std::int32_t port = 0;   // 0: the scheme's default
-    std::string objectPath;  // everything after the "/" behind host and port (for "file": after "://")
+    std::string scheme;     // "http", "https" or "file"
+    std::string host;       // empty for "file"
+    std::int32_t port = 0;  // 0: the scheme's default
+    std::string objectPath; // everything after the "/" behind host and port (for "file": after "://")
     bool IsNetwork() const { return scheme == "http" || scheme == "https"; }
     bool IsSecure() const { return scheme == "https"; }
 };
@@ -27,8 +27,8 @@ std::optional<LoadURIParts> SplitLoadURI(const std::string& url);
 // Memory form: true with the body or file content in buffer (never empty on true); false leaves it empty.
 // httpStatus, when given, receives the status of the server's final answer (an error page is a body like
 // any other), or 0 when no answer came or the URL is not a network one.
-bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer,
-             const HttpClient& client = DefaultHttpClient(), int* httpStatus = nullptr);
+bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer, const HttpClient& client = DefaultHttpClient(),
+             int* httpStatus = nullptr);
 
 // File form: true when the body or file is stored at path. The file appears under its name only when
 // complete: a failed download leaves no file behind (and an earlier file at path as it was).

@@ -15,7 +15,8 @@ using mervok::tarn::annotation::CDialogModel;
 using mervok::tarn::annotation::CNumEdit;
 
 CAnnotationDialogView::CAnnotationDialogView(CDialogModel& model, const QString& caption, QWidget* parent)
-    : QDialog(parent), m_model(model)
+    : QDialog(parent),
+      m_model(model)
 {
     setWindowTitle(caption);
     setModal(true);

@@ -42,8 +42,7 @@ ChiroVertebraSelectionView::ChiroVertebraSelectionView(chiro_vertebra_selection_
     : CAnnotationDialogView(model, QStringLiteral("Vertebra Selection"), parent)
 {
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("First Vertebra"),
-                 AddCombo(chiro_vertebra_selection_dlg::kVertebraCombo, false));
+    form->addRow(QStringLiteral("First Vertebra"), AddCombo(chiro_vertebra_selection_dlg::kVertebraCombo, false));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(AddOkCancel());

@@ -56,12 +56,12 @@ QtAnnotationUi::QtAnnotationUi(QWidget* parent) : m_parent(parent) {}
 std::unique_ptr<CAnnotationDialogView> QtAnnotationUi::MakeView(CDialogModel& dialog, QWidget* parent)
 {
     using Maker = std::unique_ptr<CAnnotationDialogView> (*)(CDialogModel&, QWidget*);
-    for (Maker make : {&ViewOf<CTarnInputBoxView, CTarnInputBox>, &ViewOf<ChiroLegLengthView, ChiroLegLength_Dlg>,
-                       &ViewOf<ChiroVertebraSelectionView, chiro_vertebra_selection_dlg>,
-                       &ViewOf<CChiroAOOUTView, CChiroAOOUTDlg>, &ViewOf<CChiroNUCCAOUTView, CChiroNUCCAOUTDlg>,
-                       &ViewOf<CChiroNUCCAOUTVView, CChiroNUCCAOUTVDlg>, &ViewOf<CChiroEPICOUTView, CChiroEPICOUTDlg>,
-                       &ViewOf<CChiroEPICOUT_SView, CChiroEPICOUT_SDlg>,
-                       &ViewOf<CChiroEPICOUT_AView, CChiroEPICOUT_ADlg>}) {
+    for (Maker make :
+         {&ViewOf<CTarnInputBoxView, CTarnInputBox>, &ViewOf<ChiroLegLengthView, ChiroLegLength_Dlg>,
+          &ViewOf<ChiroVertebraSelectionView, chiro_vertebra_selection_dlg>, &ViewOf<CChiroAOOUTView, CChiroAOOUTDlg>,
+          &ViewOf<CChiroNUCCAOUTView, CChiroNUCCAOUTDlg>, &ViewOf<CChiroNUCCAOUTVView, CChiroNUCCAOUTVDlg>,
+          &ViewOf<CChiroEPICOUTView, CChiroEPICOUTDlg>, &ViewOf<CChiroEPICOUT_SView, CChiroEPICOUT_SDlg>,
+          &ViewOf<CChiroEPICOUT_AView, CChiroEPICOUT_ADlg>}) {
         if (std::unique_ptr<CAnnotationDialogView> view = make(dialog, parent))
             return view;
     }

@@ -31,10 +31,9 @@ CChiroAOOUTView::CChiroAOOUTView(CChiroAOOUTDlg& model, QWidget* parent)
 CChiroNUCCAOUTView::CChiroNUCCAOUTView(CChiroNUCCAOUTDlg& model, QWidget* parent)
     : CAnnotationDialogView(model, QStringLiteral("NUCCA"), parent)
 {
-    static const std::array<QString, 4> numberNames{QStringLiteral("APL"), QStringLiteral("A/O"),
-                                                    QStringLiteral("C/A"), QStringLiteral("ANG")};
-    static const std::array<QString, 3> textNames{QStringLiteral("HPP"), QStringLiteral("TRANS"),
-                                                  QStringLiteral("SP")};
+    static const std::array<QString, 4> numberNames{QStringLiteral("APL"), QStringLiteral("A/O"), QStringLiteral("C/A"),
+                                                    QStringLiteral("ANG")};
+    static const std::array<QString, 3> textNames{QStringLiteral("HPP"), QStringLiteral("TRANS"), QStringLiteral("SP")};
     auto* grid = new QGridLayout;
     for (std::size_t k = 0; k < numberNames.size(); ++k) {
         AddEditRow(*grid, numberNames[k], CChiroNUCCAOUTDlg::kNumberEdits[k], CChiroNUCCAOUTDlg::kRestoreButtons[k],

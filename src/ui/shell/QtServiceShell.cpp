@@ -54,7 +54,8 @@ void QtServiceShell::PostQuit()
 
 void QtServiceShell::PostShowInterface()
 {
-    QMetaObject::invokeMethod(this, [this] { ShowInterface(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ShowInterface(); }, Qt::QueuedConnection);
 }
 
 void QtServiceShell::ShowInterface()

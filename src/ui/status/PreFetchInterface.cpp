@@ -40,9 +40,10 @@ QLineEdit* AddDigitsEdit(QWidget* parent, const char* name)
 
 } // namespace
 
-PreFetchInterface::PreFetchInterface(CTarnViewerLocalSettings& settings, std::function<void()> quit,
-                                     QWidget* parent)
-    : QDialog(parent), m_controller(settings), m_quit(std::move(quit))
+PreFetchInterface::PreFetchInterface(CTarnViewerLocalSettings& settings, std::function<void()> quit, QWidget* parent)
+    : QDialog(parent),
+      m_controller(settings),
+      m_quit(std::move(quit))
 {
     setObjectName(QStringLiteral("statusDialog"));
     setWindowTitle(QStringLiteral("TarnPreFetchListener"));
@@ -93,7 +94,7 @@ void PreFetchInterface::BuildControls()
     m_onCallSeconds = AddDigitsEdit(group, "onCallSeconds");
     m_cacheUncompressed = new QCheckBox(QStringLiteral("Cache Uncompressed"), group);
     m_cacheUncompressed->setObjectName(QStringLiteral("cacheUncompressed"));
-    m_cacheUncompressed->setLayoutDirection(Qt::RightToLeft);  // the text stands left of the box
+    m_cacheUncompressed->setLayoutDirection(Qt::RightToLeft); // the text stands left of the box
     QPushButton* reload = AddButton(group, "ReLoad", "reloadButton");
     QPushButton* save = AddButton(group, "Save", "saveButton");
     QPushButton* apply = AddButton(group, "Apply", "applyButton");
@@ -210,7 +211,8 @@ void PreFetchInterface::OnRemove()
     // The removal waits for the database lock and deletes folders: it runs beside the window, which
     // refreshes the list when it has finished.
     const bool started = m_controller.StartRemove(std::move(uids), [this] {
-        QMetaObject::invokeMethod(this, [this] { OnRemoveFinished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnRemoveFinished(); }, Qt::QueuedConnection);
     });
     if (started)
         m_removeButton->setEnabled(false);
@@ -267,8 +269,7 @@ void PreFetchInterface::hideEvent(QHideEvent* event)
 
 SessionPropertiesInput PreFetchInterface::ControlValues() const
 {
-    return {m_keepHours->text().toStdString(), m_onCallSeconds->text().toStdString(),
-            m_cacheUncompressed->isChecked()};
+    return {m_keepHours->text().toStdString(), m_onCallSeconds->text().toStdString(), m_cacheUncompressed->isChecked()};
 }
 
 void PreFetchInterface::PutValues(const SessionProperties& values)

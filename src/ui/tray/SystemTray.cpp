@@ -5,7 +5,9 @@
 #include <QAction>
 
 CSystemTray::CSystemTray(Commands commands, QObject* parent)
-    : QObject(parent), m_commands(std::move(commands)), m_menu(QStringLiteral("Listener"))
+    : QObject(parent),
+      m_commands(std::move(commands)),
+      m_menu(QStringLiteral("Listener"))
 {
     m_interface = m_menu.addAction(QStringLiteral("Interface"));
     m_about = m_menu.addAction(QStringLiteral("About"));
@@ -18,18 +20,27 @@ CSystemTray::CSystemTray(Commands commands, QObject* parent)
 
     // The menu's actions are queued: a command that opens a modal box must not run inside the menu's own
     // event processing.
-    connect(m_interface, &QAction::triggered, this, [this] {
-        if (m_commands.showInterface)
-            m_commands.showInterface();
-    }, Qt::QueuedConnection);
-    connect(m_about, &QAction::triggered, this, [this] {
-        if (m_commands.showAbout)
-            m_commands.showAbout();
-    }, Qt::QueuedConnection);
-    connect(m_close, &QAction::triggered, this, [this] {
-        if (m_commands.close)
-            m_commands.close();
-    }, Qt::QueuedConnection);
+    connect(
+        m_interface, &QAction::triggered, this,
+        [this] {
+            if (m_commands.showInterface)
+                m_commands.showInterface();
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_about, &QAction::triggered, this,
+        [this] {
+            if (m_commands.showAbout)
+                m_commands.showAbout();
+        },
+        Qt::QueuedConnection);
+    connect(
+        m_close, &QAction::triggered, this,
+        [this] {
+            if (m_commands.close)
+                m_commands.close();
+        },
+        Qt::QueuedConnection);
 
     m_icon.setIcon(ServiceIcon());
     m_icon.setToolTip(QString::fromLatin1(kTip));

@@ -26,7 +26,8 @@ struct Row {
     bool ignoresSource = false;
 };
 
-std::vector<Row> FixtureRows() {
+std::vector<Row> FixtureRows()
+{
     std::vector<Row> rows;
     std::istringstream text(kAnnotationTypeNameRows);
     std::string line;
@@ -44,7 +45,8 @@ std::vector<Row> FixtureRows() {
     return rows;
 }
 
-std::string ClassNameOf(const CTarnAnnotation& annotation) {
+std::string ClassNameOf(const CTarnAnnotation& annotation)
+{
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(
         abi::__cxa_demangle(typeid(annotation).name(), nullptr, nullptr, &status), std::free);
@@ -59,7 +61,8 @@ public:
 
 } // namespace
 
-TEST(AnnotationTypeNames, TableIsTheFixtureRowForRow) {
+TEST(AnnotationTypeNames, TableIsTheFixtureRowForRow)
+{
     const std::vector<Row> rows = FixtureRows();
     const auto names = AnnotationTypeNames();
     ASSERT_EQ(rows.size(), 158u);
@@ -77,7 +80,8 @@ TEST(AnnotationTypeNames, TableIsTheFixtureRowForRow) {
     EXPECT_EQ(distinct.size(), names.size());
 }
 
-TEST(AnnotationFactory, EveryRegisteredClassMatchesItsRow) {
+TEST(AnnotationFactory, EveryRegisteredClassMatchesItsRow)
+{
     for (const Row& row : FixtureRows()) {
         if (!IsAnnotationTypeAvailable(row.name)) {
             EXPECT_EQ(CreateAnnotation(row.name), nullptr) << row.name;
@@ -93,7 +97,8 @@ TEST(AnnotationFactory, EveryRegisteredClassMatchesItsRow) {
     }
 }
 
-TEST(AnnotationFactory, NamesOutsideTheTableGiveNothingAndLogNothing) {
+TEST(AnnotationFactory, NamesOutsideTheTableGiveNothingAndLogNothing)
+{
     LogCapture log;
     for (const char* name : {"TA_ANNO_CHIRO_UC_PL", "TA_ANNO_CHIRO_VERTEX_ALT", "TA_ANNO_CHIRO_AO_CSL",
                              "TA_ANNO_CHIRO_UC_CSL", "TA_ANNO_CHIRO_LOC_BASIC", "TA_ANNO_CHIRO_LOC_S_CURVE",
@@ -104,16 +109,17 @@ TEST(AnnotationFactory, NamesOutsideTheTableGiveNothingAndLogNothing) {
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST(AnnotationFactory, CreatesNewObjectsAndCopiesOfASource) {
+TEST(AnnotationFactory, CreatesNewObjectsAndCopiesOfASource)
+{
     ScopedRegistration vhs("TA_ANNO_VETVHS", ConstructorsOf<TestAnnotation>(std::string("TA_ANNO_VETVHS")));
     const AnnotationPtr fresh = CreateAnnotation("TA_ANNO_VETVHS");
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->GetState(), CTarnAnnotation::kStateCreating);
     EXPECT_TRUE(fresh->GetPoints().empty());
 
-    const AnnotationPtr source = CreateAnnotationFromXml(ParseXml(
-        R"(<annotation type="TA_ANNO_VETVHS" colorset="2" id="0a1b2c3d"><points count="2">)"
-        R"(<point x="1" y="2"/><point x="3" y="4"/></points></annotation>)"));
+    const AnnotationPtr source = CreateAnnotationFromXml(
+        ParseXml(R"(<annotation type="TA_ANNO_VETVHS" colorset="2" id="0a1b2c3d"><points count="2">)"
+                 R"(<point x="1" y="2"/><point x="3" y="4"/></points></annotation>)"));
     ASSERT_NE(source, nullptr);
     const AnnotationPtr copy = CreateAnnotation("TA_ANNO_VETVHS", source);
     ASSERT_NE(copy, nullptr);
@@ -127,7 +133,8 @@ TEST(AnnotationFactory, CreatesNewObjectsAndCopiesOfASource) {
     EXPECT_EQ(AnnotationIdRegistry::Find("0a1b2c3d"), source);
 }
 
-TEST(AnnotationFactory, ANameThatIgnoresItsSourceMakesANewObject) {
+TEST(AnnotationFactory, ANameThatIgnoresItsSourceMakesANewObject)
+{
     ScopedRegistration level("TA_ANNO_CHIRO_VLEVELTOOL",
                              ConstructorsOf<TestAnnotation>(std::string("TA_ANNO_CHIRO_LEVELTOOL")));
     auto source = IdleTestAnnotation({{1, 2}, {3, 4}});
@@ -138,7 +145,8 @@ TEST(AnnotationFactory, ANameThatIgnoresItsSourceMakesANewObject) {
     EXPECT_EQ(made->GetState(), CTarnAnnotation::kStateCreating);
 }
 
-TEST(AnnotationFactory, FailuresGiveNothingAfterOneLogLine) {
+TEST(AnnotationFactory, FailuresGiveNothingAfterOneLogLine)
+{
     ScopedRegistration vhs("TA_ANNO_VETVHS", ConstructorsOf<ThrowingAnnotation>());
     {
         LogCapture log;
@@ -151,15 +159,17 @@ TEST(AnnotationFactory, FailuresGiveNothingAfterOneLogLine) {
     EXPECT_EQ(log.Count("ERROR: Exception: [CreateAnnotation: a source of type TA_ANNO_LINE cannot be copied"), 1);
 }
 
-TEST(AnnotationFactory, RegisteringANameOutsideTheTableThrows) {
+TEST(AnnotationFactory, RegisteringANameOutsideTheTableThrows)
+{
     EXPECT_THROW(RegisterAnnotationType("TA_ANNO_LINES", ConstructorsOf<TestAnnotation>()), Exception);
 }
 
-TEST(AnnotationFactory, ReadsAnnotationsFromXml) {
+TEST(AnnotationFactory, ReadsAnnotationsFromXml)
+{
     ScopedRegistration vhs("TA_ANNO_VETVHS", ConstructorsOf<TestAnnotation>(std::string("TA_ANNO_VETVHS")));
-    const AnnotationPtr read = CreateAnnotationFromXml(ParseXml(
-        R"(<annotation type="TA_ANNO_VETVHS" colorset="0" id="INVALID"><points count="1"><point x="7" y="8"/>)"
-        R"(</points></annotation>)"));
+    const AnnotationPtr read = CreateAnnotationFromXml(
+        ParseXml(R"(<annotation type="TA_ANNO_VETVHS" colorset="0" id="INVALID"><points count="1"><point x="7" y="8"/>)"
+                 R"(</points></annotation>)"));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetState(), CTarnAnnotation::kStateIdle);
     EXPECT_EQ(read->GetPoints(), (std::vector<POINT>{{7, 8}}));

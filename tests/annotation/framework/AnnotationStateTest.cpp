@@ -10,7 +10,8 @@ namespace {
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 
-TEST(AnnotationState, NewAnnotationIsBeingCreated) {
+TEST(AnnotationState, NewAnnotationIsBeingCreated)
+{
     FakeImage image;
     TestAnnotation a;
     a.AddPoint({10, 10});
@@ -22,7 +23,8 @@ TEST(AnnotationState, NewAnnotationIsBeingCreated) {
     EXPECT_EQ(a.GetAliasTypeName(), "TA_ANNO_LINE");
 }
 
-TEST(AnnotationState, HandleHitNeedsADistanceBelowFivePixels) {
+TEST(AnnotationState, HandleHitNeedsADistanceBelowFivePixels)
+{
     // Integer screen points: 4.47 (4, 2) is the largest distance below 5; (4, 3) and (5, 0) are exactly 5.
     FakeImage image;
     auto a = IdleTestAnnotation({{100, 100}, {200, 100}});
@@ -30,15 +32,16 @@ TEST(AnnotationState, HandleHitNeedsADistanceBelowFivePixels) {
         POINT pointer;
         int code;
     } cases[] = {
-        {{100, 100}, 100}, {{104, 102}, 100}, {{97, 97}, 100},  {{104, 103}, 0}, {{105, 100}, 0},
-        {{100, 95}, 0},    {{196, 98}, 101},  {{200, 105}, 0},  {{150, 100}, 0},
+        {{100, 100}, 100}, {{104, 102}, 100}, {{97, 97}, 100}, {{104, 103}, 0}, {{105, 100}, 0},
+        {{100, 95}, 0},    {{196, 98}, 101},  {{200, 105}, 0}, {{150, 100}, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(a->HitTest(image, c.pointer), c.code) << c.pointer.x << "," << c.pointer.y;
     }
 }
 
-TEST(AnnotationState, LowerIndexWinsAndFailedConversionHitsNothing) {
+TEST(AnnotationState, LowerIndexWinsAndFailedConversionHitsNothing)
+{
     FakeImage image;
     auto a = IdleTestAnnotation({{100, 100}, {103, 100}});
     EXPECT_EQ(a->HitTest(image, {102, 100}), 100);
@@ -46,7 +49,8 @@ TEST(AnnotationState, LowerIndexWinsAndFailedConversionHitsNothing) {
     EXPECT_EQ(a->HitTest(image, {100, 100}), 0);
 }
 
-TEST(AnnotationState, HitTestWorksInScreenCoordinates) {
+TEST(AnnotationState, HitTestWorksInScreenCoordinates)
+{
     FakeImage image;
     image.SetZoom(2.0, 2.0);
     auto a = IdleTestAnnotation({{10, 10}});
@@ -54,7 +58,8 @@ TEST(AnnotationState, HitTestWorksInScreenCoordinates) {
     EXPECT_EQ(a->HitTest(image, {10, 10}), 0);
 }
 
-TEST(AnnotationState, BodyDragMovesEveryPointAndHandleDragMovesOne) {
+TEST(AnnotationState, BodyDragMovesEveryPointAndHandleDragMovesOne)
+{
     FakeImage image;
     auto a = IdleTestAnnotation({{10, 20}, {110, 20}});
     a->BeginDrag(image, {50, 50}, 1);
@@ -73,7 +78,8 @@ TEST(AnnotationState, BodyDragMovesEveryPointAndHandleDragMovesOne) {
     EXPECT_EQ(a->GetPoints(), (std::vector<POINT>{{13, 18}, {120, 40}}));
 }
 
-TEST(AnnotationState, DragWithAFailingConversionChangesNothing) {
+TEST(AnnotationState, DragWithAFailingConversionChangesNothing)
+{
     FakeImage image;
     auto a = IdleTestAnnotation({{10, 20}});
     a->BeginDrag(image, {10, 20}, 1);
@@ -85,7 +91,8 @@ TEST(AnnotationState, DragWithAFailingConversionChangesNothing) {
     EXPECT_EQ(a->GetPoints(), (std::vector<POINT>{{10, 20}}));
 }
 
-TEST(AnnotationState, ClickAndHoverFollowTheStateMachine) {
+TEST(AnnotationState, ClickAndHoverFollowTheStateMachine)
+{
     FakeImage image;
     auto a = IdleTestAnnotation({{100, 100}});
     EXPECT_FALSE(a->OnMouseMove(image, {300, 300}));
@@ -104,7 +111,8 @@ TEST(AnnotationState, ClickAndHoverFollowTheStateMachine) {
     EXPECT_EQ(a->GetState(), CTarnAnnotation::kStateIdle);
 }
 
-TEST(AnnotationState, PassiveAnnotationRestsInFive) {
+TEST(AnnotationState, PassiveAnnotationRestsInFive)
+{
     FakeImage image;
     PassiveTestAnnotation a;
     a.AddPoint({100, 100});
@@ -118,7 +126,8 @@ TEST(AnnotationState, PassiveAnnotationRestsInFive) {
     EXPECT_EQ(a.GetState(), CTarnAnnotation::kStatePassive);
 }
 
-TEST(AnnotationState, SetPointAndMovePointStayWithinThePoints) {
+TEST(AnnotationState, SetPointAndMovePointStayWithinThePoints)
+{
     auto a = IdleTestAnnotation({{1, 1}, {2, 2}});
     a->SetPoint(2, {3, 3});
     EXPECT_EQ(a->GetPoints(), (std::vector<POINT>{{1, 1}, {2, 2}, {3, 3}}));
@@ -131,7 +140,8 @@ TEST(AnnotationState, SetPointAndMovePointStayWithinThePoints) {
     EXPECT_EQ(a->GetPoints(), (std::vector<POINT>{{3, 0}, {5, 5}, {3, 3}}));
 }
 
-TEST(AnnotationState, CopyKeepsEveryField) {
+TEST(AnnotationState, CopyKeepsEveryField)
+{
     TestAnnotation source;
     source.SetColorSet(3);
     source.SetTextMode(1);
@@ -145,7 +155,8 @@ TEST(AnnotationState, CopyKeepsEveryField) {
     EXPECT_EQ(copy.GetState(), CTarnAnnotation::kStateCreating);
 }
 
-TEST(AnnotationState, DefaultColourIsOpaqueWhiteInEveryState) {
+TEST(AnnotationState, DefaultColourIsOpaqueWhiteInEveryState)
+{
     for (int state : {0, 1, 3, 4, 5}) {
         TestAnnotation a;
         a.SetColorSet(state);
@@ -155,7 +166,8 @@ TEST(AnnotationState, DefaultColourIsOpaqueWhiteInEveryState) {
     }
 }
 
-TEST(AnnotationState, ColourSetsHoverAndInversion) {
+TEST(AnnotationState, ColourSetsHoverAndInversion)
+{
     ScopedDisplaySettings restore;
     AnnotationDisplaySettings& s = DisplaySettings();
     s.colorSets = {{0xFF112233u, 0x80445566u}};
@@ -193,7 +205,8 @@ namespace {
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 
-TEST(AnnotationState, MovesNearTheIntLimitsStopAtThem) {
+TEST(AnnotationState, MovesNearTheIntLimitsStopAtThem)
+{
     FakeImage image;
     auto a = IdleTestAnnotation({{2147483600, -2147483600}, {0, 0}});
     a->Offset(100, -100);
@@ -210,7 +223,8 @@ namespace {
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 
-TEST(AnnotationState, CursorFollowsStateAndHitCode) {
+TEST(AnnotationState, CursorFollowsStateAndHitCode)
+{
     FakeImage image;
     TestAnnotation creating;
     EXPECT_EQ(creating.GetCursor(CursorId::Default), CursorId::Default);

@@ -14,7 +14,8 @@ namespace {
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 
-std::vector<std::string> AttributeNames(const xmlcc::Element& e) {
+std::vector<std::string> AttributeNames(const xmlcc::Element& e)
+{
     std::vector<std::string> names;
     for (const auto& a : e.GetAttributes()) {
         names.push_back(a->GetName());
@@ -22,7 +23,8 @@ std::vector<std::string> AttributeNames(const xmlcc::Element& e) {
     return names;
 }
 
-TEST(AnnotationXml, IdleLineRoundTripsWithAttributesInOrder) {
+TEST(AnnotationXml, IdleLineRoundTripsWithAttributesInOrder)
+{
     auto line = IdleTestAnnotation({{10, 20}, {110, 20}});
     line->SetId("0123abcd");
     auto element = std::make_shared<xmlcc::Element>("annotation");
@@ -42,7 +44,8 @@ TEST(AnnotationXml, IdleLineRoundTripsWithAttributesInOrder) {
     EXPECT_EQ(copy.GetState(), CTarnAnnotation::kStateIdle);
 }
 
-TEST(AnnotationXml, BeingCreatedWritesNothingAndNoPointsWritesNoPointsChild) {
+TEST(AnnotationXml, BeingCreatedWritesNothingAndNoPointsWritesNoPointsChild)
+{
     TestAnnotation creating;
     creating.AddPoint({1, 2});
     auto element = std::make_shared<xmlcc::Element>("annotation");
@@ -65,7 +68,8 @@ struct FromXmlCase {
     int colorSet;
 };
 
-TEST(AnnotationXml, FromXmlReadsTheTableOfCasesWithoutHugeAllocations) {
+TEST(AnnotationXml, FromXmlReadsTheTableOfCasesWithoutHugeAllocations)
+{
     const FromXmlCase cases[] = {
         {"last points child with a count wins",
          "<annotation colorset='2' id='a1'><points count='3'><point x='1' y='1'/><point x='2' y='2'/>"
@@ -78,9 +82,13 @@ TEST(AnnotationXml, FromXmlReadsTheTableOfCasesWithoutHugeAllocations) {
          {{0, 0}, {6, 7}},
          0},
         {"points child without count is skipped",
-         "<annotation id='a1'><points><point x='5' y='5'/></points></annotation>", {}, 0},
+         "<annotation id='a1'><points><point x='5' y='5'/></points></annotation>",
+         {},
+         0},
         {"negative count reads no point",
-         "<annotation id='a1'><points count='-1'><point x='5' y='5'/></points></annotation>", {}, 0},
+         "<annotation id='a1'><points count='-1'><point x='5' y='5'/></points></annotation>",
+         {},
+         0},
         {"huge count reads the points present",
          "<annotation id='a1'><points count='99999999999'><point x='5' y='6'/></points></annotation>",
          {{5, 6}},
@@ -105,14 +113,16 @@ TEST(AnnotationXml, FromXmlReadsTheTableOfCasesWithoutHugeAllocations) {
     }
 }
 
-TEST(AnnotationXml, MissingColorSetKeepsTheCurrentOne) {
+TEST(AnnotationXml, MissingColorSetKeepsTheCurrentOne)
+{
     TestAnnotation a;
     a.SetColorSet(4);
     ASSERT_EQ(a.FromXML(ParseXml("<annotation id='a1'/>")), 1);
     EXPECT_EQ(a.GetColorSet(), 4);
 }
 
-TEST(AnnotationXml, EmptyOrMissingIdGetsANewIdAndPassiveAnnotationsRestInFive) {
+TEST(AnnotationXml, EmptyOrMissingIdGetsANewIdAndPassiveAnnotationsRestInFive)
+{
     const std::regex pattern("^[0-9a-f]{8,16}$");
     for (const char* xml : {"<annotation id=''/>", "<annotation/>"}) {
         auto a = std::make_shared<PassiveTestAnnotation>();
@@ -123,12 +133,14 @@ TEST(AnnotationXml, EmptyOrMissingIdGetsANewIdAndPassiveAnnotationsRestInFive) {
     }
 }
 
-TEST(AnnotationXml, NullElementIsAFailure) {
+TEST(AnnotationXml, NullElementIsAFailure)
+{
     TestAnnotation a;
     EXPECT_EQ(a.FromXML(nullptr), 0);
 }
 
-TEST(AnnotationIds, ManyIdsAreDistinctWellFormedAndLeaveRandAlone) {
+TEST(AnnotationIds, ManyIdsAreDistinctWellFormedAndLeaveRandAlone)
+{
     std::srand(12345);
     const int first = std::rand();
     std::srand(12345);
@@ -143,7 +155,8 @@ TEST(AnnotationIds, ManyIdsAreDistinctWellFormedAndLeaveRandAlone) {
     EXPECT_EQ(std::rand(), first);
 }
 
-TEST(AnnotationIds, RegistryFollowsSetIdAndDestruction) {
+TEST(AnnotationIds, RegistryFollowsSetIdAndDestruction)
+{
     auto source = std::make_shared<TestAnnotation>();
     source->SetId("reg-1");
     EXPECT_EQ(AnnotationIdRegistry::Find("reg-1"), source);

@@ -18,8 +18,8 @@ struct Frame {
     CPixelImage image;
     BurnSourceImage source;
 
-    Frame(int columns, int rows, const std::vector<int>& values, int bits = 8, bool isSigned = false,
-          int channels = 1) {
+    Frame(int columns, int rows, const std::vector<int>& values, int bits = 8, bool isSigned = false, int channels = 1)
+    {
         EXPECT_TRUE(image.Alloc(columns, rows, channels, bits));
         image.SetFormat(isSigned ? SampleFormat::Signed : SampleFormat::Unsigned);
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -38,7 +38,8 @@ struct Frame {
     }
 };
 
-std::vector<int> Ramp(int count) {
+std::vector<int> Ramp(int count)
+{
     std::vector<int> values(count);
     for (int i = 0; i < count; ++i) {
         values[i] = i;
@@ -46,14 +47,16 @@ std::vector<int> Ramp(int count) {
     return values;
 }
 
-OverlayGeometry Spacing(double x, double y) {
+OverlayGeometry Spacing(double x, double y)
+{
     OverlayGeometry geometry;
     geometry.spacingX = x;
     geometry.spacingY = y;
     return geometry;
 }
 
-TEST(BurnOverlayImage, RectangleStatisticsOfTheRamp) {
+TEST(BurnOverlayImage, RectangleStatisticsOfTheRamp)
+{
     Frame frame(4, 4, Ramp(16));
     CBurnAnnoOverlayImage image(CElementList(), 4, 4, OverlayGeometry(), &frame.source);
     // Both corner orders count pixels 0, 1, 4 and 5; the right column and bottom row are outside.
@@ -71,7 +74,8 @@ TEST(BurnOverlayImage, RectangleStatisticsOfTheRamp) {
     }
 }
 
-TEST(BurnOverlayImage, RegionsReachingOffTheImageGiveFalseAndLeaveTheRecord) {
+TEST(BurnOverlayImage, RegionsReachingOffTheImageGiveFalseAndLeaveTheRecord)
+{
     Frame frame(4, 4, Ramp(16));
     CBurnAnnoOverlayImage image(CElementList(), 4, 4, OverlayGeometry(), &frame.source);
     const std::pair<POINT, POINT> cases[] = {{{0, 0}, {4, 2}}, {{0, 0}, {2, 4}}, {{-1, 0}, {2, 2}}, {{1, 1}, {1, -1}}};
@@ -87,7 +91,8 @@ TEST(BurnOverlayImage, RegionsReachingOffTheImageGiveFalseAndLeaveTheRecord) {
     }
 }
 
-TEST(BurnOverlayImage, EllipseCountsPixelsWithinTheFocalSum) {
+TEST(BurnOverlayImage, EllipseCountsPixelsWithinTheFocalSum)
+{
     // 5 x 3 ramp; the ellipse (0,0)-(4,2) has foci (0,1) and (3,1) and a focal sum of at most 4 takes
     // (1,0), (2,0) and the whole row 1 of the rectangle x 0..3, y 0..1.
     Frame frame(5, 3, Ramp(15));
@@ -108,10 +113,11 @@ TEST(BurnOverlayImage, EllipseCountsPixelsWithinTheFocalSum) {
     EXPECT_FALSE(s.calibrated);
 }
 
-TEST(BurnOverlayImage, CircleHasBothFociAtTheCentre) {
+TEST(BurnOverlayImage, CircleHasBothFociAtTheCentre)
+{
     // Equal extents: the pixels of [0,4) x [0,4) within 2 of (2,2).
     std::vector<int> values(25, 1);
-    values[0] = 100;     // (0,0) is 2.83 from the centre: outside
+    values[0] = 100;        // (0,0) is 2.83 from the centre: outside
     values[2 * 5 + 0] = 50; // (0,2) is 2 from the centre: inside
     Frame frame(5, 5, values);
     CBurnAnnoOverlayImage image(CElementList(), 5, 5, OverlayGeometry(), &frame.source);
@@ -124,7 +130,8 @@ TEST(BurnOverlayImage, CircleHasBothFociAtTheCentre) {
     EXPECT_DOUBLE_EQ(s.area, std::numbers::pi * 4.0);
 }
 
-TEST(BurnOverlayImage, SpacingCalibratesLengthAndArea) {
+TEST(BurnOverlayImage, SpacingCalibratesLengthAndArea)
+{
     Frame frame(12, 12, std::vector<int>(144, 3));
     CBurnAnnoOverlayImage image(CElementList(), 12, 12, Spacing(0.5, 1.0), &frame.source);
     RegionStatistics s;
@@ -138,7 +145,8 @@ TEST(BurnOverlayImage, SpacingCalibratesLengthAndArea) {
     EXPECT_TRUE(s.calibrated);
 }
 
-TEST(BurnOverlayImage, FrameSpacingCalibratesWhenTheDrawingHasNone) {
+TEST(BurnOverlayImage, FrameSpacingCalibratesWhenTheDrawingHasNone)
+{
     Frame frame(12, 12, std::vector<int>(144, 3));
     frame.source.columnSpacing = 0.5;
     frame.source.rowSpacing = 1.0;
@@ -149,7 +157,8 @@ TEST(BurnOverlayImage, FrameSpacingCalibratesWhenTheDrawingHasNone) {
     EXPECT_TRUE(s.calibrated);
 }
 
-TEST(BurnOverlayImage, SignedSamplesAreReadSignedAndRescaled) {
+TEST(BurnOverlayImage, SignedSamplesAreReadSignedAndRescaled)
+{
     // A CT-like frame: air at -1000, water at 0, bone at 700; slope 2, intercept 10.
     Frame frame(3, 3, {-1000, 0, 0, 700, -1000, 0, 0, 0, 0}, 16, true);
     frame.source.rescaleSlope = 2.0;
@@ -162,7 +171,8 @@ TEST(BurnOverlayImage, SignedSamplesAreReadSignedAndRescaled) {
     EXPECT_DOUBLE_EQ(s.blocks[0].mean, (-1990.0 + 10.0 + 1410.0 - 1990.0) / 4.0);
 }
 
-TEST(BurnOverlayImage, UnsignedSixteenBitSamplesAboveThirtyTwoThousand) {
+TEST(BurnOverlayImage, UnsignedSixteenBitSamplesAboveThirtyTwoThousand)
+{
     Frame frame(3, 3, {40000, 1, 0, 2, 65535, 0, 0, 0, 0}, 16, false);
     CBurnAnnoOverlayImage image(CElementList(), 3, 3, OverlayGeometry(), &frame.source);
     RegionStatistics s;
@@ -171,7 +181,8 @@ TEST(BurnOverlayImage, UnsignedSixteenBitSamplesAboveThirtyTwoThousand) {
     EXPECT_EQ(s.blocks[0].maximum, 65535.0);
 }
 
-TEST(BurnOverlayImage, ColourFramesFillOneBlockPerChannel) {
+TEST(BurnOverlayImage, ColourFramesFillOneBlockPerChannel)
+{
     // 3 x 3 interleaved RGB; the rectangle (0,0)-(2,2) takes the top-left 2 x 2.
     std::vector<int> values(27, 0);
     for (int i = 0; i < 9; ++i) {
@@ -193,7 +204,8 @@ TEST(BurnOverlayImage, ColourFramesFillOneBlockPerChannel) {
     EXPECT_EQ(s.blocks[2].maximum, 255.0);
 }
 
-TEST(BurnOverlayImage, NoStatisticsWithoutPixelsOrForSixteenBitColour) {
+TEST(BurnOverlayImage, NoStatisticsWithoutPixelsOrForSixteenBitColour)
+{
     RegionStatistics s;
     s.blocks[0].mean = 66.0;
     CBurnAnnoOverlayImage none(CElementList(), 4, 4, OverlayGeometry(), nullptr);
@@ -204,7 +216,8 @@ TEST(BurnOverlayImage, NoStatisticsWithoutPixelsOrForSixteenBitColour) {
     EXPECT_EQ(s.blocks[0].mean, 66.0);
 }
 
-TEST(BurnOverlayImage, ImagePlaneAndSliceThicknessFromTheElements) {
+TEST(BurnOverlayImage, ImagePlaneAndSliceThicknessFromTheElements)
+{
     CElementList list;
     CBurnAnnoOverlayImage empty(list, 4, 4, OverlayGeometry(), nullptr);
     CVector3 row, column, position;
@@ -235,7 +248,8 @@ TEST(BurnOverlayImage, ImagePlaneAndSliceThicknessFromTheElements) {
     EXPECT_FALSE(shortPosition.GetImagePlane(row, column, position));
 }
 
-TEST(BurnOverlayImage, SeriesAndStudyListsAreAlwaysEmpty) {
+TEST(BurnOverlayImage, SeriesAndStudyListsAreAlwaysEmpty)
+{
     CBurnAnnoOverlayImage image(CElementList(), 4, 4, OverlayGeometry(), nullptr);
     image.GetSeriesAnnotations().Add(std::make_shared<annotation::testing::TestAnnotation>());
     image.GetStudyAnnotations().Add(std::make_shared<annotation::testing::TestAnnotation>());
@@ -243,7 +257,8 @@ TEST(BurnOverlayImage, SeriesAndStudyListsAreAlwaysEmpty) {
     EXPECT_TRUE(image.GetStudyAnnotations().Empty());
 }
 
-TEST(BurnOverlayImage, SpacingIsReportedOnlyWhenKnown) {
+TEST(BurnOverlayImage, SpacingIsReportedOnlyWhenKnown)
+{
     CBurnAnnoOverlayImage none(CElementList(), 4, 4, OverlayGeometry(), nullptr);
     double x = -1.0, y = -1.0;
     EXPECT_FALSE(none.GetPixelSpacing(x, y));

@@ -16,7 +16,8 @@ using namespace mervok::tarn::annotation::testing;
 namespace g = mervok::tarn::graphics;
 using g::CallKind;
 
-TEST(DrawingHelpers, PenWidthFollowsScreenPixelsPerMillimetre) {
+TEST(DrawingHelpers, PenWidthFollowsScreenPixelsPerMillimetre)
+{
     struct Case {
         const char* name;
         std::optional<double> spacing;
@@ -24,7 +25,7 @@ TEST(DrawingHelpers, PenWidthFollowsScreenPixelsPerMillimetre) {
         float width;
     } cases[] = {
         {"1 mm per pixel", 1.0, 1.0, 1.0f},   {"0.5 mm zoomed twice", 0.5, 2.0, 4.0f},
-        {"0.1 mm clamped", 0.1, 1.0, 5.0f},    {"no spacing", std::nullopt, 1.0, 2.0f},
+        {"0.1 mm clamped", 0.1, 1.0, 5.0f},   {"no spacing", std::nullopt, 1.0, 2.0f},
         {"4 mm raised to 1", 4.0, 1.0, 1.0f},
     };
     for (const Case& c : cases) {
@@ -42,7 +43,8 @@ TEST(DrawingHelpers, PenWidthFollowsScreenPixelsPerMillimetre) {
     EXPECT_FLOAT_EQ(GetPenWidth(device, -1), 5.0f);
 }
 
-TEST(DrawingHelpers, FontSizeFollowsRowsAndSpacing) {
+TEST(DrawingHelpers, FontSizeFollowsRowsAndSpacing)
+{
     struct Case {
         const char* name;
         int rows;
@@ -66,7 +68,8 @@ TEST(DrawingHelpers, FontSizeFollowsRowsAndSpacing) {
     EXPECT_EQ(GetFontUnit(-1), g::FontUnit::Point);
 }
 
-TEST(DrawingHelpers, PrintScalesAndOutputDevicesOverrideTheImageRules) {
+TEST(DrawingHelpers, PrintScalesAndOutputDevicesOverrideTheImageRules)
+{
     FakeImage image(8, 2000);
     image.SetSpacing(0.2, 0.2);
     image.SetOutputScale(std::array<double, 4>{0.5, 0.0, 4.0, 0.0});
@@ -83,21 +86,22 @@ TEST(DrawingHelpers, PrintScalesAndOutputDevicesOverrideTheImageRules) {
     EXPECT_FLOAT_EQ(GetFontSize(image, 0, true), 1.5f);
 }
 
-TEST(DrawingHelpers, ArrowHeadIsATriangleAlongTheDirection) {
+TEST(DrawingHelpers, ArrowHeadIsATriangleAlongTheDirection)
+{
     g::RecordingCanvas canvas;
     const auto brush = g::Brush::Solid(g::Colors::White);
     DrawArrowHead(canvas, brush, 14.0, {100, 100}, {10, 0, 0});
     const auto fills = canvas.CallsOf(CallKind::FillPolygon);
     ASSERT_EQ(fills.size(), 1u);
-    EXPECT_EQ(fills[0].points,
-              (std::vector<g::PointF>{{100, 100}, {110, 95}, {110, 105}, {100, 100}}));
+    EXPECT_EQ(fills[0].points, (std::vector<g::PointF>{{100, 100}, {110, 95}, {110, 105}, {100, 100}}));
 
     canvas.ForgetCalls();
     DrawArrowHead(canvas, brush, 14.0, {100, 100}, {0, 0, 0});
     EXPECT_TRUE(canvas.Calls().empty());
 }
 
-TEST(DrawingHelpers, ShadowTextDrawsBlackOnePixelDownRightFirst) {
+TEST(DrawingHelpers, ShadowTextDrawsBlackOnePixelDownRightFirst)
+{
     g::RecordingCanvas canvas;
     const g::Font font(kLabelFontFamily, 8, g::FontStyle::Bold);
     const auto white = g::Brush::Solid(g::Colors::White);
@@ -118,7 +122,8 @@ TEST(DrawingHelpers, ShadowTextDrawsBlackOnePixelDownRightFirst) {
     EXPECT_EQ(texts[3].text, "L");
 }
 
-TEST(DrawingHelpers, RotatedTextTurnsAboutItsAnchorAndRestoresTheTransform) {
+TEST(DrawingHelpers, RotatedTextTurnsAboutItsAnchorAndRestoresTheTransform)
+{
     g::RecordingCanvas canvas;
     DrawRotatedText(canvas, g::Font(kLabelFontFamily, 8), g::Brush::Solid(g::Colors::White), "AO", 90.0, 40, 10);
     const auto texts = canvas.CallsOf(CallKind::DrawString);
@@ -132,7 +137,8 @@ TEST(DrawingHelpers, RotatedTextTurnsAboutItsAnchorAndRestoresTheTransform) {
     EXPECT_TRUE(canvas.GetTransform().IsIdentity());
 }
 
-TEST(DrawingHelpers, LineExtensions) {
+TEST(DrawingHelpers, LineExtensions)
+{
     g::PointF s, e;
     ExtendSegment({0, 0}, {10, 0}, 1.0, s, e);
     EXPECT_EQ(s, g::PointF(-10, 0));
@@ -164,7 +170,8 @@ TEST(DrawingHelpers, LineExtensions) {
     EXPECT_EQ(v.y, -3.0);
 }
 
-TEST(ToolDrawing, StyleIsDashedOnlyWhileDraggedAndHandlesAreSquaresOfTwicePenWidth) {
+TEST(ToolDrawing, StyleIsDashedOnlyWhileDraggedAndHandlesAreSquaresOfTwicePenWidth)
+{
     FakeImage image(512, 2000);
     image.SetSpacing(0.5, 0.5);
     auto a = IdleTestAnnotation({{10, 10}, {30, 40}});
@@ -199,7 +206,8 @@ TEST(ToolDrawing, StyleIsDashedOnlyWhileDraggedAndHandlesAreSquaresOfTwicePenWid
     EXPECT_EQ(lines[1].points, (std::vector<g::PointF>{{54, 46}, {46, 54}}));
 }
 
-TEST(WinRect, RightAndBottomEdgesAreOutside) {
+TEST(WinRect, RightAndBottomEdgesAreOutside)
+{
     const RECT r{10, 20, 30, 40};
     struct Case {
         POINT p;

@@ -6,7 +6,8 @@ namespace {
 
 using namespace mervok::tarn::annotation;
 
-TEST(NumberText, FormatsWithPrintfRules) {
+TEST(NumberText, FormatsWithPrintfRules)
+{
     EXPECT_EQ(FormatText("%d", -42), "-42");
     EXPECT_EQ(FormatText("%f", 1.5), "1.500000");
     EXPECT_EQ(FormatText("%.2fmm", 12.345), "12.35mm");
@@ -15,13 +16,20 @@ TEST(NumberText, FormatsWithPrintfRules) {
     EXPECT_EQ(FormatText("%s", ""), "");
 }
 
-TEST(NumberText, ParsesLikeTheCLibraryWithoutOverflow) {
+TEST(NumberText, ParsesLikeTheCLibraryWithoutOverflow)
+{
     struct Case {
         const char* text;
         int value;
-    } ints[] = {{"12", 12},         {"  -7x", -7},         {"+3", 3},          {"abc", 0},
-                {"", 0},            {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
-                {"1e3", 1},         {"0x10", 0}};
+    } ints[] = {{"12", 12},
+                {"  -7x", -7},
+                {"+3", 3},
+                {"abc", 0},
+                {"", 0},
+                {"99999999999", 2147483647},
+                {"-99999999999", -2147483647 - 1},
+                {"1e3", 1},
+                {"0x10", 0}};
     for (const Case& c : ints) {
         EXPECT_EQ(ParseInt(c.text), c.value) << c.text;
     }

@@ -2,10 +2,10 @@
 
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/BurnOverlayImage.h"
-#include "annotation/framework/ToolDrawing.h"
-#include "annotation/support/ScopedRegistration.h"
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/PointConversions.h"
+#include "annotation/framework/ToolDrawing.h"
+#include "annotation/support/ScopedRegistration.h"
 
 #include "dicom/PrivateDictionary.h"
 #include "graphics/Bitmap.h"
@@ -22,8 +22,8 @@ using namespace mervok::tarn;
 using namespace mervok::tarn::annotation;
 namespace g = mervok::tarn::graphics;
 
-
-CElementList ImageList(int columns, int rows) {
+CElementList ImageList(int columns, int rows)
+{
     RegisterPrivateDictionary();
     CElementList list;
     list.PutInteger(tags::Columns, columns);
@@ -34,11 +34,13 @@ CElementList ImageList(int columns, int rows) {
 // A two-point anti-aliased line in the tools' style, or a black box over its points' rectangle (a shadow).
 class PenLine : public CTarnAnnotation {
 public:
-    PenLine(std::string type, POINT a, POINT b, bool black = false) : CTarnAnnotation(std::move(type)), m_black(black) {
+    PenLine(std::string type, POINT a, POINT b, bool black = false) : CTarnAnnotation(std::move(type)), m_black(black)
+    {
         SetPoints({a, b});
         SetState(kStateIdle);
     }
-    void Draw(CTarnImage& image, g::Canvas& canvas) override {
+    void Draw(CTarnImage& image, g::Canvas& canvas) override
+    {
         std::vector<POINT> points = GetPoints();
         image.ImageToScreenPoints(points);
         if (m_black) {
@@ -61,7 +63,8 @@ public:
     XmlPenLine() : PenLine("TA_ANNO_LINE", {0, 0}, {0, 0}) {}
 };
 
-std::string LineXml(int x0, int y0, int x1, int y1) {
+std::string LineXml(int x0, int y0, int x1, int y1)
+{
     return FormatText("<annotations><annotation type=\"TA_ANNO_LINE\" colorset=\"0\" id=\"a\"><points count=\"2\">"
                       "<point x=\"%d\" y=\"%d\"/><point x=\"%d\" y=\"%d\"/></points></annotation></annotations>",
                       x0, y0, x1, y1);
@@ -72,7 +75,8 @@ struct PlaneColumns {
     std::set<int> columns;
     bool full = true;
 };
-PlaneColumns ColumnsOf(const std::vector<std::uint8_t>& bits, int columns, int rows, int fullColumn) {
+PlaneColumns ColumnsOf(const std::vector<std::uint8_t>& bits, int columns, int rows, int fullColumn)
+{
     PlaneColumns result;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
@@ -88,7 +92,8 @@ PlaneColumns ColumnsOf(const std::vector<std::uint8_t>& bits, int columns, int r
     return result;
 }
 
-std::vector<std::uint8_t> DrawList(const CElementList& list, AnnotationList& annotations) {
+std::vector<std::uint8_t> DrawList(const CElementList& list, AnnotationList& annotations)
+{
     const int columns = int(*list.GetInteger(tags::Columns));
     const int rows = int(*list.GetInteger(tags::Rows));
     CBurnAnnoOverlayImage image(list, columns, rows, OverlayGeometryFor(list), nullptr);
@@ -96,7 +101,8 @@ std::vector<std::uint8_t> DrawList(const CElementList& list, AnnotationList& ann
     return ExtractDrawnPixels(image.GetBitmap(), columns, rows);
 }
 
-TEST(OverlayBuilder, VerticalLineWithoutSpacingStaysOnItsColumn) {
+TEST(OverlayBuilder, VerticalLineWithoutSpacingStaysOnItsColumn)
+{
     const CElementList list = ImageList(512, 512);
     AnnotationList annotations;
     annotations.Add(std::make_shared<PenLine>("TA_ANNO_LINE", POINT{120, 0}, POINT{120, 511}));
@@ -107,7 +113,8 @@ TEST(OverlayBuilder, VerticalLineWithoutSpacingStaysOnItsColumn) {
                               plane.columns.begin(), plane.columns.end()));
 }
 
-TEST(OverlayBuilder, PixelSpacingWidensThePen) {
+TEST(OverlayBuilder, PixelSpacingWidensThePen)
+{
     // x spacing 0.1 mm asks for a pen of 10 pixels, held at 5.
     CElementList list = ImageList(512, 512);
     list.PutText(tags::PixelSpacing, "0.2\\0.1");
@@ -118,7 +125,8 @@ TEST(OverlayBuilder, PixelSpacingWidensThePen) {
     EXPECT_TRUE(plane.full);
 }
 
-TEST(OverlayBuilder, LaterTypeNamesPaintOverEarlierOnes) {
+TEST(OverlayBuilder, LaterTypeNamesPaintOverEarlierOnes)
+{
     // Added first but named later, the black box covers the line: drawing follows the type names.
     const CElementList list = ImageList(64, 64);
     AnnotationList annotations;
@@ -136,7 +144,8 @@ TEST(OverlayBuilder, LaterTypeNamesPaintOverEarlierOnes) {
     }
 }
 
-TEST(OverlayBuilder, DrawnPixelsAreOneBitEachLeastSignificantFirst) {
+TEST(OverlayBuilder, DrawnPixelsAreOneBitEachLeastSignificantFirst)
+{
     g::Bitmap bitmap(3, 3, g::PixelFormat::Rgb24);
     bitmap.SetPixel(1, 1, g::Color(255, 255, 255, 255));
     EXPECT_EQ(ExtractDrawnPixels(bitmap, 3, 3), (std::vector<std::uint8_t>{0x10, 0x00}));
@@ -150,7 +159,8 @@ TEST(OverlayBuilder, DrawnPixelsAreOneBitEachLeastSignificantFirst) {
     EXPECT_EQ(ExtractDrawnPixels(dark, 4, 4), (std::vector<std::uint8_t>{0x81, 0x40}));
 }
 
-TEST(OverlayBuilder, OverlayPlaneElementsAndEvenData) {
+TEST(OverlayBuilder, OverlayPlaneElementsAndEvenData)
+{
     CElementList list = ImageList(6, 3);
     WriteOverlayPlane(list, 0x6002, 3, 6, {0xA5, 0x5A, 0x03});
     EXPECT_EQ(list.GetInteger({0x6002, 0x0010}), 3);
@@ -170,7 +180,8 @@ TEST(OverlayBuilder, OverlayPlaneElementsAndEvenData) {
 }
 
 // "0.5\\0.25" as numbers, for the element stored as binary floats.
-std::vector<double> SplitNumbers(const std::string& text) {
+std::vector<double> SplitNumbers(const std::string& text)
+{
     std::vector<double> values;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -187,16 +198,27 @@ struct SpacingCase {
     std::optional<double> x, y;
 };
 
-TEST(OverlayBuilder, PixelSpacingPrecedence) {
+TEST(OverlayBuilder, PixelSpacingPrecedence)
+{
     const SpacingCase cases[] = {
         {"none", {}, std::nullopt, std::nullopt},
         {"pixel spacing, second value is x", {{tags::PixelSpacing, "0.2\\0.1"}}, 0.1, 0.2},
         {"imager spacing before pixel spacing",
-         {{tags::ImagerPixelSpacing, "0.3\\0.15"}, {tags::PixelSpacing, "1\\1"}}, 0.15, 0.3},
-        {"calibration first", {{tags::TarnCalibration, "0.5\\0.25"}, {tags::ImagerPixelSpacing, "0.3\\0.15"}}, 0.25, 0.5},
+         {{tags::ImagerPixelSpacing, "0.3\\0.15"}, {tags::PixelSpacing, "1\\1"}},
+         0.15,
+         0.3},
+        {"calibration first",
+         {{tags::TarnCalibration, "0.5\\0.25"}, {tags::ImagerPixelSpacing, "0.3\\0.15"}},
+         0.25,
+         0.5},
         {"calibration of one value is passed over",
-         {{tags::TarnCalibration, "0.5"}, {tags::ImagerPixelSpacing, "0.3\\0.15"}, {tags::PixelSpacing, "1\\1"}}, 0.15, 0.3},
-        {"zero values are passed over", {{tags::ImagerPixelSpacing, "0\\0"}, {tags::PixelSpacing, "0.4\\0.4"}}, 0.4, 0.4},
+         {{tags::TarnCalibration, "0.5"}, {tags::ImagerPixelSpacing, "0.3\\0.15"}, {tags::PixelSpacing, "1\\1"}},
+         0.15,
+         0.3},
+        {"zero values are passed over",
+         {{tags::ImagerPixelSpacing, "0\\0"}, {tags::PixelSpacing, "0.4\\0.4"}},
+         0.4,
+         0.4},
         {"negative values are passed over", {{tags::PixelSpacing, "-1\\1"}}, std::nullopt, std::nullopt},
         {"three values are passed over", {{tags::PixelSpacing, "1\\1\\1"}}, std::nullopt, std::nullopt},
     };
@@ -218,7 +240,8 @@ TEST(OverlayBuilder, PixelSpacingPrecedence) {
     }
 }
 
-TEST(OverlayBuilder, GeometryMultipliesTheSpacingByTheZoomFactor) {
+TEST(OverlayBuilder, GeometryMultipliesTheSpacingByTheZoomFactor)
+{
     CElementList list = ImageList(8, 8);
     list.PutText(tags::PixelSpacing, "0.2\\0.1");
     list.PutText(tags::ZoomFactor, "2");
@@ -236,7 +259,8 @@ TEST(OverlayBuilder, GeometryMultipliesTheSpacingByTheZoomFactor) {
     EXPECT_DOUBLE_EQ(*geometry.spacingX, 0.1);
 }
 
-TEST(OverlayBuilder, TheOverlayImageReportsTheChosenSpacing) {
+TEST(OverlayBuilder, TheOverlayImageReportsTheChosenSpacing)
+{
     // Calibration of one value, imager spacing 0.3\\0.15, pixel spacing 1\\1: the imager spacing, x second.
     CElementList list = ImageList(8, 8);
     list.PutDoubles(tags::TarnCalibration, std::vector<double>{0.5});
@@ -252,7 +276,8 @@ TEST(OverlayBuilder, TheOverlayImageReportsTheChosenSpacing) {
     EXPECT_DOUBLE_EQ(distance, 15.0);
 }
 
-TEST(OverlayBuilder, NoSpacingMeansNoneAndAWarning) {
+TEST(OverlayBuilder, NoSpacingMeansNoneAndAWarning)
+{
     LogCapture log;
     const OverlayGeometry geometry = OverlayGeometryFor(ImageList(8, 8));
     EXPECT_FALSE(geometry.spacingX.has_value());
@@ -260,7 +285,8 @@ TEST(OverlayBuilder, NoSpacingMeansNoneAndAWarning) {
     EXPECT_EQ(log.Count("WARNING: No pixel spacing element; using defaults (1.0,1.0)"), 1);
 }
 
-TEST(OverlayBuilder, NothingHappensWithoutAnnotationText) {
+TEST(OverlayBuilder, NothingHappensWithoutAnnotationText)
+{
     LogCapture log;
     CElementList list = ImageList(8, 8);
     EXPECT_FALSE(BuildAnnotationOverlay(list, false, "", BurnSourceImage(), false, 0x6000));
@@ -268,7 +294,8 @@ TEST(OverlayBuilder, NothingHappensWithoutAnnotationText) {
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST(OverlayBuilder, TextThatIsNotXmlIsReportedAndDrawsNothing) {
+TEST(OverlayBuilder, TextThatIsNotXmlIsReportedAndDrawsNothing)
+{
     LogCapture log;
     CElementList list = ImageList(8, 8);
     list.PutText(tags::TarnAnnotation, "this is not <xml");
@@ -278,7 +305,8 @@ TEST(OverlayBuilder, TextThatIsNotXmlIsReportedAndDrawsNothing) {
     EXPECT_EQ(log.Count("INFO: Creating Annotation Overlay"), 0);
 }
 
-TEST(OverlayBuilder, UnknownAnnotationKindsDrawNothingAndLogNothing) {
+TEST(OverlayBuilder, UnknownAnnotationKindsDrawNothingAndLogNothing)
+{
     LogCapture log;
     CElementList list = ImageList(8, 8);
     const std::string xml = "<annotations><annotation type=\"TA_ANNO_NO_SUCH_KIND\" id=\"1\"/></annotations>";
@@ -287,7 +315,8 @@ TEST(OverlayBuilder, UnknownAnnotationKindsDrawNothingAndLogNothing) {
     EXPECT_EQ(log.Text(), "");
 }
 
-TEST(OverlayBuilder, AnnotationsOfTheElementBecomeAnOverlayPlane) {
+TEST(OverlayBuilder, AnnotationsOfTheElementBecomeAnOverlayPlane)
+{
     annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
     LogCapture log;
     CElementList list = ImageList(512, 512);
@@ -306,7 +335,8 @@ TEST(OverlayBuilder, AnnotationsOfTheElementBecomeAnOverlayPlane) {
     EXPECT_TRUE(list.Has(tags::TarnAnnotation));
 }
 
-TEST(OverlayBuilder, GivenTextIsUsedBeforeTheElementAndTheGroupIsTheCallers) {
+TEST(OverlayBuilder, GivenTextIsUsedBeforeTheElementAndTheGroupIsTheCallers)
+{
     annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
     CElementList list = ImageList(16, 8);
     list.PutText(tags::TarnAnnotation, "not xml <");
@@ -318,7 +348,8 @@ TEST(OverlayBuilder, GivenTextIsUsedBeforeTheElementAndTheGroupIsTheCallers) {
     EXPECT_TRUE(ColumnsOf(*bits, 16, 8, 3).full);
 }
 
-TEST(OverlayBuilder, ImagesWithoutUsableSizeGetNoOverlay) {
+TEST(OverlayBuilder, ImagesWithoutUsableSizeGetNoOverlay)
+{
     annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
     for (const auto& [columns, rows] : {std::pair{0, 8}, std::pair{8, 0}, std::pair{40000, 8}}) {
         LogCapture log;
@@ -329,7 +360,8 @@ TEST(OverlayBuilder, ImagesWithoutUsableSizeGetNoOverlay) {
     }
 }
 
-TEST(OverlayBuilder, DrawingIntoThePixelsIsRefused) {
+TEST(OverlayBuilder, DrawingIntoThePixelsIsRefused)
+{
     annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
     LogCapture log;
     CElementList list = ImageList(8, 8);

@@ -21,7 +21,8 @@ struct ConversionCase {
     POINT screen;
 };
 
-TEST(OverlayImage, ConversionsFollowRotationFlipAndZoom) {
+TEST(OverlayImage, ConversionsFollowRotationFlipAndZoom)
+{
     // A 200 x 100 surface.
     const ConversionCase cases[] = {
         {"identity", 0, false, 1.0, {37, 81}, {37, 81}},
@@ -55,7 +56,8 @@ TEST(OverlayImage, ConversionsFollowRotationFlipAndZoom) {
     }
 }
 
-TEST(OverlayImage, NegativeCoordinatesRoundTowardZero) {
+TEST(OverlayImage, NegativeCoordinatesRoundTowardZero)
+{
     FakeImage image(200, 100);
     POINT p{-5, -5};
     image.ImageToScreen(p);
@@ -64,7 +66,8 @@ TEST(OverlayImage, NegativeCoordinatesRoundTowardZero) {
     EXPECT_TRUE(image.ImageToScreenPoints(none));
 }
 
-TEST(OverlayImage, DistanceUsesTheSpacingWhenThereIsOne) {
+TEST(OverlayImage, DistanceUsesTheSpacingWhenThereIsOne)
+{
     FakeImage image;
     image.SetSpacing(0.5, 0.25);
     double d = 0.0;
@@ -79,7 +82,8 @@ TEST(OverlayImage, DistanceUsesTheSpacingWhenThereIsOne) {
     EXPECT_DOUBLE_EQ(d, 5.0);
 }
 
-TEST(OverlayImage, ScreenSpacingIsSpacingOverZoom) {
+TEST(OverlayImage, ScreenSpacingIsSpacingOverZoom)
+{
     FakeImage image;
     image.SetSpacing(0.5, 0.2);
     image.SetZoom(2.0, 4.0);
@@ -89,7 +93,8 @@ TEST(OverlayImage, ScreenSpacingIsSpacingOverZoom) {
     EXPECT_DOUBLE_EQ(y, 0.05);
 }
 
-TEST(OverlayImage, PixelColourIsBlueGreenRed) {
+TEST(OverlayImage, PixelColourIsBlueGreenRed)
+{
     FakeImage image(16, 16);
     int w = 0, h = 0, bits = 0;
     image.GetImageSize(w, h, bits);
@@ -114,7 +119,8 @@ private:
     AnnotationList m_series;
 };
 
-TEST(OverlayImage, AnswersWhatItCannotComputeWithFalse) {
+TEST(OverlayImage, AnswersWhatItCannotComputeWithFalse)
+{
     PlainOverlay image;
     CVector3 v;
     EXPECT_FALSE(image.ScreenToPatient({1, 1}, v));
@@ -135,7 +141,8 @@ TEST(OverlayImage, AnswersWhatItCannotComputeWithFalse) {
     EXPECT_EQ(p, (POINT{-3, 4}));
 }
 
-TEST(FakeImage, KeepsItsListsAndRecordsSpacingCalls) {
+TEST(FakeImage, KeepsItsListsAndRecordsSpacingCalls)
+{
     FakeImage image;
     auto line = IdleTestAnnotation({{1, 1}});
     auto box = std::make_shared<TestAnnotation>("TA_ANNO_BOX");

@@ -8,7 +8,8 @@ namespace {
 
 using namespace mervok::tarn::annotation;
 
-TEST(StaticTables, WebToolNamesAreExactKeys) {
+TEST(StaticTables, WebToolNamesAreExactKeys)
+{
     const auto& map = WebToolTypeMap();
     EXPECT_EQ(map.size(), 39u);
     EXPECT_EQ(map.at("spinelabels"), "TA_ANNO_MARKER_SL");
@@ -20,7 +21,8 @@ TEST(StaticTables, WebToolNamesAreExactKeys) {
     EXPECT_EQ(ForeignKindTypeMap().at("AN_SHUTTER_CLOSED_POLYLINE"), "TA_ANNO_SHUTTER_FREEHAND");
 }
 
-TEST(StaticTables, SpineLevels) {
+TEST(StaticTables, SpineLevels)
+{
     EXPECT_EQ(SpineLevelNames().size(), 54u);
     EXPECT_EQ(GetSpineLevelIndex("C1"), 0);
     EXPECT_EQ(GetSpineLevelIndex("S5"), 28);
@@ -35,7 +37,8 @@ TEST(StaticTables, SpineLevels) {
     EXPECT_EQ(SpineLevelGroups()[1].last, 53);
 }
 
-TEST(StaticTables, UpperCervicalSegmentsHoldTheirNames) {
+TEST(StaticTables, UpperCervicalSegmentsHoldTheirNames)
+{
     const NamedValueList& names = UCSegmentNames();
     ASSERT_EQ(names.size(), 12u);
     EXPECT_EQ(names.front().name, "I5");

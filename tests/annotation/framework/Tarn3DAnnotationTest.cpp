@@ -10,10 +10,11 @@ namespace {
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 
-TEST(Annotation3D, PointsAreReadAndWrittenWithSixDecimals) {
+TEST(Annotation3D, PointsAreReadAndWrittenWithSixDecimals)
+{
     Test3DAnnotation a;
     ASSERT_EQ(a.FromXML(ParseXml("<annotation id='p1'><points3d count='1'><point3d x='1.5' y='-2' z='10'/>"
-                              "</points3d></annotation>")),
+                                 "</points3d></annotation>")),
               1);
     ASSERT_EQ(a.GetPoints3D().size(), 1u);
     EXPECT_DOUBLE_EQ(a.GetPoints3D()[0].x, 1.5);
@@ -27,18 +28,18 @@ TEST(Annotation3D, PointsAreReadAndWrittenWithSixDecimals) {
               "<point3d x=\"1.500000\" y=\"-2.000000\" z=\"10.000000\"/></points3d></annotation>");
 }
 
-TEST(Annotation3D, IncompleteOrMissingPointsFailOrReadAsOrigin) {
+TEST(Annotation3D, IncompleteOrMissingPointsFailOrReadAsOrigin)
+{
     Test3DAnnotation missingZ;
     ASSERT_EQ(missingZ.FromXML(ParseXml("<annotation id='p1'><points3d count='1'><point3d x='1' y='2'/></points3d>"
-                                     "</annotation>")),
+                                        "</annotation>")),
               1);
     EXPECT_EQ(missingZ.GetPoints3D()[0].x, 0.0);
     EXPECT_EQ(missingZ.GetPoints3D()[0].z, 0.0);
 
     for (const char* xml : {"<annotation id='p1'><points3d count='0'><point3d x='1' y='2' z='3'/></points3d>"
                             "</annotation>",
-                            "<annotation id='p1'><points3d count='-5'/></annotation>",
-                            "<annotation id='p1'/>"}) {
+                            "<annotation id='p1'><points3d count='-5'/></annotation>", "<annotation id='p1'/>"}) {
         Test3DAnnotation a;
         EXPECT_EQ(a.FromXML(ParseXml(xml)), 0) << xml;
         EXPECT_TRUE(a.GetPoints3D().empty());
@@ -46,13 +47,14 @@ TEST(Annotation3D, IncompleteOrMissingPointsFailOrReadAsOrigin) {
 
     Test3DAnnotation huge;
     ASSERT_EQ(huge.FromXML(ParseXml("<annotation id='p1'><points3d count='99999999999'><point3d x='1' y='2' z='3'/>"
-                                 "</points3d></annotation>")),
+                                    "</points3d></annotation>")),
               1);
     EXPECT_EQ(huge.GetPoints3D().size(), 1u);
     EXPECT_LE(huge.GetPoints3D().capacity(), 1u);
 }
 
-TEST(Annotation3D, TwoDimensionalSettersDoNothingAndSetPoint3DAppendsOnlyAtTheEnd) {
+TEST(Annotation3D, TwoDimensionalSettersDoNothingAndSetPoint3DAppendsOnlyAtTheEnd)
+{
     Test3DAnnotation a;
     a.AddPoint({1, 1});
     a.SetPoints({{1, 1}});
@@ -68,7 +70,8 @@ TEST(Annotation3D, TwoDimensionalSettersDoNothingAndSetPoint3DAppendsOnlyAtTheEn
     EXPECT_EQ(a.GetPoints3D()[0].x, 4.0);
 }
 
-TEST(Annotation3D, OverlayImageCannotGiveOrShowPatientPoints) {
+TEST(Annotation3D, OverlayImageCannotGiveOrShowPatientPoints)
+{
     FakeImage image;
     Test3DAnnotation a;
     a.AddPoint3D({10, 10, 0});
@@ -85,7 +88,8 @@ TEST(Annotation3D, OverlayImageCannotGiveOrShowPatientPoints) {
     EXPECT_EQ(a.GetPoints3D()[0].x, 10.0);
 }
 
-TEST(Annotation3D, PatientImageHitTestsAndDragsInPatientSpace) {
+TEST(Annotation3D, PatientImageHitTestsAndDragsInPatientSpace)
+{
     FakePatientImage image;
     image.SetSpacing(0.5, 0.5);
     image.origin = {100.0, 200.0, 30.0};

@@ -16,7 +16,8 @@ using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 namespace g = mervok::tarn::graphics;
 
-TEST(ToolFrame, DrawsAntiAliasedWithScreenPointsAndRestoresTheCanvasAfterAnException) {
+TEST(ToolFrame, DrawsAntiAliasedWithScreenPointsAndRestoresTheCanvasAfterAnException)
+{
     FakeImage image;
     image.SetZoom(2.0, 2.0);
     g::RecordingCanvas canvas;
@@ -34,7 +35,8 @@ TEST(ToolFrame, DrawsAntiAliasedWithScreenPointsAndRestoresTheCanvasAfterAnExcep
     EXPECT_NE(log.Text().find("ERROR: Exception: [boom]"), std::string::npos) << log.Text();
 }
 
-TEST(ToolFrame, AFailedConversionSkipsTheDrawingAndTheRegion) {
+TEST(ToolFrame, AFailedConversionSkipsTheDrawingAndTheRegion)
+{
     g::RecordingCanvas canvas;
     for (bool screenFails : {true, false}) {
         FakeImage image;
@@ -54,14 +56,15 @@ TEST(ToolFrame, AFailedConversionSkipsTheDrawingAndTheRegion) {
     EXPECT_TRUE(region.IsEmpty());
 }
 
-TEST(ToolFrame, OnlyAPositiveFiniteSpacingCountsAsKnown) {
+TEST(ToolFrame, OnlyAPositiveFiniteSpacingCountsAsKnown)
+{
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         double x, y;
         bool known;
     };
-    for (const Case& c : {Case{0.5, 0.25, true}, Case{0.0, 0.5, false}, Case{-0.5, 0.5, false},
-                          Case{0.5, nan, false}, Case{INFINITY, 0.5, false}}) {
+    for (const Case& c : {Case{0.5, 0.25, true}, Case{0.0, 0.5, false}, Case{-0.5, 0.5, false}, Case{0.5, nan, false},
+                          Case{INFINITY, 0.5, false}}) {
         FakeImage image;
         image.SetSpacing(c.x, c.y);
         const ToolSpacing s = ReadToolSpacing(image);

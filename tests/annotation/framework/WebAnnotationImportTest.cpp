@@ -16,7 +16,8 @@ using namespace mervok::tarn::annotation::testing;
 
 namespace {
 
-WebNode Json(const std::string& text) {
+WebNode Json(const std::string& text)
+{
     std::istringstream in(text);
     WebNode node;
     boost::property_tree::read_json(in, node);
@@ -26,16 +27,21 @@ WebNode Json(const std::string& text) {
 using Points = std::vector<POINT>;
 
 // "[A, B, ...]" as web points: A = (1, 10), B = (2, 20), ...
-std::string Lettered(int count) {
+std::string Lettered(int count)
+{
     std::string list = "[";
     for (int i = 1; i <= count; ++i) {
-        list += (i > 1 ? "," : "") + std::string(R"({"x":)") + std::to_string(i) + R"(,"y":)" +
-                std::to_string(10 * i) + "}";
+        list += (i > 1 ? "," : "") + std::string(R"({"x":)") + std::to_string(i) + R"(,"y":)" + std::to_string(10 * i) +
+                "}";
     }
     return list + "]";
 }
-POINT Letter(char c) { return {c - 'A' + 1, 10 * (c - 'A' + 1)}; }
-Points Letters(const std::string& letters) {
+POINT Letter(char c)
+{
+    return {c - 'A' + 1, 10 * (c - 'A' + 1)};
+}
+Points Letters(const std::string& letters)
+{
     Points points;
     for (char c : letters) {
         points.push_back(Letter(c));
@@ -47,7 +53,8 @@ Points Letters(const std::string& letters) {
 class ExactlyFourPoints : public TestAnnotation {
 public:
     ExactlyFourPoints() : TestAnnotation("TA_ANNO_ANGLE") {}
-    int FromXML(xmlcc::ElementPtr element) override {
+    int FromXML(xmlcc::ElementPtr element) override
+    {
         const int read = TestAnnotation::FromXML(element);
         return read && m_points.size() == 4 ? 1 : 0;
     }
@@ -63,7 +70,8 @@ public:
 };
 
 template <class T>
-AnnotationConstructors Kind(const char* type) {
+AnnotationConstructors Kind(const char* type)
+{
     if constexpr (std::is_same_v<T, TestAnnotation>) {
         return ConstructorsOf<TestAnnotation>(std::string(type));
     } else {
@@ -85,7 +93,8 @@ protected:
     ScopedRegistration compare{"TA_ANNO_MEASURE_COMPARE", Kind<TestAnnotation>("TA_ANNO_MEASURE_COMPARE")};
     ScopedRegistration roi{"TA_ANNO_ROI", Kind<PassiveTestAnnotation>("TA_ANNO_ROI")};
 
-    static Points Convert(const std::string& json) {
+    static Points Convert(const std::string& json)
+    {
         const AnnotationPtr annotation = ConvertWebAnnotation(Json(json));
         EXPECT_NE(annotation, nullptr) << json;
         return annotation ? annotation->GetPoints() : Points{};
@@ -94,7 +103,8 @@ protected:
 
 } // namespace
 
-TEST_F(WebImport, ToolsGiveTheirPointLists) {
+TEST_F(WebImport, ToolsGiveTheirPointLists)
+{
     struct Case {
         std::string json;
         Points expected;
@@ -119,7 +129,8 @@ TEST_F(WebImport, ToolsGiveTheirPointLists) {
          {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
         {R"({"type":"AngleMarker","measure":{"curvePath":)" + Lettered(3) + R"(,"cursor":{"x":9,"y":9}}})",
          {Letter('B'), Letter('A'), Letter('C'), {9, 9}}},
-        {R"({"type":"FHMgroup","measure":{"angPath":)" + Lettered(2) + R"(,"scirc":{"x":5,"y":6},"angle":{"x":7,"y":8}}})",
+        {R"({"type":"FHMgroup","measure":{"angPath":)" + Lettered(2) +
+             R"(,"scirc":{"x":5,"y":6},"angle":{"x":7,"y":8}}})",
          {Letter('B'), Letter('A'), {5, 6}, {7, 8}}},
         {R"({"type":"radialangle","points":[{"x":0,"y":0},{"x":10,"y":0},{"x":0,"y":11}]})",
          {{3, 3}, {0, 0}, {10, 0}, {0, 11}}},
@@ -140,18 +151,19 @@ TEST_F(WebImport, ToolsGiveTheirPointLists) {
     }
 }
 
-TEST_F(WebImport, SpineLabelsFloatAtTheLevelTheyName) {
+TEST_F(WebImport, SpineLabelsFloatAtTheLevelTheyName)
+{
     ASSERT_EQ(GetSpineLevelIndex("L5"), 23);
     struct Case {
         std::string json;
         bool floating;
         int level;
     };
-    for (const Case& c : {Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":"L5"}]})", true, 23},
-                          Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":""}]})", false, 7},
-                          Case{R"({"type":"spinelabelfloating","points":[{"x":1,"y":2,"content":"X9"}]})", true, 7},
-                          Case{R"({"type":"SpineLabelFloating","measure":{"position":{"x":1,"y":2},"content":"C1"}})",
-                               true, 0}}) {
+    for (const Case& c :
+         {Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":"L5"}]})", true, 23},
+          Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":""}]})", false, 7},
+          Case{R"({"type":"spinelabelfloating","points":[{"x":1,"y":2,"content":"X9"}]})", true, 7},
+          Case{R"({"type":"SpineLabelFloating","measure":{"position":{"x":1,"y":2},"content":"C1"}})", true, 0}}) {
         const AnnotationPtr annotation = ConvertWebAnnotation(Json(c.json));
         ASSERT_NE(annotation, nullptr) << c.json;
         const auto& marker = dynamic_cast<TestSpineMarker&>(*annotation);
@@ -161,7 +173,8 @@ TEST_F(WebImport, SpineLabelsFloatAtTheLevelTheyName) {
     }
 }
 
-TEST_F(WebImport, ObjectsWithoutAKnownToolGiveNothing) {
+TEST_F(WebImport, ObjectsWithoutAKnownToolGiveNothing)
+{
     // A known tool whose kind has no class in the program gives nothing as well.
     ScopedRegistration circleWithoutClass{"TA_ANNO_CIRCLE", AnnotationConstructors{}};
     for (const char* json : {R"({"measure":{"segments":[]}})", R"({"type":"Banana","points":[]})",
@@ -170,28 +183,31 @@ TEST_F(WebImport, ObjectsWithoutAKnownToolGiveNothing) {
     }
 }
 
-TEST_F(WebImport, ConvertedAnnotationsRestAndWriteTheInvalidId) {
+TEST_F(WebImport, ConvertedAnnotationsRestAndWriteTheInvalidId)
+{
     for (const char* json : {R"({"type":"Line","measure":{"segments":[{"x":1,"y":2},{"x":3,"y":4}]}})",
                              R"({"type":"ROItool","measure":{"circle":{"topLeft":{"x":1,"y":2}}}})"}) {
         const AnnotationPtr annotation = ConvertWebAnnotation(Json(json));
         ASSERT_NE(annotation, nullptr);
-        EXPECT_EQ(annotation->GetState(), annotation->IsPassive() ? CTarnAnnotation::kStatePassive
-                                                                  : CTarnAnnotation::kStateIdle);
+        EXPECT_EQ(annotation->GetState(),
+                  annotation->IsPassive() ? CTarnAnnotation::kStatePassive : CTarnAnnotation::kStateIdle);
         auto element = std::make_shared<xmlcc::Element>("annotation");
         ASSERT_EQ(annotation->ToXML(element), 1);
         EXPECT_EQ(element->FindAttribute("id")->GetValue(), "INVALID");
     }
 }
 
-TEST_F(WebImport, MalformedPointsThrowFromASingleConversion) {
-    for (const char* json : {R"({"type":"line","points":[{"x":1}]})", R"({"type":"line","points":[{"x":"a","y":1}]})",
-                             R"({"type":"line","points":[{"x":1e300,"y":1}]})",
-                             R"({"type":"spinelabels","points":[{"x":1,"y":2}]})"}) {
+TEST_F(WebImport, MalformedPointsThrowFromASingleConversion)
+{
+    for (const char* json :
+         {R"({"type":"line","points":[{"x":1}]})", R"({"type":"line","points":[{"x":"a","y":1}]})",
+          R"({"type":"line","points":[{"x":1e300,"y":1}]})", R"({"type":"spinelabels","points":[{"x":1,"y":2}]})"}) {
         EXPECT_ANY_THROW(ConvertWebAnnotation(Json(json))) << json;
     }
 }
 
-TEST_F(WebImport, AMalformedObjectInAListLosesOnlyItself) {
+TEST_F(WebImport, AMalformedObjectInAListLosesOnlyItself)
+{
     LogCapture log;
     const auto converted = ConvertWebAnnotationList(Json(R"([
         {"type":"line","points":[{"x":1,"y":2},{"x":3,"y":4}]},
@@ -206,7 +222,8 @@ TEST_F(WebImport, AMalformedObjectInAListLosesOnlyItself) {
     EXPECT_EQ(log.Count("WARNING: Web annotation 2 (line) left out"), 1);
 }
 
-TEST_F(WebImport, APointCountItsKindWillRefuseIsAWarning) {
+TEST_F(WebImport, APointCountItsKindWillRefuseIsAWarning)
+{
     LogCapture log;
     const auto converted = ConvertWebAnnotationList(Json(R"([{"type":"anglemarker","points":)" + Lettered(5) +
                                                          R"(},{"type":"anglemarker","points":)" + Lettered(4) + "}]"));

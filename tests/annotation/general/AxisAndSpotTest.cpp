@@ -1,6 +1,6 @@
+#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/axis/AnnotationHAxis.h"
 #include "annotation/general/spot/AnnotationMarkSpot.h"
-#include "annotation/general/FigureToolTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@ using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 namespace g = mervok::tarn::graphics;
 
-std::vector<int> Range(int from, int to) {
+std::vector<int> Range(int from, int to)
+{
     std::vector<int> v;
     for (int i = from; i <= to; ++i) {
         v.push_back(i);
@@ -18,7 +19,8 @@ std::vector<int> Range(int from, int to) {
     return v;
 }
 
-TEST(HorizontalAxis, OverlayLightsItsRowsAcrossTheWholeImageAndNothingElse) {
+TEST(HorizontalAxis, OverlayLightsItsRowsAcrossTheWholeImageAndNothingElse)
+{
     struct Case {
         double spacing;
         std::vector<int> rows;
@@ -36,7 +38,8 @@ TEST(HorizontalAxis, OverlayLightsItsRowsAcrossTheWholeImageAndNothingElse) {
     }
 }
 
-TEST(HorizontalAxis, HitsOnlyNearTheLineAndNeverWithAHandleCode) {
+TEST(HorizontalAxis, HitsOnlyNearTheLineAndNeverWithAHandleCode)
+{
     FakeImage image;
     CAnnotationHAxis axis;
     EXPECT_EQ(axis.HitTest(image, {120, 300}), 0) << "no point yet";
@@ -52,7 +55,8 @@ TEST(HorizontalAxis, HitsOnlyNearTheLineAndNeverWithAHandleCode) {
     EXPECT_EQ(axis.HitTest(image, {10001, 300}), 0) << "beyond the ends of the line";
 }
 
-TEST(HorizontalAxis, DragMovesThePointByBothDeltasAndDrawsDashedMeanwhile) {
+TEST(HorizontalAxis, DragMovesThePointByBothDeltasAndDrawsDashedMeanwhile)
+{
     FakeImage image;
     CAnnotationHAxis axis;
     axis.OnLButtonDown(image, {120, 300});
@@ -69,7 +73,8 @@ TEST(HorizontalAxis, DragMovesThePointByBothDeltasAndDrawsDashedMeanwhile) {
     EXPECT_EQ(lines[0].pen->GetDashStyle(), g::DashStyle::Dash);
 }
 
-TEST(HorizontalAxis, WithoutAPointOrAConversionNothingIsDrawn) {
+TEST(HorizontalAxis, WithoutAPointOrAConversionNothingIsDrawn)
+{
     FakeImage image;
     g::RecordingCanvas canvas;
     CAnnotationHAxis empty;
@@ -84,7 +89,8 @@ TEST(HorizontalAxis, WithoutAPointOrAConversionNothingIsDrawn) {
     EXPECT_TRUE(canvas.Calls().empty());
 }
 
-TEST(HorizontalAxis, UpdateRegionLosesTheWidenedLine) {
+TEST(HorizontalAxis, UpdateRegionLosesTheWidenedLine)
+{
     FakeImage image; // spacing 1.0: pen 1, widened by a pen of 3
     const AnnotationPtr axis = FigureFromXml("TA_ANNO_HAXIS", {{120, 300}});
     g::Region region;
@@ -95,7 +101,8 @@ TEST(HorizontalAxis, UpdateRegionLosesTheWidenedLine) {
     EXPECT_TRUE(region.IsVisible({100, 298.4}));
 }
 
-TEST(SpotMarker, OverlayDiscIsFourPenWidthsAcross) {
+TEST(SpotMarker, OverlayDiscIsFourPenWidthsAcross)
+{
     {
         FakeImage image(128, 128);
         image.SetSpacing(0.2, 0.2); // pen 5: a disc 20 pixels across
@@ -122,7 +129,8 @@ TEST(SpotMarker, OverlayDiscIsFourPenWidthsAcross) {
     }
 }
 
-TEST(SpotMarker, DrawsOneDiscOnPointZeroAndTakesOutItsSquare) {
+TEST(SpotMarker, DrawsOneDiscOnPointZeroAndTakesOutItsSquare)
+{
     FakeImage image;
     image.ClearSpacing(); // pen 2
     const AnnotationPtr spot = FigureFromXml("TA_ANNO_MARKSPOT", {{50, 60}, {70, 80}});
@@ -141,7 +149,8 @@ TEST(SpotMarker, DrawsOneDiscOnPointZeroAndTakesOutItsSquare) {
     EXPECT_TRUE(region.IsVisible({50, 69.1}));
 }
 
-TEST(SpotMarker, OneClickPlacesItAndTheHandleDragsIt) {
+TEST(SpotMarker, OneClickPlacesItAndTheHandleDragsIt)
+{
     FakeImage image;
     CAnnotationMarkSpot spot;
     EXPECT_TRUE(spot.OnLButtonDown(image, {50, 60}));

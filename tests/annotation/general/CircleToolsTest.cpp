@@ -1,7 +1,7 @@
-#include "annotation/general/circle/AnnotationCircle.h"
-#include "annotation/general/circle/AnnotationRadialCircle.h"
 #include "annotation/framework/PointConversions.h"
 #include "annotation/general/FigureToolTestSupport.h"
+#include "annotation/general/circle/AnnotationCircle.h"
+#include "annotation/general/circle/AnnotationRadialCircle.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@ namespace g = mervok::tarn::graphics;
 const std::vector<POINT> kArc{{0, 100}, {100, 0}, {200, 100}};
 
 // The centres of the X marks drawn: each mark is two lines that cross at its centre.
-std::vector<g::PointF> MarkCentres(const g::RecordingCanvas& canvas) {
+std::vector<g::PointF> MarkCentres(const g::RecordingCanvas& canvas)
+{
     std::vector<g::PointF> centres;
     const auto lines = canvas.CallsOf(g::CallKind::DrawLine);
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
@@ -24,7 +25,8 @@ std::vector<g::PointF> MarkCentres(const g::RecordingCanvas& canvas) {
     return centres;
 }
 
-TEST(Circle, ThroughThreePointsLabelsItsRadiusBesideTheChord) {
+TEST(Circle, ThroughThreePointsLabelsItsRadiusBesideTheChord)
+{
     struct Case {
         std::optional<double> spacing;
         std::string label;
@@ -48,7 +50,8 @@ TEST(Circle, ThroughThreePointsLabelsItsRadiusBesideTheChord) {
     }
 }
 
-TEST(Circle, LabelGoesToTheOtherSideWhenTheMiddlePointIsLeftOfTheChord) {
+TEST(Circle, LabelGoesToTheOtherSideWhenTheMiddlePointIsLeftOfTheChord)
+{
     FakeImage image;
     const AnnotationPtr circle = FigureFromXml("TA_ANNO_CIRCLE", {{100, 0}, {0, 100}, {100, 200}});
     g::RecordingCanvas canvas;
@@ -57,7 +60,8 @@ TEST(Circle, LabelGoesToTheOtherSideWhenTheMiddlePointIsLeftOfTheChord) {
     EXPECT_EQ(labels[0].rect.x + 500, int(100 + 4 * labels[0].font->GetHeight()));
 }
 
-TEST(Circle, CollinearPointsDrawTheirMarksOnly) {
+TEST(Circle, CollinearPointsDrawTheirMarksOnly)
+{
     FakeImage image;
     image.SetSpacing(0.5, 0.5);
     const AnnotationPtr circle = FigureFromXml("TA_ANNO_CIRCLE", {{0, 0}, {50, 0}, {100, 0}});
@@ -68,7 +72,8 @@ TEST(Circle, CollinearPointsDrawTheirMarksOnly) {
     EXPECT_EQ(MarkCentres(canvas), (std::vector<g::PointF>{{0, 0}, {50, 0}, {100, 0}}));
 }
 
-TEST(Circle, AFourthPointIsDroppedAndOtherCountsDrawNothing) {
+TEST(Circle, AFourthPointIsDroppedAndOtherCountsDrawNothing)
+{
     FakeImage image;
     std::vector<POINT> four = kArc;
     four.push_back({7, 7});
@@ -89,7 +94,8 @@ TEST(Circle, AFourthPointIsDroppedAndOtherCountsDrawNothing) {
     }
 }
 
-TEST(Circle, ThreeClicksCreateItAndAFurtherCreatingClickGivesItUp) {
+TEST(Circle, ThreeClicksCreateItAndAFurtherCreatingClickGivesItUp)
+{
     FakeImage image;
     CAnnotationCircle circle;
     EXPECT_FALSE(circle.OnLButtonDown(image, {0, 100}));
@@ -109,7 +115,8 @@ TEST(Circle, ThreeClicksCreateItAndAFurtherCreatingClickGivesItUp) {
     EXPECT_EQ(overfull.GetState(), CTarnAnnotation::kStatePassive);
 }
 
-TEST(RadialCircle, LabelsItsDiameterTenPixelsRightOfTheCircle) {
+TEST(RadialCircle, LabelsItsDiameterTenPixelsRightOfTheCircle)
+{
     struct Case {
         std::vector<POINT> points;
         std::optional<double> spacing;
@@ -140,7 +147,8 @@ TEST(RadialCircle, LabelsItsDiameterTenPixelsRightOfTheCircle) {
     }
 }
 
-TEST(RadialCircle, ClicksPlaceCentreThenRim) {
+TEST(RadialCircle, ClicksPlaceCentreThenRim)
+{
     FakeImage image;
     CAnnotationRadialCircle circle;
     EXPECT_FALSE(circle.OnLButtonDown(image, {100, 100}));
@@ -156,7 +164,8 @@ TEST(RadialCircle, ClicksPlaceCentreThenRim) {
     EXPECT_EQ(oneOnly.GetState(), CTarnAnnotation::kStatePassive);
 }
 
-TEST(CircleFigures, UpdateRegionBecomesEmptyAndTheHandlesDragPoints) {
+TEST(CircleFigures, UpdateRegionBecomesEmptyAndTheHandlesDragPoints)
+{
     FakeImage image;
     const AnnotationPtr circle = FigureFromXml("TA_ANNO_RADIAL_CIRCLE", {{100, 100}, {130, 140}});
     g::Region region;

@@ -1,5 +1,5 @@
-#include "annotation/general/femoralhead/AnnotationFemoralHeadMeasurement.h"
 #include "annotation/general/FigureToolTestSupport.h"
+#include "annotation/general/femoralhead/AnnotationFemoralHeadMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ namespace g = mervok::tarn::graphics;
 const char* const kType = "TA_ANNO_FEMORALHEADMEASUREMENT";
 const std::vector<POINT> kHead{{100, 100}, {200, 100}, {100, 0}, {130, 60}};
 
-TEST(FemoralHead, LabelsAngleRadiusCircumferenceAndAreaAndKeepsTheLabelAnchor) {
+TEST(FemoralHead, LabelsAngleRadiusCircumferenceAndAreaAndKeepsTheLabelAnchor)
+{
     FakeImage image;
     image.SetSpacing(0.5, 0.5);
     const AnnotationPtr head = FigureFromXml(kType, kHead);
@@ -44,7 +45,8 @@ TEST(FemoralHead, LabelsAngleRadiusCircumferenceAndAreaAndKeepsTheLabelAnchor) {
     EXPECT_EQ(head->HitTest(image, {260, 110}), CAnnotationFemoralHeadMeasurement::kHitLabel);
 }
 
-TEST(FemoralHead, AngleTableWithReflexAndUnits) {
+TEST(FemoralHead, AngleTableWithReflexAndUnits)
+{
     struct Case {
         const char* name;
         std::vector<POINT> points;
@@ -52,7 +54,9 @@ TEST(FemoralHead, AngleTableWithReflexAndUnits) {
         std::string firstLines;
     };
     const Case cases[] = {
-        {"rim outside the arms", {{100, 100}, {200, 100}, {100, 0}, {130, 140}}, 0.5,
+        {"rim outside the arms",
+         {{100, 100}, {200, 100}, {100, 0}, {130, 140}},
+         0.5,
          "Angle: 270.0\xC2\xB0\nRadius: 25.00mm"},
         {"no spacing: pixels", kHead, std::nullopt, "Angle: 90.0\xC2\xB0\nRadius: 50.00px\nLength: 314.16px"},
         {"zero-length arm", {{100, 100}, {100, 100}, {100, 0}, {100, 50}}, 1.0, "Angle: 90.0\xC2\xB0"},
@@ -75,7 +79,8 @@ TEST(FemoralHead, AngleTableWithReflexAndUnits) {
     }
 }
 
-TEST(FemoralHead, LabelFlipsToTheLeftOfAnArmPointingLeft) {
+TEST(FemoralHead, LabelFlipsToTheLeftOfAnArmPointingLeft)
+{
     FakeImage image;
     const AnnotationPtr head = FigureFromXml(kType, {{300, 100}, {200, 100}, {300, 0}, {270, 60}});
     g::RecordingCanvas canvas;
@@ -86,7 +91,8 @@ TEST(FemoralHead, LabelFlipsToTheLeftOfAnArmPointingLeft) {
     EXPECT_EQ(head->GetPoints()[4], (POINT{int(200.0 - size.width), 100}));
 }
 
-TEST(FemoralHead, WrongPointCountsAreRefusedAndFivePointsUseTheGivenAnchor) {
+TEST(FemoralHead, WrongPointCountsAreRefusedAndFivePointsUseTheGivenAnchor)
+{
     EXPECT_EQ(FigureFromXml(kType, {{1, 1}, {2, 2}, {3, 3}}), nullptr);
     EXPECT_EQ(FigureFromXml(kType, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}), nullptr);
     EXPECT_EQ(FigureFromXml(kType, {}), nullptr);
@@ -104,7 +110,8 @@ TEST(FemoralHead, WrongPointCountsAreRefusedAndFivePointsUseTheGivenAnchor) {
     EXPECT_EQ(head->GetPoints().size(), 5u);
 }
 
-TEST(FemoralHead, FewerPointsDrawTheArmsOnlyAndNoneDrawNothing) {
+TEST(FemoralHead, FewerPointsDrawTheArmsOnlyAndNoneDrawNothing)
+{
     FakeImage image;
     CAnnotationFemoralHeadMeasurement head;
     g::RecordingCanvas canvas;
@@ -119,7 +126,8 @@ TEST(FemoralHead, FewerPointsDrawTheArmsOnlyAndNoneDrawNothing) {
     EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawString).empty());
 }
 
-TEST(FemoralHead, FourClicksCreateItWhileTheMovingPointFollowsThePointer) {
+TEST(FemoralHead, FourClicksCreateItWhileTheMovingPointFollowsThePointer)
+{
     FakeImage image;
     CAnnotationFemoralHeadMeasurement head;
     EXPECT_FALSE(head.OnLButtonDown(image, {100, 100}));
@@ -138,7 +146,8 @@ TEST(FemoralHead, FourClicksCreateItWhileTheMovingPointFollowsThePointer) {
     EXPECT_DOUBLE_EQ(head.GetValue(image), 90.0);
 }
 
-TEST(FemoralHead, ArmsHitAndTheLabelDragsByThePointerMovement) {
+TEST(FemoralHead, ArmsHitAndTheLabelDragsByThePointerMovement)
+{
     FakeImage image;
     const AnnotationPtr head = FigureFromXml(kType, kHead);
     g::RecordingCanvas canvas;

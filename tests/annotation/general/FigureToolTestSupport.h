@@ -16,7 +16,8 @@
 namespace mervok::tarn::annotation::testing {
 
 // The annotation element of the type with the points, as the web import and the overlay write it.
-inline std::string FigureXml(const std::string& type, const std::vector<POINT>& points) {
+inline std::string FigureXml(const std::string& type, const std::vector<POINT>& points)
+{
     std::string xml = "<annotation type=\"" + type + "\" colorset=\"0\" id=\"INVALID\">";
     if (!points.empty()) {
         xml += "<points count=\"" + std::to_string(points.size()) + "\">";
@@ -29,12 +30,14 @@ inline std::string FigureXml(const std::string& type, const std::vector<POINT>& 
 }
 
 // The annotation the factory reads from that element; null when it refuses it.
-inline AnnotationPtr FigureFromXml(const std::string& type, const std::vector<POINT>& points) {
+inline AnnotationPtr FigureFromXml(const std::string& type, const std::vector<POINT>& points)
+{
     return CreateAnnotationFromXml(ParseXml(FigureXml(type, points)));
 }
 
 // The texts drawn in a colour other than black (the labels, without their shadows).
-inline std::vector<graphics::DrawCall> LabelCalls(const graphics::RecordingCanvas& canvas) {
+inline std::vector<graphics::DrawCall> LabelCalls(const graphics::RecordingCanvas& canvas)
+{
     std::vector<graphics::DrawCall> labels;
     for (const graphics::DrawCall& call : canvas.CallsOf(graphics::CallKind::DrawString)) {
         if (call.brush && call.brush->GetColor() != graphics::Colors::Black) {
@@ -44,7 +47,8 @@ inline std::vector<graphics::DrawCall> LabelCalls(const graphics::RecordingCanva
     return labels;
 }
 
-inline std::vector<std::string> LabelTexts(const graphics::RecordingCanvas& canvas) {
+inline std::vector<std::string> LabelTexts(const graphics::RecordingCanvas& canvas)
+{
     std::vector<std::string> texts;
     for (const graphics::DrawCall& call : LabelCalls(canvas)) {
         texts.push_back(call.text);
@@ -54,21 +58,27 @@ inline std::vector<std::string> LabelTexts(const graphics::RecordingCanvas& canv
 
 // Draws the annotation on the recording canvas and gives the labels drawn.
 inline std::vector<graphics::DrawCall> DrawnLabels(CTarnAnnotation& annotation, CTarnImage& image,
-                                                   graphics::RecordingCanvas& canvas) {
+                                                   graphics::RecordingCanvas& canvas)
+{
     annotation.Draw(image, canvas);
     return LabelCalls(canvas);
 }
 
 // The spacing on both axes, or none.
-inline void SetSpacingOrNone(FakeImage& image, std::optional<double> spacing) {
+inline void SetSpacingOrNone(FakeImage& image, std::optional<double> spacing)
+{
     spacing ? image.SetSpacing(*spacing, *spacing) : image.ClearSpacing();
 }
 
 // Whether the pixel of the image's bitmap is not black (an overlay bit).
-inline bool IsLit(COverlayImage& image, int x, int y) { return image.GetBitmap().GetPixel(x, y).Rgb() != 0u; }
+inline bool IsLit(COverlayImage& image, int x, int y)
+{
+    return image.GetBitmap().GetPixel(x, y).Rgb() != 0u;
+}
 
 // The rows of column x that are lit, top to bottom.
-inline std::vector<int> LitRows(COverlayImage& image, int x) {
+inline std::vector<int> LitRows(COverlayImage& image, int x)
+{
     int w = 0, h = 0, bits = 0;
     image.GetImageSize(w, h, bits);
     std::vector<int> rows;

@@ -7,7 +7,8 @@ namespace {
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 
-TEST(FigureToolXml, EveryKindReadsAndWritesTheSameElement) {
+TEST(FigureToolXml, EveryKindReadsAndWritesTheSameElement)
+{
     struct Case {
         const char* type;
         std::vector<POINT> points;

@@ -13,14 +13,16 @@
 namespace mervok::tarn::annotation::testing {
 
 template <class T>
-std::shared_ptr<T> RestingTool(std::vector<POINT> points) {
+std::shared_ptr<T> RestingTool(std::vector<POINT> points)
+{
     auto tool = std::make_shared<T>();
     tool->SetPoints(points);
     tool->SetState(CTarnAnnotation::kStateIdle);
     return tool;
 }
 
-inline std::string AnnotationXml(const std::string& type, const std::vector<POINT>& points) {
+inline std::string AnnotationXml(const std::string& type, const std::vector<POINT>& points)
+{
     std::string text = "<annotation type=\"" + type + "\" colorset=\"0\" id=\"INVALID\"><points count=\"" +
                        std::to_string(points.size()) + "\">";
     for (const POINT& p : points) {
@@ -31,7 +33,8 @@ inline std::string AnnotationXml(const std::string& type, const std::vector<POIN
 
 // Whether the overlay pixel at (x, y) was drawn (any channel above half brightness), as an overlay
 // would set its bit.
-inline bool IsSet(FakeImage& image, int x, int y) {
+inline bool IsSet(FakeImage& image, int x, int y)
+{
     const std::uint32_t rgb = image.GetBitmap().GetPixel(x, y).Rgb();
     return (rgb & 0xFFu) > 127 || ((rgb >> 8) & 0xFFu) > 127 || ((rgb >> 16) & 0xFFu) > 127;
 }

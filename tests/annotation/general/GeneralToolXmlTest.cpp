@@ -31,7 +31,8 @@ const KindCase kKinds[] = {
     {"TA_ANNO_MEASURE_COMPARE", "CAnnotationMeasureCompare", {{0, 0}, {10, 0}, {30, 0}}},
 };
 
-TEST(GeneralToolXml, EveryKindRoundTripsThroughTheFactory) {
+TEST(GeneralToolXml, EveryKindRoundTripsThroughTheFactory)
+{
     for (const KindCase& c : kKinds) {
         AnnotationPtr made = CreateAnnotationFromXml(ParseXml(AnnotationXml(c.type, c.points)));
         ASSERT_TRUE(made) << c.type;
@@ -60,23 +61,25 @@ TEST(GeneralToolXml, EveryKindRoundTripsThroughTheFactory) {
     }
 }
 
-TEST(GeneralToolXml, AnglesRefuseAWrongPointCountAndTheFactoryGivesNothing) {
+TEST(GeneralToolXml, AnglesRefuseAWrongPointCountAndTheFactoryGivesNothing)
+{
     const std::vector<POINT> three{{1, 1}, {2, 2}, {3, 3}};
     const std::vector<POINT> six{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}};
     EXPECT_FALSE(CreateAnnotationFromXml(ParseXml(AnnotationXml("TA_ANNO_ANGLE", three))));
     EXPECT_FALSE(CreateAnnotationFromXml(ParseXml(AnnotationXml("TA_ANNO_COBBANGLE", six))));
 }
 
-TEST(GeneralToolXml, TooFewPointsAreRefusedOrDrawNothing) {
+TEST(GeneralToolXml, TooFewPointsAreRefusedOrDrawNothing)
+{
     struct Case {
         const char* type;
         std::size_t points;
         bool refused;
     };
     const Case cases[] = {
-        {"TA_ANNO_MEASURE", 1, false},   {"TA_ANNO_ANGLE", 3, true},     {"TA_ANNO_COBBANGLE", 4, true},
-        {"TA_ANNO_VAXIS", 0, false},     {"TA_ANNO_MARKX", 0, false},    {"TA_ANNO_MARKX_STAR", 0, false},
-        {"TA_ANNO_MARKER_L", 0, false},  {"TA_ANNO_MARKER_R", 0, false}, {"TA_ANNO_MEASURE_COMPARE", 1, false},
+        {"TA_ANNO_MEASURE", 1, false},  {"TA_ANNO_ANGLE", 3, true},     {"TA_ANNO_COBBANGLE", 4, true},
+        {"TA_ANNO_VAXIS", 0, false},    {"TA_ANNO_MARKX", 0, false},    {"TA_ANNO_MARKX_STAR", 0, false},
+        {"TA_ANNO_MARKER_L", 0, false}, {"TA_ANNO_MARKER_R", 0, false}, {"TA_ANNO_MEASURE_COMPARE", 1, false},
     };
     for (const Case& c : cases) {
         const std::vector<POINT> points(c.points, POINT{20, 30});

@@ -1,6 +1,6 @@
+#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/radial/AnnotationRadialAngle.h"
 #include "annotation/general/radial/AnnotationRadialLength.h"
-#include "annotation/general/FigureToolTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,16 @@ namespace g = mervok::tarn::graphics;
 const std::vector<POINT> kCross{{200, 200}, {200, 100}, {200, 300}, {100, 200}, {300, 200}};
 const std::vector<POINT> kRuler{{200, 100}, {200, 300}, {100, 150}, {300, 150}, {100, 170}, {300, 170}};
 
-std::string LabelOf(CTarnAnnotation& a, FakeImage& image) {
+std::string LabelOf(CTarnAnnotation& a, FakeImage& image)
+{
     g::RecordingCanvas canvas;
     a.Draw(image, canvas);
     const auto labels = LabelTexts(canvas);
     return labels.size() == 1 ? labels[0] : "<" + std::to_string(labels.size()) + " labels>";
 }
 
-TEST(RadialAngle, OneClickLaysFiftyMillimetreArms) {
+TEST(RadialAngle, OneClickLaysFiftyMillimetreArms)
+{
     struct Case {
         std::optional<double> spacing;
         int arm;
@@ -33,12 +35,14 @@ TEST(RadialAngle, OneClickLaysFiftyMillimetreArms) {
         CAnnotationRadialAngle angle;
         EXPECT_TRUE(angle.OnLButtonDown(image, {200, 200}));
         EXPECT_EQ(angle.GetState(), CTarnAnnotation::kStateIdle);
-        EXPECT_EQ(angle.GetPoints(), (std::vector<POINT>{{200, 200}, {200, 200 - c.arm}, {200, 200 + c.arm},
-                                                          {200 - c.arm, 200}, {200 + c.arm, 200}}));
+        EXPECT_EQ(angle.GetPoints(),
+                  (std::vector<POINT>{
+                      {200, 200}, {200, 200 - c.arm}, {200, 200 + c.arm}, {200 - c.arm, 200}, {200 + c.arm, 200}}));
     }
 }
 
-TEST(RadialAngle, DrawsTwoLinesHandlesAndTheAngleLabelAtTheUpperEnd) {
+TEST(RadialAngle, DrawsTwoLinesHandlesAndTheAngleLabelAtTheUpperEnd)
+{
     FakeImage image;
     image.SetSpacing(0.5, 0.5);
     const AnnotationPtr angle = FigureFromXml("TA_ANNO_RADIALANGLE", kCross);
@@ -65,7 +69,8 @@ TEST(RadialAngle, DrawsTwoLinesHandlesAndTheAngleLabelAtTheUpperEnd) {
     EXPECT_EQ(squares[4].rect, g::RectF(298, 198, 4, 4));
 }
 
-TEST(RadialAngle, MovingAnEndSwingsTheOppositeEndAndTheLabelFollows) {
+TEST(RadialAngle, MovingAnEndSwingsTheOppositeEndAndTheLabelFollows)
+{
     FakeImage image;
     image.SetSpacing(0.5, 0.5);
     const AnnotationPtr angle = FigureFromXml("TA_ANNO_RADIALANGLE", kCross);
@@ -79,7 +84,8 @@ TEST(RadialAngle, MovingAnEndSwingsTheOppositeEndAndTheLabelFollows) {
     EXPECT_EQ(angle->GetPoints()[4], (POINT{210, 190}));
 }
 
-TEST(RadialAngle, DraggingTheUpperHandleGoesThroughTheSameSwing) {
+TEST(RadialAngle, DraggingTheUpperHandleGoesThroughTheSameSwing)
+{
     FakeImage image;
     const AnnotationPtr angle = FigureFromXml("TA_ANNO_RADIALANGLE", kCross);
     EXPECT_EQ(angle->HitTest(image, {200, 103}), 101);
@@ -88,13 +94,15 @@ TEST(RadialAngle, DraggingTheUpperHandleGoesThroughTheSameSwing) {
     EXPECT_EQ(angle->GetPoints()[2], (POINT{129, 270}));
 }
 
-TEST(RadialAngle, NearlyParallelArmsLabelZeroNotNan) {
+TEST(RadialAngle, NearlyParallelArmsLabelZeroNotNan)
+{
     FakeImage image;
     const AnnotationPtr angle = FigureFromXml("TA_ANNO_RADIALANGLE", {{0, 0}, {-1, -5}, {1, 5}, {-1, -5}, {1, 5}});
     EXPECT_EQ(LabelOf(*angle, image), "[0.00/180.00]");
 }
 
-TEST(RadialAngle, TooFewPointsDrawNothingAndASecondCreatingClickIsRefused) {
+TEST(RadialAngle, TooFewPointsDrawNothingAndASecondCreatingClickIsRefused)
+{
     FakeImage image;
     const AnnotationPtr angle = FigureFromXml("TA_ANNO_RADIALANGLE", {{0, 0}, {10, 10}, {20, 20}, {5, 5}});
     g::RecordingCanvas canvas;
@@ -110,7 +118,8 @@ TEST(RadialAngle, TooFewPointsDrawNothingAndASecondCreatingClickIsRefused) {
     EXPECT_EQ(creating.GetState(), CTarnAnnotation::kStateCreating);
 }
 
-TEST(RadialLength, OneClickLaysTheAxisAndCrossLinesAndLabelsTheirSeparation) {
+TEST(RadialLength, OneClickLaysTheAxisAndCrossLinesAndLabelsTheirSeparation)
+{
     struct Case {
         std::optional<double> spacing;
         std::vector<POINT> points;
@@ -139,7 +148,8 @@ TEST(RadialLength, OneClickLaysTheAxisAndCrossLinesAndLabelsTheirSeparation) {
     }
 }
 
-TEST(RadialLength, HitCodesPreferTheLinesOverTheHandles) {
+TEST(RadialLength, HitCodesPreferTheLinesOverTheHandles)
+{
     FakeImage image;
     const AnnotationPtr ruler = FigureFromXml("TA_ANNO_RADIALLENGTH", kRuler);
     EXPECT_EQ(ruler->HitTest(image, {200, 100}), 1) << "an axis end is on the axis";
@@ -150,7 +160,8 @@ TEST(RadialLength, HitCodesPreferTheLinesOverTheHandles) {
     EXPECT_EQ(ruler->HitTest(image, {150, 250}), 0);
 }
 
-TEST(RadialLength, DraggingACrossLineMovesItAloneAndTheAxisMovesEverything) {
+TEST(RadialLength, DraggingACrossLineMovesItAloneAndTheAxisMovesEverything)
+{
     FakeImage image;
     const AnnotationPtr ruler = FigureFromXml("TA_ANNO_RADIALLENGTH", kRuler);
     ASSERT_TRUE(ruler->OnLButtonDown(image, {120, 152}));
@@ -166,7 +177,8 @@ TEST(RadialLength, DraggingACrossLineMovesItAloneAndTheAxisMovesEverything) {
               (std::vector<POINT>{{190, 110}, {190, 310}, {95, 168}, {295, 168}, {90, 180}, {290, 180}}));
 }
 
-TEST(RadialLength, TurningTheAxisKeepsTheCrossLinesSquareToIt) {
+TEST(RadialLength, TurningTheAxisKeepsTheCrossLinesSquareToIt)
+{
     FakeImage image;
     image.SetSpacing(0.5, 0.5);
     const AnnotationPtr ruler = FigureFromXml("TA_ANNO_RADIALLENGTH", kRuler);
@@ -182,7 +194,8 @@ TEST(RadialLength, TurningTheAxisKeepsTheCrossLinesSquareToIt) {
     EXPECT_EQ(LabelOf(*ruler, image), "10.00mm");
 }
 
-TEST(RadialLength, ACrossLineEndSlidesAlongItsLineAndThePartnerKeepsItsSide) {
+TEST(RadialLength, ACrossLineEndSlidesAlongItsLineAndThePartnerKeepsItsSide)
+{
     FakeImage image;
     const AnnotationPtr ruler = FigureFromXml("TA_ANNO_RADIALLENGTH", kRuler);
     ruler->SetPoint(2, {150, 400}); // the pointer's line parallel to the axis meets the cross line at x 150
@@ -193,7 +206,8 @@ TEST(RadialLength, ACrossLineEndSlidesAlongItsLineAndThePartnerKeepsItsSide) {
     EXPECT_EQ(ruler->GetPoints()[4], (POINT{100, 170}));
 }
 
-TEST(RadialFigures, UpdateRegionBecomesEmpty) {
+TEST(RadialFigures, UpdateRegionBecomesEmpty)
+{
     FakeImage image;
     for (const char* type : {"TA_ANNO_RADIALANGLE", "TA_ANNO_RADIALLENGTH"}) {
         const AnnotationPtr figure = FigureFromXml(type, kRuler);

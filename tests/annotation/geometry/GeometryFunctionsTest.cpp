@@ -9,20 +9,27 @@ namespace {
 
 using namespace mervok::tarn::annotation;
 
-TEST(Distance, EuclideanAndScaled) {
+TEST(Distance, EuclideanAndScaled)
+{
     EXPECT_DOUBLE_EQ(Distance({0, 0}, {3, 4}), 5.0);
     EXPECT_DOUBLE_EQ(DistanceScaled({0, 0}, {3, 4}, 0.5, 0.5), 2.5);
     EXPECT_DOUBLE_EQ(DistanceScaled({0, 0}, {3, 4}, 1.0, 0.25), std::sqrt(9.0 + 1.0));
 }
 
-TEST(Rounding, HalfAwayFromZeroAndPointRoundingTowardZero) {
-    struct { double in; int out; } table[] = {{2.5, 3}, {-2.5, -3}, {0.0, 0}, {2.49, 2}, {-2.49, -2}, {1e300, 2147483647}};
-    for (auto c : table) EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
+TEST(Rounding, HalfAwayFromZeroAndPointRoundingTowardZero)
+{
+    struct {
+        double in;
+        int out;
+    } table[] = {{2.5, 3}, {-2.5, -3}, {0.0, 0}, {2.49, 2}, {-2.49, -2}, {1e300, 2147483647}};
+    for (auto c : table)
+        EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
     EXPECT_EQ(RoundPoint({-2.5, 2.5}), (POINT{-2, 3}));
     EXPECT_EQ(RoundToInt(std::nan("")), 0);
 }
 
-TEST(DistanceToSegment, FootInsideOutsideAndZeroLength) {
+TEST(DistanceToSegment, FootInsideOutsideAndZeroLength)
+{
     EXPECT_DOUBLE_EQ(DistanceToSegment({5, 3}, {0, 0}, {10, 0}), 3.0);
     EXPECT_DOUBLE_EQ(DistanceToSegment({-1, 3}, {0, 0}, {10, 0}), 2147483647.0);
     EXPECT_DOUBLE_EQ(DistanceToSegment({11, 0}, {0, 0}, {10, 0}), 2147483647.0);
@@ -32,7 +39,8 @@ TEST(DistanceToSegment, FootInsideOutsideAndZeroLength) {
     EXPECT_DOUBLE_EQ(DistanceToSegment({50000, 7}, {0, 0}, {100000, 0}), 7.0);
 }
 
-TEST(SignedDistance, SignFollowsTheFootsSideInX) {
+TEST(SignedDistance, SignFollowsTheFootsSideInX)
+{
     // Vertical line x = 10: points left of it are negative (their foot lies to their right).
     EXPECT_DOUBLE_EQ(SignedDistanceToLine({4, 5}, {10, 0}, {10, 20}), -6.0);
     EXPECT_DOUBLE_EQ(SignedDistanceToLine({13, 5}, {10, 0}, {10, 20}), 3.0);
@@ -43,7 +51,8 @@ TEST(SignedDistance, SignFollowsTheFootsSideInX) {
     EXPECT_TRUE(std::isfinite(SignedDistanceToLine({1, 1}, {2, 2}, {2, 2})));
 }
 
-TEST(Intersections, RaysLinesParallelAndCoincident) {
+TEST(Intersections, RaysLinesParallelAndCoincident)
+{
     const CVector3 r = IntersectRays({0, 0}, {1, 1, 0}, {10, 0}, {-1, 1, 0});
     EXPECT_DOUBLE_EQ(r.x, 5.0);
     EXPECT_DOUBLE_EQ(r.y, 5.0);
@@ -59,24 +68,29 @@ TEST(Intersections, RaysLinesParallelAndCoincident) {
     EXPECT_DOUBLE_EQ(cross.y, 0.0);
 }
 
-TEST(SegmentIntersection, CrossingDisjointAndCollinear) {
+TEST(SegmentIntersection, CrossingDisjointAndCollinear)
+{
     Point2D at;
     ASSERT_TRUE(SegmentIntersection({0, 0}, {10, 0}, {5, -5}, {5, 5}, &at));
     EXPECT_DOUBLE_EQ(at.x, 5.0);
     EXPECT_DOUBLE_EQ(at.y, 0.0);
     EXPECT_FALSE(SegmentIntersection({0, 0}, {10, 0}, {15, -5}, {15, 5}));
-    EXPECT_FALSE(SegmentIntersection({0, 0}, {10, 0}, {0, 1}, {10, 1})); // parallel, apart
+    EXPECT_FALSE(SegmentIntersection({0, 0}, {10, 0}, {0, 1}, {10, 1}));   // parallel, apart
     ASSERT_TRUE(SegmentIntersection({0, 0}, {1, 0}, {2, 0}, {3, 0}, &at)); // collinear counts as meeting
     EXPECT_DOUBLE_EQ(at.x, 1.5);
     EXPECT_DOUBLE_EQ(at.y, 0.0);
 }
 
-TEST(AngleBetweenVectors, RightAnglesReferenceAndNoNaNNearParallel) {
+TEST(AngleBetweenVectors, RightAnglesReferenceAndNoNaNNearParallel)
+{
     EXPECT_DOUBLE_EQ(AngleBetweenVectors({1, 0, 0}, {0, 1, 0}), 90.0);
     EXPECT_DOUBLE_EQ(AngleBetweenVectors({1, 0, 0}, {0, 1, 0}, {-1, -1, 0}), 270.0);
     EXPECT_NEAR(AngleBetweenVectors({1, 0, 0}, {0, 1, 0}, {1, 1, 0}), 90.0, 1e-9);
     // Nearly parallel and nearly opposite unit vectors whose dot product rounds past +-1.
-    struct { CVector3 a, b; double expected; } table[] = {
+    struct {
+        CVector3 a, b;
+        double expected;
+    } table[] = {
         {{0.1, 0.7, 0.0}, {0.1, 0.7, 0.0}, 0.0},
         {{1, 1e-9, 0}, {1, 0, 0}, 0.0},
         {{0.3, 0.9, 0.0}, {-0.3, -0.9, 0.0}, 180.0},
@@ -91,7 +105,8 @@ TEST(AngleBetweenVectors, RightAnglesReferenceAndNoNaNNearParallel) {
     EXPECT_DOUBLE_EQ(AngleBetweenVectors({0, 0, 0}, {1, 0, 0}), 90.0);
 }
 
-TEST(FitCircle, ThreeOrMorePointsCollinearAndTooFew) {
+TEST(FitCircle, ThreeOrMorePointsCollinearAndTooFew)
+{
     const CVector3 unit = FitCircle({{1, 0}, {0, 1}, {-1, 0}, {0, -1}});
     EXPECT_NEAR(unit.x, 0.0, 1e-12);
     EXPECT_NEAR(unit.y, 0.0, 1e-12);
@@ -106,7 +121,8 @@ TEST(FitCircle, ThreeOrMorePointsCollinearAndTooFew) {
     EXPECT_EQ(FitCircle({{0, 0}, {5, 5}}).z, 0.0);
 }
 
-TEST(FitLine, PerfectLineCorrelationAndOrder) {
+TEST(FitLine, PerfectLineCorrelationAndOrder)
+{
     POINT p1, p2;
     const double r = FitLine({{0, 0}, {1, 2}, {2, 4}, {3, 6}}, p1, p2, false);
     EXPECT_NEAR(r, 1.0, 1e-12);
@@ -127,7 +143,8 @@ TEST(FitLine, PerfectLineCorrelationAndOrder) {
     EXPECT_EQ(p2.x, 5);
 }
 
-TEST(FitLine, IncrementalAndOrthogonal) {
+TEST(FitLine, IncrementalAndOrthogonal)
+{
     POINT p1, p2;
     EXPECT_NEAR(FitLineIncremental({{0, 1}, {1, 3}, {2, 5}}, p1, p2, false), 0.0, 1e-12);
     EXPECT_EQ(p1, (POINT{1, 3}));
@@ -145,7 +162,8 @@ TEST(FitLine, IncrementalAndOrthogonal) {
     EXPECT_EQ(intercept, 5.0);
 }
 
-TEST(PolygonsAndEllipses, ContainmentTests) {
+TEST(PolygonsAndEllipses, ContainmentTests)
+{
     const std::vector<POINT> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     EXPECT_TRUE(PointInPolygon({5, 5}, square));
     EXPECT_FALSE(PointInPolygon({15, 5}, square));
@@ -161,7 +179,8 @@ TEST(PolygonsAndEllipses, ContainmentTests) {
     EXPECT_FALSE(IsOnEllipse({9, 0}, {0, 0}, 10, 5));
 }
 
-TEST(PointHelpers, CentroidBoundsCrossAndRotate) {
+TEST(PointHelpers, CentroidBoundsCrossAndRotate)
+{
     EXPECT_EQ(Centroid({{0, 0}, {3, 3}}), (POINT{2, 2}));
     EXPECT_EQ(Centroid({}), (POINT{0, 0}));
     const auto empty = BoundingBox({});
@@ -176,7 +195,8 @@ TEST(PointHelpers, CentroidBoundsCrossAndRotate) {
     EXPECT_EQ(RotatePoint({10, 0}, 3.141592653589793 / 2, {0, 0}), (POINT{0, 10}));
 }
 
-TEST(Rect2D, ClosestEdgePointContainsNormalized) {
+TEST(Rect2D, ClosestEdgePointContainsNormalized)
+{
     const Rect2D r{0, 0, 10, 20};
     EXPECT_EQ(r.ClosestEdgePoint({-5, 5}), (Point2D{0, 5}));
     EXPECT_EQ(r.ClosestEdgePoint({3, 30}), (Point2D{3, 20}));
@@ -201,7 +221,8 @@ constexpr std::int32_t kMax = 2147483647;
 constexpr std::int32_t kMin = -2147483647 - 1;
 
 // Coordinates near the ends of the 32-bit range: differences and products exceed 32 and 64 bits.
-TEST(GeometryLimits, FarCoordinatesGiveTheAnswersOfSmallOnes) {
+TEST(GeometryLimits, FarCoordinatesGiveTheAnswersOfSmallOnes)
+{
     EXPECT_GT(CrossProduct({-2000000000, -2000000000}, {2000000000, -2000000000}, {-2000000000, 2000000000}), 0);
     EXPECT_LT(CrossProduct({-2000000000, -2000000000}, {-2000000000, 2000000000}, {2000000000, -2000000000}), 0);
     EXPECT_EQ(CrossProduct({kMin, kMin}, {kMax, kMax}, {kMin, kMin}), 0);

@@ -12,8 +12,11 @@ using namespace mervok::tarn::annotation;
 
 constexpr double kPi = 3.141592653589793;
 
-TEST(TAngle, WrappingQuadrantsAndDeviations) {
-    struct { double in, angle, quadrants, deviation; } table[] = {
+TEST(TAngle, WrappingQuadrantsAndDeviations)
+{
+    struct {
+        double in, angle, quadrants, deviation;
+    } table[] = {
         {450, 90, 0, 90}, {90.5, 90.5, 1, 0.5}, {-10, 350, 3, -10}, {200, 200, 2, -70}, {0, 0, 0, 0},
     };
     for (auto c : table) {
@@ -37,7 +40,8 @@ TEST(TAngle, WrappingQuadrantsAndDeviations) {
     EXPECT_DOUBLE_EQ(v.AssignDegrees(12.5).degrees, 12.5);
 }
 
-TEST(CVector3, NormalizeCrossAngleAndHelpers) {
+TEST(CVector3, NormalizeCrossAngleAndHelpers)
+{
     CVector3 v{3, 4, 0};
     v.Normalize();
     EXPECT_DOUBLE_EQ(v.x, 0.6);
@@ -63,7 +67,8 @@ TEST(CVector3, NormalizeCrossAngleAndHelpers) {
     EXPECT_EQ(p.z, 33.0);
 }
 
-TEST(CMatrix3, ProductOrderInverseAndTransform) {
+TEST(CMatrix3, ProductOrderInverseAndTransform)
+{
     // Scale, then rotate a quarter turn, then move: (1, 0) -> (2, 0) -> (0, 2) -> (10, 12).
     const CMatrix3 m = CMatrix3::Scaling(2, 2) * CMatrix3::Rotation(kPi / 2) * CMatrix3::Translation({10, 10});
     const CVector3 p = m.TransformVector(1, 0, 1);
@@ -95,7 +100,8 @@ namespace {
 using namespace mervok::tarn::annotation;
 
 // A label prints the angle with "%.2f": an exactly horizontal direction must not read "-0.00".
-TEST(TAngle, ExactlyHorizontalIsPositiveZero) {
+TEST(TAngle, ExactlyHorizontalIsPositiveZero)
+{
     for (const TAngle& a : {TAngle(CVector3{1, 0, 0}), TAngle(CVector3{7, -0.0, 0}), TAngle(-0.0), TAngle(0.0)}) {
         EXPECT_EQ(a.GetAngle(), 0.0);
         EXPECT_FALSE(std::signbit(a.GetAngle()));

@@ -5,42 +5,77 @@
 
 namespace mervok::tarn::annotation::testing {
 
-FakeImage::FakeImage(int width, int height) : COverlayImage(width, height, OverlayGeometry{0, false, 1.0, 1.0, 1.0, 1.0}) {}
+FakeImage::FakeImage(int width, int height)
+    : COverlayImage(width, height, OverlayGeometry{0, false, 1.0, 1.0, 1.0, 1.0})
+{}
 
-void FakeImage::SetSpacing(double x, double y) {
+void FakeImage::SetSpacing(double x, double y)
+{
     MutableGeometry().spacingX = x;
     MutableGeometry().spacingY = y;
 }
 
-void FakeImage::ClearSpacing() {
+void FakeImage::ClearSpacing()
+{
     MutableGeometry().spacingX.reset();
     MutableGeometry().spacingY.reset();
 }
 
-void FakeImage::SetZoom(double x, double y) {
+void FakeImage::SetZoom(double x, double y)
+{
     MutableGeometry().zoomX = x;
     MutableGeometry().zoomY = y;
 }
 
-void FakeImage::SetRotation(int degrees) { MutableGeometry().rotation = degrees; }
-void FakeImage::SetFlip(bool flip) { MutableGeometry().flip = flip; }
+void FakeImage::SetRotation(int degrees)
+{
+    MutableGeometry().rotation = degrees;
+}
+void FakeImage::SetFlip(bool flip)
+{
+    MutableGeometry().flip = flip;
+}
 
-bool FakeImage::ScreenToImagePoints(std::vector<POINT>& points) {
+bool FakeImage::ScreenToImagePoints(std::vector<POINT>& points)
+{
     return !fail.screenToImage && COverlayImage::ScreenToImagePoints(points);
 }
-bool FakeImage::ScreenToImage(POINT& point) { return !fail.screenToImage && COverlayImage::ScreenToImage(point); }
-bool FakeImage::ImageToScreen(POINT& point) { return !fail.imageToScreen && COverlayImage::ImageToScreen(point); }
-bool FakeImage::ImageToScreenPoints(std::vector<POINT>& points) {
+bool FakeImage::ScreenToImage(POINT& point)
+{
+    return !fail.screenToImage && COverlayImage::ScreenToImage(point);
+}
+bool FakeImage::ImageToScreen(POINT& point)
+{
+    return !fail.imageToScreen && COverlayImage::ImageToScreen(point);
+}
+bool FakeImage::ImageToScreenPoints(std::vector<POINT>& points)
+{
     return !fail.imageToScreen && COverlayImage::ImageToScreenPoints(points);
 }
-bool FakeImage::ImageToSource(POINT&) { return !fail.imageToSource; }
-bool FakeImage::ImageToSourcePoints(std::vector<POINT>&) { return !fail.imageToSource; }
-bool FakeImage::SourceToImage(POINT&) { return !fail.sourceToImage; }
-bool FakeImage::SourceToImagePoints(std::vector<POINT>&) { return !fail.sourceToImage; }
+bool FakeImage::ImageToSource(POINT&)
+{
+    return !fail.imageToSource;
+}
+bool FakeImage::ImageToSourcePoints(std::vector<POINT>&)
+{
+    return !fail.imageToSource;
+}
+bool FakeImage::SourceToImage(POINT&)
+{
+    return !fail.sourceToImage;
+}
+bool FakeImage::SourceToImagePoints(std::vector<POINT>&)
+{
+    return !fail.sourceToImage;
+}
 
-void FakeImage::SetPixelSpacing(double x, double y, bool wholeSeries) { spacingCalls.push_back({x, y, wholeSeries}); }
+void FakeImage::SetPixelSpacing(double x, double y, bool wholeSeries)
+{
+    spacingCalls.push_back({x, y, wholeSeries});
+}
 
-bool FakeImage::GetOutputScale(double& o1, double& o2, double& o3, double& o4) {
+bool FakeImage::GetOutputScale(double& o1, double& o2, double& o3, double& o4)
+{
     if (!m_outputScale) {
         return COverlayImage::GetOutputScale(o1, o2, o3, o4);
     }
@@ -51,9 +86,13 @@ bool FakeImage::GetOutputScale(double& o1, double& o2, double& o3, double& o4) {
     return true;
 }
 
-bool FakeImage::FindEdgeProfile(EdgeProfileRequest& request) { return edgeProfile ? edgeProfile(request) : false; }
+bool FakeImage::FindEdgeProfile(EdgeProfileRequest& request)
+{
+    return edgeProfile ? edgeProfile(request) : false;
+}
 
-std::vector<AnnotationPtr> FakeImage::FindAnnotations(const std::string& typeName) {
+std::vector<AnnotationPtr> FakeImage::FindAnnotations(const std::string& typeName)
+{
     std::vector<AnnotationPtr> found;
     for (const auto& [name, annotation] : annotations) {
         if (annotation && annotation->GetType() == typeName) {
@@ -65,13 +104,15 @@ std::vector<AnnotationPtr> FakeImage::FindAnnotations(const std::string& typeNam
 
 FakePatientImage::FakePatientImage(int width, int height) : FakeImage(width, height) {}
 
-void FakePatientImage::Spacing(double& sx, double& sy) {
+void FakePatientImage::Spacing(double& sx, double& sy)
+{
     if (!GetPixelSpacing(sx, sy)) {
         sx = sy = 1.0;
     }
 }
 
-bool FakePatientImage::ImageToPatient(POINT p, CVector3& out) {
+bool FakePatientImage::ImageToPatient(POINT p, CVector3& out)
+{
     if (fail.patient) {
         return false;
     }
@@ -83,7 +124,8 @@ bool FakePatientImage::ImageToPatient(POINT p, CVector3& out) {
     return true;
 }
 
-bool FakePatientImage::ImageToPatientPoints(const std::vector<POINT>& points, std::vector<CVector3>& out) {
+bool FakePatientImage::ImageToPatientPoints(const std::vector<POINT>& points, std::vector<CVector3>& out)
+{
     std::vector<CVector3> converted;
     for (const POINT& p : points) {
         CVector3 v;
@@ -96,7 +138,8 @@ bool FakePatientImage::ImageToPatientPoints(const std::vector<POINT>& points, st
     return true;
 }
 
-bool FakePatientImage::PatientToImage(const CVector3& point, POINT& out, double* distance) {
+bool FakePatientImage::PatientToImage(const CVector3& point, POINT& out, double* distance)
+{
     if (fail.patient) {
         return false;
     }
@@ -111,7 +154,8 @@ bool FakePatientImage::PatientToImage(const CVector3& point, POINT& out, double*
 }
 
 bool FakePatientImage::PatientToImagePoints(const std::vector<CVector3>& points, std::vector<POINT>& out,
-                                            std::vector<double>* distances) {
+                                            std::vector<double>* distances)
+{
     std::vector<POINT> converted;
     std::vector<double> d;
     for (const CVector3& p : points) {
@@ -130,14 +174,16 @@ bool FakePatientImage::PatientToImagePoints(const std::vector<CVector3>& points,
     return true;
 }
 
-bool FakePatientImage::GetImagePlane(CVector3& row, CVector3& column, CVector3& position) {
+bool FakePatientImage::GetImagePlane(CVector3& row, CVector3& column, CVector3& position)
+{
     row = rowDirection;
     column = columnDirection;
     position = origin;
     return true;
 }
 
-bool FakePatientImage::GetSliceThickness(double& thickness) {
+bool FakePatientImage::GetSliceThickness(double& thickness)
+{
     if (!sliceThickness) {
         return false;
     }

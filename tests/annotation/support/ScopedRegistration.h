@@ -11,7 +11,9 @@ namespace mervok::tarn::annotation::testing {
 class ScopedRegistration {
 public:
     ScopedRegistration(std::string_view name, AnnotationConstructors constructors)
-        : m_name(name), m_previous(RegisterAnnotationType(name, std::move(constructors))) {}
+        : m_name(name),
+          m_previous(RegisterAnnotationType(name, std::move(constructors)))
+    {}
     ~ScopedRegistration() { RegisterAnnotationType(m_name, std::move(m_previous)); }
     ScopedRegistration(const ScopedRegistration&) = delete;
     ScopedRegistration& operator=(const ScopedRegistration&) = delete;

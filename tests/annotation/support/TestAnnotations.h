@@ -2,8 +2,8 @@
 // passive variant.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
 #include "annotation/framework/Tarn3DAnnotation.h"
+#include "annotation/framework/TarnAnnotation.h"
 
 #include <string>
 
@@ -27,7 +27,8 @@ public:
 };
 
 // A test annotation in the idle state with the given points.
-inline std::shared_ptr<TestAnnotation> IdleTestAnnotation(std::vector<POINT> points) {
+inline std::shared_ptr<TestAnnotation> IdleTestAnnotation(std::vector<POINT> points)
+{
     auto a = std::make_shared<TestAnnotation>();
     a->SetPoints(points);
     a->SetState(CTarnAnnotation::kStateIdle);

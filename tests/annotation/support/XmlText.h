@@ -10,7 +10,8 @@
 namespace mervok::tarn::annotation::testing {
 
 // The root element of the text; a parse failure fails the test.
-inline xmlcc::ElementPtr ParseXml(const std::string& text) {
+inline xmlcc::ElementPtr ParseXml(const std::string& text)
+{
     xmlcc::XMLTree tree;
     EXPECT_TRUE(tree.Parse(text)) << text;
     return tree.GetRoot();

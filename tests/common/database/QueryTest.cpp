@@ -64,7 +64,8 @@ TEST_F(QueryTest, ValuesAreBoundNeverPastedIntoTheStatement)
 {
     Query query(*database);
     const std::string hostile = "x'); drop table t; --";
-    ASSERT_TRUE(query.execute("insert into t values(?,?,?)", {hostile, std::int64_t{1} << 40, std::string("caf\xc3\xa9")}));
+    ASSERT_TRUE(
+        query.execute("insert into t values(?,?,?)", {hostile, std::int64_t{1} << 40, std::string("caf\xc3\xa9")}));
     ASSERT_TRUE(query.get_result("select a,b,c,typeof(b) from t where a = ?", {hostile}));
     ASSERT_TRUE(query.fetch_row());
     EXPECT_EQ(query.getstr(0), hostile);
@@ -124,7 +125,8 @@ TEST_F(QueryTest, AnOpenStatementMakesOtherStatementsOfTheQueryBusy)
     ASSERT_TRUE(query.fetch_row());
     EXPECT_EQ(query.getstr(0), "1");
     query.free_result();
-    EXPECT_THAT(sink.Messages(), ElementsAre("execute: query busy", "get_result: query busy", "get_result: query busy"));
+    EXPECT_THAT(sink.Messages(),
+                ElementsAre("execute: query busy", "get_result: query busy", "get_result: query busy"));
 }
 
 TEST_F(QueryTest, DestroyingAQueryWithAnOpenStatementReportsAndFinalisesIt)
@@ -281,10 +283,11 @@ TEST(StderrLog, PrintsStatementAndDatabaseReportsWithTimeStamps)
     query.execute("insert into nosuch values(1)");
     database.error("pool %s %d", "message", 7);
     const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_THAT(printed, ContainsRegex("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} :: Query: "
-                                       "execute: prepare query failed: no such table: nosuch\\(1\\)\n"
-                                       " \\(QUERY: \"insert into nosuch values\\(1\\)\"\\)\n"
-                                       "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} :: Database: pool message 7\n$"));
+    EXPECT_THAT(printed,
+                ContainsRegex("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} :: Query: "
+                              "execute: prepare query failed: no such table: nosuch\\(1\\)\n"
+                              " \\(QUERY: \"insert into nosuch values\\(1\\)\"\\)\n"
+                              "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} :: Database: pool message 7\n$"));
 }
 
 TEST(StderrLog, LongMessagesAreCutAt4999Characters)

@@ -15,7 +15,7 @@ TEST(HostConnectionLimitTest, ACallerWaitsForAFreeSlotOfItsServer)
     HostConnectionLimit limit(2);
     auto first = limit.Acquire("a:80");
     auto second = limit.Acquire("a:80");
-    auto other = limit.Acquire("b:80");  // another server has its own slots
+    auto other = limit.Acquire("b:80"); // another server has its own slots
     ASSERT_TRUE(first && second && other);
     EXPECT_EQ(limit.InUse("a:80"), 2);
 

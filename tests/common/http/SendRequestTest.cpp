@@ -55,7 +55,8 @@ protected:
     bool GetToMemory(const HttpClient& client, const std::string& pathAndQuery, std::vector<unsigned char>& body,
                      std::string* headers = nullptr)
     {
-        return client.SendRequest("127.0.0.1", m_server->Port(), false, Object(pathAndQuery), nullptr, 0, body, headers);
+        return client.SendRequest("127.0.0.1", m_server->Port(), false, Object(pathAndQuery), nullptr, 0, body,
+                                  headers);
     }
 
     // Streams into a fresh file; gives the result and leaves the file's bytes in content.
@@ -157,8 +158,8 @@ TEST_P(DroppedConnectionsTest, RetriesUpToFiveAttempts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DroppedConnectionsTest,
-                         ::testing::Values(DropCase{true, 4, true}, DropCase{true, 5, false},
-                                           DropCase{false, 4, true}, DropCase{false, 5, false}),
+                         ::testing::Values(DropCase{true, 4, true}, DropCase{true, 5, false}, DropCase{false, 4, true},
+                                           DropCase{false, 5, false}),
                          [](const auto& info) {
                              return std::string(info.param.memory ? "Memory" : "Stream") + "Drop" +
                                     std::to_string(info.param.dropped);
@@ -326,7 +327,7 @@ TEST_F(SendRequestTest, SixteenParallelDownloadsHoldAtMostFourConnections)
     const std::string text = AsText(stats);
     ASSERT_TRUE(std::regex_search(text, peak, std::regex("\"active_peak\": (\\d+)"))) << text;
     EXPECT_LE(std::stoi(peak[1]), 4) << text;
-    EXPECT_GE(std::stoi(peak[1]), 2) << text;  // the downloads did overlap
+    EXPECT_GE(std::stoi(peak[1]), 2) << text; // the downloads did overlap
 }
 
 // Many small downloads from many threads: each of the server's four connection slots keeps its connection
@@ -406,8 +407,9 @@ TEST_P(DocumentSizeLimitTest, MemoryFormRefusesBodiesBeyondTheLimit)
         EXPECT_EQ(log.Count("Document larger"), 0) << log.Text();
     } else {
         EXPECT_TRUE(body.empty());
-        EXPECT_EQ(log.Count("ERROR: Document larger than " + std::to_string(c.limit) + " bytes refused [http://127.0.0.1:" +
-                            std::to_string(m_server->Port()) + "/file/img.bin" + c.query + "]"),
+        EXPECT_EQ(log.Count("ERROR: Document larger than " + std::to_string(c.limit) +
+                            " bytes refused [http://127.0.0.1:" + std::to_string(m_server->Port()) + "/file/img.bin" +
+                            c.query + "]"),
                   1)
             << log.Text();
     }
@@ -482,8 +484,8 @@ TEST_F(SendRequestTest, DeadlineEndsAMovingTransferWithoutEndAndIsNotRetried)
 TEST_F(SendRequestTest, DeadlineCoversEveryAttempt)
 {
     // Connections refused at once would be tried five times; past the deadline no further attempt starts.
-    const HttpClient client{HttpLimits{.inactivityTimeout = std::chrono::seconds(30),
-                                       .deadline = std::chrono::seconds(2)}};
+    const HttpClient client{
+        HttpLimits{.inactivityTimeout = std::chrono::seconds(30), .deadline = std::chrono::seconds(2)}};
     LogCapture log;
     std::vector<unsigned char> body;
     const auto started = std::chrono::steady_clock::now();
@@ -503,7 +505,8 @@ TEST_F(TlsTest, SelfSignedServerFailsUntilItsCertificateIsTrusted)
 {
     MakeSelfSignedCertificate(m_root.Path(), "IP:127.0.0.1");
     WriteFile(m_root.Path() / "doc.xml", "<prefetch/>");
-    HttpFixtureServer server(m_root.Path(), (m_root.Path() / "cert.pem").string(), (m_root.Path() / "key.pem").string());
+    HttpFixtureServer server(m_root.Path(), (m_root.Path() / "cert.pem").string(),
+                             (m_root.Path() / "key.pem").string());
     const HttpClient client{std::chrono::seconds(5)};
     {
         LogCapture log;
@@ -524,7 +527,8 @@ TEST_F(TlsTest, TrustedCertificateForAnotherHostNameIsRefused)
 {
     MakeSelfSignedCertificate(m_root.Path(), "DNS:pacs.example.org");
     WriteFile(m_root.Path() / "doc.xml", "<prefetch/>");
-    HttpFixtureServer server(m_root.Path(), (m_root.Path() / "cert.pem").string(), (m_root.Path() / "key.pem").string());
+    HttpFixtureServer server(m_root.Path(), (m_root.Path() / "cert.pem").string(),
+                             (m_root.Path() / "key.pem").string());
     ScopedEnv trust("SSL_CERT_FILE", (m_root.Path() / "cert.pem").string());
     const HttpClient client{std::chrono::seconds(5)};
     LogCapture log;

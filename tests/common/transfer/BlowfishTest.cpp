@@ -81,10 +81,11 @@ TEST(BlowfishTest, BigEndianReadingOfTheSameBytesGivesAnotherResult)
     blowfish.DecipherBuffer(bytes.data(), littleEndian.data(), 8);
     std::uint32_t left = BigEndianWord(bytes, 0), right = BigEndianWord(bytes, 4);
     blowfish.Decipher(left, right);
-    std::vector<unsigned char> bigEndian = {static_cast<unsigned char>(left >> 24), static_cast<unsigned char>(left >> 16),
-                                            static_cast<unsigned char>(left >> 8), static_cast<unsigned char>(left),
-                                            static_cast<unsigned char>(right >> 24), static_cast<unsigned char>(right >> 16),
-                                            static_cast<unsigned char>(right >> 8), static_cast<unsigned char>(right)};
+    std::vector<unsigned char> bigEndian = {
+        static_cast<unsigned char>(left >> 24),  static_cast<unsigned char>(left >> 16),
+        static_cast<unsigned char>(left >> 8),   static_cast<unsigned char>(left),
+        static_cast<unsigned char>(right >> 24), static_cast<unsigned char>(right >> 16),
+        static_cast<unsigned char>(right >> 8),  static_cast<unsigned char>(right)};
     EXPECT_NE(littleEndian, bigEndian);
 }
 

@@ -1,7 +1,7 @@
 #include "common/transfer/TransferReceiver.h"
 
-#include "support/TempDir.h"
 #include "common/transfer/TransferTestSupport.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ TEST(TransferReceiverTest, RefusedBlockIsAnswered239AndStoredOnceWhenResent)
     const std::string data = PatternBytes(16384, 3);
     SenderScript sender;
     sender.Header(16384, std::string("c.dat\x02"));
-    sender.Block(data.substr(0, 8192), true, 1);  // a damaged CRC
+    sender.Block(data.substr(0, 8192), true, 1); // a damaged CRC
     sender.Block(data.substr(0, 8192), true).Block(data.substr(8192), true).Word(0);
     const ReceiveResult r = Receive(folder, sender.Bytes());
     EXPECT_EQ(r.connection->Replies(), (std::vector<std::uint32_t>{16, 239, 160, 160}));
@@ -126,7 +126,9 @@ TEST(TransferReceiverTest, ResumesAPartThatMatchesAndRestartsOneThatDoesNot)
         std::string part = data.substr(0, 16384);
         if (!intact)
             part[100] ^= 0x55;
-        { std::ofstream(folder.Path() / "10.0.0.5.r.dat.incoming", std::ios::binary) << part; }
+        {
+            std::ofstream(folder.Path() / "10.0.0.5.r.dat.incoming", std::ios::binary) << part;
+        }
         SenderScript sender;
         sender.Header(40000, std::string("r.dat\x02")).Word(Crc32(data.substr(0, 16384)));
         sender.Blocks(data, intact ? 16384 : 0, true, 8192).Word(0);
@@ -151,7 +153,9 @@ TEST(TransferReceiverTest, PartThatCannotBeReadBackOffersNothingAndRestartsInSte
     // that word, then ask for the whole file, or both sides lose step and the file arrives corrupted.
     const std::string data = PatternBytes(20000, 7);
     TempDir folder;
-    { std::ofstream(folder.Path() / "10.0.0.5.u.dat.incoming", std::ios::binary) << data.substr(0, 8192); }
+    {
+        std::ofstream(folder.Path() / "10.0.0.5.u.dat.incoming", std::ios::binary) << data.substr(0, 8192);
+    }
     SenderScript sender;
     sender.Header(20000, std::string("u.dat\x02")).Word(0x12345678);
     sender.Blocks(data, 0, true, 8192).Word(0);
@@ -172,7 +176,9 @@ TEST(TransferReceiverTest, CompletePartIsResumedAndFinishedByAnImmediateEnd)
 {
     TempDir folder;
     const std::string data = PatternBytes(4096, 9);
-    { std::ofstream(folder.Path() / "10.0.0.5.d.dat.incoming", std::ios::binary) << data; }
+    {
+        std::ofstream(folder.Path() / "10.0.0.5.d.dat.incoming", std::ios::binary) << data;
+    }
     SenderScript sender;
     sender.Header(4096, std::string("d.dat\x02")).Word(Crc32(data)).Word(0);
     const ReceiveResult r = Receive(folder, sender.Bytes());
@@ -185,7 +191,10 @@ TEST(TransferReceiverTest, PartLargerThanTheFileOrInVersion3IsEmptiedNotResumed)
     for (char marker : {'\x02', '\x03'}) {
         TempDir folder;
         const std::string data = PatternBytes(800, 2);
-        { std::ofstream(folder.Path() / "10.0.0.5.e.dat.incoming", std::ios::binary) << PatternBytes(marker == 2 ? 900 : 400, 4); }
+        {
+            std::ofstream(folder.Path() / "10.0.0.5.e.dat.incoming", std::ios::binary)
+                << PatternBytes(marker == 2 ? 900 : 400, 4);
+        }
         SenderScript sender;
         sender.Header(800, std::string("e.dat") + marker).Blocks(data, 0, marker == 2).Word(0);
         const ReceiveResult r = Receive(folder, sender.Bytes());
@@ -207,7 +216,9 @@ TEST(TransferReceiverTest, ZeroSizeFileCompletesOnAnImmediateEnd)
 TEST(TransferReceiverTest, ExistingFinalFileIsKeptAndTheNewOneGetsATimeName)
 {
     TempDir folder;
-    { std::ofstream(folder.Path() / "10.0.0.5.t.dat") << "older"; }
+    {
+        std::ofstream(folder.Path() / "10.0.0.5.t.dat") << "older";
+    }
     const std::string data = PatternBytes(64, 8);
     for (int round = 0; round < 2; ++round) {
         SenderScript sender;
@@ -223,7 +234,7 @@ TEST(TransferReceiverTest, ExistingFinalFileIsKeptAndTheNewOneGetsATimeName)
     int files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder.Path()))
         ++files;
-    EXPECT_EQ(files, 3);  // two transfers in the same second do not replace each other either
+    EXPECT_EQ(files, 3); // two transfers in the same second do not replace each other either
 }
 
 // Every hostile or broken sender ends the transfer with its log line, writes no final file and calls
@@ -238,7 +249,8 @@ TEST(TransferReceiverTest, BrokenSendersEndTheTransferWithTheirError)
     };
     std::vector<Case> cases;
     auto script = [] { return SenderScript(); };
-    cases.push_back({"length not a multiple of 8", script().Header(64, std::string("a\x02")).Word(12).Raw(std::string(12, 'x')).Bytes(),
+    cases.push_back({"length not a multiple of 8",
+                     script().Header(64, std::string("a\x02")).Word(12).Raw(std::string(12, 'x')).Bytes(),
                      "Received Illegal Number of Bytes"});
     cases.push_back({"length above the buffer", script().Header(80000, std::string("a\x02")).Word(40000).Bytes(),
                      "Received Illegal Number of Bytes"});
@@ -246,10 +258,13 @@ TEST(TransferReceiverTest, BrokenSendersEndTheTransferWithTheirError)
                      "Received Illegal Number of Bytes"});
     cases.push_back({"more than announced", script().Header(32, std::string("a\x02")).Block(block, true).Bytes(),
                      "Received 0x40 from 0x20 bytes of file"});
-    cases.push_back({"fewer than announced", script().Header(128, std::string("a\x02")).Block(block, true).Word(0).Bytes(),
+    cases.push_back({"fewer than announced",
+                     script().Header(128, std::string("a\x02")).Block(block, true).Word(0).Bytes(),
                      "Received 0x40 from 0x80 bytes of file"});
-    cases.push_back({"huge name length", script().Word(64).Word(0xFFFFFFF0u).Bytes(), "Received name length 4294967280 exceeds"});
-    cases.push_back({"path name", script().Header(64, std::string("..\\..\\\x02")).Bytes(), "Refused file name [..\\x5c..\\x5c\\x02]"});
+    cases.push_back(
+        {"huge name length", script().Word(64).Word(0xFFFFFFF0u).Bytes(), "Received name length 4294967280 exceeds"});
+    cases.push_back({"path name", script().Header(64, std::string("..\\..\\\x02")).Bytes(),
+                     "Refused file name [..\\x5c..\\x5c\\x02]"});
     cases.push_back({"disconnect mid-block", script().Header(64, std::string("a\x02")).Word(64).Raw("partial").Bytes(),
                      "Receive: Connection Closed"});
     cases.push_back({"disconnect in the header", script().Word(64).Bytes(), "Receive: Connection Closed"});

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "common/Log.h"
+#include "common/TarnException.h"
 #include "common/transfer/Blowfish.h"
 #include "common/transfer/TransferConnection.h"
 #include "support/TempDir.h"
-#include "common/TarnException.h"
 
 #include <boost/crc.hpp>
 #include <cstring>

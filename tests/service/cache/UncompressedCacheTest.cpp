@@ -128,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, UncompressedCacheRewrite,
                          ::testing::Values(RewriteCase{"JpegLossless16", ts::JpegLosslessSv1, {64, 48, 1, 16, 1}},
                                            RewriteCase{"JpegLosslessRgb", ts::JpegLosslessSv1, {20, 10, 3, 8, 1}},
                                            RewriteCase{"Jpeg2000ThreeFrames", ts::Jpeg2000Lossless, {32, 16, 1, 12, 3}},
-                                           RewriteCase{"AlreadyNativeImplicit", ts::ImplicitLittle, {16, 16, 1, 16, 2}}),
+                                           RewriteCase{
+                                               "AlreadyNativeImplicit", ts::ImplicitLittle, {16, 16, 1, 16, 2}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UncompressedCache, FileWithoutPixelDataIsLeftByteForByte)
@@ -155,7 +156,7 @@ TEST(UncompressedCache, ExplicitLittleEndianFileIsLeftByteForByte)
     std::string bytes = ReadWholeFile(path);
     const std::size_t version = bytes.find(kTarnImplementationVersionName);
     ASSERT_NE(version, std::string::npos);
-    bytes[version] = 'X';  // as written by another program
+    bytes[version] = 'X'; // as written by another program
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     fileuncompress(path);
     EXPECT_TRUE(ReadWholeFile(path) == bytes);
@@ -233,7 +234,7 @@ TEST(UncompressedCache, PoolRewritesEverythingAndStopLeavesNoTemporaryFile)
     for (const auto& path : paths)
         pool.Submit(path);
     pool.Stop();
-    pool.Submit(paths.front());  // ignored once stopped
+    pool.Submit(paths.front()); // ignored once stopped
     EXPECT_TRUE(Leftovers(dir).empty());
     for (const auto& path : paths) {
         // Each file is either still the source or wholly rewritten, never anything between.

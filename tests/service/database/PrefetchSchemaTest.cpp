@@ -86,11 +86,13 @@ TEST(PrefetchSchemaSql, AlterTableSqlAddsOnlyMissingColumnsWhenTheCountDiffers)
 TEST_F(PrefetchSchemaTest, ANewFileReceivesTheWholeSchema)
 {
     ASSERT_TRUE(CheckDB(database));
-    EXPECT_THAT(Rows("select type,name from sqlite_master where name like 'tarn%' and type != 'index' order by name", 2),
-                ElementsAre("table|tarn_images", "view|tarn_studies", "table|tarn_urllist", "table|tarn_version"));
+    EXPECT_THAT(
+        Rows("select type,name from sqlite_master where name like 'tarn%' and type != 'index' order by name", 2),
+        ElementsAre("table|tarn_images", "view|tarn_studies", "table|tarn_urllist", "table|tarn_version"));
     // SQLite stores the statements with their first words in capitals and without a final semicolon.
-    EXPECT_THAT(Rows("select sql from sqlite_master where name='tarn_urllist'"),
-                ElementsAre("CREATE TABLE tarn_urllist(id integer primary key autoincrement not null,url url TEXT unique)"));
+    EXPECT_THAT(
+        Rows("select sql from sqlite_master where name='tarn_urllist'"),
+        ElementsAre("CREATE TABLE tarn_urllist(id integer primary key autoincrement not null,url url TEXT unique)"));
     EXPECT_THAT(Rows("select sql from sqlite_master where name='tarn_images'"),
                 ElementsAre("CREATE TABLE tarn_images(id integer primary key autoincrement not null,uid TEXT UNIQUE,"
                             "suid TEXT,stuid TEXT,sdate TEXT,pid TEXT,pname TEXT,url TEXT,crc TEXT,dt TIMESTAMP,"
@@ -208,11 +210,11 @@ TEST(PrefetchSchemaSql, CompactingIsWorthItOnlyWithEnoughFreePagesAndShare)
     };
     const Case cases[] = {
         {0, 0, false},
-        {kCompactMinFreePages - 1, kCompactMinFreePages, false},  // most of a small file, but few pages
+        {kCompactMinFreePages - 1, kCompactMinFreePages, false}, // most of a small file, but few pages
         {kCompactMinFreePages, kCompactMinFreePages, true},
         {kCompactMinFreePages, kCompactMinFreePages * 100 / kCompactMinFreePercent, true},      // just the share
-        {kCompactMinFreePages, kCompactMinFreePages * 100 / kCompactMinFreePercent + 1, false},  // just below
-        {5000, 1000000, false},  // many pages, small share of a large file
+        {kCompactMinFreePages, kCompactMinFreePages * 100 / kCompactMinFreePercent + 1, false}, // just below
+        {5000, 1000000, false}, // many pages, small share of a large file
     };
     for (const Case& c : cases)
         EXPECT_EQ(WorthCompacting(c.freePages, c.pages), c.expected) << c.freePages << " of " << c.pages;

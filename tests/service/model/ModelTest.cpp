@@ -79,12 +79,12 @@ TEST_F(CacheFolderTest, CacheFileIsStudyFolderAndSopFileInTheViewerCache)
     const std::string path = image->GetCacheFile();
     EXPECT_EQ(path, m_cache.Str() + "1.2.840.1/1.2.840.1.2.3");
     EXPECT_TRUE(fs::is_directory(m_cache.Path() / "1.2.840.1"));
-    EXPECT_FALSE(fs::exists(path));  // only the folder is made
+    EXPECT_FALSE(fs::exists(path)); // only the folder is made
 }
 
 TEST_F(CacheFolderTest, CharactersWindowsCannotStoreBecomeAmpersandsInNamesOnly)
 {
-    ViewerCacheFolder = m_cache.Str() + "//";  // a setting ending in separators: one per level
+    ViewerCacheFolder = m_cache.Str() + "//"; // a setting ending in separators: one per level
     auto image = MakeImage("P", "1.2*3", "s", "4?5<6>7|8");
     EXPECT_EQ(image->GetCacheFile(), m_cache.Str() + "1.2&3/4&5&6&7&8");
 }
@@ -115,7 +115,7 @@ TEST_F(CacheFolderTest, NoCacheFileWithoutAnAbsoluteCacheFolder)
 TEST(StudyTest, FindImageComparesWholeUids)
 {
     auto study = std::make_shared<Study>("P", "1", "http://pacs/");
-    EXPECT_EQ(study->FindImage("1.2.3"), nullptr);  // empty lists, as the prefetch code builds them
+    EXPECT_EQ(study->FindImage("1.2.3"), nullptr); // empty lists, as the prefetch code builds them
     for (const char* seriesUid : {"2", "3"}) {
         auto series = std::make_shared<Series>(study, seriesUid);
         study->seriesList.push_back(series);

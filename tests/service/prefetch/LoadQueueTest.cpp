@@ -19,15 +19,19 @@ TEST(QueuePendingImages, BestRowsFirstWithoutRowsInWorkDoneGivenUpOrWithoutUrl)
     StudyFixture fixture;
     {
         Query query(*PrefetchDatabase);
-        const std::tuple<const char*, int, int, const char*> rows[] = {
-            {"old", 0, 0, "http://h/old"},     {"failed", -24, 0, "http://h/failed"},
-            {"stat", 0, 1, "http://h/stat"},   {"done", 100, 1, "http://h/done"},
-            {"given-up", -25, 1, "http://h/g"}, {"taken", 1, 1, "http://h/t"},
-            {"no-url", 0, 1, ""},              {"in-work", 0, 1, "http://h/w"}};
+        const std::tuple<const char*, int, int, const char*> rows[] = {{"old", 0, 0, "http://h/old"},
+                                                                       {"failed", -24, 0, "http://h/failed"},
+                                                                       {"stat", 0, 1, "http://h/stat"},
+                                                                       {"done", 100, 1, "http://h/done"},
+                                                                       {"given-up", -25, 1, "http://h/g"},
+                                                                       {"taken", 1, 1, "http://h/t"},
+                                                                       {"no-url", 0, 1, ""},
+                                                                       {"in-work", 0, 1, "http://h/w"}};
         for (const auto& [uid, progress, priority, url] : rows)
-            ASSERT_TRUE(query.execute("insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
-                                      "values(?,'s','st','d','p','n',?,'',CURRENT_TIMESTAMP,?,?)",
-                                      {std::string(uid), std::string(url), std::int64_t{progress}, std::int64_t{priority}}));
+            ASSERT_TRUE(
+                query.execute("insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
+                              "values(?,'s','st','d','p','n',?,'',CURRENT_TIMESTAMP,?,?)",
+                              {std::string(uid), std::string(url), std::int64_t{progress}, std::int64_t{priority}}));
     }
     const std::int32_t inWork = 8;
     {
@@ -82,7 +86,7 @@ TEST(PassIsPaused, TheUserPauseEndsByItselfAfter180PassesAndAResumeStartsTheCoun
     pause(true);
     for (int pass = 0; pass < 100; ++pass)
         PassIsPaused();
-    pause(false);  // resume
+    pause(false); // resume
     EXPECT_FALSE(PassIsPaused());
     pause(true);
     EXPECT_EQ(pausedPasses(), 181);

@@ -36,8 +36,8 @@ protected:
 std::string Study(const std::string& uid, const std::vector<std::string>& images, const std::string& extra = "",
                   const std::string& pid = "P1")
 {
-    std::string text = "<study pid=\"" + pid + "\" uid=\"" + uid + "\" pname=\"O'Neil^Ann\" sdate=\"20200101\"" + extra +
-                       "><series uid=\"" + uid + ".1\">";
+    std::string text = "<study pid=\"" + pid + "\" uid=\"" + uid + "\" pname=\"O'Neil^Ann\" sdate=\"20200101\"" +
+                       extra + "><series uid=\"" + uid + ".1\">";
     for (const auto& image : images)
         text += "<image uid=\"" + image + "\"/>";
     return text + "</series></study>";
@@ -89,7 +89,8 @@ TEST_F(ParseXMLTest, EachMissingAttributeIsNamed)
         {Document("<study uid=\"u\" pname=\"n\" sdate=\"d\"/>"), "Missing Patient ID"},
         {Document("<study pid=\"p\" pname=\"n\" sdate=\"d\"/>"), "Missing StudyUID Attribute"},
         {Document("<study pid=\"p\" uid=\"u\" pname=\"n\"/>"), "Missing Study Date Attribute"},
-        {Document("<study pid=\"p\" uid=\"u\" pname=\"n\" sdate=\"d\"><series/></study>"), "Missing SeriesUID Attribute"},
+        {Document("<study pid=\"p\" uid=\"u\" pname=\"n\" sdate=\"d\"><series/></study>"),
+         "Missing SeriesUID Attribute"},
         {Document("<study pid=\"p\" uid=\"u\" pname=\"n\" sdate=\"d\"><series uid=\"s\"><image/></series></study>"),
          "Missing ImageUID Attribute"}};
     for (const auto& [text, message] : cases) {

@@ -1,9 +1,9 @@
 #include "service/load/ProgressWriter.h"
 
+#include "common/TempFileBeside.h"
 #include "service/load/ImageQueue.h"
 #include "service/load/LoadThread.h"
 #include "service/status/StudyFixture.h"
-#include "common/TempFileBeside.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST_F(ProgressWriterTest, OutcomesAreWrittenInOrderAndAStoredImageTakesItsCache
     m_writer.Taken(failed);
     m_writer.Failed(failed, -3);
     m_writer.Taken(taken);
-    EXPECT_EQ(Progress(stored), 0);  // nothing before the writer runs
+    EXPECT_EQ(Progress(stored), 0); // nothing before the writer runs
     ASSERT_TRUE(m_writer.WriteWaiting());
     EXPECT_EQ(Progress(stored), 100);
     EXPECT_EQ(Progress(failed), -3);

@@ -199,10 +199,11 @@ TEST_F(ViewerSettingsTest, SavingKeepsWhatTheViewerChangedMeanwhile)
     settings.CheckOnCall(60);
     settings.CacheUncompressed(1);
     // The viewer rewrites its file while the service runs.
-    WriteSettings("<?xml version=\"1.0\"?>\n<!-- viewer settings -->\n<TarnViewer>\n"
-                  "  <!-- window layout -->\n  <layout rows=\"2\" cols=\"3\"/>\n"
-                  "  <options><keepcache value=\"24\"/><cache value=\"/new/cache\"/><language value=\"de\"/></options>\n"
-                  "</TarnViewer>\n");
+    WriteSettings(
+        "<?xml version=\"1.0\"?>\n<!-- viewer settings -->\n<TarnViewer>\n"
+        "  <!-- window layout -->\n  <layout rows=\"2\" cols=\"3\"/>\n"
+        "  <options><keepcache value=\"24\"/><cache value=\"/new/cache\"/><language value=\"de\"/></options>\n"
+        "</TarnViewer>\n");
     ASSERT_TRUE(SaveViewerSettings(settings));
 
     const std::string text = ReadWholeFile(SettingsFile());

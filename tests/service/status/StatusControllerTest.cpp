@@ -138,7 +138,7 @@ TEST_F(StatusControllerTest, SaveWritesTheNewValuesAndKeepsTheRestOfTheFile)
 TEST_F(StatusControllerTest, SaveIntoAnUnreadableFileFailsAndLeavesItAlone)
 {
     CStatusController controller(settings);
-    std::ofstream(fixture.SettingsFile(), std::ios::binary) << "<TarnViewer><options>";  // cut off by an editor
+    std::ofstream(fixture.SettingsFile(), std::ios::binary) << "<TarnViewer><options>"; // cut off by an editor
     EXPECT_EQ(controller.Save(Input("48")), SaveOutcome::WriteFailed);
     EXPECT_EQ(ReadText(fixture.SettingsFile()), "<TarnViewer><options>");
 }
@@ -190,7 +190,7 @@ TEST_F(StatusControllerTest, ListShowsEveryStudyWithItsColumns)
         EXPECT_EQ(cells[2], row.studyDate);
         EXPECT_EQ(cells[3], row.prefetchDate);
         EXPECT_EQ(cells[4], "50");
-        EXPECT_EQ(row.prefetchDate.size(), 19u) << row.prefetchDate;  // "yyyy-mm-dd hh:mm:ss"
+        EXPECT_EQ(row.prefetchDate.size(), 19u) << row.prefetchDate; // "yyyy-mm-dd hh:mm:ss"
     }
     EXPECT_THAT(uids, ::testing::UnorderedElementsAre("1.2.840.1", "1.2.840.2", "1.2.840.3"));
     const auto first = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.studyUid == "1.2.840.2"; });

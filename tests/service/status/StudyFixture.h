@@ -65,10 +65,11 @@ public:
         for (const SeededStudy& study : studies) {
             for (int image = 1; image <= 2; ++image) {
                 const std::string uid = study.uid + ".9." + std::to_string(image);
-                EXPECT_TRUE(query.execute("insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress) "
-                                          "values(?,?,?,?,?,?,?,'',datetime('now'),?)",
-                                          {uid, study.uid + ".1", study.uid, study.studyDate, study.patientId,
-                                           study.patientName, "http://pacs/" + uid, std::int64_t{image == 1 ? 100 : 0}}))
+                EXPECT_TRUE(
+                    query.execute("insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress) "
+                                  "values(?,?,?,?,?,?,?,'',datetime('now'),?)",
+                                  {uid, study.uid + ".1", study.uid, study.studyDate, study.patientId,
+                                   study.patientName, "http://pacs/" + uid, std::int64_t{image == 1 ? 100 : 0}}))
                     << query.GetError();
             }
             std::filesystem::create_directories(StudyFolder(study.uid) / "sub");

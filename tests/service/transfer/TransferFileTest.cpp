@@ -115,11 +115,13 @@ TEST(TransferFileTest, ExtraTextsAreSkippedAndImagesFollow)
 TEST(TransferFileTest, CutShortAndOverlongImagesEndTheReading)
 {
     const std::string file = TransferFileBuilder(2, 2).Image({"P", "1", "2", "3", "first"}).Bytes();
-    const std::string withSecond = TransferFileBuilder(2, 2).Image({"P", "1", "2", "3", "first"}).Image({"P", "1", "2", "4", "second"}).Bytes();
+    const std::string withSecond =
+        TransferFileBuilder(2, 2).Image({"P", "1", "2", "3", "first"}).Image({"P", "1", "2", "4", "second"}).Bytes();
     const std::string cases[] = {
-        file + std::string(100, '\0'),                                                // record cut short
-        withSecond.substr(0, withSecond.size() - 3),                                  // image cut short
-        file + std::string(TransferImageRecord::kSizeVersion2, '\0') + TransferFileBuilder::Word(0xFFFFFFF0u),  // length past the end
+        file + std::string(100, '\0'),               // record cut short
+        withSecond.substr(0, withSecond.size() - 3), // image cut short
+        file + std::string(TransferImageRecord::kSizeVersion2, '\0') +
+            TransferFileBuilder::Word(0xFFFFFFF0u), // length past the end
     };
     for (const std::string& bytes : cases) {
         TempDir dir;

@@ -186,9 +186,9 @@ TEST_F(TransferImportTest, FailedRowInsertStillCountsTheImageAsStored)
 {
     {
         Query query(*PrefetchDatabase);
-        ASSERT_TRUE(query.execute(
-            "insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
-            "values('1.2.3.1.1','s','1.2.3','','p','n','http://h/x','',CURRENT_TIMESTAMP,0,0)"));
+        ASSERT_TRUE(
+            query.execute("insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
+                          "values('1.2.3.1.1','s','1.2.3','','p','n','http://h/x','',CURRENT_TIMESTAMP,0,0)"));
     }
     TransferFileBuilder(2, 1).Image(Record({"1.2.3", "1.2.3.1.1"})).Write(TransferPath());
     const TransferImportCounts counts = ImportTransferFile(TransferPath());
@@ -221,7 +221,9 @@ TEST_F(TransferImportTest, AFailedCommitKeepsTheFileAndRemovesTheImagesItStored)
         // The pool hands this connection to the import.
         ASSERT_TRUE(query.execute("PRAGMA foreign_keys=ON"));
     }
-    TransferFileBuilder(2, 2).Image(Record({"1.2.3", "1.2.3.1.1"})).Image(Record({"1.2.3", "1.2.3.1.2"}))
+    TransferFileBuilder(2, 2)
+        .Image(Record({"1.2.3", "1.2.3.1.1"}))
+        .Image(Record({"1.2.3", "1.2.3.1.2"}))
         .Write(TransferPath());
     const std::string bytes = ReadWholeFile(TransferPath());
     LogCapture log;
@@ -241,7 +243,9 @@ TEST_F(TransferImportTest, ARowTheDatabaseCannotTakeEndsTheImportAndKeepsTheFile
         ASSERT_TRUE(query.execute("create trigger full before insert on tarn_images when new.uid = '1.2.3.1.2' "
                                   "begin select raise(fail, 'database or disk is full'); end"));
     }
-    TransferFileBuilder(2, 2).Image(Record({"1.2.3", "1.2.3.1.1"})).Image(Record({"1.2.3", "1.2.3.1.2"}))
+    TransferFileBuilder(2, 2)
+        .Image(Record({"1.2.3", "1.2.3.1.1"}))
+        .Image(Record({"1.2.3", "1.2.3.1.2"}))
         .Write(TransferPath());
     LogCapture log;
     const TransferImportCounts counts = ImportTransferFile(TransferPath());
@@ -259,7 +263,9 @@ TEST_F(TransferImportTest, AnImportWhoseThreadIsStoppedRollsBackAndKeepsTheFile)
     // A stop that comes before any image is stored: the cache keeps what it had, and nothing else.
     fs::create_directories(ViewerCacheFolder + "1.2.3");
     std::ofstream(ViewerCacheFolder + "1.2.3/1.2.3.1.0", std::ios::binary) << "earlier";
-    TransferFileBuilder(2, 2).Image(Record({"1.2.3", "1.2.3.1.0"})).Image(Record({"1.2.3", "1.2.3.1.1"}))
+    TransferFileBuilder(2, 2)
+        .Image(Record({"1.2.3", "1.2.3.1.0"}))
+        .Image(Record({"1.2.3", "1.2.3.1.1"}))
         .Write(TransferPath());
     std::latch stopped(1);
     bool interrupted = false;
@@ -296,8 +302,9 @@ TEST_F(TransferImportTest, FilesLeftByAnEarlierRunAreImportedButPartAndErrorFile
     EXPECT_FALSE(fs::exists(folder + "10.0.0.2.b.tarn"));
     EXPECT_TRUE(fs::exists(folder + "10.0.0.3.c.tarn.incoming"));
     EXPECT_TRUE(fs::exists(folder + "10.0.0.4.d.tarn.error"));
-    EXPECT_NE(log.Since().find("INFO: Importing transfer file left from an earlier run [" + folder + "10.0.0.1.a.tarn]"),
-              std::string::npos);
+    EXPECT_NE(
+        log.Since().find("INFO: Importing transfer file left from an earlier run [" + folder + "10.0.0.1.a.tarn]"),
+        std::string::npos);
 }
 
 TEST_F(TransferImportTest, TemporaryFilesOfAKilledAttemptGoWhenTheImageIsStoredAgain)

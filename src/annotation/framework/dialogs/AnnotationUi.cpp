@@ -4,8 +4,7 @@
 
 namespace mervok::tarn::annotation {
 
-MessageBoxAnswer CNullAnnotationUi::MessageBox(const std::string& text, MessageBoxButtons buttons,
-                                               MessageBoxIcon icon)
+MessageBoxAnswer CNullAnnotationUi::MessageBox(const std::string& text, MessageBoxButtons buttons, MessageBoxIcon icon)
 {
     LogMessage("%s: %s", icon == MessageBoxIcon::Error ? "ERROR" : "WARNING", text.c_str());
     return buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;

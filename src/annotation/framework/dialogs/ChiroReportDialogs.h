@@ -13,8 +13,8 @@ namespace mervok::tarn::annotation {
 
 // A text result of a dialog: the text the edit exchanges, and the result with its flag.
 struct DialogTextResult {
-    std::string edit;    // the text member exchanged with the edit
-    std::string result;  // what the caller reads
+    std::string edit;   // the text member exchanged with the edit
+    std::string result; // what the caller reads
     bool set = false;
 };
 
@@ -52,7 +52,7 @@ public:
     struct Number {
         bool overridden = false;
         double value = 0.0;
-        double computed = 0.0;  // set by the caller; the restore button puts it back
+        double computed = 0.0; // set by the caller; the restore button puts it back
     };
     struct Text {
         bool entered = false;
@@ -74,8 +74,8 @@ protected:
 class CChiroNUCCAOUTVDlg : public CDialogModel {
 public:
     static constexpr int kSideCombo = 8001;
-    static constexpr int kValueBEdit = 1042;  // C
-    static constexpr int kValueAEdit = 1043;  // AT
+    static constexpr int kValueBEdit = 1042; // C
+    static constexpr int kValueAEdit = 1043; // AT
     static constexpr std::array<const char*, 2> kSides{"R", "L"};
 
     CChiroNUCCAOUTVDlg();
@@ -108,7 +108,7 @@ public:
 
     bool OnOK() override;
 
-    std::array<DialogOptionalNumber, 5> numbers;  // A (HACD), B (A), C (C), D (CAB), E (M)
+    std::array<DialogOptionalNumber, 5> numbers; // A (HACD), B (A), C (C), D (CAB), E (M)
     std::array<DialogTextResult, 3> texts;
 
 protected:

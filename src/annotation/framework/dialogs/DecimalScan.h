@@ -10,7 +10,7 @@ namespace mervok::tarn::annotation {
 
 struct ScannedNumber {
     double value = 0.0;
-    std::size_t end = 0;  // index of the first character after the number
+    std::size_t end = 0; // index of the first character after the number
 };
 
 // Leading blanks, an optional sign, digits with an optional decimal point (at least one digit), and an

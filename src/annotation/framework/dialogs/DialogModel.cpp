@@ -16,8 +16,8 @@ namespace {
 // Characters of a UTF-8 text: every byte that does not continue a sequence.
 std::size_t CharacterCount(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count_if(
-        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 bool BeginsWithIgnoringCase(const std::string& text, const std::string& prefix)

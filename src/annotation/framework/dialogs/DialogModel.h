@@ -18,10 +18,10 @@ inline constexpr int IDCANCEL = 2;
 
 // A control as the user sees it.
 struct DialogControl {
-    std::string text;                // edit, static, or the edit part of a combo box
-    std::vector<std::string> items;  // the entries of a combo box
-    int selected = -1;               // the selected entry of a combo box, -1 for none
-    std::size_t maxChars = 0;        // an edit's length limit, 0 for none
+    std::string text;               // edit, static, or the edit part of a combo box
+    std::vector<std::string> items; // the entries of a combo box
+    int selected = -1;              // the selected entry of a combo box, -1 for none
+    std::size_t maxChars = 0;       // an edit's length limit, 0 for none
 };
 
 // Why saving the controls kept the dialog open: the control to correct and the message to show.
@@ -41,9 +41,10 @@ public:
     CDataExchange(CDialogModel& dialog, bool saveAndValidate) : m_dialog(dialog), m_save(saveAndValidate) {}
     // An exchange limited to the given controls; the calls for other controls do nothing.
     CDataExchange(CDialogModel& dialog, bool saveAndValidate, std::vector<int> only)
-        : m_dialog(dialog), m_save(saveAndValidate), m_only(std::move(only))
-    {
-    }
+        : m_dialog(dialog),
+          m_save(saveAndValidate),
+          m_only(std::move(only))
+    {}
 
     bool Saving() const { return m_save; }
     bool Failed() const { return m_refusal.has_value(); }

@@ -3,7 +3,8 @@
 namespace mervok::tarn::annotation {
 
 CTarnInputBox::CTarnInputBox(std::string promptText, std::string initialValue)
-    : value(std::move(initialValue)), prompt(std::move(promptText))
+    : value(std::move(initialValue)),
+      prompt(std::move(promptText))
 {
     AddControl(kPromptControl);
     AddControl(kValueEdit);

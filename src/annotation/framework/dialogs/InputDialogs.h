@@ -17,8 +17,8 @@ public:
 
     CTarnInputBox(std::string promptText, std::string initialValue);
 
-    std::string value;   // the entered text, read by the caller after OK
-    std::string prompt;  // shown above the edit
+    std::string value;  // the entered text, read by the caller after OK
+    std::string prompt; // shown above the edit
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;
@@ -34,7 +34,7 @@ public:
 
     std::string text;     // the edit's text as last exchanged
     std::string value;    // the result
-    bool entered = false;  // the result flag: a non-empty text was confirmed
+    bool entered = false; // the result flag: a non-empty text was confirmed
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;
@@ -46,13 +46,13 @@ public:
     static constexpr int kVertebraCombo = 8004;
     // The vertebrae the relative-angle tool can start from, by its level index: a line of the last one (L5)
     // still has the sacrum below it.
-    static constexpr std::array<const char*, 24> kVertebrae{
-        "C1", "C2", "C3", "C4", "C5", "C6", "C7", "T1", "T2", "T3", "T4",  "T5",
-        "T6", "T7", "T8", "T9", "T10", "T11", "T12", "L1", "L2", "L3", "L4", "L5"};
+    static constexpr std::array<const char*, 24> kVertebrae{"C1",  "C2",  "C3",  "C4", "C5", "C6", "C7", "T1",
+                                                            "T2",  "T3",  "T4",  "T5", "T6", "T7", "T8", "T9",
+                                                            "T10", "T11", "T12", "L1", "L2", "L3", "L4", "L5"};
 
     chiro_vertebra_selection_dlg();
 
-    int selection = 0;  // the index chosen in the list, read by the caller after OK
+    int selection = 0; // the index chosen in the list, read by the caller after OK
 
 protected:
     void DoDataExchange(CDataExchange& exchange) override;

@@ -9,10 +9,7 @@
 
 namespace mervok::tarn::annotation {
 
-CNumEdit::CNumEdit()
-    : m_minimum(std::numeric_limits<float>::lowest()), m_maximum(std::numeric_limits<float>::max())
-{
-}
+CNumEdit::CNumEdit() : m_minimum(std::numeric_limits<float>::lowest()), m_maximum(std::numeric_limits<float>::max()) {}
 
 void CNumEdit::GetRange(float& maximum, float& minimum) const
 {

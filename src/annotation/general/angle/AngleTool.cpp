@@ -6,7 +6,8 @@
 
 namespace mervok::tarn::annotation {
 
-int CAngleTool::HitTest(CTarnImage& image, POINT screenPoint) {
+int CAngleTool::HitTest(CTarnImage& image, POINT screenPoint)
+{
     if (const int code = CTarnAnnotation::HitTest(image, screenPoint); code != 0) {
         return code;
     }
@@ -15,14 +16,16 @@ int CAngleTool::HitTest(CTarnImage& image, POINT screenPoint) {
         return 0;
     }
     for (const auto& [a, b] : m_body) {
-        if (a < s.size() && b < s.size() && std::fabs(DistanceToSegment(screenPoint, s[a], s[b])) < kHandleHitDistance) {
+        if (a < s.size() && b < s.size() &&
+            std::fabs(DistanceToSegment(screenPoint, s[a], s[b])) < kHandleHitDistance) {
             return kHitBody;
         }
     }
     return 0;
 }
 
-int CAngleTool::FromXML(xmlcc::ElementPtr element) {
+int CAngleTool::FromXML(xmlcc::ElementPtr element)
+{
     return CTarnAnnotation::FromXML(element) == 1 && m_points.size() == m_pointCount ? 1 : 0;
 }
 

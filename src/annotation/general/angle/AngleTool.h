@@ -27,7 +27,10 @@ public:
 
 protected:
     CAngleTool(std::string typeName, std::size_t pointCount, std::array<Segment, 2> body)
-        : CTarnAnnotation(std::move(typeName)), m_pointCount(pointCount), m_body(body) {}
+        : CTarnAnnotation(std::move(typeName)),
+          m_pointCount(pointCount),
+          m_body(body)
+    {}
     CAngleTool(const CAngleTool&) = default;
 
     LabelSizeState m_labelSize;

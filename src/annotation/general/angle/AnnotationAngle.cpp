@@ -25,12 +25,14 @@ constexpr double kTextOffsetX = 5.0;
 constexpr double kTipSquare = 30.0;
 
 // Degrees clockwise from +x (y pointing down) of a unit vector.
-double DrawingAngle(const CVector3& u) {
+double DrawingAngle(const CVector3& u)
+{
     const double theta = std::acos(std::clamp(u.x, -1.0, 1.0)) * 180.0 / std::numbers::pi;
     return u.y > 0.0 ? theta : 360.0 - theta;
 }
 
-CVector3 Unit(const CVector3& v) {
+CVector3 Unit(const CVector3& v)
+{
     CVector3 u = v;
     u.Normalize();
     return u;
@@ -45,7 +47,8 @@ struct AngleArc {
     CVector3 directions[2];
 };
 
-AngleArc ArcOf(const std::vector<POINT>& image, const std::vector<POINT>& screen) {
+AngleArc ArcOf(const std::vector<POINT>& image, const std::vector<POINT>& screen)
+{
     const CVector3 arm1 = VectorBetween(image[1], image[kVertex]);
     const CVector3 arm2 = VectorBetween(image[2], image[kVertex]);
     const CVector3 label = VectorBetween(image[kLabel], image[kVertex]);
@@ -74,7 +77,8 @@ AngleArc ArcOf(const std::vector<POINT>& image, const std::vector<POINT>& screen
 
 } // namespace
 
-bool CAnnotationAngle::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationAngle::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
@@ -97,7 +101,8 @@ bool CAnnotationAngle::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     }
 }
 
-bool CAnnotationAngle::OnMouseMove(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationAngle::OnMouseMove(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnMouseMove(image, screenPoint);
     }
@@ -105,17 +110,19 @@ bool CAnnotationAngle::OnMouseMove(CTarnImage& image, POINT screenPoint) {
     return true;
 }
 
-double CAnnotationAngle::GetValue(CTarnImage&) {
+double CAnnotationAngle::GetValue(CTarnImage&)
+{
     if (m_points.size() < 3) {
         return 0.0;
     }
-    const CVector3 reference = m_points.size() > kLabel ? VectorBetween(m_points[kLabel], m_points[kVertex])
-                                                         : kNoReference;
+    const CVector3 reference =
+        m_points.size() > kLabel ? VectorBetween(m_points[kLabel], m_points[kVertex]) : kNoReference;
     return AngleBetweenVectors(VectorBetween(m_points[1], m_points[kVertex]),
                                VectorBetween(m_points[2], m_points[kVertex]), reference);
 }
 
-void CAnnotationAngle::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CAnnotationAngle::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (m_points.size() < 2) {
         return;
     }
@@ -142,7 +149,8 @@ void CAnnotationAngle::Draw(CTarnImage& image, graphics::Canvas& canvas) {
     });
 }
 
-void CAnnotationAngle::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void CAnnotationAngle::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     if (m_points.size() < 2) {
         return;
     }

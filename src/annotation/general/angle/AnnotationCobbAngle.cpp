@@ -27,11 +27,13 @@ struct CobbArms {
     CVector3 a2;
 };
 
-POINT FartherFrom(POINT origin, POINT first, POINT second) {
+POINT FartherFrom(POINT origin, POINT first, POINT second)
+{
     return Distance(origin, first) > Distance(origin, second) ? first : second;
 }
 
-CobbArms ArmsOf(const std::vector<POINT>& p) {
+CobbArms ArmsOf(const std::vector<POINT>& p)
+{
     const CVector3 d1 = VectorBetween(p[1], p[0]);
     const CVector3 d2 = VectorBetween(p[3], p[2]);
     const CVector3 meet = IntersectRays(p[0], d1, p[2], d2); // parallel lines meet at point 0
@@ -40,14 +42,19 @@ CobbArms ArmsOf(const std::vector<POINT>& p) {
 }
 
 // Degrees counter-clockwise from +x with y pointing up, in 0..360.
-double UpwardAngle(const CVector3& v) {
+double UpwardAngle(const CVector3& v)
+{
     const double phi = std::atan2(-v.y, v.x) * 180.0 / std::numbers::pi;
     return phi < 0.0 ? phi + 360.0 : phi;
 }
 
-POINT Offset(POINT p, const CVector3& v) { return RoundPoint({p.x + v.x, p.y + v.y}); }
+POINT Offset(POINT p, const CVector3& v)
+{
+    return RoundPoint({p.x + v.x, p.y + v.y});
+}
 
-void DrawArc(graphics::Canvas& canvas, const graphics::Pen& pen, const CobbArms& arms, POINT label) {
+void DrawArc(graphics::Canvas& canvas, const graphics::Pen& pen, const CobbArms& arms, POINT label)
+{
     CVector3 a1 = arms.a1, a2 = arms.a2;
     double phi1 = UpwardAngle(a1), phi2 = UpwardAngle(a2);
     if (phi1 < phi2) {
@@ -66,13 +73,14 @@ void DrawArc(graphics::Canvas& canvas, const graphics::Pen& pen, const CobbArms&
     }
     const double r = Distance(label, i);
     const double left = std::trunc(i.x - r), top = std::trunc(i.y - r);
-    DrawDashedArc(canvas, pen, graphics::RectF(left, top, std::trunc(i.x + r) - left, std::trunc(i.y + r) - top),
-                  start, sweep);
+    DrawDashedArc(canvas, pen, graphics::RectF(left, top, std::trunc(i.x + r) - left, std::trunc(i.y + r) - top), start,
+                  sweep);
 }
 
 } // namespace
 
-bool CAnnotationCobbangle::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationCobbangle::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
@@ -99,7 +107,8 @@ bool CAnnotationCobbangle::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     return true;
 }
 
-bool CAnnotationCobbangle::OnMouseMove(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationCobbangle::OnMouseMove(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnMouseMove(image, screenPoint);
     }
@@ -109,7 +118,8 @@ bool CAnnotationCobbangle::OnMouseMove(CTarnImage& image, POINT screenPoint) {
     return true;
 }
 
-double CAnnotationCobbangle::GetValue(CTarnImage&) {
+double CAnnotationCobbangle::GetValue(CTarnImage&)
+{
     if (m_points.size() < 5) {
         return 0.0;
     }
@@ -125,7 +135,8 @@ double CAnnotationCobbangle::GetValue(CTarnImage&) {
     return x;
 }
 
-void CAnnotationCobbangle::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CAnnotationCobbangle::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (m_points.size() < 2) {
         return;
     }
@@ -148,6 +159,9 @@ void CAnnotationCobbangle::Draw(CTarnImage& image, graphics::Canvas& canvas) {
     });
 }
 
-void CAnnotationCobbangle::AddUpdateRegion(CTarnImage&, graphics::Region& region) { region.MakeEmpty(); }
+void CAnnotationCobbangle::AddUpdateRegion(CTarnImage&, graphics::Region& region)
+{
+    region.MakeEmpty();
+}
 
 } // namespace mervok::tarn::annotation

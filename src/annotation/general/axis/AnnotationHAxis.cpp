@@ -7,7 +7,8 @@
 
 namespace mervok::tarn::annotation {
 
-int CAnnotationHAxis::HitTest(CTarnImage& image, POINT screenPoint) {
+int CAnnotationHAxis::HitTest(CTarnImage& image, POINT screenPoint)
+{
     if (m_points.empty()) {
         return 0;
     }
@@ -19,11 +20,13 @@ int CAnnotationHAxis::HitTest(CTarnImage& image, POINT screenPoint) {
     return std::fabs(d) < kHandleHitDistance ? 1 : 0;
 }
 
-void CAnnotationHAxis::DrawAt(graphics::Canvas& canvas, const DrawingStyle& style, POINT screen) {
+void CAnnotationHAxis::DrawAt(graphics::Canvas& canvas, const DrawingStyle& style, POINT screen)
+{
     canvas.DrawLine(style.pen, {double(-kExtent), double(screen.y)}, {double(kExtent), double(screen.y)});
 }
 
-void CAnnotationHAxis::ExcludeAt(graphics::Region& region, double widenedPenWidth, POINT screen) {
+void CAnnotationHAxis::ExcludeAt(graphics::Region& region, double widenedPenWidth, POINT screen)
+{
     region.Exclude(graphics::RectF(-kExtent, screen.y - widenedPenWidth / 2.0, 2.0 * kExtent, widenedPenWidth));
 }
 

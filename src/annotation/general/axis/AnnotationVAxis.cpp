@@ -12,7 +12,8 @@
 
 namespace mervok::tarn::annotation {
 
-int CAnnotationVAxis::HitTest(CTarnImage& image, POINT screenPoint) {
+int CAnnotationVAxis::HitTest(CTarnImage& image, POINT screenPoint)
+{
     if (m_points.empty()) {
         return 0;
     }
@@ -24,7 +25,8 @@ int CAnnotationVAxis::HitTest(CTarnImage& image, POINT screenPoint) {
     return std::fabs(d) < kHandleHitDistance ? kHitLine : 0;
 }
 
-bool CAnnotationVAxis::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationVAxis::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     if (m_state == kStateCreating) {
         PlaceSingleClick(*this, image, screenPoint);
         return true;
@@ -32,7 +34,8 @@ bool CAnnotationVAxis::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     return CTarnAnnotation::OnLButtonDown(image, screenPoint);
 }
 
-void CAnnotationVAxis::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CAnnotationVAxis::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (m_points.empty()) {
         return;
     }
@@ -43,7 +46,8 @@ void CAnnotationVAxis::Draw(CTarnImage& image, graphics::Canvas& canvas) {
     });
 }
 
-void CAnnotationVAxis::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void CAnnotationVAxis::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     if (m_points.empty()) {
         return;
     }

@@ -8,14 +8,16 @@
 
 namespace mervok::tarn::annotation {
 
-bool CAnnotationCircle::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationCircle::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
     return PlaceThreePointClick(*this, image, screenPoint);
 }
 
-void CAnnotationCircle::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CAnnotationCircle::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (m_points.size() == 4) {
         m_points.pop_back();
     }
@@ -23,7 +25,8 @@ void CAnnotationCircle::Draw(CTarnImage& image, graphics::Canvas& canvas) {
 }
 
 void CAnnotationCircle::DrawCircle(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style,
-                                   const std::vector<POINT>& screen) {
+                                   const std::vector<POINT>& screen)
+{
     const CVector3 fit = FitCircle(m_points);
     const CVector3 screenFit = FitCircle(screen);
     POINT centre{TruncToInt(fit.x), TruncToInt(fit.y)};

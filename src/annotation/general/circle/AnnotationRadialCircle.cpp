@@ -6,7 +6,8 @@
 
 namespace mervok::tarn::annotation {
 
-bool CAnnotationRadialCircle::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationRadialCircle::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
@@ -34,7 +35,8 @@ bool CAnnotationRadialCircle::OnLButtonDown(CTarnImage& image, POINT screenPoint
 }
 
 void CAnnotationRadialCircle::DrawCircle(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style,
-                                         const std::vector<POINT>& screen) {
+                                         const std::vector<POINT>& screen)
+{
     const double diameter = 2.0 * Distance(m_points[0], m_points[1]);
     const int r = TruncToInt(Distance(screen[0], screen[1]));
     const graphics::PointF c = ToPointF(screen[0]);

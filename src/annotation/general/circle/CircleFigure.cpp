@@ -8,13 +8,17 @@
 namespace mervok::tarn::annotation {
 
 CCircleFigure::CCircleFigure(std::string typeName, std::size_t pointCount)
-    : CTarnAnnotation(std::move(typeName)), m_pointCount(pointCount) {}
+    : CTarnAnnotation(std::move(typeName)),
+      m_pointCount(pointCount)
+{}
 
-bool CCircleFigure::OnMouseMove(CTarnImage& image, POINT screenPoint) {
+bool CCircleFigure::OnMouseMove(CTarnImage& image, POINT screenPoint)
+{
     return FollowPointerWhileCreating(*this, image, screenPoint) || CTarnAnnotation::OnMouseMove(image, screenPoint);
 }
 
-void CCircleFigure::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CCircleFigure::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     const bool complete = m_points.size() == m_pointCount;
     if (m_state != kStateCreating && !complete) {
         return;
@@ -30,11 +34,13 @@ void CCircleFigure::Draw(CTarnImage& image, graphics::Canvas& canvas) {
     });
 }
 
-void CCircleFigure::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void CCircleFigure::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     EmptyRegionWhenShown(image, m_points, region);
 }
 
-std::string CCircleFigure::SizeText(CTarnImage& image, double pixels) {
+std::string CCircleFigure::SizeText(CTarnImage& image, double pixels)
+{
     const ToolSpacing spacing = ReadToolSpacing(image);
     const char* unit = spacing.x == 1.0 ? "px" : LengthUnit(spacing);
     return FormatText("%.2f%s", pixels * spacing.x, unit);

@@ -4,7 +4,8 @@
 
 namespace mervok::tarn::annotation {
 
-bool PlaceThreePointClick(CTarnAnnotation& figure, CTarnImage& image, POINT screenPoint) {
+bool PlaceThreePointClick(CTarnAnnotation& figure, CTarnImage& image, POINT screenPoint)
+{
     try {
         const std::size_t n = figure.GetPoints().size();
         if (n > 3) {

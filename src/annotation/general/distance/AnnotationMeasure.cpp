@@ -22,10 +22,17 @@ constexpr std::size_t kAnchor = 2;
 constexpr double kTickHalfLength = 8.0; // pen widths
 } // namespace
 
-void CAnnotationMeasure::SaveState() { m_label.Save(); }
-void CAnnotationMeasure::RestoreState() { m_label.Restore(); }
+void CAnnotationMeasure::SaveState()
+{
+    m_label.Save();
+}
+void CAnnotationMeasure::RestoreState()
+{
+    m_label.Restore();
+}
 
-void CAnnotationMeasure::SetScreenPoint(CTarnImage& image, std::size_t index, POINT screenPoint) {
+void CAnnotationMeasure::SetScreenPoint(CTarnImage& image, std::size_t index, POINT screenPoint)
+{
     if (index != kEnd && index != kAnchor) {
         CTarnAnnotation::SetScreenPoint(image, index, screenPoint);
         return;
@@ -49,7 +56,8 @@ void CAnnotationMeasure::SetScreenPoint(CTarnImage& image, std::size_t index, PO
     m_lastDragPoint = p;
 }
 
-int CAnnotationMeasure::HitTest(CTarnImage& image, POINT screenPoint) {
+int CAnnotationMeasure::HitTest(CTarnImage& image, POINT screenPoint)
+{
     if (const int code = CTarnAnnotation::HitTest(image, screenPoint); code != 0) {
         return code;
     }
@@ -61,7 +69,8 @@ int CAnnotationMeasure::HitTest(CTarnImage& image, POINT screenPoint) {
     return m_label.current.Contains(screenPoint) ? kHitLabel : 0;
 }
 
-bool CAnnotationMeasure::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationMeasure::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
@@ -77,7 +86,8 @@ bool CAnnotationMeasure::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     return true;
 }
 
-bool CAnnotationMeasure::OnMouseMove(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationMeasure::OnMouseMove(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnMouseMove(image, screenPoint);
     }
@@ -87,7 +97,8 @@ bool CAnnotationMeasure::OnMouseMove(CTarnImage& image, POINT screenPoint) {
     return true;
 }
 
-void CAnnotationMeasure::PlaceEndPoint(CTarnImage& image, POINT screenPoint) {
+void CAnnotationMeasure::PlaceEndPoint(CTarnImage& image, POINT screenPoint)
+{
     if (!IsLeftControlDown()) {
         SetScreenPoint(image, kEnd, screenPoint);
         return;
@@ -101,7 +112,8 @@ void CAnnotationMeasure::PlaceEndPoint(CTarnImage& image, POINT screenPoint) {
     SetPoint(kEnd, horizontal ? POINT{p.x, start.y} : POINT{start.x, p.y});
 }
 
-POINT CAnnotationMeasure::LabelAnchor(CTarnImage& image, const std::vector<POINT>& screen, graphics::SizeF text) {
+POINT CAnnotationMeasure::LabelAnchor(CTarnImage& image, const std::vector<POINT>& screen, graphics::SizeF text)
+{
     if (screen.size() > kAnchor) {
         return screen[kAnchor];
     }
@@ -125,7 +137,8 @@ POINT CAnnotationMeasure::LabelAnchor(CTarnImage& image, const std::vector<POINT
     return anchor;
 }
 
-void CAnnotationMeasure::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CAnnotationMeasure::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (m_points.size() <= kEnd) {
         return;
     }
@@ -166,7 +179,8 @@ void CAnnotationMeasure::Draw(CTarnImage& image, graphics::Canvas& canvas) {
     });
 }
 
-void CAnnotationMeasure::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void CAnnotationMeasure::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     if (m_points.size() <= kEnd) {
         return;
     }
@@ -185,8 +199,8 @@ void CAnnotationMeasure::AddUpdateRegion(CTarnImage& image, graphics::Region& re
         ExcludeSquare(region, ToPointF(hasAnchor ? screen[kAnchor] : screen[kEnd]), 200.0);
         const RECT& label = m_label.current;
         const double labelGrow = std::trunc(t + 5.0);
-        region.Exclude(graphics::RectF::FromLTRB(label.left - labelGrow, label.top - labelGrow,
-                                                 label.right + labelGrow, label.bottom + labelGrow));
+        region.Exclude(graphics::RectF::FromLTRB(label.left - labelGrow, label.top - labelGrow, label.right + labelGrow,
+                                                 label.bottom + labelGrow));
         if (hasAnchor) {
             ExcludeWidenedLine(region, w, ToPointF(Centroid({screen[0], screen[kEnd]})), ToPointF(screen[kAnchor]));
         }

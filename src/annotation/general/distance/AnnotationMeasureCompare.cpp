@@ -21,26 +21,33 @@ constexpr std::size_t kVertex = 1;
 constexpr double kArrowHeadWidths = 10.0; // arrow head size in pen widths
 constexpr double kOuterSquare = 40.0;
 
-POINT Middle(POINT a, POINT b) {
+POINT Middle(POINT a, POINT b)
+{
     return {TruncToInt((std::int64_t(a.x) + b.x) / 2), TruncToInt((std::int64_t(a.y) + b.y) / 2)};
 }
 
 // Hundredths truncated, as the labels compare lengths.
-std::int64_t Hundredths(double length) { return static_cast<std::int64_t>(length * 100.0); }
+std::int64_t Hundredths(double length)
+{
+    return static_cast<std::int64_t>(length * 100.0);
+}
 
 } // namespace
 
-void CAnnotationMeasureCompare::SaveState() {
+void CAnnotationMeasureCompare::SaveState()
+{
     m_savedLabels[0] = m_labels[0];
     m_savedLabels[1] = m_labels[1];
 }
 
-void CAnnotationMeasureCompare::RestoreState() {
+void CAnnotationMeasureCompare::RestoreState()
+{
     m_labels[0] = m_savedLabels[0];
     m_labels[1] = m_savedLabels[1];
 }
 
-bool CAnnotationMeasureCompare::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationMeasureCompare::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
@@ -56,7 +63,8 @@ bool CAnnotationMeasureCompare::OnLButtonDown(CTarnImage& image, POINT screenPoi
     return true;
 }
 
-bool CAnnotationMeasureCompare::OnMouseMove(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationMeasureCompare::OnMouseMove(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnMouseMove(image, screenPoint);
     }
@@ -66,7 +74,8 @@ bool CAnnotationMeasureCompare::OnMouseMove(CTarnImage& image, POINT screenPoint
     return true;
 }
 
-void CAnnotationMeasureCompare::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CAnnotationMeasureCompare::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (m_points.size() < 2) {
         return;
     }
@@ -110,7 +119,8 @@ void CAnnotationMeasureCompare::Draw(CTarnImage& image, graphics::Canvas& canvas
     });
 }
 
-void CAnnotationMeasureCompare::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void CAnnotationMeasureCompare::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     if (m_points.empty()) {
         return;
     }

@@ -5,7 +5,8 @@
 
 namespace mervok::tarn::annotation {
 
-std::string LengthText(double length, bool spacingKnown) {
+std::string LengthText(double length, bool spacingKnown)
+{
     if (!spacingKnown) {
         return FormatText("%.2fpx", length);
     }
@@ -15,7 +16,8 @@ std::string LengthText(double length, bool spacingKnown) {
     return FormatText("%.2fmm", length);
 }
 
-std::string LengthText(CTarnImage& image, POINT a, POINT b) {
+std::string LengthText(CTarnImage& image, POINT a, POINT b)
+{
     double d = 0.0;
     const bool known = image.GetDistance(a, b, d);
     return LengthText(d, known);

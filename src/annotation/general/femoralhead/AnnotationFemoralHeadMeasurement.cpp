@@ -12,7 +12,8 @@
 
 namespace mervok::tarn::annotation {
 
-void CAnnotationFemoralHeadMeasurement::SetScreenPoint(CTarnImage& image, std::size_t index, POINT screenPoint) {
+void CAnnotationFemoralHeadMeasurement::SetScreenPoint(CTarnImage& image, std::size_t index, POINT screenPoint)
+{
     if (index != 4) {
         CTarnAnnotation::SetScreenPoint(image, index, screenPoint);
         return;
@@ -25,7 +26,8 @@ void CAnnotationFemoralHeadMeasurement::SetScreenPoint(CTarnImage& image, std::s
     m_lastDragPoint = p;
 }
 
-int CAnnotationFemoralHeadMeasurement::HitTest(CTarnImage& image, POINT screenPoint) {
+int CAnnotationFemoralHeadMeasurement::HitTest(CTarnImage& image, POINT screenPoint)
+{
     if (const int code = CTarnAnnotation::HitTest(image, screenPoint); code != 0) {
         return code;
     }
@@ -41,7 +43,8 @@ int CAnnotationFemoralHeadMeasurement::HitTest(CTarnImage& image, POINT screenPo
     return PtInRect(m_label.current, screenPoint) ? kHitLabel : 0;
 }
 
-bool CAnnotationFemoralHeadMeasurement::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationFemoralHeadMeasurement::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
@@ -63,11 +66,13 @@ bool CAnnotationFemoralHeadMeasurement::OnLButtonDown(CTarnImage& image, POINT s
     return false;
 }
 
-bool CAnnotationFemoralHeadMeasurement::OnMouseMove(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationFemoralHeadMeasurement::OnMouseMove(CTarnImage& image, POINT screenPoint)
+{
     return FollowPointerWhileCreating(*this, image, screenPoint, 3) || CTarnAnnotation::OnMouseMove(image, screenPoint);
 }
 
-double CAnnotationFemoralHeadMeasurement::GetValue(CTarnImage&) {
+double CAnnotationFemoralHeadMeasurement::GetValue(CTarnImage&)
+{
     if (m_points.size() < 3) {
         return 0.0;
     }
@@ -79,16 +84,18 @@ double CAnnotationFemoralHeadMeasurement::GetValue(CTarnImage&) {
     return AngleBetweenVectors(arm1, arm2, VectorBetween(m_points[3], m_points[0]));
 }
 
-std::string CAnnotationFemoralHeadMeasurement::LabelText(CTarnImage& image) {
+std::string CAnnotationFemoralHeadMeasurement::LabelText(CTarnImage& image)
+{
     const ToolSpacing spacing = ReadToolSpacing(image);
     const double r = DistanceScaled(m_points[0], m_points[3], spacing.x, spacing.y);
     const char* unit = LengthUnit(spacing);
-    return FormatText("Angle: %.1f\u00B0\nRadius: %.2f%s\nLength: %.2f%s\nArea: %.2f%s\u00B2", GetValue(image), r,
-                      unit, (r + r) * std::numbers::pi, unit, r * r * std::numbers::pi, unit);
+    return FormatText("Angle: %.1f\u00B0\nRadius: %.2f%s\nLength: %.2f%s\nArea: %.2f%s\u00B2", GetValue(image), r, unit,
+                      (r + r) * std::numbers::pi, unit, r * r * std::numbers::pi, unit);
 }
 
 graphics::PointF CAnnotationFemoralHeadMeasurement::PlaceLabel(CTarnImage& image, const std::vector<POINT>& screen,
-                                                               graphics::SizeF size) {
+                                                               graphics::SizeF size)
+{
     if (screen.size() > 4) {
         return ToPointF(screen[4]);
     }
@@ -109,7 +116,8 @@ graphics::PointF CAnnotationFemoralHeadMeasurement::PlaceLabel(CTarnImage& image
     return p;
 }
 
-void CAnnotationFemoralHeadMeasurement::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CAnnotationFemoralHeadMeasurement::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (m_points.size() < 2) {
         return;
     }
@@ -144,11 +152,13 @@ void CAnnotationFemoralHeadMeasurement::Draw(CTarnImage& image, graphics::Canvas
     });
 }
 
-void CAnnotationFemoralHeadMeasurement::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void CAnnotationFemoralHeadMeasurement::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     EmptyRegionWhenShown(image, m_points, region);
 }
 
-int CAnnotationFemoralHeadMeasurement::FromXML(xmlcc::ElementPtr element) {
+int CAnnotationFemoralHeadMeasurement::FromXML(xmlcc::ElementPtr element)
+{
     if (CTarnAnnotation::FromXML(std::move(element)) == 0) {
         return 0;
     }

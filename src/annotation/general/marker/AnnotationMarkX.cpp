@@ -18,7 +18,8 @@ namespace {
 constexpr double kGlyphMillimetres = 3.0;
 
 // Half the glyph's width: 3 mm in screen pixels, or twice the pen width without a screen spacing.
-double GlyphSize(CTarnImage& image, double penWidth) {
+double GlyphSize(CTarnImage& image, double penWidth)
+{
     double sx = 0.0, sy = 0.0;
     if (image.GetScreenPixelSpacing(sx, sy)) {
         return kGlyphMillimetres / sx;
@@ -26,26 +27,38 @@ double GlyphSize(CTarnImage& image, double penWidth) {
     return penWidth * 4.0 * DisplaySettings().penScale * 0.5;
 }
 
-std::vector<graphics::PointF> Triangle(double x, double y, double e) {
+std::vector<graphics::PointF> Triangle(double x, double y, double e)
+{
     return {{x - e, y + e / 2}, {x + e, y + e / 2}, {x, y - e}, {x - e, y + e / 2}};
 }
 
 // The outline of a five-pointed star with its top point at (x, y - E), closed on its first point.
-std::vector<graphics::PointF> Star(double x, double y, double e) {
-    const double outer = e - e / 10;  // 0.9 E
+std::vector<graphics::PointF> Star(double x, double y, double e)
+{
+    const double outer = e - e / 10;   // 0.9 E
     const double low = e / 2 + e / 12; // 7E/12
-    return {{x, y - e},          {x - e / 4, y - e / 3}, {x - outer, y - e / 3}, {x - e / 3, y + e / 12},
-            {x - low, y + 0.75 * e}, {x, y + e / 3},      {x + low, y + 0.75 * e}, {x + e / 3, y + e / 12},
-            {x + outer, y - e / 3}, {x + e / 4, y - e / 3}, {x, y - e}};
+    return {{x, y - e},
+            {x - e / 4, y - e / 3},
+            {x - outer, y - e / 3},
+            {x - e / 3, y + e / 12},
+            {x - low, y + 0.75 * e},
+            {x, y + e / 3},
+            {x + low, y + 0.75 * e},
+            {x + e / 3, y + e / 12},
+            {x + outer, y - e / 3},
+            {x + e / 4, y - e / 3},
+            {x, y - e}};
 }
 
 } // namespace
 
-bool CAnnotationMarkX::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationMarkX::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     return OnePointCreationClick(*this, image, screenPoint);
 }
 
-void CAnnotationMarkX::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CAnnotationMarkX::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (m_points.empty()) {
         return;
     }
@@ -64,7 +77,8 @@ void CAnnotationMarkX::Draw(CTarnImage& image, graphics::Canvas& canvas) {
     });
 }
 
-void CAnnotationMarkX::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void CAnnotationMarkX::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     if (m_points.empty()) {
         return;
     }

@@ -25,7 +25,8 @@ struct MarkerSize {
 
 // The circle's radii in screen pixels and the pen: 10 mm at the screen spacing (1 mm per pixel when the
 // image gives none), or a fixed size when printing.
-MarkerSize SizeOnScreen(CTarnImage& image) {
+MarkerSize SizeOnScreen(CTarnImage& image)
+{
     const AnnotationDisplaySettings& settings = DisplaySettings();
     MarkerSize size;
     if (settings.print) {
@@ -46,7 +47,8 @@ MarkerSize SizeOnScreen(CTarnImage& image) {
 }
 
 // A circle 2 ry across with its left edge at x - rx.
-RECT CircleBox(POINT centre, const MarkerSize& size) {
+RECT CircleBox(POINT centre, const MarkerSize& size)
+{
     RECT box{TruncToInt(double(centre.x) - size.rx), TruncToInt(double(centre.y) - size.ry), 0,
              TruncToInt(double(centre.y) + size.ry)};
     box.right = TruncToInt(double(box.left) + (double(box.bottom) - box.top));
@@ -61,18 +63,21 @@ RECT CircleBox(POINT centre, const MarkerSize& size) {
 
 } // namespace
 
-int CAnnotationMarkerL::HitTest(CTarnImage&, POINT screenPoint) {
+int CAnnotationMarkerL::HitTest(CTarnImage&, POINT screenPoint)
+{
     const RECT& box = m_circleBox.current;
     const POINT centre{TruncToInt((double(box.left) + box.right) / 2), TruncToInt((double(box.top) + box.bottom) / 2)};
     const int a = TruncToInt(double(box.Width()) / 2), b = TruncToInt(double(box.Height()) / 2);
     return IsInEllipse(screenPoint, centre, a, b) ? kHitBody : 0;
 }
 
-bool CAnnotationMarkerL::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationMarkerL::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     return OnePointCreationClick(*this, image, screenPoint);
 }
 
-void CAnnotationMarkerL::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CAnnotationMarkerL::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (m_points.empty()) {
         return;
     }
@@ -90,7 +95,8 @@ void CAnnotationMarkerL::Draw(CTarnImage& image, graphics::Canvas& canvas) {
     });
 }
 
-void CAnnotationMarkerL::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void CAnnotationMarkerL::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     const RECT& box = m_circleBox.current;
     if (box.Width() == 0) {
         region.MakeEmpty();

@@ -31,7 +31,9 @@ public:
 
 protected:
     CAnnotationMarkerL(std::string typeName, std::string letter)
-        : CTarnAnnotation(std::move(typeName)), m_letter(std::move(letter)) {}
+        : CTarnAnnotation(std::move(typeName)),
+          m_letter(std::move(letter))
+    {}
 
 private:
     std::string m_letter;

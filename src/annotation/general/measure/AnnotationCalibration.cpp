@@ -16,7 +16,8 @@ constexpr double kShortestLinePixels = 1.0;
 
 } // namespace
 
-bool CAnnotationCalibration::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationCalibration::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     return TwoPointCreationClick(*this, image, screenPoint, [this, &image] {
         // Passive before the dialog opens, whatever it gives: a new line is drawn to try again.
         SetState(kStatePassive);
@@ -24,7 +25,8 @@ bool CAnnotationCalibration::OnLButtonDown(CTarnImage& image, POINT screenPoint)
     });
 }
 
-void CAnnotationCalibration::AskLengthAndCalibrate(CTarnImage& image) {
+void CAnnotationCalibration::AskLengthAndCalibrate(CTarnImage& image)
+{
     IAnnotationUi& ui = AnnotationUiOrNull(m_ui);
     CTarnInputBox input(kLengthPrompt, "");
     if (ui.DoModal(input) != DialogResult::Ok) {
@@ -38,9 +40,8 @@ void CAnnotationCalibration::AskLengthAndCalibrate(CTarnImage& image) {
         return;
     }
     const double spacing = length / pixels;
-    const bool wholeSeries =
-        ui.MessageBox(kWholeSeriesQuestion, MessageBoxButtons::YesNo, MessageBoxIcon::Question) ==
-        MessageBoxAnswer::Yes;
+    const bool wholeSeries = ui.MessageBox(kWholeSeriesQuestion, MessageBoxButtons::YesNo, MessageBoxIcon::Question) ==
+                             MessageBoxAnswer::Yes;
     image.SetPixelSpacing(spacing, spacing, wholeSeries);
 }
 

@@ -13,9 +13,8 @@ class CAnnotationCalibration : public CSegmentAnnotation {
 public:
     static constexpr const char* kLengthPrompt = "Enter Length in mm";
     static constexpr const char* kWholeSeriesQuestion = "Calibrate Whole Series ?";
-    static constexpr const char* kRefusal =
-        "Please try again using a reasonable value. Distance\n"
-        "must be greater than zero and less than 100000mm (100 meters)";
+    static constexpr const char* kRefusal = "Please try again using a reasonable value. Distance\n"
+                                            "must be greater than zero and less than 100000mm (100 meters)";
 
     CAnnotationCalibration() : CSegmentAnnotation("TA_ANNO_CALIBRATE") {}
 

@@ -4,7 +4,8 @@
 
 namespace mervok::tarn::annotation {
 
-AnnotationRegistrationTable MeasureKinds() {
+AnnotationRegistrationTable MeasureKinds()
+{
     static const AnnotationRegistration table[] = {
         {"TA_ANNO_CALIBRATE", ConstructorsOf<CAnnotationCalibration>()},
     };

@@ -6,7 +6,8 @@
 
 namespace mervok::tarn::annotation {
 
-void CAnnotationRadialAngle::LayFigure(CTarnImage& image, POINT screenClick) {
+void CAnnotationRadialAngle::LayFigure(CTarnImage& image, POINT screenClick)
+{
     AddScreenPoint(image, screenClick.x, screenClick.y);
     if (m_points.empty()) {
         return;
@@ -19,7 +20,8 @@ void CAnnotationRadialAngle::LayFigure(CTarnImage& image, POINT screenClick) {
     AddPoint(Shifted(c, arm.h, 0));
 }
 
-void CAnnotationRadialAngle::SetPoint(std::size_t index, POINT point) {
+void CAnnotationRadialAngle::SetPoint(std::size_t index, POINT point)
+{
     if (!IsComplete()) {
         CTarnAnnotation::SetPoint(index, point);
         return;
@@ -44,9 +46,10 @@ void CAnnotationRadialAngle::SetPoint(std::size_t index, POINT point) {
     m_points[opposite] = {TruncToInt(centre.x - r * d.x / e), TruncToInt(centre.y - r * d.y / e)};
 }
 
-std::string CAnnotationRadialAngle::ValueText(CTarnImage&) const {
-    const double alpha = AngleBetweenVectors(VectorBetween(m_points[0], m_points[1]),
-                                             VectorBetween(m_points[0], m_points[3]));
+std::string CAnnotationRadialAngle::ValueText(CTarnImage&) const
+{
+    const double alpha =
+        AngleBetweenVectors(VectorBetween(m_points[0], m_points[1]), VectorBetween(m_points[0], m_points[3]));
     return FormatText("[%.2f/%.2f]", alpha, 180.0 - alpha);
 }
 

@@ -12,19 +12,22 @@ namespace mervok::tarn::annotation {
 namespace {
 
 // The unit vector from the lower to the upper axis end; zero for a zero-length axis.
-CVector3 AxisDirection(const std::vector<POINT>& p) {
+CVector3 AxisDirection(const std::vector<POINT>& p)
+{
     CVector3 u = VectorBetween(p[0], p[1]);
     u.Normalize();
     return u;
 }
 
-POINT Along(POINT from, double length, double dx, double dy) {
+POINT Along(POINT from, double length, double dx, double dy)
+{
     return RoundPoint({from.x + length * dx, from.y + length * dy});
 }
 
 } // namespace
 
-void CAnnotationRadialLength::LayFigure(CTarnImage& image, POINT screenClick) {
+void CAnnotationRadialLength::LayFigure(CTarnImage& image, POINT screenClick)
+{
     POINT c = screenClick;
     if (!image.ScreenToImage(c)) {
         return;
@@ -40,7 +43,8 @@ void CAnnotationRadialLength::LayFigure(CTarnImage& image, POINT screenClick) {
     AddPoint(Shifted(top, arm.h, std::int64_t(e) + f));
 }
 
-void CAnnotationRadialLength::SetPoint(std::size_t index, POINT point) {
+void CAnnotationRadialLength::SetPoint(std::size_t index, POINT point)
+{
     if (!IsComplete()) {
         CTarnAnnotation::SetPoint(index, point);
     } else if (index <= 1) {
@@ -50,7 +54,8 @@ void CAnnotationRadialLength::SetPoint(std::size_t index, POINT point) {
     }
 }
 
-void CAnnotationRadialLength::TurnWithAxis(std::size_t index, POINT point) {
+void CAnnotationRadialLength::TurnWithAxis(std::size_t index, POINT point)
+{
     const CVector3 before = AxisDirection(m_points);
     CTarnAnnotation::SetPoint(index, point);
     const CVector3 after = AxisDirection(m_points);
@@ -65,7 +70,8 @@ void CAnnotationRadialLength::TurnWithAxis(std::size_t index, POINT point) {
     }
 }
 
-void CAnnotationRadialLength::SlideCrossLineEnd(std::size_t index, POINT point) {
+void CAnnotationRadialLength::SlideCrossLineEnd(std::size_t index, POINT point)
+{
     const bool firstEnd = index % 2 == 0;
     const std::size_t partner = firstEnd ? index + 1 : index - 1;
     const CVector3 u = AxisDirection(m_points);
@@ -77,7 +83,8 @@ void CAnnotationRadialLength::SlideCrossLineEnd(std::size_t index, POINT point) 
     m_points[partner] = Along(moved, length, s.x, s.y);
 }
 
-int CAnnotationRadialLength::HitTest(CTarnImage& image, POINT screenPoint) {
+int CAnnotationRadialLength::HitTest(CTarnImage& image, POINT screenPoint)
+{
     std::vector<POINT> screen;
     if (m_state == kStateCreating || !IsComplete() || !ScreenPoints(image, screen)) {
         return CTarnAnnotation::HitTest(image, screenPoint);
@@ -91,7 +98,8 @@ int CAnnotationRadialLength::HitTest(CTarnImage& image, POINT screenPoint) {
     return CTarnAnnotation::HitTest(image, screenPoint);
 }
 
-bool CAnnotationRadialLength::OnMouseDrag(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationRadialLength::OnMouseDrag(CTarnImage& image, POINT screenPoint)
+{
     POINT p = screenPoint;
     if (m_state != kStateDragging || m_dragHitCode < 1 || m_dragHitCode >= kHitHandle || !image.ScreenToImage(p)) {
         return CTarnAnnotation::OnMouseDrag(image, screenPoint);
@@ -108,7 +116,8 @@ bool CAnnotationRadialLength::OnMouseDrag(CTarnImage& image, POINT screenPoint) 
     return true;
 }
 
-std::string CAnnotationRadialLength::ValueText(CTarnImage& image) const {
+std::string CAnnotationRadialLength::ValueText(CTarnImage& image) const
+{
     const ToolSpacing spacing = ReadToolSpacing(image);
     const CVector3 u = AxisDirection(m_points);
     const double pixels = std::fabs(SignedDistanceToDirectedLine(m_points[2], m_points[4], {-u.y, u.x, 0.0}));

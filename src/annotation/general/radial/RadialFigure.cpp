@@ -10,10 +10,14 @@ namespace mervok::tarn::annotation {
 
 CRadialFigure::CRadialFigure(std::string typeName, std::size_t pointCount, std::vector<Segment> segments,
                              std::size_t labelPoint)
-    : CTarnAnnotation(std::move(typeName)), m_pointCount(pointCount), m_segments(std::move(segments)),
-      m_labelPoint(labelPoint) {}
+    : CTarnAnnotation(std::move(typeName)),
+      m_pointCount(pointCount),
+      m_segments(std::move(segments)),
+      m_labelPoint(labelPoint)
+{}
 
-bool CRadialFigure::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CRadialFigure::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
@@ -25,7 +29,8 @@ bool CRadialFigure::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
     return true;
 }
 
-void CRadialFigure::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CRadialFigure::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     if (!IsComplete()) {
         return;
     }
@@ -39,18 +44,21 @@ void CRadialFigure::Draw(CTarnImage& image, graphics::Canvas& canvas) {
     });
 }
 
-void CRadialFigure::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void CRadialFigure::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     EmptyRegionWhenShown(image, m_points, region);
 }
 
-CRadialFigure::ArmLengths CRadialFigure::FigureArmLengths(CTarnImage& image) {
+CRadialFigure::ArmLengths CRadialFigure::FigureArmLengths(CTarnImage& image)
+{
     // Arms beyond a million pixels would only come from a nonsensical spacing.
     constexpr double kLongest = 1.0e6;
     const ToolSpacing spacing = ReadToolSpacing(image);
     return {TruncToInt(std::min(50.0 / spacing.x, kLongest)), TruncToInt(std::min(50.0 / spacing.y, kLongest))};
 }
 
-POINT CRadialFigure::Shifted(POINT p, std::int64_t dx, std::int64_t dy) {
+POINT CRadialFigure::Shifted(POINT p, std::int64_t dx, std::int64_t dy)
+{
     return {AddClamped(p.x, dx), AddClamped(p.y, dy)};
 }
 

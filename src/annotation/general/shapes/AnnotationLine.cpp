@@ -4,7 +4,8 @@
 
 namespace mervok::tarn::annotation {
 
-bool CAnnotationLine::OnLButtonDown(CTarnImage& image, POINT screenPoint) {
+bool CAnnotationLine::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
     return TwoPointCreationClick(*this, image, screenPoint, [this] { SetState(kStateIdle); });
 }
 

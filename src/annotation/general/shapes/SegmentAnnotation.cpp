@@ -4,19 +4,23 @@
 
 namespace mervok::tarn::annotation {
 
-int CSegmentAnnotation::HitTest(CTarnImage& image, POINT screenPoint) {
+int CSegmentAnnotation::HitTest(CTarnImage& image, POINT screenPoint)
+{
     return SegmentHitTest(*this, image, screenPoint);
 }
 
-bool CSegmentAnnotation::OnMouseMove(CTarnImage& image, POINT screenPoint) {
+bool CSegmentAnnotation::OnMouseMove(CTarnImage& image, POINT screenPoint)
+{
     return FollowPointerWhileCreating(*this, image, screenPoint);
 }
 
-void CSegmentAnnotation::Draw(CTarnImage& image, graphics::Canvas& canvas) {
+void CSegmentAnnotation::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
     DrawSegment(*this, image, canvas);
 }
 
-void CSegmentAnnotation::AddUpdateRegion(CTarnImage& image, graphics::Region& region) {
+void CSegmentAnnotation::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
     ExcludeSegment(*this, image, region);
 }
 

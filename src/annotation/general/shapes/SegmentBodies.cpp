@@ -17,7 +17,8 @@ constexpr double kBodyHitDistance = 5.0;
 constexpr double kUpdateHandleSide = 2.5;
 
 // Points 0 and 1 on the screen; none when there are fewer than two or the image cannot convert them.
-std::optional<std::vector<POINT>> ScreenSegment(const CTarnAnnotation& annotation, CTarnImage& image) {
+std::optional<std::vector<POINT>> ScreenSegment(const CTarnAnnotation& annotation, CTarnImage& image)
+{
     const std::vector<POINT>& points = annotation.GetPoints();
     if (points.size() < 2) {
         return std::nullopt;
@@ -32,7 +33,8 @@ std::optional<std::vector<POINT>> ScreenSegment(const CTarnAnnotation& annotatio
 } // namespace
 
 bool TwoPointCreationClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint,
-                           const std::function<void()>& finish) {
+                           const std::function<void()>& finish)
+{
     if (annotation.GetState() != CTarnAnnotation::kStateCreating) {
         return annotation.CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
@@ -49,7 +51,8 @@ bool TwoPointCreationClick(CTarnAnnotation& annotation, CTarnImage& image, POINT
     return true;
 }
 
-bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint) {
+bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint)
+{
     if (annotation.GetState() != CTarnAnnotation::kStateCreating) {
         return annotation.CTarnAnnotation::OnMouseMove(image, screenPoint);
     }
@@ -57,7 +60,8 @@ bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, 
     return true;
 }
 
-int SegmentHitTest(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint) {
+int SegmentHitTest(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint)
+{
     if (const int code = annotation.CTarnAnnotation::HitTest(image, screenPoint); code != 0) {
         return code;
     }
@@ -68,7 +72,8 @@ int SegmentHitTest(CTarnAnnotation& annotation, CTarnImage& image, POINT screenP
     return DistanceToSegment(screenPoint, (*screen)[0], (*screen)[1]) < kBodyHitDistance ? 1 : 0;
 }
 
-void DrawSegment(const CTarnAnnotation& annotation, CTarnImage& image, graphics::Canvas& canvas) {
+void DrawSegment(const CTarnAnnotation& annotation, CTarnImage& image, graphics::Canvas& canvas)
+{
     graphics::Canvas::ScopedState saved(canvas);
     try {
         std::optional<std::vector<POINT>> screen = ScreenSegment(annotation, image);
@@ -88,7 +93,8 @@ void DrawSegment(const CTarnAnnotation& annotation, CTarnImage& image, graphics:
     }
 }
 
-void ExcludeSegment(const CTarnAnnotation& annotation, CTarnImage& image, graphics::Region& region) {
+void ExcludeSegment(const CTarnAnnotation& annotation, CTarnImage& image, graphics::Region& region)
+{
     try {
         const std::optional<std::vector<POINT>> screen = ScreenSegment(annotation, image);
         if (!screen) {

@@ -4,7 +4,8 @@
 
 namespace mervok::tarn::annotation {
 
-AnnotationRegistrationTable ShapeKinds() {
+AnnotationRegistrationTable ShapeKinds()
+{
     static const AnnotationRegistration table[] = {
         {"TA_ANNO_LINE", ConstructorsOf<CAnnotationLine>()},
     };

@@ -72,8 +72,7 @@ TEST(AnnotationUiTest, WithoutAnInjectedUiMessageBoxesTakeTheirDefaultButton)
     IAnnotationUi& ui = AnnotationUiOrNull(nullptr);
     EXPECT_EQ(ui.MessageBox("Calibrate Whole Series ?", MessageBoxButtons::YesNo, MessageBoxIcon::Question),
               MessageBoxAnswer::Yes);
-    EXPECT_EQ(ui.MessageBox("Please try again", MessageBoxButtons::Ok, MessageBoxIcon::Error),
-              MessageBoxAnswer::Ok);
+    EXPECT_EQ(ui.MessageBox("Please try again", MessageBoxButtons::Ok, MessageBoxIcon::Error), MessageBoxAnswer::Ok);
     EXPECT_EQ(log.Count("WARNING: Calibrate Whole Series ?"), 1);
     EXPECT_EQ(log.Count("ERROR: Please try again"), 1);
 }

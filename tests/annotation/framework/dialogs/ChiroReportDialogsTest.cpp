@@ -6,9 +6,13 @@ using namespace mervok::tarn::annotation;
 
 TEST(ChiroReportDialogsTest, NumbersAreShownWithFifteenSignificantDigits)
 {
-    const std::vector<std::pair<double, std::string>> cases{
-        {0.0, "0"}, {12.5, "12.5"}, {0.1 + 0.2, "0.3"}, {-2.0 / 3.0, "-0.666666666666667"},
-        {123456789.123456789, "123456789.123457"}, {1e20, "1e+20"}, {1.5e-7, "1.5e-07"}};
+    const std::vector<std::pair<double, std::string>> cases{{0.0, "0"},
+                                                            {12.5, "12.5"},
+                                                            {0.1 + 0.2, "0.3"},
+                                                            {-2.0 / 3.0, "-0.666666666666667"},
+                                                            {123456789.123456789, "123456789.123457"},
+                                                            {1e20, "1e+20"},
+                                                            {1.5e-7, "1.5e-07"}};
     for (const auto& [value, text] : cases) {
         CChiroAOOUTDlg dialog(std::nullopt);
         dialog.value = value;
@@ -117,7 +121,7 @@ TEST_F(NuccaDialogTest, FirstTextHoldsAtMostFiveCharacters)
 {
     EXPECT_FALSE(dialog.EditText(1042, "ABCDEF"));
     EXPECT_EQ(dialog.GetDlgItemText(1042), "");
-    ASSERT_TRUE(dialog.EditText(1042, "\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f\xc3\xa9"));  // five letters, ten bytes
+    ASSERT_TRUE(dialog.EditText(1042, "\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f\xc3\xa9")); // five letters, ten bytes
     EXPECT_TRUE(dialog.texts[0].entered);
     ASSERT_TRUE(dialog.OnOK());
     EXPECT_EQ(dialog.texts[0].text, "\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f\xc3\xa9");

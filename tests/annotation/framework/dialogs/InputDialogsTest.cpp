@@ -22,7 +22,7 @@ TEST(InputDialogsTest, InputBoxShowsPromptAndInitialValueAndReturnsTheTypedText)
 TEST(InputDialogsTest, LegLengthOkGivesTheTypedReadingOrNoneForAnEmptyText)
 {
     struct Case {
-        std::vector<std::string> typed;  // the edit's text after each change
+        std::vector<std::string> typed; // the edit's text after each change
         std::string value;
         bool entered;
     };

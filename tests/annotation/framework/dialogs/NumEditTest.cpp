@@ -39,10 +39,9 @@ std::string TypeInto(CNumEdit& edit, const std::string& characters)
 TEST(NumEditTest, CheckValueAcceptsOnlyOneNumberOrItsFirstCharacter)
 {
     const std::vector<CodeCase> cases{
-        {"", 0},       {"-", 0},     {"+", 0},      {"12.5", 0},   {"-12.5", 0}, {"+3", 0},
-        {"12.", 0},    {"1e", 0},    {"1e-", 0},    {"1e5", 0},    {"12.5a", 2}, {"abc", 2},
-        {"nan", 2},    {"-nan", 2},  {"inf", 2},    {"infinity", 2}, {".", 2},   {"-.", 2},
-        {"--1", 2},    {"1,5", 2},   {"0x1p3", 2},  {"1e39", 1},   {"-1e39", 1},
+        {"", 0},    {"-", 0},   {"+", 0},     {"12.5", 0}, {"-12.5", 0}, {"+3", 0},   {"12.", 0},   {"1e", 0},
+        {"1e-", 0}, {"1e5", 0}, {"12.5a", 2}, {"abc", 2},  {"nan", 2},   {"-nan", 2}, {"inf", 2},   {"infinity", 2},
+        {".", 2},   {"-.", 2},  {"--1", 2},   {"1,5", 2},  {"0x1p3", 2}, {"1e39", 1}, {"-1e39", 1},
     };
     for (const CodeCase& c : cases)
         EXPECT_EQ(CodeOfWindowText(c.text), c.code) << "'" << c.text << "'";
@@ -50,8 +49,8 @@ TEST(NumEditTest, CheckValueAcceptsOnlyOneNumberOrItsFirstCharacter)
 
 TEST(NumEditTest, RangeRefusesNumbersOutsideButNotANumberComesFirst)
 {
-    const std::vector<CodeCase> cases{{"150", 1}, {"100", 0}, {"0", 0}, {"-1", 1}, {"15", 0},
-                                      {"150a", 2}, {"-", 0}, {"100.0001", 1}};
+    const std::vector<CodeCase> cases{{"150", 1}, {"100", 0},  {"0", 0}, {"-1", 1},
+                                      {"15", 0},  {"150a", 2}, {"-", 0}, {"100.0001", 1}};
     for (const CodeCase& c : cases)
         EXPECT_EQ(CodeOfWindowText(c.text, 100.0f, 0.0f), c.code) << "'" << c.text << "'";
 }
@@ -59,7 +58,7 @@ TEST(NumEditTest, RangeRefusesNumbersOutsideButNotANumberComesFirst)
 TEST(NumEditTest, CheckTextReadsOnlyTheLeadingNumber)
 {
     CNumEdit edit;
-    const std::vector<CodeCase> cases{{"12abc", 0}, {"  7", 0}, {"", 2}, {"-", 2}, {"+", 2},
+    const std::vector<CodeCase> cases{{"12abc", 0}, {"  7", 0}, {"", 2},    {"-", 2},   {"+", 2},
                                       {"abc", 2},   {"nan", 2}, {"inf", 2}, {"1e39", 1}};
     for (const CodeCase& c : cases)
         EXPECT_EQ(edit.CheckText(c.text), c.code) << "'" << c.text << "'";
@@ -76,7 +75,7 @@ TEST(NumEditTest, TypedCharactersThatBreakTheNumberAreUndone)
     CNumEdit negative;
     EXPECT_EQ(TypeInto(negative, "-"), "-");
     EXPECT_EQ(TypeInto(negative, "a"), "-");
-    EXPECT_EQ(TypeInto(negative, "3 4"), "-34");  // the space is swallowed
+    EXPECT_EQ(TypeInto(negative, "3 4"), "-34"); // the space is swallowed
 
     CNumEdit ranged;
     ranged.SetRange(100.0f, 0.0f);
@@ -90,7 +89,7 @@ TEST(NumEditTest, PastedTextIsCheckedAsAWhole)
     EXPECT_FALSE(edit.OnEdit("12abc"));
     EXPECT_FALSE(edit.OnEdit("abc"));
     EXPECT_FALSE(edit.OnEdit("nan"));
-    EXPECT_FALSE(edit.OnEdit(" 12"));  // blanks cannot be typed, so they cannot be pasted either
+    EXPECT_FALSE(edit.OnEdit(" 12")); // blanks cannot be typed, so they cannot be pasted either
     EXPECT_EQ(edit.GetWindowText(), "12");
     EXPECT_TRUE(edit.OnEdit("-3.25"));
     EXPECT_EQ(edit.GetWindowText(), "-3.25");

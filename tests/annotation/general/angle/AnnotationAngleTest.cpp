@@ -14,13 +14,15 @@ using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 namespace g = mervok::tarn::graphics;
 
-std::vector<std::string> DrawnTexts(CTarnAnnotation& tool, FakeImage& image) {
+std::vector<std::string> DrawnTexts(CTarnAnnotation& tool, FakeImage& image)
+{
     g::RecordingCanvas canvas;
     tool.Draw(image, canvas);
     return canvas.Texts();
 }
 
-TEST(AnnotationAngle, LabelPointChoosesTheAngleOrItsReflex) {
+TEST(AnnotationAngle, LabelPointChoosesTheAngleOrItsReflex)
+{
     struct Case {
         POINT label;
         const char* text;
@@ -44,7 +46,8 @@ TEST(AnnotationAngle, LabelPointChoosesTheAngleOrItsReflex) {
     }
 }
 
-TEST(AnnotationAngle, ArcRunsThroughTheLabelSideWithHeadsOnTheArms) {
+TEST(AnnotationAngle, ArcRunsThroughTheLabelSideWithHeadsOnTheArms)
+{
     FakeImage image;
     // Label inside the right angle: the arc sweeps 90 degrees from the arm to (50,0) (drawing angle 270).
     auto inside = RestingTool<CAnnotationAngle>({{50, 50}, {100, 50}, {50, 0}, {70, 30}});
@@ -71,7 +74,8 @@ TEST(AnnotationAngle, ArcRunsThroughTheLabelSideWithHeadsOnTheArms) {
     EXPECT_EQ(arcs[0].sweep, 270.0);
 }
 
-TEST(AnnotationAngle, HandlesInEveryStateSoAnIdleAngleShowsFourSquares) {
+TEST(AnnotationAngle, HandlesInEveryStateSoAnIdleAngleShowsFourSquares)
+{
     FakeImage image;
     CAnnotationAngle angle;
     ASSERT_EQ(angle.FromXML(ParseXml(AnnotationXml("TA_ANNO_ANGLE", {{50, 50}, {100, 50}, {50, 0}, {70, 30}}))), 1);
@@ -81,7 +85,8 @@ TEST(AnnotationAngle, HandlesInEveryStateSoAnIdleAngleShowsFourSquares) {
     EXPECT_EQ(canvas.CallsOf(g::CallKind::FillRectangle).size(), 4u);
 }
 
-TEST(AnnotationAngle, XmlWithOtherThanFourPointsIsRefused) {
+TEST(AnnotationAngle, XmlWithOtherThanFourPointsIsRefused)
+{
     for (std::size_t n : {0u, 3u, 5u}) {
         std::vector<POINT> points;
         for (std::size_t i = 0; i < n; ++i) {
@@ -92,7 +97,8 @@ TEST(AnnotationAngle, XmlWithOtherThanFourPointsIsRefused) {
     }
 }
 
-TEST(AnnotationAngle, DegenerateArmsNeverPrintNanNorBreakTheCanvas) {
+TEST(AnnotationAngle, DegenerateArmsNeverPrintNanNorBreakTheCanvas)
+{
     struct Case {
         const char* name;
         std::vector<POINT> points;
@@ -127,7 +133,8 @@ TEST(AnnotationAngle, DegenerateArmsNeverPrintNanNorBreakTheCanvas) {
     }
 }
 
-TEST(AnnotationAngle, FourClicksCreateWithTheNewestPointFollowingThePointer) {
+TEST(AnnotationAngle, FourClicksCreateWithTheNewestPointFollowingThePointer)
+{
     FakeImage image;
     CAnnotationAngle angle;
     EXPECT_FALSE(angle.OnLButtonDown(image, {50, 50}));
@@ -143,7 +150,8 @@ TEST(AnnotationAngle, FourClicksCreateWithTheNewestPointFollowingThePointer) {
     EXPECT_EQ(angle.GetValue(image), 270.0);
 }
 
-TEST(AnnotationAngle, HitsArmsAndHandles) {
+TEST(AnnotationAngle, HitsArmsAndHandles)
+{
     FakeImage image;
     auto angle = RestingTool<CAnnotationAngle>({{50, 50}, {100, 50}, {50, 0}, {70, 30}});
     EXPECT_EQ(angle->HitTest(image, {80, 53}), CAnnotationAngle::kHitArm);

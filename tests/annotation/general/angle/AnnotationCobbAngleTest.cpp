@@ -16,16 +16,20 @@ using namespace mervok::tarn::annotation::testing;
 namespace g = mervok::tarn::graphics;
 
 // End plates at 30.03 degrees meeting at (10,100).
-std::vector<POINT> EndPlates(POINT label) { return {{10, 100}, {210, 100}, {10, 100}, {183, 0}, label}; }
+std::vector<POINT> EndPlates(POINT label)
+{
+    return {{10, 100}, {210, 100}, {10, 100}, {183, 0}, label};
+}
 
-TEST(AnnotationCobbAngle, LabelPointChoosesTheAngleOrItsReflex) {
+TEST(AnnotationCobbAngle, LabelPointChoosesTheAngleOrItsReflex)
+{
     struct Case {
         std::vector<POINT> points;
         const char* text;
     };
     const Case cases[] = {
         {EndPlates({150, 80}), "30.0\xC2\xB0"},
-        {EndPlates({150, 120}), "330.0\xC2\xB0"},  // the same side of both arm lines
+        {EndPlates({150, 120}), "330.0\xC2\xB0"}, // the same side of both arm lines
         // Opposite the wedge, between the arm lines but behind both arms.
         {{{100, 100}, {300, 100}, {100, 100}, {273, 0}, {63, 110}}, "330.0\xC2\xB0"},
         // Each line drawn the other way round: the arms still run to the farther ends.
@@ -44,7 +48,8 @@ TEST(AnnotationCobbAngle, LabelPointChoosesTheAngleOrItsReflex) {
     }
 }
 
-TEST(AnnotationCobbAngle, ArcSpansTheWedgeOfTheLabelAroundTheIntersection) {
+TEST(AnnotationCobbAngle, ArcSpansTheWedgeOfTheLabelAroundTheIntersection)
+{
     FakeImage image;
     auto cobb = RestingTool<CAnnotationCobbangle>(EndPlates({150, 80}));
     g::RecordingCanvas canvas;
@@ -72,7 +77,8 @@ TEST(AnnotationCobbAngle, ArcSpansTheWedgeOfTheLabelAroundTheIntersection) {
     EXPECT_NEAR(longArc[0].sweep, 360.0 - x, 1e-9);
 }
 
-TEST(AnnotationCobbAngle, XmlWithOtherThanFivePointsIsRefused) {
+TEST(AnnotationCobbAngle, XmlWithOtherThanFivePointsIsRefused)
+{
     for (std::size_t n : {0u, 4u, 6u}) {
         std::vector<POINT> points(n, POINT{3, 4});
         CAnnotationCobbangle cobb;
@@ -80,7 +86,8 @@ TEST(AnnotationCobbAngle, XmlWithOtherThanFivePointsIsRefused) {
     }
 }
 
-TEST(AnnotationCobbAngle, ParallelAndDegenerateLinesNeverPrintNan) {
+TEST(AnnotationCobbAngle, ParallelAndDegenerateLinesNeverPrintNan)
+{
     const std::vector<std::vector<POINT>> cases = {
         {{0, 0}, {100, 0}, {0, 50}, {100, 50}, {50, 20}},   // parallel: the intersection is point 0
         {{0, 0}, {0, 0}, {10, 10}, {10, 10}, {5, 5}},       // both lines of length 0
@@ -97,7 +104,8 @@ TEST(AnnotationCobbAngle, ParallelAndDegenerateLinesNeverPrintNan) {
     }
 }
 
-TEST(AnnotationCobbAngle, FiveClicksCreateTwoLinesAndTheLabel) {
+TEST(AnnotationCobbAngle, FiveClicksCreateTwoLinesAndTheLabel)
+{
     FakeImage image;
     CAnnotationCobbangle cobb;
     EXPECT_FALSE(cobb.OnLButtonDown(image, {10, 100}));
@@ -116,7 +124,8 @@ TEST(AnnotationCobbAngle, FiveClicksCreateTwoLinesAndTheLabel) {
     EXPECT_NEAR(cobb.GetValue(image), 30.03, 0.01);
 }
 
-TEST(AnnotationCobbAngle, FourPointsDrawLinesAndCrossButNoArcOrText) {
+TEST(AnnotationCobbAngle, FourPointsDrawLinesAndCrossButNoArcOrText)
+{
     FakeImage image;
     auto cobb = RestingTool<CAnnotationCobbangle>({{10, 100}, {210, 100}, {10, 100}, {183, 0}});
     g::RecordingCanvas canvas;
@@ -126,7 +135,8 @@ TEST(AnnotationCobbAngle, FourPointsDrawLinesAndCrossButNoArcOrText) {
     EXPECT_EQ(canvas.CallsOf(g::CallKind::DrawLine).size(), 4u);
 }
 
-TEST(AnnotationCobbAngle, HitsEitherLineAndEmptiesTheUpdateRegion) {
+TEST(AnnotationCobbAngle, HitsEitherLineAndEmptiesTheUpdateRegion)
+{
     FakeImage image;
     auto cobb = RestingTool<CAnnotationCobbangle>(EndPlates({150, 80}));
     EXPECT_EQ(cobb->HitTest(image, {100, 103}), CAnnotationCobbangle::kHitLine);

@@ -13,7 +13,8 @@ using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 namespace g = mervok::tarn::graphics;
 
-TEST(AnnotationVAxis, SetsItsColumnInEveryRowAndNothingElse) {
+TEST(AnnotationVAxis, SetsItsColumnInEveryRowAndNothingElse)
+{
     FakeImage image(512, 512);
     auto axis = RestingTool<CAnnotationVAxis>({{120, 300}});
     axis->Draw(image, image.GetCanvas());
@@ -29,7 +30,8 @@ TEST(AnnotationVAxis, SetsItsColumnInEveryRowAndNothingElse) {
     }
 }
 
-TEST(AnnotationVAxis, HitsWithinFivePixelsAndNeverAHandle) {
+TEST(AnnotationVAxis, HitsWithinFivePixelsAndNeverAHandle)
+{
     FakeImage image;
     auto axis = RestingTool<CAnnotationVAxis>({{120, 300}});
     EXPECT_EQ(axis->HitTest(image, {116, 10}), CAnnotationVAxis::kHitLine);
@@ -40,7 +42,8 @@ TEST(AnnotationVAxis, HitsWithinFivePixelsAndNeverAHandle) {
     EXPECT_EQ(axis->HitTest(image, {120, 300}), 0);
 }
 
-TEST(AnnotationVAxis, OneClickPlacesItAndADragMovesItSideways) {
+TEST(AnnotationVAxis, OneClickPlacesItAndADragMovesItSideways)
+{
     FakeImage image;
     CAnnotationVAxis axis;
     EXPECT_TRUE(axis.OnLButtonDown(image, {120, 40}));
@@ -53,7 +56,8 @@ TEST(AnnotationVAxis, OneClickPlacesItAndADragMovesItSideways) {
     EXPECT_EQ(axis.GetPoints(), (std::vector<POINT>{{148, 50}}));
 }
 
-TEST(AnnotationVAxis, UpdateRegionLosesTheLineOnly) {
+TEST(AnnotationVAxis, UpdateRegionLosesTheLineOnly)
+{
     FakeImage image;
     auto axis = RestingTool<CAnnotationVAxis>({{120, 300}});
     g::Region region(g::RectF(0, 0, 512, 512));

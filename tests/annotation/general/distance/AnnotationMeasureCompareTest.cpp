@@ -18,7 +18,8 @@ struct Label {
 };
 
 // The labels drawn in the brush (every second string: the first of each pair is the shadow).
-std::vector<Label> DrawnLabels(CTarnAnnotation& tool, FakeImage& image) {
+std::vector<Label> DrawnLabels(CTarnAnnotation& tool, FakeImage& image)
+{
     g::RecordingCanvas canvas;
     tool.Draw(image, canvas);
     std::vector<Label> labels;
@@ -29,7 +30,8 @@ std::vector<Label> DrawnLabels(CTarnAnnotation& tool, FakeImage& image) {
     return labels;
 }
 
-TEST(AnnotationMeasureCompare, IdleShowsOnlyTheLongerLengthAtItsMiddle) {
+TEST(AnnotationMeasureCompare, IdleShowsOnlyTheLongerLengthAtItsMiddle)
+{
     FakeImage image;
     auto compare = RestingTool<CAnnotationMeasureCompare>({{0, 0}, {10, 0}, {30, 0}});
     const std::vector<Label> labels = DrawnLabels(*compare, image);
@@ -39,7 +41,8 @@ TEST(AnnotationMeasureCompare, IdleShowsOnlyTheLongerLengthAtItsMiddle) {
     EXPECT_EQ(compare->GetLabelRect(0).x, 20.0);
 }
 
-TEST(AnnotationMeasureCompare, DraggedOrEqualToTheHundredthShowsBoth) {
+TEST(AnnotationMeasureCompare, DraggedOrEqualToTheHundredthShowsBoth)
+{
     FakeImage image;
     auto dragged = RestingTool<CAnnotationMeasureCompare>({{0, 0}, {10, 0}, {30, 0}});
     dragged->SetState(CTarnAnnotation::kStateDragging);
@@ -57,7 +60,8 @@ TEST(AnnotationMeasureCompare, DraggedOrEqualToTheHundredthShowsBoth) {
     EXPECT_EQ(labels[1].text, "12.35mm");
 }
 
-TEST(AnnotationMeasureCompare, PixelsWithoutSpacing) {
+TEST(AnnotationMeasureCompare, PixelsWithoutSpacing)
+{
     FakeImage image;
     image.ClearSpacing();
     auto compare = RestingTool<CAnnotationMeasureCompare>({{0, 0}, {10, 0}, {30, 0}});
@@ -66,7 +70,8 @@ TEST(AnnotationMeasureCompare, PixelsWithoutSpacing) {
     EXPECT_EQ(labels[0].text, "20.00px");
 }
 
-TEST(AnnotationMeasureCompare, LabelOfASegmentRunningDownRightToTheVertexIsLifted) {
+TEST(AnnotationMeasureCompare, LabelOfASegmentRunningDownRightToTheVertexIsLifted)
+{
     FakeImage image;
     auto compare = RestingTool<CAnnotationMeasureCompare>({{0, 0}, {40, 40}, {60, 0}});
     g::RecordingCanvas canvas;
@@ -81,7 +86,8 @@ TEST(AnnotationMeasureCompare, LabelOfASegmentRunningDownRightToTheVertexIsLifte
     EXPECT_EQ(strings[3].rect.y, 20.0); // vertex below-left of (50,20): not lifted
 }
 
-TEST(AnnotationMeasureCompare, TwoPointsDrawOneHeadAndTheVertexOnly) {
+TEST(AnnotationMeasureCompare, TwoPointsDrawOneHeadAndTheVertexOnly)
+{
     FakeImage image;
     auto compare = RestingTool<CAnnotationMeasureCompare>({{0, 0}, {10, 0}});
     g::RecordingCanvas canvas;
@@ -91,7 +97,8 @@ TEST(AnnotationMeasureCompare, TwoPointsDrawOneHeadAndTheVertexOnly) {
     EXPECT_TRUE(canvas.Texts().empty());
 }
 
-TEST(AnnotationMeasureCompare, EqualPointsSkipTheirHeadAndKeepLaterDrawing) {
+TEST(AnnotationMeasureCompare, EqualPointsSkipTheirHeadAndKeepLaterDrawing)
+{
     FakeImage image(100, 100);
     auto compare = RestingTool<CAnnotationMeasureCompare>({{20, 20}, {20, 20}, {60, 20}});
     g::RecordingCanvas canvas;
@@ -102,7 +109,8 @@ TEST(AnnotationMeasureCompare, EqualPointsSkipTheirHeadAndKeepLaterDrawing) {
     EXPECT_TRUE(IsSet(image, 50, 80));
 }
 
-TEST(AnnotationMeasureCompare, ThreeClicksCreateWithThePointerFollowed) {
+TEST(AnnotationMeasureCompare, ThreeClicksCreateWithThePointerFollowed)
+{
     FakeImage image;
     CAnnotationMeasureCompare compare;
     EXPECT_FALSE(compare.OnLButtonDown(image, {0, 0}));

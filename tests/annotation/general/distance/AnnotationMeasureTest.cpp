@@ -26,13 +26,15 @@ private:
     std::function<bool()> m_previous;
 };
 
-std::vector<std::string> DrawnTexts(CTarnAnnotation& tool, FakeImage& image) {
+std::vector<std::string> DrawnTexts(CTarnAnnotation& tool, FakeImage& image)
+{
     g::RecordingCanvas canvas;
     tool.Draw(image, canvas);
     return canvas.Texts();
 }
 
-TEST(AnnotationMeasure, LabelsMillimetresAndPlacesTheAnchorAtTheEndPointOnFirstDraw) {
+TEST(AnnotationMeasure, LabelsMillimetresAndPlacesTheAnchorAtTheEndPointOnFirstDraw)
+{
     FakeImage image;
     image.SetSpacing(0.5, 0.5);
     auto measure = RestingTool<CAnnotationMeasure>({{0, 0}, {100, 0}});
@@ -49,7 +51,8 @@ TEST(AnnotationMeasure, LabelsMillimetresAndPlacesTheAnchorAtTheEndPointOnFirstD
     EXPECT_EQ(copy.GetPoints(), measure->GetPoints());
 }
 
-TEST(AnnotationMeasure, UnitFollowsSpacingAndInchSetting) {
+TEST(AnnotationMeasure, UnitFollowsSpacingAndInchSetting)
+{
     struct Case {
         const char* name;
         bool spacing;
@@ -78,7 +81,8 @@ TEST(AnnotationMeasure, UnitFollowsSpacingAndInchSetting) {
     }
 }
 
-TEST(AnnotationMeasure, LabelOfALeftwardSegmentSitsBeforeItsEndPoint) {
+TEST(AnnotationMeasure, LabelOfALeftwardSegmentSitsBeforeItsEndPoint)
+{
     FakeImage image;
     auto measure = RestingTool<CAnnotationMeasure>({{200, 0}, {100, 0}});
     g::RecordingCanvas canvas;
@@ -90,7 +94,8 @@ TEST(AnnotationMeasure, LabelOfALeftwardSegmentSitsBeforeItsEndPoint) {
     EXPECT_EQ(measure->GetPoints()[2], (POINT{TruncToInt(100 - size.width), 0}));
 }
 
-TEST(AnnotationMeasure, EqualPointsDrawAFiniteLabelAtThePoint) {
+TEST(AnnotationMeasure, EqualPointsDrawAFiniteLabelAtThePoint)
+{
     FakeImage image;
     auto measure = RestingTool<CAnnotationMeasure>({{40, 40}, {40, 40}});
     g::RecordingCanvas canvas;
@@ -105,7 +110,8 @@ TEST(AnnotationMeasure, EqualPointsDrawAFiniteLabelAtThePoint) {
     }
 }
 
-TEST(AnnotationMeasure, FewerThanTwoPointsFromXmlDrawNothing) {
+TEST(AnnotationMeasure, FewerThanTwoPointsFromXmlDrawNothing)
+{
     FakeImage image;
     for (const std::vector<POINT>& points : {std::vector<POINT>{}, std::vector<POINT>{{5, 5}}}) {
         CAnnotationMeasure measure;
@@ -117,7 +123,8 @@ TEST(AnnotationMeasure, FewerThanTwoPointsFromXmlDrawNothing) {
     }
 }
 
-TEST(AnnotationMeasure, TwoClicksCreateAndMovesFollowThePointer) {
+TEST(AnnotationMeasure, TwoClicksCreateAndMovesFollowThePointer)
+{
     FakeImage image;
     CAnnotationMeasure measure;
     EXPECT_TRUE(measure.OnMouseMove(image, {7, 7}));
@@ -134,7 +141,8 @@ TEST(AnnotationMeasure, TwoClicksCreateAndMovesFollowThePointer) {
     EXPECT_EQ(measure.GetState(), CTarnAnnotation::kStateIdle);
 }
 
-TEST(AnnotationMeasure, ALoneStartPointIgnoresAClick) {
+TEST(AnnotationMeasure, ALoneStartPointIgnoresAClick)
+{
     FakeImage image;
     CAnnotationMeasure measure;
     measure.SetPoints({{3, 4}});
@@ -143,7 +151,8 @@ TEST(AnnotationMeasure, ALoneStartPointIgnoresAClick) {
     EXPECT_EQ(measure.GetState(), CTarnAnnotation::kStateCreating);
 }
 
-TEST(AnnotationMeasure, HeldLeftControlKeepsTheSegmentHorizontalOrVertical) {
+TEST(AnnotationMeasure, HeldLeftControlKeepsTheSegmentHorizontalOrVertical)
+{
     struct Case {
         POINT pointer;
         POINT end;
@@ -166,7 +175,8 @@ TEST(AnnotationMeasure, HeldLeftControlKeepsTheSegmentHorizontalOrVertical) {
     }
 }
 
-TEST(AnnotationMeasure, WithoutAKeyboardQueryTheEndFollowsThePointerFreely) {
+TEST(AnnotationMeasure, WithoutAKeyboardQueryTheEndFollowsThePointerFreely)
+{
     FakeImage image;
     CAnnotationMeasure measure;
     measure.OnLButtonDown(image, {10, 10});
@@ -174,7 +184,8 @@ TEST(AnnotationMeasure, WithoutAKeyboardQueryTheEndFollowsThePointerFreely) {
     EXPECT_EQ(measure.GetPoints()[1], (POINT{50, 20}));
 }
 
-TEST(AnnotationMeasure, HitCodesAndTheLabelRectangleAfterADraw) {
+TEST(AnnotationMeasure, HitCodesAndTheLabelRectangleAfterADraw)
+{
     FakeImage image;
     auto measure = RestingTool<CAnnotationMeasure>({{0, 100}, {200, 100}, {300, 300}});
     EXPECT_EQ(measure->HitTest(image, {303, 305}), 0) << "no label rectangle before the first draw";
@@ -192,7 +203,8 @@ TEST(AnnotationMeasure, HitCodesAndTheLabelRectangleAfterADraw) {
     EXPECT_EQ(measure->HitTest(image, {150, 200}), 0);
 }
 
-TEST(AnnotationMeasure, DraggingTheEndCarriesTheAnchorAndTheAnchorMovesByThePointerDelta) {
+TEST(AnnotationMeasure, DraggingTheEndCarriesTheAnchorAndTheAnchorMovesByThePointerDelta)
+{
     FakeImage image;
     auto measure = RestingTool<CAnnotationMeasure>({{0, 0}, {100, 0}, {120, 10}});
 
@@ -211,7 +223,8 @@ TEST(AnnotationMeasure, DraggingTheEndCarriesTheAnchorAndTheAnchorMovesByThePoin
     EXPECT_EQ(measure->GetPoints()[2], (POINT{131, 81}));
 }
 
-TEST(AnnotationMeasure, LabelOutlineOnlyOutsideIdleAndLeaderDashed) {
+TEST(AnnotationMeasure, LabelOutlineOnlyOutsideIdleAndLeaderDashed)
+{
     FakeImage image;
     auto measure = RestingTool<CAnnotationMeasure>({{0, 0}, {100, 0}, {120, 10}});
     g::RecordingCanvas idle;
@@ -232,7 +245,8 @@ TEST(AnnotationMeasure, LabelOutlineOnlyOutsideIdleAndLeaderDashed) {
     EXPECT_EQ(outlines[0].rect.x, measure->GetLabelRect().left);
 }
 
-TEST(AnnotationMeasure, DrawsAsAnOverlayWithoutBreakingLaterDrawing) {
+TEST(AnnotationMeasure, DrawsAsAnOverlayWithoutBreakingLaterDrawing)
+{
     FakeImage image(200, 200);
     auto measure = RestingTool<CAnnotationMeasure>({{20, 150}, {180, 150}});
     measure->Draw(image, image.GetCanvas());

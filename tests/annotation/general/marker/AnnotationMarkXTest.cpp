@@ -13,7 +13,8 @@ using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 namespace g = mervok::tarn::graphics;
 
-bool AnySetNear(FakeImage& image, int x, int y) {
+bool AnySetNear(FakeImage& image, int x, int y)
+{
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
             if (IsSet(image, x + dx, y + dy)) {
@@ -24,7 +25,8 @@ bool AnySetNear(FakeImage& image, int x, int y) {
     return false;
 }
 
-TEST(AnnotationMarkX, TriangleIsThreeMillimetresAtSpacingOne) {
+TEST(AnnotationMarkX, TriangleIsThreeMillimetresAtSpacingOne)
+{
     FakeImage image(200, 200);
     auto marker = RestingTool<CAnnotationMarkX>({{100, 100}});
     marker->Draw(image, image.GetCanvas());
@@ -39,11 +41,11 @@ TEST(AnnotationMarkX, TriangleIsThreeMillimetresAtSpacingOne) {
     marker->Draw(image, canvas);
     const std::vector<g::DrawCall> polylines = canvas.CallsOf(g::CallKind::DrawLines);
     ASSERT_EQ(polylines.size(), 1u);
-    EXPECT_EQ(polylines[0].points,
-              (std::vector<g::PointF>{{97, 101.5}, {103, 101.5}, {100, 97}, {97, 101.5}}));
+    EXPECT_EQ(polylines[0].points, (std::vector<g::PointF>{{97, 101.5}, {103, 101.5}, {100, 97}, {97, 101.5}}));
 }
 
-TEST(AnnotationMarkX, StarOutlineClosesOnItsFirstPoint) {
+TEST(AnnotationMarkX, StarOutlineClosesOnItsFirstPoint)
+{
     FakeImage image;
     auto star = RestingTool<CAnnotationMarkX_Star>({{100, 100}});
     g::RecordingCanvas canvas;
@@ -55,11 +57,12 @@ TEST(AnnotationMarkX, StarOutlineClosesOnItsFirstPoint) {
     EXPECT_EQ(p.front(), (g::PointF{100, 97}));
     EXPECT_EQ(p.back(), p.front());
     EXPECT_EQ(p[4], (g::PointF{100 - 1.75, 102.25})); // (x - 7E/12, y + 3E/4) with E = 3
-    EXPECT_NEAR(p[8].x, 102.7, 1e-9); // (x + 0.9E, y - E/3)
+    EXPECT_NEAR(p[8].x, 102.7, 1e-9);                 // (x + 0.9E, y - E/3)
     EXPECT_EQ(p[8].y, 99.0);
 }
 
-TEST(AnnotationMarkX, OtherTypeNamesDrawAnX) {
+TEST(AnnotationMarkX, OtherTypeNamesDrawAnX)
+{
     FakeImage image;
     for (const char* type : {"TA_ANNO_CHIRO_NUCCA_CEPHMARK", "TA_ANNO_MARKX2"}) {
         CAnnotationMarkX marker(type);
@@ -75,7 +78,8 @@ TEST(AnnotationMarkX, OtherTypeNamesDrawAnX) {
     }
 }
 
-TEST(AnnotationMarkX, GlyphStaysSolidWhileDragged) {
+TEST(AnnotationMarkX, GlyphStaysSolidWhileDragged)
+{
     FakeImage image;
     auto marker = RestingTool<CAnnotationMarkX>({{100, 100}});
     marker->SetState(CTarnAnnotation::kStateDragging);
@@ -86,7 +90,8 @@ TEST(AnnotationMarkX, GlyphStaysSolidWhileDragged) {
     EXPECT_EQ(polylines[0].pen->GetDashStyle(), g::DashStyle::Solid);
 }
 
-TEST(AnnotationMarkX, OneClickPlacesTheMarkAndAHandleDragMovesIt) {
+TEST(AnnotationMarkX, OneClickPlacesTheMarkAndAHandleDragMovesIt)
+{
     FakeImage image;
     CAnnotationMarkX_Star star;
     EXPECT_TRUE(star.OnLButtonDown(image, {30, 40}));
@@ -104,7 +109,8 @@ TEST(AnnotationMarkX, OneClickPlacesTheMarkAndAHandleDragMovesIt) {
     EXPECT_EQ(star.GetPoints(), (std::vector<POINT>{{70, 80}}));
 }
 
-TEST(AnnotationMarkX, UpdateRegionTakesOutBothDiagonals) {
+TEST(AnnotationMarkX, UpdateRegionTakesOutBothDiagonals)
+{
     FakeImage image;
     auto marker = RestingTool<CAnnotationMarkX>({{100, 100}});
     g::Region region(g::RectF(0, 0, 200, 200));

@@ -15,7 +15,8 @@ using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 namespace g = mervok::tarn::graphics;
 
-TEST(AnnotationMarkerL, RingOfTenMillimetresAtSpacingPointTwo) {
+TEST(AnnotationMarkerL, RingOfTenMillimetresAtSpacingPointTwo)
+{
     FakeImage image(400, 400);
     image.SetSpacing(0.2, 0.2);
     auto marker = RestingTool<CAnnotationMarkerL>({{200, 200}});
@@ -46,7 +47,8 @@ TEST(AnnotationMarkerL, RingOfTenMillimetresAtSpacingPointTwo) {
     EXPECT_GT(letterBits, 200);
 }
 
-TEST(AnnotationMarkerL, SizesFollowTheScreenSpacing) {
+TEST(AnnotationMarkerL, SizesFollowTheScreenSpacing)
+{
     struct Case {
         const char* name;
         double sx, sy;
@@ -82,7 +84,8 @@ TEST(AnnotationMarkerL, SizesFollowTheScreenSpacing) {
     }
 }
 
-TEST(AnnotationMarkerL, RightMarkerDiffersOnlyInItsLetter) {
+TEST(AnnotationMarkerL, RightMarkerDiffersOnlyInItsLetter)
+{
     FakeImage image;
     auto marker = RestingTool<CAnnotationMarkerR>({{100, 100}});
     g::RecordingCanvas canvas;
@@ -91,7 +94,8 @@ TEST(AnnotationMarkerL, RightMarkerDiffersOnlyInItsLetter) {
     EXPECT_EQ(marker->GetType(), "TA_ANNO_MARKER_R");
 }
 
-TEST(AnnotationMarkerL, HitInsideTheDrawnCircleOnlyAndDraggedWhole) {
+TEST(AnnotationMarkerL, HitInsideTheDrawnCircleOnlyAndDraggedWhole)
+{
     FakeImage image;
     auto marker = RestingTool<CAnnotationMarkerL>({{100, 100}});
     EXPECT_EQ(marker->HitTest(image, {100, 100}), 0) << "nothing before the first draw";
@@ -117,7 +121,8 @@ TEST(AnnotationMarkerL, HitInsideTheDrawnCircleOnlyAndDraggedWhole) {
     EXPECT_TRUE(region.IsVisible(g::PointF{84, 100}));
 }
 
-TEST(AnnotationMarkerL, PenStaysSolidWhileDragged) {
+TEST(AnnotationMarkerL, PenStaysSolidWhileDragged)
+{
     FakeImage image;
     auto marker = RestingTool<CAnnotationMarkerL>({{100, 100}});
     marker->SetState(CTarnAnnotation::kStateDragging);
@@ -128,7 +133,8 @@ TEST(AnnotationMarkerL, PenStaysSolidWhileDragged) {
     EXPECT_EQ(ellipses[0].pen->GetDashStyle(), g::DashStyle::Solid);
 }
 
-TEST(AnnotationMarkerL, OneClickCreates) {
+TEST(AnnotationMarkerL, OneClickCreates)
+{
     FakeImage image;
     CAnnotationMarkerL marker;
     EXPECT_TRUE(marker.OnLButtonDown(image, {40, 50}));

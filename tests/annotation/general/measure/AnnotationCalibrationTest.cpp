@@ -19,7 +19,8 @@ struct Calibrating {
     ScriptedAnnotationUi ui;
     CAnnotationCalibration tool;
 
-    void ExpectEntry(std::optional<std::string> entry) {
+    void ExpectEntry(std::optional<std::string> entry)
+    {
         ui.ExpectDialog<CTarnInputBox>([entry](CTarnInputBox& box) {
             EXPECT_EQ(box.GetDlgItemText(CTarnInputBox::kPromptControl), "Enter Length in mm");
             EXPECT_EQ(box.GetDlgItemText(CTarnInputBox::kValueEdit), "");
@@ -30,7 +31,8 @@ struct Calibrating {
             return DialogResult::Ok;
         });
     }
-    void Click(POINT end = {300, 100}) {
+    void Click(POINT end = {300, 100})
+    {
         tool.SetAnnotationUi(&ui);
         EXPECT_FALSE(tool.OnLButtonDown(image, {100, 100}));
         EXPECT_TRUE(tool.OnMouseMove(image, {250, 120}));
@@ -41,7 +43,8 @@ struct Calibrating {
 
 } // namespace
 
-TEST(AnnotationCalibration, AnAcceptedLengthSetsTheSpacingOnBothAxes) {
+TEST(AnnotationCalibration, AnAcceptedLengthSetsTheSpacingOnBothAxes)
+{
     for (const auto answer : {MessageBoxAnswer::Yes, MessageBoxAnswer::No}) {
         Calibrating c;
         c.ExpectEntry("50");
@@ -57,7 +60,8 @@ TEST(AnnotationCalibration, AnAcceptedLengthSetsTheSpacingOnBothAxes) {
     }
 }
 
-TEST(AnnotationCalibration, UnreasonableLengthsAreRefusedAndLeaveTheSpacing) {
+TEST(AnnotationCalibration, UnreasonableLengthsAreRefusedAndLeaveTheSpacing)
+{
     for (const char* entry : {"0", "-5", "abc", "", "100000", "50abc", "nan", "1e999"}) {
         Calibrating c;
         c.ExpectEntry(entry);
@@ -65,14 +69,14 @@ TEST(AnnotationCalibration, UnreasonableLengthsAreRefusedAndLeaveTheSpacing) {
         c.Click();
         EXPECT_TRUE(c.image.spacingCalls.empty()) << entry;
         ASSERT_EQ(c.ui.Messages().size(), 1u);
-        EXPECT_EQ(c.ui.Messages()[0].text,
-                  "Please try again using a reasonable value. Distance\n"
-                  "must be greater than zero and less than 100000mm (100 meters)");
+        EXPECT_EQ(c.ui.Messages()[0].text, "Please try again using a reasonable value. Distance\n"
+                                           "must be greater than zero and less than 100000mm (100 meters)");
         EXPECT_EQ(c.ui.Messages()[0].buttons, MessageBoxButtons::Ok);
     }
 }
 
-TEST(AnnotationCalibration, JustBelowTheLimitIsAccepted) {
+TEST(AnnotationCalibration, JustBelowTheLimitIsAccepted)
+{
     Calibrating c;
     c.ExpectEntry("99999.9");
     c.ui.ExpectMessageBox(MessageBoxAnswer::No);
@@ -81,7 +85,8 @@ TEST(AnnotationCalibration, JustBelowTheLimitIsAccepted) {
     EXPECT_DOUBLE_EQ(c.image.spacingCalls[0].x, 99999.9 / 200.0);
 }
 
-TEST(AnnotationCalibration, ALineWithoutLengthIsRefused) {
+TEST(AnnotationCalibration, ALineWithoutLengthIsRefused)
+{
     Calibrating c;
     c.ExpectEntry("50");
     c.ui.ExpectMessageBox(MessageBoxAnswer::Ok);
@@ -89,7 +94,8 @@ TEST(AnnotationCalibration, ALineWithoutLengthIsRefused) {
     EXPECT_TRUE(c.image.spacingCalls.empty());
 }
 
-TEST(AnnotationCalibration, CancellingChangesNothingAndTheToolStaysPassive) {
+TEST(AnnotationCalibration, CancellingChangesNothingAndTheToolStaysPassive)
+{
     Calibrating c;
     c.ExpectEntry(std::nullopt);
     c.Click();
@@ -100,7 +106,8 @@ TEST(AnnotationCalibration, CancellingChangesNothingAndTheToolStaysPassive) {
     EXPECT_EQ(c.tool.GetPoints(), (std::vector<POINT>{{100, 100}, {300, 100}}));
 }
 
-TEST(AnnotationCalibration, WithoutADialogHostTheSpacingStays) {
+TEST(AnnotationCalibration, WithoutADialogHostTheSpacingStays)
+{
     FakeImage image;
     CAnnotationCalibration tool;
     tool.OnLButtonDown(image, {100, 100});
@@ -109,7 +116,8 @@ TEST(AnnotationCalibration, WithoutADialogHostTheSpacingStays) {
     EXPECT_EQ(tool.GetState(), CTarnAnnotation::kStatePassive);
 }
 
-TEST(AnnotationCalibration, HitTestsAndDrawsLikeTheLine) {
+TEST(AnnotationCalibration, HitTestsAndDrawsLikeTheLine)
+{
     const AnnotationPtr tool = CreateAnnotation("TA_ANNO_CALIBRATE");
     ASSERT_NE(tool, nullptr);
     tool->SetPoints({{100, 100}, {200, 100}});

@@ -20,15 +20,17 @@ using mervok::tarn::graphics::Region;
 
 namespace {
 
-AnnotationPtr LineFromXml(const std::string& points) {
-    return CreateAnnotationFromXml(ParseXml(R"(<annotation type="TA_ANNO_LINE" colorset="0" id="INVALID">)" +
-                                            points + "</annotation>"));
+AnnotationPtr LineFromXml(const std::string& points)
+{
+    return CreateAnnotationFromXml(
+        ParseXml(R"(<annotation type="TA_ANNO_LINE" colorset="0" id="INVALID">)" + points + "</annotation>"));
 }
 
 const char* kRow20 = R"(<points count="2"><point x="10" y="20"/><point x="110" y="20"/></points>)";
 
 // The bitmap's lit (non-black) pixels after the line is drawn on a black 128 x 64 overlay at spacing 1.
-Bitmap DrawnOverlay(CTarnAnnotation& line) {
+Bitmap DrawnOverlay(CTarnAnnotation& line)
+{
     FakeImage image(128, 64);
     Bitmap bitmap(128, 64, PixelFormat::Rgb24);
     bitmap.Clear(Color(0xFF000000));
@@ -37,11 +39,15 @@ Bitmap DrawnOverlay(CTarnAnnotation& line) {
     return bitmap;
 }
 
-bool Lit(const Bitmap& bitmap, int x, int y) { return (bitmap.GetPixel(x, y).argb & 0x00FFFFFF) != 0; }
+bool Lit(const Bitmap& bitmap, int x, int y)
+{
+    return (bitmap.GetPixel(x, y).argb & 0x00FFFFFF) != 0;
+}
 
 } // namespace
 
-TEST(AnnotationLine, ReadFromXmlItDrawsItsRowAndNoHandles) {
+TEST(AnnotationLine, ReadFromXmlItDrawsItsRowAndNoHandles)
+{
     const AnnotationPtr line = LineFromXml(kRow20);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetState(), CTarnAnnotation::kStateIdle);
@@ -55,7 +61,8 @@ TEST(AnnotationLine, ReadFromXmlItDrawsItsRowAndNoHandles) {
     EXPECT_EQ(overlay.GetPixel(60, 20).argb, 0xFFFFFFFFu) << "opaque white";
 }
 
-TEST(AnnotationLine, HoveredItAlsoDrawsHandleSquares) {
+TEST(AnnotationLine, HoveredItAlsoDrawsHandleSquares)
+{
     const AnnotationPtr line = LineFromXml(kRow20);
     ASSERT_NE(line, nullptr);
     line->SetState(CTarnAnnotation::kStateHover);
@@ -65,7 +72,8 @@ TEST(AnnotationLine, HoveredItAlsoDrawsHandleSquares) {
     EXPECT_FALSE(Lit(overlay, 60, 19));
 }
 
-TEST(AnnotationLine, WithFewerThanTwoPointsItDrawsNothing) {
+TEST(AnnotationLine, WithFewerThanTwoPointsItDrawsNothing)
+{
     for (const char* points : {R"(<points count="1"><point x="10" y="20"/></points>)", ""}) {
         const AnnotationPtr line = LineFromXml(points);
         ASSERT_NE(line, nullptr);
@@ -81,19 +89,21 @@ TEST(AnnotationLine, WithFewerThanTwoPointsItDrawsNothing) {
     }
 }
 
-TEST(AnnotationLine, DrawsHandlesOnlyWhileCreatedDraggedOrHovered) {
+TEST(AnnotationLine, DrawsHandlesOnlyWhileCreatedDraggedOrHovered)
+{
     struct Case {
         int state;
         std::size_t squares;
         bool dashed;
     };
-    for (const Case c : {Case{CTarnAnnotation::kStateIdle, 0, false}, Case{CTarnAnnotation::kStateCreating, 2, false},
-                         Case{CTarnAnnotation::kStateDragging, 2, true}, Case{CTarnAnnotation::kStateHover, 2, false}}) {
+    for (const Case c :
+         {Case{CTarnAnnotation::kStateIdle, 0, false}, Case{CTarnAnnotation::kStateCreating, 2, false},
+          Case{CTarnAnnotation::kStateDragging, 2, true}, Case{CTarnAnnotation::kStateHover, 2, false}}) {
         CAnnotationLine line;
         line.SetPoints({{10, 20}, {110, 20}});
         line.SetState(c.state);
         FakeImage image;
-        image.SetSpacing(0.5, 0.5);  // two screen pixels per millimetre: pen width 2
+        image.SetSpacing(0.5, 0.5); // two screen pixels per millimetre: pen width 2
         RecordingCanvas canvas;
         line.Draw(image, canvas);
         const auto squares = canvas.CallsOf(CallKind::FillRectangle);
@@ -109,7 +119,8 @@ TEST(AnnotationLine, DrawsHandlesOnlyWhileCreatedDraggedOrHovered) {
     }
 }
 
-TEST(AnnotationLine, DrawsNothingWhenThePointsCannotBeConverted) {
+TEST(AnnotationLine, DrawsNothingWhenThePointsCannotBeConverted)
+{
     CAnnotationLine line;
     line.SetPoints({{10, 20}, {110, 20}});
     line.SetState(CTarnAnnotation::kStateIdle);
@@ -122,7 +133,8 @@ TEST(AnnotationLine, DrawsNothingWhenThePointsCannotBeConverted) {
     }
 }
 
-TEST(AnnotationLine, HitTestCodes) {
+TEST(AnnotationLine, HitTestCodes)
+{
     CAnnotationLine line;
     line.SetPoints({{100, 100}, {200, 100}});
     line.SetState(CTarnAnnotation::kStateIdle);
@@ -139,7 +151,8 @@ TEST(AnnotationLine, HitTestCodes) {
     EXPECT_EQ(line.HitTest(image, {150, 100}), 0);
 }
 
-TEST(AnnotationLine, TwoClicksCreateIt) {
+TEST(AnnotationLine, TwoClicksCreateIt)
+{
     FakeImage image;
     CAnnotationLine line;
     EXPECT_FALSE(line.OnLButtonDown(image, {10, 10}));
@@ -158,10 +171,11 @@ TEST(AnnotationLine, TwoClicksCreateIt) {
     EXPECT_EQ(single.GetState(), CTarnAnnotation::kStateCreating);
 }
 
-TEST(AnnotationLine, UpdateRegionLeavesOutTheWidenedSegmentAndHandles) {
+TEST(AnnotationLine, UpdateRegionLeavesOutTheWidenedSegmentAndHandles)
+{
     CAnnotationLine line;
     line.SetPoints({{100, 100}, {200, 100}});
-    FakeImage image;  // spacing 1: pen width 1, widened pen 3, handle squares 7.5 wide
+    FakeImage image; // spacing 1: pen width 1, widened pen 3, handle squares 7.5 wide
     for (int state : {CTarnAnnotation::kStateIdle, CTarnAnnotation::kStateHover}) {
         line.SetState(state);
         Region region(mervok::tarn::graphics::RectF(0, 0, 512, 512));
@@ -172,7 +186,8 @@ TEST(AnnotationLine, UpdateRegionLeavesOutTheWidenedSegmentAndHandles) {
     }
 }
 
-TEST(AnnotationLine, FactoryCopyIsABaseCopy) {
+TEST(AnnotationLine, FactoryCopyIsABaseCopy)
+{
     const AnnotationPtr source = LineFromXml(kRow20);
     ASSERT_NE(source, nullptr);
     source->SetColorSet(3);
