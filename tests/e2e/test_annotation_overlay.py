@@ -125,6 +125,22 @@ def test_horizontal_axis_sets_its_row_across_the_image(tmp_path, spacing, rows):
         assert plane[row, :].any()
 
 
+def test_vertical_axis_sets_its_column_in_every_row_and_nothing_else(tmp_path):
+    out = overlay(tmp_path, image(spacing=[1.0, 1.0], xml=one_point_xml("TA_ANNO_VAXIS", 120, 300)))
+    plane = pydicom.dcmread(str(out)).overlay_array(0x6000)
+    assert plane[:, 120].all()
+    assert set_columns(plane) == [120]
+
+
+def test_left_marker_ring_lies_at_ten_millimetres(tmp_path):
+    # At 0.2 mm per pixel the ring's radius of 10 mm is 50 pixels; nothing is drawn between it and the letter.
+    out = overlay(tmp_path, image(spacing=[0.2, 0.2], xml=one_point_xml("TA_ANNO_MARKER_L", 200, 200)))
+    plane = pydicom.dcmread(str(out)).overlay_array(0x6000)
+    for dy, dx in ((0, 1), (0, -1), (1, 0), (-1, 0)):
+        lit = [r for r in range(35, 60) if plane[200 + dy * r, 200 + dx * r]]
+        assert lit and all(46 <= r <= 54 for r in lit), (dy, dx, lit)
+
+
 def test_spot_marker_disc_is_four_pen_widths_across(tmp_path):
     # Spacing 0.2 mm gives a pen of 5 pixels: a disc 20 pixels across, centred on its point.
     out = overlay(tmp_path, image(spacing=[0.2, 0.2], xml=one_point_xml("TA_ANNO_MARKSPOT", 50, 60)))
