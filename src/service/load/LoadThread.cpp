@@ -78,15 +78,16 @@ void WorkOn(const image_info_t& entry, ProgressWriter& writer)
             const bool loaded = LoadURI(entry.url, *download);
             // A download aborted by shutdown is no failure of the image: its row stays taken until the next start.
             boost::this_thread::interruption_point();
-            if (loaded && !FileExists(download->TempPath())) {
-                // The study's folder went while the image downloaded (a remove): there is nothing to judge. The
-                // attempt still counts in case the rows stayed; with the rows gone the writer changes nothing.
-                LogMessage("INFO: Download of %s dropped, its file was removed meanwhile [%s]",
-                           entry.image->sopUid.c_str(), download->TempPath().c_str());
-                writer.Failed(entry.id, entry.progress - 1);
-                return;
-            }
             if (loaded) {
+                if (!FileExists(download->TempPath())) {
+                    // The study's folder went while the image downloaded (a remove): there is nothing to judge.
+                    // The attempt still counts in case the rows stayed; with the rows gone the writer changes
+                    // nothing.
+                    LogMessage("INFO: Download of %s dropped, its file was removed meanwhile [%s]",
+                               entry.image->sopUid.c_str(), download->TempPath().c_str());
+                    writer.Failed(entry.id, entry.progress - 1);
+                    return;
+                }
                 if (IsValidDicomFile(download->TempPath())) {
                     writer.Stored(entry.id, entry.progress, std::move(download), OptionCacheUncompressed);
                     return;
