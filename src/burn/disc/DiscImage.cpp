@@ -142,9 +142,11 @@ bool DiscImageStream::WriteToFile(const std::string& path, std::string& error)
 
 void* DiscImageSectorSource(DiscImageStream& image) { return image.m_impl->source; }
 
-std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& outputFolder,
-                                                       const std::string& volumeName, IDiscRecordingSink& sink)
+std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& givenFolder, const std::string& volumeName,
+                                                       IDiscRecordingSink& sink)
 {
+    // The image library resolves paths from the root only.
+    const std::string outputFolder = fs::absolute(fs::path(givenFolder)).string();
     InitIsofsOnce();
     auto impl = std::make_unique<DiscImageStream::Impl>();
     if (iso_image_new(volumeName.empty() ? nullptr : volumeName.c_str(), &impl->image) < 0 || !impl->image) {
