@@ -101,6 +101,15 @@ def test_disc_image_names_without_joliet_reader(tmp_path, prepared):
     # The DICOMDIR read straight from the ISO 9660 tree is the prepared one.
     data = subprocess.run(["isoinfo", "-i", str(image), "-x", "/DICOMDIR"], capture_output=True).stdout
     assert data == (prepared / "DICOMDIR").read_bytes()
+    # The image file holds every sector the volume announces, so the last file is whole too.
+    volume_blocks = int(re.search(r"Volume size is: (\d+)", tool("isoinfo", "-d", "-i", image)).group(1))
+    assert image.stat().st_size == volume_blocks * 2048
+    extracted = tmp_path / "extracted"
+    tool("xorriso", "-osirrox", "on", "-indev", image, "-extract", "/", extracted)
+    assert filecmp.dircmp(prepared, extracted).diff_files == []
+    for rel in relative_files(prepared):
+        if (prepared / rel).is_file():
+            assert filecmp.cmp(prepared / rel, extracted / rel, shallow=False), rel
 
 
 def test_no_writer_asks_for_a_retry(tmp_path, prepared):

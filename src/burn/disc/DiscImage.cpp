@@ -101,12 +101,18 @@ std::int64_t DiscImageStream::SectorCount() const
 
 std::int64_t DiscImageStream::Read(void* buffer, std::size_t size)
 {
-    const int count = m_impl->source->read_xt(m_impl->source, static_cast<unsigned char*>(buffer),
-                                              static_cast<int>(size));
-    if (count <= 0) {
-        m_impl->finished = count == 0;
+    // The source gives whole requests only: a larger one at the end of the image would lose the last sectors.
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::int64_t total = 0;
+    while (static_cast<std::size_t>(total) + kSectorSize <= size) {
+        const int count = m_impl->source->read_xt(m_impl->source, bytes + total, static_cast<int>(kSectorSize));
+        if (count <= 0) {
+            m_impl->finished = count == 0;
+            return total > 0 ? total : count;
+        }
+        total += count;
     }
-    return count;
+    return total;
 }
 
 bool DiscImageStream::WriteToFile(const std::string& path, std::string& error)
@@ -165,7 +171,9 @@ std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& givenF
         for (const auto& entry : fs::directory_iterator(fs::path(outputFolder))) {
             const std::string path = entry.path().string();
             const std::string relative = path.substr(prefix.size());
-            const bool isFolder = fs::is_directory(fs::status(entry.path()));
+            // An entry whose status cannot be read is taken for a file, which then fails to open with the reason.
+            std::error_code statusError;
+            const bool isFolder = fs::is_directory(fs::status(entry.path(), statusError));
             std::shared_ptr<CBaseObject> node;
             try {
                 node = isFolder ? std::shared_ptr<CBaseObject>(std::make_shared<CDirObject>(path))
