@@ -158,5 +158,10 @@ void BurnDisc(IDiscMaster& master, IDiscRecordingSink& sink, const std::string& 
         LogText("ERROR: disc recording failed with an unknown exception");
         outcome = Outcome{kRecordingFailed, "Disc recording failed"};
     }
-    sink.RecordingFinished(outcome.code, outcome.text);
+    try {
+        sink.RecordingFinished(outcome.code, outcome.text);
+    } catch (const std::exception& error) {
+        // Nothing above the worker's thread would catch it.
+        LogMessage("ERROR: the outcome of the disc recording could not be delivered: %s", error.what());
+    }
 }
