@@ -288,10 +288,9 @@ void CAnnotationBitmap::Draw(CTarnImage& image, graphics::Canvas& canvas)
         // Without a screen spacing the picture has no size on the screen, so only the handle is shown.
         double sx = 0.0, sy = 0.0;
         if (m_picture && m_palette && image.GetScreenPixelSpacing(sx, sy) && sx > 0.0 && sy > 0.0) {
-            const graphics::SizeF dimension = GetImageDimension();
             const graphics::SizeF pixel = GetPixelSize();
-            const double w = dimension.width * pixel.width / sx * m_scale;
-            const double h = dimension.height * pixel.height / sy * m_scale;
+            const double w = m_picture->Width() * pixel.width / sx * m_scale;
+            const double h = m_picture->Height() * pixel.height / sy * m_scale;
             *m_palette = {colour, graphics::Colors::Transparent};
             m_picture->SetPalette(*m_palette);
             canvas.DrawImage(*m_picture, graphics::RectF(x - w / 2, y - h / 2, w, h));

@@ -310,6 +310,18 @@ TEST(AnnotationBitmap, PictureSizeFollowsScaleAndScreenSpacing)
         ASSERT_EQ(images.size(), 1u) << c.name;
         EXPECT_EQ(images[0].rect, c.dest) << c.name;
     }
+    // A template's picture pixels have their own size in millimetres.
+    struct HalfPixels : CAnnotationBitmap {
+        HalfPixels() : CAnnotationBitmap(kType, 9004) {}
+        g::SizeF GetPixelSize() const override { return {0.5, 0.25}; }
+    };
+    FakeImage image;
+    g::RecordingCanvas sized;
+    Placed(std::make_shared<HalfPixels>(), {{100, 100}})->Draw(image, sized);
+    const std::vector<g::DrawCall> images = sized.CallsOf(g::CallKind::DrawImage);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].rect, (g::RectF{98, 99, 4, 2}));
+
     // Without a pixel spacing the picture has no size on the screen: only the handle and label are drawn.
     FakeImage flat;
     flat.ClearSpacing();

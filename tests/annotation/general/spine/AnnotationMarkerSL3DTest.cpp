@@ -187,6 +187,21 @@ TEST(AnnotationMarkerSL3D, AxialSliceShowsTheVertebraOrTheTwoItLiesBetween)
     }
 }
 
+TEST(AnnotationMarkerSL3D, TheLowerLevelComesFirstWhicheverWayTheMarkersWereDrawn)
+{
+    ScopedSpineLevelCounters counters;
+    // L1 and L2 drawn upwards: the slice lies beyond the start of L1 and beyond the end of L2.
+    auto l1 = DrawnMarker(19, 420, 400);
+    auto l2 = DrawnMarker(20, 445, 425);
+    AxialImage axial(-422);
+    axial.studyAnnotations.Add(l2);
+    axial.studyAnnotations.Add(l1);
+    l2->BeginDrawPass();
+    g::RecordingCanvas canvas;
+    l2->Draw(axial, canvas);
+    EXPECT_EQ(canvas.Texts(), (std::vector<std::string>{"L1-2", "L1-2"}));
+}
+
 TEST(AnnotationMarkerSL3D, StudyMarkersAreDrawnOncePerPass)
 {
     ScopedSpineLevelCounters counters;
