@@ -246,3 +246,20 @@ TEST_F(ImageLoadThread, StoppedRunPostsNothingMore)
     EXPECT_FALSE(job.loadThread.IsRunning());
     EXPECT_EQ(IdsAndCodes(), stopped);
 }
+
+TEST_F(ImageLoadThread, OnlyNetworkUrlsAndFilesInsideTheViewerCacheAreAllowed)
+{
+    const std::string cache = ViewerCacheFolder;
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"http://h/wado?uid=1", true},
+        {"https://h/r.pdf", true},
+        {"file://" + cache + "study/a.dcm", true},
+        {"file://" + root.Str() + "private/a.dcm", false},
+        {"file://" + cache + "../private/a.dcm", false},
+        {"file://" + cache, false},
+        {"file://relative/a.dcm", false},
+        {"file:///etc/passwd", false},
+    };
+    for (const auto& [url, allowed] : cases)
+        EXPECT_EQ(JobEntryUrlAllowed(url), allowed) << url;
+}
