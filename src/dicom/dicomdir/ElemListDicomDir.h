@@ -12,7 +12,7 @@ namespace mervok::tarn {
 
 struct TElemListDicomDir {
     bool anonymize = false;                    // options-file key "anonimize"
-    bool annotationOverlay = false;            // key "annotationoverlayfoo"
+    bool annotationOverlay = false;            // key "annotationoverlay"
     bool removeAnnotations = false;            // key "removeannotations": drop (2111,1010) from every file written
     bool diskOnly = false;                     // disc burning only
     std::string diskPath;                      // disc burning only
@@ -23,6 +23,8 @@ struct TElemListDicomDir {
     bool leaveCached = false;                  // disc burning only
     int reports = 0;                           // disc burning only
     bool mergeTomosynthesis = false;           // single-frame breast tomosynthesis images of a series become one file
+    bool forceSopClass = false;                // disc burning only: the modality follows the SOP class (not stored)
+    std::string viewerFolder;                  // disc burning only: the lite viewer copied into the set
 
     int patientNumber = 0;
     int studyNumber = 0;
