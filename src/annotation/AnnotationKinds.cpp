@@ -4,6 +4,7 @@
 #include "annotation/general/FigureToolKinds.h"
 #include "annotation/general/MeasurementToolKinds.h"
 #include "annotation/general/measure/MeasureKinds.h"
+#include "annotation/general/roi/RoiKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
 
 namespace mervok::tarn::annotation {
@@ -15,6 +16,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         MeasureKinds(),
         FigureToolKinds(),
         MeasurementToolKinds(),
+        RoiKinds(),
     };
 }
 
