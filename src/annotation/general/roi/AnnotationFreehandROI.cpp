@@ -16,21 +16,6 @@ graphics::RectF Grown(std::int64_t left, std::int64_t top, std::int64_t right, s
 }
 } // namespace
 
-void CAnnotationFreehandROI::SaveState()
-{
-    m_roi.label.Save();
-}
-
-void CAnnotationFreehandROI::RestoreState()
-{
-    m_roi.label.Restore();
-}
-
-void CAnnotationFreehandROI::SetStatsDirty()
-{
-    m_roi.statisticsDirty = true;
-}
-
 void CAnnotationFreehandROI::AddPoint(POINT point)
 {
     AddFreehandPoint(*this, point);

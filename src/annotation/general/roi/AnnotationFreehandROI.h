@@ -4,25 +4,21 @@
 // the leader use the outline without its last vertex (points 0 to n - 3). Base XML.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
-#include "annotation/general/roi/RoiStatistics.h"
+#include "annotation/general/roi/RoiAnnotation.h"
 
 namespace mervok::tarn::annotation {
 
-class CAnnotationFreehandROI : public CTarnAnnotation {
+class CAnnotationFreehandROI : public CRoiAnnotation {
 public:
     static constexpr int kHitLabel = 2;
 
-    CAnnotationFreehandROI() : CTarnAnnotation("TA_ANNO_FREEHANDROI") {}
+    CAnnotationFreehandROI() : CRoiAnnotation("TA_ANNO_FREEHANDROI") {}
     CAnnotationFreehandROI(const CAnnotationFreehandROI&) = default;
 
-    void SaveState() override;
-    void RestoreState() override;
     void AddPoint(POINT point) override;
     // The base codes except the label point's handle, then 1 inside the shortened outline, 2 in the label
     // rectangle, else 0.
     int HitTest(CTarnImage& image, POINT screenPoint) override;
-    void SetStatsDirty() override;
     bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
     // While being created: the label point at the bottom-right of all points' box, and idle. True.
     bool OnLButtonUp(CTarnImage& image, POINT screenPoint) override;
@@ -33,14 +29,10 @@ public:
     void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
     void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
 
-    const RoiFields& GetRoiFields() const { return m_roi; }
-
 private:
     // Points 0 to n - 3 of the given list (empty with fewer than three).
     static std::vector<POINT> ShortenedOutline(const std::vector<POINT>& points);
     std::string StatisticsText(CTarnImage& image);
-
-    RoiFields m_roi;
 };
 
 } // namespace mervok::tarn::annotation

@@ -18,21 +18,6 @@ POINT BottomRight(POINT a, POINT b)
 }
 } // namespace
 
-void CAnnotationROI::SaveState()
-{
-    m_roi.label.Save();
-}
-
-void CAnnotationROI::RestoreState()
-{
-    m_roi.label.Restore();
-}
-
-void CAnnotationROI::SetStatsDirty()
-{
-    m_roi.statisticsDirty = true;
-}
-
 void CAnnotationROI::SetScreenPoint(CTarnImage& image, std::size_t index, POINT screenPoint)
 {
     m_roi.statisticsDirty = true;
@@ -137,14 +122,10 @@ void CAnnotationROI::Draw(CTarnImage& image, graphics::Canvas& canvas)
     DrawInToolFrame(image, canvas, m_points, [&](const std::vector<POINT>& converted) {
         std::vector<POINT> screen = converted;
         const DrawingStyle style = MakeDrawingStyle(image, *this);
-        if (ShowsShapeHandles(m_state)) {
-            const std::array<POINT, 4> handles = EllipseHandlePositions(screen[0], screen[1]);
-            DrawHandles(canvas, style, {handles.begin(), handles.end()});
-        }
         if (screen.size() == 3) {
             canvas.FillRectangle(style.brush, HandleSquare(ToPointF(screen[kLabelPoint]), style.penWidth));
         }
-        canvas.DrawEllipse(style.pen, NormalisedBox(screen[0], screen[1]));
+        DrawCornerOutline(canvas, style, m_state, screen[0], screen[1], CornerShape::Ellipse);
         const std::string text = StatisticsText(image);
         if (screen.size() < 3) {
             const POINT label = BottomRight(m_points[0], m_points[kMovingCorner]);

@@ -26,16 +26,6 @@ int CAnnotationArrow::HitTest(CTarnImage& image, POINT screenPoint)
     return SegmentHitTest(*this, image, screenPoint);
 }
 
-bool CAnnotationArrow::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    return TwoPointCreationClick(*this, image, screenPoint, [this] { SetState(kStateIdle); });
-}
-
-bool CAnnotationArrow::OnMouseMove(CTarnImage& image, POINT screenPoint)
-{
-    return FollowPointerWhileCreating(*this, image, screenPoint);
-}
-
 void CAnnotationArrow::Draw(CTarnImage& image, graphics::Canvas& canvas)
 {
     if (m_points.size() < 2) {

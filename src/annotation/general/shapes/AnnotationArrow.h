@@ -2,18 +2,16 @@
 // dragged by its end handles or its body (the base drag). Base XML.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
+#include "annotation/general/shapes/TwoClickShape.h"
 
 namespace mervok::tarn::annotation {
 
-class CAnnotationArrow : public CTarnAnnotation {
+class CAnnotationArrow : public CTwoClickShape {
 public:
-    CAnnotationArrow() : CTarnAnnotation("TA_ANNO_ARROW") {}
+    CAnnotationArrow() : CTwoClickShape("TA_ANNO_ARROW") {}
 
     // The base codes first, then 1 within 5 screen pixels of the segment.
     int HitTest(CTarnImage& image, POINT screenPoint) override;
-    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
-    bool OnMouseMove(CTarnImage& image, POINT screenPoint) override;
     // The segment; the head only when the ends lie more than 2 screen pixels apart; handle squares while
     // dragged or hovered.
     void Draw(CTarnImage& image, graphics::Canvas& canvas) override;

@@ -2,7 +2,6 @@
 
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/ToolFrame.h"
-#include "annotation/general/shapes/SegmentBodies.h"
 #include "annotation/general/shapes/ShapeBodies.h"
 #include "annotation/general/shapes/ShapeDrawing.h"
 #include "annotation/geometry/Matrix3.h"
@@ -18,21 +17,6 @@ constexpr std::size_t kPointCount = 4;
 int CAnnotationFreeEllipse::HitTest(CTarnImage& image, POINT screenPoint)
 {
     return EllipseHitTest(*this, image, screenPoint, EllipseBody::OnOutline);
-}
-
-bool CAnnotationFreeEllipse::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    return TwoPointCreationClick(*this, image, screenPoint, [this] { SetState(kStateIdle); });
-}
-
-bool CAnnotationFreeEllipse::OnMouseMove(CTarnImage& image, POINT screenPoint)
-{
-    return FollowPointerWhileCreating(*this, image, screenPoint);
-}
-
-bool CAnnotationFreeEllipse::OnMouseDrag(CTarnImage& image, POINT screenPoint)
-{
-    return EllipseDrag(*this, image, screenPoint);
 }
 
 void CAnnotationFreeEllipse::Draw(CTarnImage& image, graphics::Canvas& canvas)

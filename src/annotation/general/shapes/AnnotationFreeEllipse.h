@@ -4,22 +4,18 @@
 // the box of points 0 and 1 (edge handles and outline band). Base XML.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
+#include "annotation/general/shapes/TwoClickShape.h"
 
 namespace mervok::tarn::annotation {
 
-class CAnnotationFreeEllipse : public CTarnAnnotation {
+class CAnnotationFreeEllipse : public CEllipseShape {
 public:
-    CAnnotationFreeEllipse() : CTarnAnnotation("TA_ANNO_FREEELLIPSE") {}
+    CAnnotationFreeEllipse() : CEllipseShape("TA_ANNO_FREEELLIPSE") {}
 
     int HitTest(CTarnImage& image, POINT screenPoint) override;
-    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
-    bool OnMouseMove(CTarnImage& image, POINT screenPoint) override;
-    bool OnMouseDrag(CTarnImage& image, POINT screenPoint) override;
     // Points 0 and 1 at the same place give no direction: nothing is drawn.
     void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
     void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
-    bool IsDragSized() const override { return true; }
 };
 
 } // namespace mervok::tarn::annotation

@@ -1,7 +1,5 @@
 #include "annotation/general/shapes/BoxShape.h"
 
-#include "annotation/framework/ToolFrame.h"
-#include "annotation/general/shapes/SegmentBodies.h"
 #include "annotation/general/shapes/ShapeBodies.h"
 #include "annotation/general/shapes/ShapeDrawing.h"
 
@@ -12,16 +10,6 @@ int CBoxShape::HitTest(CTarnImage& image, POINT screenPoint)
     return RectangleHitTest(*this, image, screenPoint);
 }
 
-bool CBoxShape::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    return TwoPointCreationClick(*this, image, screenPoint, [this] { SetState(kStateIdle); });
-}
-
-bool CBoxShape::OnMouseMove(CTarnImage& image, POINT screenPoint)
-{
-    return FollowPointerWhileCreating(*this, image, screenPoint);
-}
-
 bool CBoxShape::OnMouseDrag(CTarnImage& image, POINT screenPoint)
 {
     return RectangleDrag(*this, image, screenPoint);
@@ -29,33 +17,12 @@ bool CBoxShape::OnMouseDrag(CTarnImage& image, POINT screenPoint)
 
 void CBoxShape::Draw(CTarnImage& image, graphics::Canvas& canvas)
 {
-    if (m_points.size() < 2) {
-        return;
-    }
-    DrawInToolFrame(image, canvas, m_points, [&](const std::vector<POINT>& screen) {
-        const DrawingStyle style = MakeDrawingStyle(image, *this);
-        if (ShowsShapeHandles(m_state)) {
-            const std::array<POINT, 8> handles = RectangleHandlePositions(screen[0], screen[1]);
-            DrawHandles(canvas, style, {handles.begin(), handles.end()});
-        }
-        canvas.DrawRectangle(style.pen, NormalisedBox(screen[0], screen[1]));
-    });
+    DrawCornerShape(*this, image, canvas, CornerShape::Rectangle);
 }
 
 void CBoxShape::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
 {
-    if (m_points.size() < 2) {
-        return;
-    }
-    UpdateRegionInToolFrame(image, m_points, [&](const std::vector<POINT>& screen) {
-        const double width = UpdatePenWidth(image, *this);
-        if (ShowsShapeHandles(m_state)) {
-            ExcludeHandleSquares(region, RectangleHandlePositions(screen[0], screen[1]), width);
-        }
-        graphics::Path path;
-        path.AddRectangle(NormalisedBox(screen[0], screen[1]));
-        ExcludeWidenedPath(region, std::move(path), width);
-    });
+    ExcludeCornerShape(*this, image, region, CornerShape::Rectangle);
 }
 
 } // namespace mervok::tarn::annotation

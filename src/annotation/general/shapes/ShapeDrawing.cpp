@@ -2,7 +2,9 @@
 
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/PointConversions.h"
+#include "annotation/framework/ToolFrame.h"
 #include "annotation/framework/UpdateRegions.h"
+#include "annotation/general/shapes/ShapeBodies.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,7 +14,66 @@ namespace mervok::tarn::annotation {
 namespace {
 constexpr double kUpdateHandleSide = 2.5; // update pens per side
 constexpr double kUpdateFlatness = 0.25;
+
+std::vector<POINT> CornerShapeHandles(CornerShape kind, POINT a, POINT b)
+{
+    if (kind == CornerShape::Rectangle) {
+        const std::array<POINT, 8> handles = RectangleHandlePositions(a, b);
+        return {handles.begin(), handles.end()};
+    }
+    const std::array<POINT, 4> handles = EllipseHandlePositions(a, b);
+    return {handles.begin(), handles.end()};
+}
+
+void AddCornerShape(graphics::Path& path, CornerShape kind, POINT a, POINT b)
+{
+    if (kind == CornerShape::Rectangle) {
+        path.AddRectangle(NormalisedBox(a, b));
+    } else {
+        path.AddEllipse(NormalisedBox(a, b));
+    }
+}
 } // namespace
+
+void DrawCornerShape(const CTarnAnnotation& shape, CTarnImage& image, graphics::Canvas& canvas, CornerShape kind)
+{
+    if (shape.GetPoints().size() < 2) {
+        return;
+    }
+    DrawInToolFrame(image, canvas, shape.GetPoints(), [&](const std::vector<POINT>& screen) {
+        DrawCornerOutline(canvas, MakeDrawingStyle(image, shape), shape.GetState(), screen[0], screen[1], kind);
+    });
+}
+
+void DrawCornerOutline(graphics::Canvas& canvas, const DrawingStyle& style, int state, POINT a, POINT b,
+                       CornerShape kind)
+{
+    if (ShowsShapeHandles(state)) {
+        DrawHandles(canvas, style, CornerShapeHandles(kind, a, b));
+    }
+    const graphics::RectF box = NormalisedBox(a, b);
+    if (kind == CornerShape::Rectangle) {
+        canvas.DrawRectangle(style.pen, box);
+    } else {
+        canvas.DrawEllipse(style.pen, box);
+    }
+}
+
+void ExcludeCornerShape(const CTarnAnnotation& shape, CTarnImage& image, graphics::Region& region, CornerShape kind)
+{
+    if (shape.GetPoints().size() < 2) {
+        return;
+    }
+    UpdateRegionInToolFrame(image, shape.GetPoints(), [&](const std::vector<POINT>& screen) {
+        const double width = UpdatePenWidth(image, shape);
+        if (ShowsShapeHandles(shape.GetState())) {
+            ExcludeHandleSquares(region, CornerShapeHandles(kind, screen[0], screen[1]), width);
+        }
+        graphics::Path path;
+        AddCornerShape(path, kind, screen[0], screen[1]);
+        ExcludeWidenedPath(region, std::move(path), width);
+    });
+}
 
 graphics::RectF NormalisedBox(POINT a, POINT b)
 {

@@ -14,6 +14,18 @@ namespace mervok::tarn::annotation {
 
 // The box from (min x, min y) with width |x1 - x0| and height |y1 - y0|.
 graphics::RectF NormalisedBox(POINT a, POINT b);
+// The outlines drawn in the box of points 0 and 1.
+enum class CornerShape { Rectangle, Ellipse };
+// The outline in the shape's pen, with handle squares on its handle positions (eight for the rectangle,
+// four edge middles for the ellipse) in every state but idle and being created. Fewer than two points, or
+// points the image cannot convert, draw nothing.
+void DrawCornerShape(const CTarnAnnotation& shape, CTarnImage& image, graphics::Canvas& canvas, CornerShape kind);
+// The same inside a tool's own drawing, with its style, state and corners on the screen.
+void DrawCornerOutline(graphics::Canvas& canvas, const DrawingStyle& style, int state, POINT a, POINT b,
+                       CornerShape kind);
+// Excludes the outline widened by the update pen, and the handle squares where they are drawn.
+void ExcludeCornerShape(const CTarnAnnotation& shape, CTarnImage& image, graphics::Region& region, CornerShape kind);
+
 // Whether a shape shows its handles in this state: every state but idle and being created.
 bool ShowsShapeHandles(int state);
 
