@@ -6,17 +6,14 @@
 #include "annotation/general/measure/MeasureKinds.h"
 #include "annotation/general/roi/RoiKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
+#include "annotation/general/spine/SpineMarkerKinds.h"
 
 namespace mervok::tarn::annotation {
 
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(),
-        MeasureKinds(),
-        FigureToolKinds(),
-        MeasurementToolKinds(),
-        RoiKinds(),
+        ShapeKinds(), MeasureKinds(), FigureToolKinds(), MeasurementToolKinds(), SpineMarkerKinds(), RoiKinds(),
     };
 }
 
