@@ -3,6 +3,7 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/general/FigureToolKinds.h"
 #include "annotation/general/MeasurementToolKinds.h"
+#include "annotation/general/ViewToolKinds.h"
 #include "annotation/general/measure/MeasureKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
 
@@ -15,6 +16,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         MeasureKinds(),
         FigureToolKinds(),
         MeasurementToolKinds(),
+        ViewToolKinds(),
     };
 }
 
