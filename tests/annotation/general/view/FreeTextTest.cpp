@@ -1,4 +1,5 @@
 #include "annotation/framework/AnnotationFactory.h"
+#include "annotation/framework/OverlayBuilder.h"
 #include "annotation/framework/dialogs/ScriptedAnnotationUi.h"
 #include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/GeneralToolSupport.h"
@@ -127,6 +128,25 @@ TEST(FreeText, Utf8TextRoundTripsByteForByte)
     const auto again = TextFromXml(written->ToString());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetText(), russian);
+}
+
+TEST(FreeText, AUtf8TextOnTheOverlayLeavesTheOtherAnnotationsDrawn)
+{
+    const std::string xml = "<annotations>" + TextXml("<text>\xD0\x94\xD0\xB0 5`</text>", {20, 20}) +
+                            FigureXml("TA_ANNO_IMANGLE", {{0, 0}, {10, 0}, {0, 100}, {10, 100}}) + "</annotations>";
+    AnnotationList list;
+    ASSERT_TRUE(ParseAnnotationList(xml, list));
+    ASSERT_EQ(list.Size(), 2u);
+    FakeImage image(120, 120);
+    DrawAnnotations(list, image, image.GetCanvas());
+    EXPECT_TRUE(IsLit(image, 5, 50)) << "the axis";
+    int litNearText = 0;
+    for (int y = 20; y < 40; ++y) {
+        for (int x = 20; x < 60; ++x) {
+            litNearText += IsLit(image, x, y);
+        }
+    }
+    EXPECT_GT(litNearText, 20) << "the text";
 }
 
 TEST(FreeText, ABlankTextSurvivesWritingAndReading)
