@@ -5,6 +5,7 @@
 #include "annotation/general/MeasurementToolKinds.h"
 #include "annotation/general/ViewToolKinds.h"
 #include "annotation/general/measure/MeasureKinds.h"
+#include "annotation/general/roi/RoiKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
 
 namespace mervok::tarn::annotation {
@@ -17,6 +18,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         FigureToolKinds(),
         MeasurementToolKinds(),
         ViewToolKinds(),
+        RoiKinds(),
     };
 }
 
