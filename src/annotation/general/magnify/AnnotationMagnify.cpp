@@ -6,7 +6,6 @@
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/ToolFrame.h"
-#include "annotation/general/shapes/SegmentBodies.h"
 #include "annotation/general/shapes/ShapeBodies.h"
 #include "annotation/general/shapes/ShapeDrawing.h"
 #include "graphics/Bitmap.h"
@@ -17,7 +16,7 @@ namespace mervok::tarn::annotation {
 
 int CAnnotationMagnify::HitTest(CTarnImage& image, POINT screenPoint)
 {
-    if (const int code = RectangleHitTest(*this, image, screenPoint); code != 0) {
+    if (const int code = CBoxShape::HitTest(image, screenPoint); code != 0) {
         return code;
     }
     std::vector<POINT> screen;
@@ -31,11 +30,6 @@ int CAnnotationMagnify::HitTest(CTarnImage& image, POINT screenPoint)
     return box.Contains(ToPoint2D(pointer)) ? kShapeBodyHit : 0;
 }
 
-bool CAnnotationMagnify::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    return TwoPointCreationClick(*this, image, screenPoint, [this] { SetState(kStateIdle); });
-}
-
 bool CAnnotationMagnify::OnKeyDown(CTarnImage&, KeyCode key, int step)
 {
     if (key == kKeyPadPlus || key == kKeyPlus) {
@@ -47,16 +41,6 @@ bool CAnnotationMagnify::OnKeyDown(CTarnImage&, KeyCode key, int step)
     }
     m_factor = std::clamp(m_factor, kSmallestFactor, kLargestFactor);
     return true;
-}
-
-bool CAnnotationMagnify::OnMouseMove(CTarnImage& image, POINT screenPoint)
-{
-    return FollowPointerWhileCreating(*this, image, screenPoint);
-}
-
-bool CAnnotationMagnify::OnMouseDrag(CTarnImage& image, POINT screenPoint)
-{
-    return RectangleDrag(*this, image, screenPoint);
 }
 
 void CAnnotationMagnify::DrawEnlarged(CTarnImage& image, graphics::Canvas& canvas, const graphics::RectF& box,
@@ -101,19 +85,12 @@ void CAnnotationMagnify::Draw(CTarnImage& image, graphics::Canvas& canvas)
 
 void CAnnotationMagnify::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
 {
+    CBoxShape::AddUpdateRegion(image, region);
     if (m_points.size() < 2) {
         return;
     }
     UpdateRegionInToolFrame(image, m_points, [&](const std::vector<POINT>& screen) {
-        const double width = UpdatePenWidth(image, *this);
-        if (ShowsShapeHandles(m_state)) {
-            ExcludeHandleSquares(region, RectangleHandlePositions(screen[0], screen[1]), width);
-        }
-        const graphics::RectF box = NormalisedBox(screen[0], screen[1]);
-        region.Exclude(box);
-        graphics::Path outline;
-        outline.AddRectangle(box);
-        ExcludeWidenedPath(region, outline, width);
+        region.Exclude(NormalisedBox(screen[0], screen[1]));
     });
 }
 

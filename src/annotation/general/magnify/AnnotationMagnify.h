@@ -1,15 +1,15 @@
-// A rectangle that shows the image beneath it enlarged by a whole factor, labelled "3x" in its top-left
+// A box that shows the image beneath it enlarged by a whole factor, labelled "3x" in its top-left
 // corner. The enlarged pixels come from the image; an image that cannot supply them (the disc-burning
 // overlay) gets the rectangle's outline only. The factor changes with the plus and minus keys and is not
 // part of the XML; the magnifier is never saved.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
 #include "annotation/framework/ToolDrawing.h"
+#include "annotation/general/shapes/BoxShape.h"
 
 namespace mervok::tarn::annotation {
 
-class CAnnotationMagnify : public CTarnAnnotation {
+class CAnnotationMagnify : public CBoxShape {
 public:
     static constexpr int kDefaultFactor = 3;
     static constexpr int kSmallestFactor = 2;
@@ -19,7 +19,7 @@ public:
     static constexpr KeyCode kKeyPadMinus = 109;
     static constexpr KeyCode kKeyMinus = 189;
 
-    CAnnotationMagnify() : CTarnAnnotation("TA_ANNO_MAGNIFY") {}
+    CAnnotationMagnify() : CBoxShape("TA_ANNO_MAGNIFY") {}
     CAnnotationMagnify(const CAnnotationMagnify&) = default;
 
     int GetFactor() const { return m_factor; }
@@ -27,18 +27,12 @@ public:
     int GetDrawLayer() const override { return 1; }
     // The rectangle's handles (100..107), then 1 anywhere inside the rectangle or on its border.
     int HitTest(CTarnImage& image, POINT screenPoint) override;
-    // Two clicks place the opposite corners.
-    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
     // The plus keys add the step to the factor, the minus keys subtract it, within 2..10 (true); other keys
     // change nothing (false).
     bool OnKeyDown(CTarnImage& image, KeyCode key, int step) override;
-    // While being created the second corner follows the pointer; otherwise the base hover handling.
-    bool OnMouseMove(CTarnImage& image, POINT screenPoint) override;
-    // The rectangle's corner, edge and body drag.
-    bool OnMouseDrag(CTarnImage& image, POINT screenPoint) override;
     void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
+    // The box's handles and outline, and the whole inside.
     void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
-    bool IsDragSized() const override { return true; }
     bool IsSavable() const override { return false; }
 
 private:

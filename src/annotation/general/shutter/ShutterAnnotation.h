@@ -24,9 +24,6 @@ public:
     void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
     void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
 
-    // The brush that covers the outside in the shutter's present state.
-    graphics::Brush CoverBrush(const DrawingStyle& style) const;
-
 protected:
     using CTarnAnnotation::CTarnAnnotation;
     CShutterAnnotation(const CShutterAnnotation&) = default;
@@ -37,8 +34,12 @@ protected:
     virtual graphics::Path ShapePath(const std::vector<POINT>& screen) const = 0;
     virtual void DrawOutline(graphics::Canvas& canvas, const graphics::Pen& pen,
                              const std::vector<POINT>& screen) const = 0;
-    // The handle positions shown in this state (none by default).
+    // The handle positions shown in the present state.
     virtual std::vector<POINT> Handles(const std::vector<POINT>& screen) const = 0;
+
+private:
+    // The brush that covers the outside in the present state.
+    graphics::Brush CoverBrush(const DrawingStyle& style) const;
 };
 
 } // namespace mervok::tarn::annotation

@@ -17,24 +17,9 @@ constexpr double kStrokeScale = 2.0;
 
 } // namespace
 
-int CAnnotationAutoWLROI::HitTest(CTarnImage& image, POINT screenPoint)
-{
-    return RectangleHitTest(*this, image, screenPoint);
-}
-
 bool CAnnotationAutoWLROI::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
     return TwoPointCreationClick(*this, image, screenPoint, [this] { SetState(kStatePassive); });
-}
-
-bool CAnnotationAutoWLROI::OnMouseMove(CTarnImage& image, POINT screenPoint)
-{
-    return FollowPointerWhileCreating(*this, image, screenPoint);
-}
-
-bool CAnnotationAutoWLROI::OnMouseDrag(CTarnImage& image, POINT screenPoint)
-{
-    return RectangleDrag(*this, image, screenPoint);
 }
 
 void CAnnotationAutoWLROI::Draw(CTarnImage& image, graphics::Canvas& canvas)
