@@ -7,6 +7,7 @@
 #include "annotation/general/measure/MeasureKinds.h"
 #include "annotation/general/roi/RoiKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
+#include "annotation/general/spine/SpineMarkerKinds.h"
 
 namespace mervok::tarn::annotation {
 
@@ -19,6 +20,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         MeasurementToolKinds(),
         ViewToolKinds(),
         RoiKinds(),
+        SpineMarkerKinds(),
     };
 }
 
