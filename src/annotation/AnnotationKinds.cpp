@@ -3,6 +3,7 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/general/FigureToolKinds.h"
 #include "annotation/general/MeasurementToolKinds.h"
+#include "annotation/general/ViewToolKinds.h"
 #include "annotation/general/measure/MeasureKinds.h"
 #include "annotation/general/roi/RoiKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
@@ -13,7 +14,13 @@ namespace mervok::tarn::annotation {
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(), MeasureKinds(), FigureToolKinds(), MeasurementToolKinds(), SpineMarkerKinds(), RoiKinds(),
+        ShapeKinds(),
+        MeasureKinds(),
+        FigureToolKinds(),
+        MeasurementToolKinds(),
+        ViewToolKinds(),
+        RoiKinds(),
+        SpineMarkerKinds(),
     };
 }
 

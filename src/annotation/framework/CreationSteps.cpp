@@ -23,4 +23,24 @@ bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, 
     return true;
 }
 
+bool PlaceChainedClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count)
+{
+    const std::size_t n = annotation.GetPoints().size();
+    if (n > count) {
+        return true;
+    }
+    if (n > 0) {
+        annotation.SetScreenPoint(image, n - 1, screenPoint);
+    }
+    if (n == count) {
+        annotation.SetState(CTarnAnnotation::kStateIdle);
+        return true;
+    }
+    if (n == 0) {
+        annotation.AddScreenPoint(image, screenPoint.x, screenPoint.y);
+    }
+    annotation.AddScreenPoint(image, screenPoint.x, screenPoint.y);
+    return false;
+}
+
 } // namespace mervok::tarn::annotation

@@ -94,4 +94,9 @@ std::vector<AnnotationPtr> CTarnImage::FindAnnotations(const std::string&)
     return {};
 }
 
+int CTarnImage::GetZoomedPixelsFormat()
+{
+    return 0;
+}
+
 } // namespace mervok::tarn::annotation

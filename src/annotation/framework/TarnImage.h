@@ -72,6 +72,9 @@ struct EdgeProfileRequest {
     std::vector<int> rightEdges;
 };
 
+// The format code of enlarged pixels that are shown inverted.
+inline constexpr int kZoomedPixelsInverted = 3342344;
+
 // Region shape codes of GetRegionStatistics.
 inline constexpr int kRegionShapeEllipse = 11;
 
@@ -135,6 +138,9 @@ public:
     virtual AnnotationList& GetSeriesAnnotations() = 0;
     virtual AnnotationList& GetStudyAnnotations() = 0;
     virtual std::vector<AnnotationPtr> FindAnnotations(const std::string& typeName);
+    // The format code of the pixels the last GetZoomedPixels gave: kZoomedPixelsInverted when they are to be
+    // shown with red, green and blue inverted; 0 by default.
+    virtual int GetZoomedPixelsFormat();
 };
 
 } // namespace mervok::tarn::annotation
