@@ -4,7 +4,9 @@
 #include "annotation/general/FigureToolKinds.h"
 #include "annotation/general/MeasurementToolKinds.h"
 #include "annotation/general/measure/MeasureKinds.h"
+#include "annotation/general/podiatry/PodiatryKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
+#include "annotation/general/space3d/Space3DKinds.h"
 
 namespace mervok::tarn::annotation {
 
@@ -15,6 +17,8 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         MeasureKinds(),
         FigureToolKinds(),
         MeasurementToolKinds(),
+        PodiatryKinds(),
+        Space3DKinds(),
     };
 }
 
