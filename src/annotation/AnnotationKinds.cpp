@@ -13,12 +13,7 @@ namespace mervok::tarn::annotation {
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(),
-        MeasureKinds(),
-        FigureToolKinds(),
-        MeasurementToolKinds(),
-        PodiatryKinds(),
-        Space3DKinds(),
+        ShapeKinds(), MeasureKinds(), FigureToolKinds(), MeasurementToolKinds(), PodiatryKinds(), Space3DKinds(),
     };
 }
 

@@ -118,7 +118,8 @@ std::string CAnnotationPodCALC::ComposeReport(CTarnImage& image) const
         const std::vector<POINT>& c = calTals[0]->GetPoints();
         const CVector3 reference = UnitBetween(c[1], c[0]);
         AppendRow(text, "Calcaneal/LAT\t\t: %.2f\u00B0\n", FoldAt90(AxisAngle(UnitBetween(c[1], c[2]), reference)));
-        AppendRow(text, "Talar/LAT\t\t\t: %.2f\u00B0\n", FoldAt90(AxisAngle(PairAxis(c[3], c[4], c[5], c[6]), reference)));
+        AppendRow(text, "Talar/LAT\t\t\t: %.2f\u00B0\n",
+                  FoldAt90(AxisAngle(PairAxis(c[3], c[4], c[5], c[6]), reference)));
     }
     return text;
 }

@@ -164,8 +164,8 @@ std::string CAnnotationROI3D::ComposeText(CTarnImage& image, const SphereStatist
     }
     const std::string units = image.GetValueUnits();
     const char* u = units.c_str();
-    text += FormatText("Min: %.2f %s\nMax: %.2f %s\nMean: %.2f %s\nStdDev: %.2f %s\n", image.ScaleValue(st.minimum),
-                       u, image.ScaleValue(st.maximum), u, image.ScaleValue(st.mean), u,
+    text += FormatText("Min: %.2f %s\nMax: %.2f %s\nMean: %.2f %s\nStdDev: %.2f %s\n", image.ScaleValue(st.minimum), u,
+                       image.ScaleValue(st.maximum), u, image.ScaleValue(st.mean), u,
                        image.ScaleValue(st.standardDeviation), u);
     const ScaledCount voxels = ScaleCount(st.voxelCount);
     const int shownVoxels = st.voxelCount >= 1000000 ? st.voxelCount / 1000000

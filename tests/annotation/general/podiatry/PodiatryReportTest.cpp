@@ -106,7 +106,8 @@ TEST(PodiatryReport, SourcesBeingCreatedIncompleteOrAmbiguousAreLeftOut)
 
     // A second CalTal makes the choice ambiguous; a later finished TaloCalc wins over the first.
     image.annotations.Add(RestingTool<CAnnotationPodCalTal>(kCalTal));
-    image.annotations.Add(RestingTool<CAnnotationPodTaloCalc>({{0, 0}, {100, 0}, {40, 40}, {60, 40}, {40, 80}, {60, 80}}));
+    image.annotations.Add(
+        RestingTool<CAnnotationPodTaloCalc>({{0, 0}, {100, 0}, {40, 40}, {60, 40}, {40, 80}, {60, 80}}));
     EXPECT_EQ(ReportOf(image), kHeader + "Talo-Calcaneal\t\t: 90.00\xC2\xB0\n");
 }
 

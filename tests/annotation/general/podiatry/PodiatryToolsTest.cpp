@@ -1,6 +1,6 @@
+#include "annotation/framework/DrawingHelpers.h"
 #include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/GeneralToolSupport.h"
-#include "annotation/framework/DrawingHelpers.h"
 #include "annotation/general/podiatry/AnnotationPodCalTal.h"
 #include "annotation/general/podiatry/AnnotationPodFF.h"
 #include "annotation/general/podiatry/AnnotationPodLT.h"
@@ -198,7 +198,9 @@ TEST(PodiatryTools, EachClickAddsAPointUntilTheToolIsComplete)
 {
     FakeImage image;
     for (const auto& [type, count] : {std::pair<const char*, std::size_t>{"TA_ANNO_POD_CALTAL", 7},
-                                      {"TA_ANNO_POD_TALOCALC", 6}, {"TA_ANNO_POD_LT", 4}, {"TA_ANNO_POD_FF", 20},
+                                      {"TA_ANNO_POD_TALOCALC", 6},
+                                      {"TA_ANNO_POD_LT", 4},
+                                      {"TA_ANNO_POD_FF", 20},
                                       {"TA_ANNO_POD_MPAR", 3}}) {
         SCOPED_TRACE(type);
         const AnnotationPtr tool = CreateAnnotation(type);

@@ -21,7 +21,8 @@ bool SameVector(const CVector3& a, const CVector3& b)
 
 TEST(Space3DConstruction, NewToolsHaveTheirDefaultsAndCopiesKeepEverything)
 {
-    for (const char* type : {"TA_ANNO_POINT3D", "TA_ANNO_MEASURE3D", "TA_ANNO_ANGLE3D", "TA_ANNO_RAY3D", "TA_ANNO_ROI3D"}) {
+    for (const char* type :
+         {"TA_ANNO_POINT3D", "TA_ANNO_MEASURE3D", "TA_ANNO_ANGLE3D", "TA_ANNO_RAY3D", "TA_ANNO_ROI3D"}) {
         SCOPED_TRACE(type);
         const AnnotationPtr fresh = CreateAnnotation(type);
         ASSERT_NE(fresh, nullptr);

@@ -164,8 +164,8 @@ TEST(Space3DTools, PointRadiusIsWrittenAndAMissingOneKeepsTen)
     EXPECT_EQ(dynamic_cast<CAnnotationPoint3D&>(*plain).GetRadius(), 10.0f);
     EXPECT_NE(WrittenXml(*plain).find("<radius value=\"10.000000\"/>"), std::string::npos);
 
-    const AnnotationPtr sized = CreateAnnotationFromXml(
-        ParseXml(Points3DXml("TA_ANNO_POINT3D", {{1, 2, 3}}, "<radius value=\"2.5\"/>")));
+    const AnnotationPtr sized =
+        CreateAnnotationFromXml(ParseXml(Points3DXml("TA_ANNO_POINT3D", {{1, 2, 3}}, "<radius value=\"2.5\"/>")));
     ASSERT_NE(sized, nullptr);
     EXPECT_EQ(dynamic_cast<CAnnotationPoint3D&>(*sized).GetRadius(), 2.5f);
     EXPECT_NE(WrittenXml(*sized).find("<radius value=\"2.500000\"/>"), std::string::npos);
@@ -195,7 +195,8 @@ TEST(Space3DTools, CreatingClicksAndAClickWithoutAPatientPosition)
     EXPECT_EQ(point->GetState(), CTarnAnnotation::kStateIdle);
 
     image.fail.patient = true;
-    for (const char* type : {"TA_ANNO_POINT3D", "TA_ANNO_MEASURE3D", "TA_ANNO_ANGLE3D", "TA_ANNO_RAY3D", "TA_ANNO_ROI3D"}) {
+    for (const char* type :
+         {"TA_ANNO_POINT3D", "TA_ANNO_MEASURE3D", "TA_ANNO_ANGLE3D", "TA_ANNO_RAY3D", "TA_ANNO_ROI3D"}) {
         SCOPED_TRACE(type);
         const AnnotationPtr tool = CreateAnnotation(type);
         EXPECT_TRUE(tool->OnLButtonDown(image, {5, 5}));
