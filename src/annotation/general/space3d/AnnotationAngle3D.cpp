@@ -10,16 +10,9 @@ namespace mervok::tarn::annotation {
 
 bool CAnnotationAngle3D::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
-    if (m_state != kStateCreating) {
-        return CTarn3DAnnotation::OnLButtonDown(image, screenPoint);
-    }
-    return CreatingClick(*this, [&] {
-        const std::size_t n = m_points3d.size();
-        if (n == 0) {
-            AddScreenPoint(image, screenPoint.x, screenPoint.y);
-            AddScreenPoint(image, screenPoint.x, screenPoint.y);
-            return false;
-        }
+    // The first click is the vertex; each click then fixes the moving point and, until the second arm's
+    // end is placed, adds the next one.
+    return PointByPointClick(*this, image, screenPoint, [&](std::size_t n) {
         if (n > 3) {
             return true;
         }

@@ -25,16 +25,7 @@ int CAnnotationMeasure3D::HitTest(CTarnImage& image, POINT screenPoint)
 
 bool CAnnotationMeasure3D::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
-    if (m_state != kStateCreating) {
-        return CTarn3DAnnotation::OnLButtonDown(image, screenPoint);
-    }
-    return CreatingClick(*this, [&] {
-        const std::size_t n = m_points3d.size();
-        if (n == 0) {
-            AddScreenPoint(image, screenPoint.x, screenPoint.y);
-            AddScreenPoint(image, screenPoint.x, screenPoint.y);
-            return false;
-        }
+    return PointByPointClick(*this, image, screenPoint, [&](std::size_t n) {
         if (n >= 2) {
             SetScreenPoint(image, 1, screenPoint);
             SetState(kStateIdle);

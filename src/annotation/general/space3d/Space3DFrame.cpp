@@ -2,6 +2,7 @@
 
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
+#include "annotation/general/CreationClicks.h"
 #include "common/TarnException.h"
 
 namespace mervok::tarn::annotation {
@@ -67,6 +68,22 @@ bool CreatingClick(CTarnAnnotation& annotation, const std::function<bool()>& cli
         annotation.SetState(CTarnAnnotation::kStatePassive);
         return true;
     }
+}
+
+bool PointByPointClick(CTarn3DAnnotation& annotation, CTarnImage& image, POINT screenPoint,
+                       const std::function<bool(std::size_t count)>& later)
+{
+    if (annotation.GetState() != CTarnAnnotation::kStateCreating) {
+        return annotation.CTarn3DAnnotation::OnLButtonDown(image, screenPoint);
+    }
+    return CreatingClick(annotation, [&] {
+        const std::size_t n = annotation.GetPoints3D().size();
+        if (n == 0) {
+            StartFigureAtClick(annotation, image, screenPoint);
+            return false;
+        }
+        return later(n);
+    });
 }
 
 int Write3DXml(CTarn3DAnnotation& annotation, xmlcc::ElementPtr& element,

@@ -44,6 +44,13 @@ void DrawPlaneMarks(graphics::Canvas& canvas, const DrawingStyle& style, const P
 // annotation (state 5), and the click then counts as used (true).
 bool CreatingClick(CTarnAnnotation& annotation, const std::function<bool()>& click);
 
+// The clicks of a tool built from points clicked in turn. Outside creation the base click handling. While
+// being created the first click places the first point and a second one at the same place (false); each
+// later click goes to `later` with the number of points. A click without a patient position is logged and
+// abandons the tool (state 5; true).
+bool PointByPointClick(CTarn3DAnnotation& annotation, CTarnImage& image, POINT screenPoint,
+                       const std::function<bool(std::size_t count)>& later);
+
 // The 3D base part of the XML, then the tool's own children. Throws, caught and logged here with a result
 // of 0, when the base part is not written or there is no element.
 int Write3DXml(CTarn3DAnnotation& annotation, xmlcc::ElementPtr& element,
