@@ -7,13 +7,15 @@
 #include "annotation/general/podiatry/PodiatryKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
 #include "annotation/general/space3d/Space3DKinds.h"
+#include "annotation/general/spine/SpineMarkerKinds.h"
 
 namespace mervok::tarn::annotation {
 
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(), MeasureKinds(), FigureToolKinds(), MeasurementToolKinds(), PodiatryKinds(), Space3DKinds(),
+        ShapeKinds(),    MeasureKinds(), FigureToolKinds(),  MeasurementToolKinds(),
+        PodiatryKinds(), Space3DKinds(), SpineMarkerKinds(),
     };
 }
 
