@@ -5,8 +5,10 @@
 #include "annotation/general/MeasurementToolKinds.h"
 #include "annotation/general/ViewToolKinds.h"
 #include "annotation/general/measure/MeasureKinds.h"
+#include "annotation/general/podiatry/PodiatryKinds.h"
 #include "annotation/general/roi/RoiKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
+#include "annotation/general/space3d/Space3DKinds.h"
 #include "annotation/general/spine/SpineMarkerKinds.h"
 
 namespace mervok::tarn::annotation {
@@ -14,13 +16,8 @@ namespace mervok::tarn::annotation {
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(),
-        MeasureKinds(),
-        FigureToolKinds(),
-        MeasurementToolKinds(),
-        ViewToolKinds(),
-        RoiKinds(),
-        SpineMarkerKinds(),
+        ShapeKinds(), MeasureKinds(),     FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
+        RoiKinds(),   SpineMarkerKinds(), PodiatryKinds(),   Space3DKinds(),
     };
 }
 

@@ -164,6 +164,36 @@ def test_box_sets_exactly_its_four_edges(tmp_path):
     assert np.array_equal(plane != 0, expected != 0)
 
 
+def points_xml(kind, points):
+    return ('<annotation type="%s" colorset="0" id="%s"><points count="%d">%s</points></annotation>'
+            % (kind, kind.lower(), len(points), "".join('<point x="%d" y="%d"/>' % p for p in points)))
+
+
+def test_talocalcaneal_tool_draws_its_line_and_the_talar_axis_extended(tmp_path):
+    # The line (100, 200)-(200, 200) runs 1.25 lengths beyond its start and 2.25 beyond it: to column 325.
+    # The talar axis through (150, 240) and (190, 280) meets it at (110, 200) and is drawn from (210, 300)
+    # to (50, 140), extended by 1.5 of that stretch: the diagonal y = x + 90.
+    points = [(100, 200), (200, 200), (140, 240), (160, 240), (180, 280), (200, 280)]
+    xml = "<annotations>%s</annotations>" % points_xml("TA_ANNO_POD_TALOCALC", points)
+    out = overlay(tmp_path, image(spacing=[1.0, 1.0], xml=xml))
+    plane = pydicom.dcmread(str(out)).overlay_array(0x6000)
+    assert plane[200, 0:324].all()
+    assert not plane[190:211, 328:].any()
+    for x in (55, 100, 130, 175, 205):
+        assert plane[x + 90, x], x
+    assert not plane[260, 150] and not plane[230, 180]
+    assert not plane[303:, :].any() and not plane[:137, :].any()
+
+
+def test_tools_in_patient_space_leave_no_mark_beside_a_line(tmp_path):
+    measure = ('<annotation type="TA_ANNO_MEASURE3D" colorset="0" id="m3"><points3d count="2">'
+               '<point3d x="0" y="0" z="0"/><point3d x="30" y="40" z="0"/></points3d></annotation>')
+    xml = "<annotations>%s%s</annotations>" % (measure, points_xml("TA_ANNO_LINE", [(120, 0), (120, 511)]))
+    out = overlay(tmp_path, image(spacing=[1.0, 1.0], xml=xml))
+    plane = pydicom.dcmread(str(out)).overlay_array(0x6000)
+    assert set_columns(plane) == [120]
+
+
 def spine_marker_xml(label, x, y, ident):
     return ('<annotation type="TA_ANNO_MARKER_SL" colorset="0" id="%s"><points count="1"><point x="%d" y="%d"/>'
             '</points><label value="%d"/><floating value="0"/></annotation>' % (ident, x, y, label))
