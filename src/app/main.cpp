@@ -3,6 +3,7 @@
 #include "burn/BurnThread.h"
 #include "burn/dialog/BurnDialogRunner.h"
 #include "burn/dialog/HeadlessBurnView.h"
+#include "burn/disc/DiscRecorder.h"
 #include "service/app/PrefetchListener.h"
 #include "ui/burn/QtBurnDialogView.h"
 #include "ui/shell/QtServiceShell.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
                 return std::make_shared<burn::HeadlessBurnView>();
             return std::make_shared<QtBurnDialogView>();
         },
-        nullptr);
+        [] { return CreateDiscMaster(); });
     CTarnPrefetchListener listener(shell, {[burnRunner] { CDBurnThread(burnRunner); }});
 
     std::vector<std::string> args(argv, argv + argc);

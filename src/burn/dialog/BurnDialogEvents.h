@@ -3,6 +3,8 @@
 // the dialog has ended; what they post then is dropped.
 #pragma once
 
+#include "burn/disc/DiscRecordingSink.h"
+
 #include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
 #include <deque>
@@ -11,20 +13,6 @@
 #include <vector>
 
 namespace burn {
-
-// The progress figures of one write event of the disc recording.
-struct BurnProgress {
-    int elapsedTime = 0;
-    int remainingTime = 0;
-    int totalTime = 0;
-    int startLba = 0;
-    int sectorCount = 0;
-    int lastReadLba = 0;
-    int lastWrittenLba = 0;
-    int totalSystemBuffer = 0;
-    int usedSystemBuffer = 0;
-    int freeSystemBuffer = 0;
-};
 
 struct BurnDialogEvent {
     enum class Kind {
@@ -65,7 +53,7 @@ struct BurnDialogEvent {
     int code = 0;
     std::string text;
     std::vector<std::string> items;
-    BurnProgress progress;
+    burn_progress_t progress;
 };
 
 class CBurnDialogEvents {

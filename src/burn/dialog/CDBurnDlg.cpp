@@ -1,6 +1,7 @@
 #include "burn/dialog/CDBurnDlg.h"
 
 #include "burn/dialog/LiteViewerCopy.h"
+#include "burn/disc/BurnDisc.h"
 #include "common/DateTexts.h"
 #include "common/Log.h"
 #include "common/Paths.h"
@@ -26,13 +27,10 @@ constexpr int kPrepareFailed = kBurnMessagePrepareFailed;
 
 constexpr int kCanceled = 1;
 constexpr int kStoredToFolder = 2;
-constexpr int kError = 3;
-constexpr int kRetry = 4;
 
 constexpr const char* kValidPathText = "Please Enter Valid Path";
 constexpr const char* kViewerMissingText =
     "Requested Inclusion of Lite viewer, but files are missing !!!\nIgnoring Option!!!";
-constexpr const char* kNoWriterText = "No CD/DVD Writer Found";
 
 int SelectionOf(int option)
 {
@@ -48,9 +46,8 @@ std::string WithSlash(std::string folder)
 
 } // namespace
 
-CCDBurnDlg_IMAP2::CCDBurnDlg_IMAP2(std::shared_ptr<burn::IBurnDialogView> view,
-                                   std::shared_ptr<burn::IDiscRecorder> recorder)
-    : m_view(std::move(view)), m_recorder(std::move(recorder))
+CCDBurnDlg_IMAP2::CCDBurnDlg_IMAP2(std::shared_ptr<burn::IBurnDialogView> view, DiscMasterFactory makeDiscMaster)
+    : m_view(std::move(view)), m_makeDiscMaster(std::move(makeDiscMaster))
 {
 }
 
@@ -152,7 +149,7 @@ void CCDBurnDlg_IMAP2::HandleEvent(const BurnDialogEvent& event)
         OnJobMessage(event.message, event.code, event.text);
         return;
     case Kind::RecordingProgress:
-        OnImapiUpdate(event.code, event.progress);
+        OnRecordingProgress(event.code, event.progress);
         return;
     case Kind::Start:
         if (m_controls.start.enabled)
@@ -399,17 +396,17 @@ void CCDBurnDlg_IMAP2::OnJobOver(int code, const std::string& text)
     case kStoredToFolder:
         m_controls.status = "Storing to Disk Done";
         break;
-    case kError:
+    case kRecordingFailed:
         m_controls.status = "Error: " + text;
         break;
-    case kRetry:
+    case kRecordingRetry:
         m_controls.status = text;
         break;
     default:
         m_controls.status = "CD Burning Finished";
         break;
     }
-    if (code == kRetry) {
+    if (code == kRecordingRetry) {
         m_controls.start.text = "BURN";
         m_finished = false;
         m_controls.cancel.enabled = true;
@@ -434,75 +431,46 @@ void CCDBurnDlg_IMAP2::OnJobOver(int code, const std::string& text)
         EndDialog(IDCANCEL);
 }
 
-void CCDBurnDlg_IMAP2::OnImapiUpdate(int action, const burn::BurnProgress& progress)
+void CCDBurnDlg_IMAP2::OnRecordingProgress(int action, const burn_progress_t& progress)
 {
-    switch (action) {
-    case 0:
-        m_controls.status = "Validating current media...";
-        break;
-    case 1:
-        m_controls.status = "Formatting media...";
-        break;
-    case 2:
-        m_controls.status = "Initializing hardware...";
-        break;
-    case 3:
-        m_controls.status = "Optimizing laser intensity...";
-        break;
-    case 4:
-        UpdateWriteProgress(progress.lastWrittenLba - progress.startLba, progress.sectorCount);
+    if (action != kActionWritingData) {
+        m_controls.status = DiscWriteActionText(action);
+        Transfer();
         return;
-    case 5:
-        m_controls.status = "Finalizing writing...";
-        break;
-    case 6:
-        m_controls.status = "Writing complete";
-        break;
-    case 7:
-        m_controls.status = "Verifying";
-        break;
-    default:
-        m_controls.status = (boost::format("Unknown Action [%d]") % action).str();
-        break;
     }
-    Transfer();
-}
-
-void CCDBurnDlg_IMAP2::UpdateWriteProgress(int written, int total)
-{
-    // The range is kept per dialog: a later job whose write has the same size still gets its own range.
-    if (total != 0 && total != m_lastWriteTotal) {
-        m_lastWriteTotal = total;
-        m_controls.step.minimum = 0;
-        m_controls.step.maximum = total;
-    }
-    m_controls.step.position = written;
-    const int percent = total != 0 ? static_cast<int>(static_cast<long long>(written) * 100 / total) : 0;
-    m_controls.total.position = percent / 2 + 50;
-    if (written != 0 && total != 0)
-        m_controls.status = (boost::format("Progress: %d%%") % percent).str();
+    const WriteProgressView shown = m_writeProgress.UpdateWriteProgress(
+        static_cast<long long>(progress.lastWrittenLba) - progress.startLba, progress.sectorCount);
+    if (shown.setStepRange)
+        m_controls.step = {0, shown.stepRangeMax, m_controls.step.position};
+    m_controls.step.position = shown.stepPosition;
+    m_controls.total.position = shown.totalPosition;
+    if (!shown.statusText.empty())
+        m_controls.status = shown.statusText;
     Transfer();
 }
 
 void CCDBurnDlg_IMAP2::StartRecording()
 {
     JoinRecording();
-    if (!m_recorder) {
-        ErrorBox(kNoWriterText);
-        PostJobMessage(kJobOver, kRetry, kNoWriterText);
+    if (!m_makeDiscMaster) {
+        ShowErrorBox(kNoWriterText);
+        RecordingFinished(kRecordingRetry, kNoWriterText);
         return;
     }
     m_state = State::Recording;
     m_cancelRecording = false;
+    m_recordingFinished = false;
     m_recording = boost::thread([this] {
         SetThreadName("CDBurnRecording");
         try {
-            m_recorder->BurnDisc(*this);
+            const std::unique_ptr<IDiscMaster> master = m_makeDiscMaster();
+            BurnDisc(*master, *this, options.rootFolder, m_volumeName, m_cancelRecording);
         } catch (...) {
-            // Without its final message the dialog would wait for ever with only Cancel to press.
             LogCurrentException();
-            PostJobMessage(kJobOver, kError, "Recording failed");
         }
+        // Without its final message the dialog would wait for ever with only Cancel to press.
+        if (!m_recordingFinished)
+            RecordingFinished(kRecordingFailed, "Recording failed");
     });
 }
 
@@ -545,31 +513,30 @@ int CCDBurnDlg_IMAP2::ImageCount() const
     return static_cast<int>(images.size());
 }
 
-std::string CCDBurnDlg_IMAP2::RecordedFolder() const
+void CCDBurnDlg_IMAP2::ShowStatus(const std::string& text)
 {
-    return options.rootFolder;
+    Notify(kStatusText, 0, text);
 }
 
-std::string CCDBurnDlg_IMAP2::VolumeName() const
+void CCDBurnDlg_IMAP2::OnImapiUpdate(int action, const burn_progress_t& progress)
 {
-    return m_volumeName;
-}
-
-void CCDBurnDlg_IMAP2::PostJobMessage(int message, int code, std::string text)
-{
-    Notify(message, code, std::move(text));
-}
-
-bool CCDBurnDlg_IMAP2::Progress(int action, const burn::BurnProgress& progress)
-{
-    BurnDialogEvent event{BurnDialogEvent::Kind::RecordingProgress};
+    BurnDialogEvent event(BurnDialogEvent::Kind::RecordingProgress);
     event.code = action;
     event.progress = progress;
     m_events->Post(std::move(event));
-    return !m_cancelRecording;
 }
 
-void CCDBurnDlg_IMAP2::ErrorBox(const std::string& text)
+void CCDBurnDlg_IMAP2::ShowErrorBox(const std::string& text)
 {
     m_view->MessageBox("Error", text);
+}
+
+void CCDBurnDlg_IMAP2::RecordingFinished(int code, const std::string& text)
+{
+    m_recordingFinished = true;
+    // A write the user stopped ends as cancelled, not as a failure.
+    if (m_cancelRecording && code == kRecordingFailed)
+        Notify(kJobOver, kCanceled, {});
+    else
+        Notify(kJobOver, code, text);
 }

@@ -6,22 +6,27 @@
 #include "burn/dialog/BurnDialogControls.h"
 #include "burn/dialog/BurnDialogEvents.h"
 #include "burn/dialog/BurnDialogView.h"
-#include "burn/dialog/DiscRecorder.h"
+#include "burn/disc/DiscRecorder.h"
+#include "burn/disc/DiscRecordingSink.h"
+#include "burn/disc/DiscWriteProgress.h"
 #include "burn/job/BurnJob.h"
 
 #include <atomic>
 #include <boost/thread/thread.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 
-class CCDBurnDlg_IMAP2 : public mervok::tarn::ccd_burn_dlg_interface, private burn::IBurnRecordingTarget {
+class CCDBurnDlg_IMAP2 : public mervok::tarn::ccd_burn_dlg_interface, private IDiscRecordingSink {
 public:
     enum Result { IDOK = 1, IDCANCEL = 2 };
     enum class State { Loading, Ready, Running, Recording, Retry, Finished, Failed };
     static constexpr int kRecordingProgressMessage = 33610;
 
-    // recorder may be null: a job that is to be recorded then ends as when no writer is found.
-    CCDBurnDlg_IMAP2(std::shared_ptr<burn::IBurnDialogView> view, std::shared_ptr<burn::IDiscRecorder> recorder);
+    // Makes the disc-recording service for one recording, on the recording's worker thread.
+    using DiscMasterFactory = std::function<std::unique_ptr<IDiscMaster>()>;
+
+    CCDBurnDlg_IMAP2(std::shared_ptr<burn::IBurnDialogView> view, DiscMasterFactory makeDiscMaster);
     ~CCDBurnDlg_IMAP2() override;
     CCDBurnDlg_IMAP2(const CCDBurnDlg_IMAP2&) = delete;
     CCDBurnDlg_IMAP2& operator=(const CCDBurnDlg_IMAP2&) = delete;
@@ -52,8 +57,7 @@ private:
     void OnJobMessage(int message, int code, const std::string& text);
     void OnImagesDone();
     void OnJobOver(int code, const std::string& text);
-    void OnImapiUpdate(int action, const burn::BurnProgress& progress);
-    void UpdateWriteProgress(int written, int total);
+    void OnRecordingProgress(int action, const burn_progress_t& progress);
 
     void StartRecording();
     void JoinRecording();
@@ -64,15 +68,14 @@ private:
     void Transfer();
     int ImageCount() const;
 
-    // IBurnRecordingTarget
-    std::string RecordedFolder() const override;
-    std::string VolumeName() const override;
-    void PostJobMessage(int message, int code, std::string text) override;
-    bool Progress(int action, const burn::BurnProgress& progress) override;
-    void ErrorBox(const std::string& text) override;
+    // IDiscRecordingSink: called on the recording's worker thread, each posts to the dialog's queue.
+    void ShowStatus(const std::string& text) override;
+    void OnImapiUpdate(int action, const burn_progress_t& progress) override;
+    void ShowErrorBox(const std::string& text) override;
+    void RecordingFinished(int code, const std::string& text) override;
 
     std::shared_ptr<burn::IBurnDialogView> m_view;
-    std::shared_ptr<burn::IDiscRecorder> m_recorder;
+    DiscMasterFactory m_makeDiscMaster;
     std::shared_ptr<burn::CBurnDialogEvents> m_events = std::make_shared<burn::CBurnDialogEvents>();
     burn::BurnDialogControls m_controls;
     State m_state = State::Loading;
@@ -85,6 +88,8 @@ private:
     // The recording: its worker, the user's request to stop it, and the dialog's end once it has stopped.
     boost::thread m_recording;
     std::atomic<bool> m_cancelRecording{false};
+    std::atomic<bool> m_recordingFinished{false};
     bool m_endAfterRecording = false;
-    int m_lastWriteTotal = 0;
+    // The write's step range, kept per dialog: a later job whose write has the same size still gets its range.
+    WriteProgressTracker m_writeProgress;
 };

@@ -1,6 +1,6 @@
 #include "burn/dialog/CDBurnDlg.h"
 
-#include "burn/job/BurnOptions.h"
+#include "burn/disc/FakeDiscRecorder.h"
 #include "common/Paths.h"
 #include "common/TarnException.h"
 #include "support/LogCapture.h"
@@ -52,31 +52,54 @@ public:
     bool saves = true;
 };
 
-// A recorder that ends each run as its script says; "wait" runs until the dialog asks it to stop.
-class ScriptedRecorder : public burn::IDiscRecorder {
+// A recorder whose write goes on until the dialog cancels it.
+class WaitingRecorder : public FakeDiscRecorder {
 public:
-    void BurnDisc(burn::IBurnRecordingTarget& target) override
+    using FakeDiscRecorder::FakeDiscRecorder;
+    bool Burn(DiscImageStream&, IDiscRecordingSink& sink, const std::atomic<bool>& cancel) override
     {
-        const int run = runs++;
-        folder = target.RecordedFolder();
-        const std::string step = run < static_cast<int>(script.size()) ? script[run] : "done";
-        if (step == "no disc") {
-            target.PostJobMessage(1029, 4, "No Disc Found - Please Insert Disc - Try Again");
-        } else if (step == "wait") {
-            burn::BurnProgress progress;
-            progress.sectorCount = 1000;
-            while (target.Progress(4, progress))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            target.PostJobMessage(1029, 1, {});
-        } else if (step == "throw") {
-            throw std::runtime_error("drive gone");
-        } else {
-            target.PostJobMessage(1029, 100, {});
+        burn_progress_t progress{};
+        progress.sectorCount = 1000;
+        while (!cancel) {
+            sink.OnImapiUpdate(kActionWritingData, progress);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        return false;
+    }
+};
+
+class WaitingMaster : public FakeDiscMaster {
+public:
+    WaitingMaster() : FakeDiscMaster(FakeDiscScenario::Good) {}
+    std::unique_ptr<IDiscRecorder> CreateRecorder() override
+    {
+        return std::make_unique<WaitingRecorder>(FakeDiscScenario::Good, m_log, m_initializations);
+    }
+
+private:
+    std::shared_ptr<FakeDriveLog> m_log = std::make_shared<FakeDriveLog>();
+    int m_initializations = 0;
+};
+
+// The recordings of one dialog, one scenario after the other ("wait": until cancelled).
+class ScriptedRecordings {
+public:
+    std::unique_ptr<IDiscMaster> Next()
+    {
+        const std::size_t run = runs++;
+        const std::string step = run < script.size() ? script[run] : "good";
+        if (step == "wait")
+            return std::make_unique<WaitingMaster>();
+        if (step == "no disc")
+            return std::make_unique<FakeDiscMaster>(FakeDiscScenario::NoMedia);
+        if (step == "throws")
+            return std::make_unique<FakeDiscMaster>(FakeDiscScenario::Throws);
+        if (step == "factory throws")
+            throw std::runtime_error("no recording service");
+        return std::make_unique<FakeDiscMaster>(FakeDiscScenario::Good);
     }
     std::vector<std::string> script;
-    std::atomic<int> runs{0};
-    std::string folder;
+    std::atomic<std::size_t> runs{0};
 };
 
 std::string JobXml(int studies, int imagesPerStudy)
@@ -110,7 +133,7 @@ protected:
     }
     std::unique_ptr<CCDBurnDlg_IMAP2> Make(std::string url = {})
     {
-        auto dialog = std::make_unique<CCDBurnDlg_IMAP2>(view, recorder);
+        auto dialog = std::make_unique<CCDBurnDlg_IMAP2>(view, [this] { return recordings->Next(); });
         dialog->jobUrl = url.empty() ? "file://" + root.Str() + "job.xml" : url;
         dialog->options.rootFolder = staging;
         return dialog;
@@ -165,7 +188,7 @@ protected:
     ScopedEnv env{"TARN_INSTALL_ROOT", root.Path().string()};
     std::string staging;
     std::shared_ptr<RecordingView> view = std::make_shared<RecordingView>();
-    std::shared_ptr<ScriptedRecorder> recorder = std::make_shared<ScriptedRecorder>();
+    std::shared_ptr<ScriptedRecordings> recordings = std::make_shared<ScriptedRecordings>();
 };
 
 } // namespace
@@ -292,12 +315,11 @@ TEST_F(CDBurnDlgTest, ProgressOfAJobRecordedOnDiscFillsTheFirstHalf)
     EXPECT_EQ(totals, (std::vector<int>{0, 8, 16, 25, 33, 41}));
     Message(*dialog, 1031, 0, "Adding Report 1 of 2");
     EXPECT_EQ(c.status, "Adding Report 1 of 2");
-    recorder->script = {"done"};
+    recordings->script = {"good"};
     Message(*dialog, 1028);
     EXPECT_EQ(c.step.position, 6);
     EXPECT_EQ(c.total.position, 50);
     HandleRecording(*dialog);
-    EXPECT_EQ(recorder->folder, staging);
     EXPECT_EQ(dialog->GetState(), State::Finished);
     EXPECT_EQ(c.status, "CD Burning Finished");
     EXPECT_EQ(c.start.text, "BURN DUPLICATE");
@@ -335,7 +357,7 @@ TEST_F(CDBurnDlgTest, WritingToDiskOnlyStoresIntoTheChosenFolderWithoutRecording
     HandleOwnMessages(*dialog);
     EXPECT_EQ(dialog->Controls().status, "Storing to Disk Done");
     EXPECT_EQ(dialog->GetState(), State::Finished);
-    EXPECT_EQ(recorder->runs, 0);
+    EXPECT_EQ(recordings->runs, 0);
     EXPECT_EQ(ReadWholeFile(fs::path(chosen) / "viewer.html"), "v");
     EXPECT_EQ(ReadWholeFile(fs::path(chosen) / "sub" / "a.js"), "a") << "the viewer's whole tree";
 }
@@ -377,7 +399,7 @@ TEST_F(CDBurnDlgTest, RetryRecordsAgainWithoutPreparingTheSetAgain)
 {
     auto dialog = Ready();
     Do(*dialog, Kind::Start);
-    recorder->script = {"no disc", "done"};
+    recordings->script = {"no disc", "good"};
     Message(*dialog, 1028);
     HandleRecording(*dialog);
     const BurnDialogControls& c = dialog->Controls();
@@ -393,14 +415,14 @@ TEST_F(CDBurnDlgTest, RetryRecordsAgainWithoutPreparingTheSetAgain)
     Do(*dialog, Kind::Start);
     EXPECT_FALSE(c.start.enabled);
     HandleRecording(*dialog);
-    EXPECT_EQ(recorder->runs, 2);
+    EXPECT_EQ(recordings->runs, 2);
     EXPECT_EQ(dialog->GetState(), State::Finished);
     EXPECT_EQ(ReadWholeFile(staging + "/DICOMDIR"), "the prepared set");
 }
 
 TEST_F(CDBurnDlgTest, WithoutAWriterTheJobCanBeRetried)
 {
-    auto dialog = std::make_unique<CCDBurnDlg_IMAP2>(view, nullptr);
+    auto dialog = std::make_unique<CCDBurnDlg_IMAP2>(view, CCDBurnDlg_IMAP2::DiscMasterFactory());
     dialog->jobUrl = "file://" + root.Str() + "job.xml";
     dialog->options.rootFolder = staging;
     dialog->OnInitDialog();
@@ -460,7 +482,7 @@ TEST_F(CDBurnDlgTest, RecordingProgressFillsTheSecondHalf)
         int total;
         std::string status;
     };
-    burn::BurnProgress progress;
+    burn_progress_t progress{};
     progress.startLba = 100;
     for (const Step& s : {Step{0, 1000, 0, 50, "Downloading Images Done"}, Step{500, 1000, 500, 75, "Progress: 50%"},
                           Step{1000, 1000, 1000, 100, "Progress: 100%"}, Step{0, 0, 0, 50, "Progress: 100%"}}) {
@@ -494,7 +516,7 @@ TEST_F(CDBurnDlgTest, CancelDuringRecordingStopsTheWriteAndEndsAfterIt)
 {
     auto dialog = Ready();
     Do(*dialog, Kind::Start);
-    recorder->script = {"wait"};
+    recordings->script = {"wait"};
     Message(*dialog, 1028);
     HandleOwnMessages(*dialog);
     EXPECT_EQ(dialog->GetState(), State::Recording);
@@ -510,14 +532,19 @@ TEST_F(CDBurnDlgTest, CancelDuringRecordingStopsTheWriteAndEndsAfterIt)
 
 TEST_F(CDBurnDlgTest, ARecordingThatThrowsStillEndsTheJob)
 {
-    auto dialog = Ready();
-    Do(*dialog, Kind::Start);
-    recorder->script = {"throw"};
-    Message(*dialog, 1028);
-    HandleRecording(*dialog);
-    EXPECT_EQ(dialog->GetState(), State::Finished);
-    EXPECT_EQ(dialog->Controls().status, "Error: Recording failed");
-    EXPECT_TRUE(dialog->Controls().close.enabled);
+    for (const auto& [step, status] : std::vector<std::pair<std::string, std::string>>{
+             {"throws", "Error: fake drive fault in the middle of the write"},
+             {"factory throws", "Error: Recording failed"}}) {
+        recordings->script = {step};
+        recordings->runs = 0;
+        auto dialog = Ready();
+        Do(*dialog, Kind::Start);
+        Message(*dialog, 1028);
+        HandleRecording(*dialog);
+        EXPECT_EQ(dialog->GetState(), State::Finished) << step;
+        EXPECT_EQ(dialog->Controls().status, status) << step;
+        EXPECT_TRUE(dialog->Controls().close.enabled) << step;
+    }
 }
 
 TEST_F(CDBurnDlgTest, StartKeepsTheChoicesForTheNextJobOnlyWhenAUserMadeThem)
@@ -566,7 +593,7 @@ TEST_F(CDBurnDlgTest, BrowsingTakesOneEntryOrTheShownFolder)
 
 TEST_F(CDBurnDlgTest, InterruptedWhileOpenItStopsItsWorkersAndRethrows)
 {
-    recorder->script = {"wait"};
+    recordings->script = {"wait"};
     std::atomic<bool> interrupted{false};
     boost::thread burnThread([&] {
         try {
@@ -578,9 +605,9 @@ TEST_F(CDBurnDlgTest, InterruptedWhileOpenItStopsItsWorkersAndRethrows)
             interrupted = true;
         }
     });
-    for (int i = 0; i < 500 && recorder->runs == 0; ++i)
+    for (int i = 0; i < 500 && recordings->runs == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(recorder->runs, 1);
+    ASSERT_EQ(recordings->runs, 1);
     burnThread.interrupt();
     ASSERT_TRUE(burnThread.try_join_for(boost::chrono::seconds(5)));
     EXPECT_TRUE(interrupted);
