@@ -4,6 +4,7 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/AnnotationTypeNames.h"
 #include "annotation/framework/WebAnnotationImport.h"
+#include "burn/job/JobWebAnnotations.h"
 
 #include "common/xml/XMLTree.h"
 
@@ -35,23 +36,8 @@ void AppendImageAnnotations(const xmlcc::ElementPtr& parent, const std::string& 
 xmlcc::ElementPtr StudyAnnotations(const WebNode& study)
 {
     auto root = std::make_shared<xmlcc::Element>("study");
-    for (const auto& [member, value] : study) {
-        if (member == "series") {
-            for (const auto& [seriesKey, series] : value) {
-                for (const auto& [key, image] : series) {
-                    if (const auto uid = image.get_optional<std::string>("uid")) {
-                        AppendImageAnnotations(root, *uid, image);
-                    }
-                }
-            }
-        } else if (member == "UID" || member == "image") {
-            for (const auto& [uid, image] : value) {
-                if (!uid.empty()) {
-                    AppendImageAnnotations(root, uid, image);
-                }
-            }
-        }
-    }
+    mervok::tarn::ForEachWebImageAnnotations(
+        study, [&](const std::string& uid, const WebNode& image) { AppendImageAnnotations(root, uid, image); });
     return root;
 }
 

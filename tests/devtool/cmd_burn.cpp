@@ -1,99 +1,161 @@
-// Subcommands over disc recording: the file-system image of a folder, and a whole recording of a folder
-// onto a drive (a "stdio:" pseudo-drive records into a file), reported the way the burn dialog shows it.
+// Subcommands over a burn job: its job XML parsed from a URL, and the file set its image load thread prepares.
+// The install root comes from TARN_INSTALL_ROOT (cfg/TarnViewer.xml, cfg/TarnCDBurn.xml, data/prefetch.db).
 #include "DevtoolCommand.h"
 
-#include <atomic>
-#include <iostream>
-
-#include "burn/disc/BurnDisc.h"
-#include "burn/disc/DiscImage.h"
-#include "burn/disc/DiscRecordingSink.h"
-#include "burn/disc/DiscWriteProgress.h"
+#include "burn/ImageLoadThread.h"
+#include "burn/job/BurnJob.h"
 #include "common/Log.h"
 #include "common/Paths.h"
+#include "common/TarnException.h"
+#include "common/database/Database.h"
+#include "common/database/StderrLog.h"
+#include "common/xml/Element.h"
+#include "dicom/PrivateDictionary.h"
+#include "service/ProcessState.h"
+#include "service/database/PrefetchSchema.h"
+#include "service/model/DImage.h"
+#include "service/model/Series.h"
+#include "service/model/Study.h"
+#include "service/settings/ViewerSettings.h"
+
+#include <iostream>
+#include <mutex>
+
+using namespace mervok::tarn;
 
 namespace {
 
-// Prints each event as one line: "status: ...", "progress: step W of T, total P", "error box: ...",
-// "finished: CODE TEXT".
-class PrintingSink : public IDiscRecordingSink {
+// Prints every message of the job as "notify <id> <code> <text>" and remembers how the run ended.
+class PrintingBurnJob : public ccd_burn_dlg_interface {
 public:
-    void ShowStatus(const std::string& text) override { std::cout << "status: " << text << std::endl; }
-    void OnImapiUpdate(int action, const burn_progress_t& progress) override
+    ~PrintingBurnJob() override { StopImageLoad(); }
+    void Notify(int messageId, int code, std::string text) override
     {
-        if (action != kActionWritingData) {
-            ShowStatus(DiscWriteActionText(action));
-            return;
-        }
-        const WriteProgressView view = m_progress.UpdateWriteProgress(
-            progress.lastWrittenLba - progress.startLba, progress.sectorCount);
-        std::cout << "progress: step " << view.stepPosition << " of " << progress.sectorCount << ", total "
-                  << view.totalPosition << std::endl;
-        if (!view.statusText.empty()) {
-            ShowStatus(view.statusText);
-        }
+        std::lock_guard lock(m_lock);
+        std::cout << "notify " << messageId << " " << code << (text.empty() ? "" : " ") << text << std::endl;
+        if (messageId == kBurnMessageImagesDone || messageId == kBurnMessagePrepareFailed)
+            lastEnd = messageId;
     }
-    void ShowErrorBox(const std::string& text) override { std::cout << "error box: " << text << std::endl; }
-    void RecordingFinished(int code, const std::string& text) override
+    void ShowFailureMessage(const std::string& text) override
     {
-        outcome = code;
-        std::cout << "finished: " << code << (text.empty() ? "" : " ") << text << std::endl;
+        ccd_burn_dlg_interface::ShowFailureMessage(text);
+        std::lock_guard lock(m_lock);
+        std::cout << "message " << text << std::endl;
     }
-
-    int outcome = -1;
+    int lastEnd = 0;
 
 private:
-    WriteProgressTracker m_progress;
+    std::mutex m_lock;
 };
 
-void StartLog() { LogInit(GetLogPath(GetModulePath()).c_str(), nullptr); }
+void StartBurnProcess()
+{
+    LogInit(GetLogPath(GetModulePath()).c_str(), nullptr);
+    RegisterPrivateDictionary();
+    CTarnViewerLocalSettings settings;
+    if (FileExists(GetConfigPath("TarnViewer")) && LoadViewerSettings(settings))
+        ApplyViewerSettings(settings);
+    else
+        ViewerCacheFolder = DefaultViewerCacheFolder();
+    CreateDirectoryTree(ViewerCacheFolder);
+    CreateDirectoryTree(GetDataPath(), 0700);
+    PrefetchDatabase = std::make_shared<Database>(GetDataPath() + "prefetch.db", &StderrLog::Instance());
+    if (!CheckDB(*PrefetchDatabase))
+        TARN_THROW("unable to set up prefetch.db");
+}
 
-} // namespace
+std::string Text(const std::shared_ptr<xmlcc::Element>& element)
+{
+    return element ? element->ToString() : "-";
+}
 
-TARN_DEVTOOL_COMMAND("disc-image", "<folder> <image file>  (writes the ISO 9660 + Joliet image of a folder)",
-                     [](const std::vector<std::string>& args) {
-                         if (args.size() != 2) {
-                             std::cerr << "usage: disc-image <folder> <image file>\n";
+void PrintJob(const ccd_burn_dlg_interface& job)
+{
+    for (const auto& study : job.studies) {
+        std::cout << "study " << study->studyUid << " pid=" << study->patientId << " modality=" << study->modality
+                  << " modalities=" << study->studyModalities << " stat=" << study->stat
+                  << " pname=" << study->patientName << " sdate=" << study->studyDate
+                  << " descr=" << study->studyDescription << " report=" << study->report
+                  << " dicom=" << Text(study->dicomElement) << " annotations=" << Text(study->annotationsElement)
+                  << "\n";
+        for (const auto& series : study->seriesList) {
+            std::cout << " series " << series->seriesUid << " modality=" << series->modality
+                      << " dicom=" << Text(series->dicomElement) << " annotations=" << Text(series->annotationsElement)
+                      << "\n";
+            for (const auto& image : series->imageList)
+                std::cout << "  image " << image->sopUid << " url=" << image->GetURL()
+                          << " dicom=" << Text(image->dicomElement)
+                          << " annotations=" << Text(image->annotationsElement) << "\n";
+        }
+    }
+    std::cout << "images " << job.images.size() << "\n";
+}
+
+TARN_DEVTOOL_COMMAND("parse-job", "<job url>  (loads and parses a burn job; prints its studies, series and images; "
+                                  "exit 1 when the job is refused)",
+                     [](const auto& args) {
+                         if (args.size() != 1)
                              return 2;
-                         }
-                         StartLog();
-                         PrintingSink sink;
-                         const auto image = CreateFileSystemImage(args[0], "", sink);
-                         if (!image) {
+                         StartBurnProcess();
+                         PrintingBurnJob job;
+                         if (!job.LoadJob(args[0])) {
+                             std::cout << "job refused\n";
                              return 1;
                          }
-                         std::string error;
-                         if (!image->WriteToFile(args[1], error)) {
-                             std::cerr << error << "\n";
-                             return 1;
-                         }
+                         PrintJob(job);
                          return 0;
                      });
 
-TARN_DEVTOOL_COMMAND("burn-folder",
-                     "<folder> [--drive <address>]  (records a folder onto the first drive, the given one, or "
-                     "$TARN_BURN_DRIVE; exit 0 when the disc was written)",
-                     [](const std::vector<std::string>& args) {
-                         std::string folder;
-                         std::string drive;
-                         for (std::size_t i = 0; i < args.size(); ++i) {
-                             if (args[i] == "--drive" && i + 1 < args.size()) {
-                                 drive = args[++i];
-                             } else if (folder.empty()) {
-                                 folder = args[i];
-                             } else {
-                                 std::cerr << "usage: burn-folder <folder> [--drive <address>]\n";
-                                 return 2;
-                             }
-                         }
-                         if (folder.empty()) {
-                             std::cerr << "usage: burn-folder <folder> [--drive <address>]\n";
-                             return 2;
-                         }
-                         StartLog();
-                         PrintingSink sink;
-                         const auto master = CreateDiscMaster(drive);
-                         const std::atomic<bool> cancel{false};
-                         BurnDisc(*master, sink, folder, "", cancel);
-                         return sink.outcome == kRecordingWritten ? 0 : 1;
-                     });
+TARN_DEVTOOL_COMMAND(
+    "prepare",
+    "<job url> --out <folder> [--reports N] [--format N] [--anonymize] [--overlay] [--remove-annotations] "
+    "[--leave-cached] [--force-sop-class]  (the options file's options, changed by the flags; runs the image load "
+    "thread into the folder, printing its messages; exit 0 when it completed, 1 when it failed, 3 for a refused job)",
+    [](const auto& args) {
+        PrintingBurnJob job;
+        std::string url;
+        std::vector<std::function<void()>> changes;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& arg = args[i];
+            auto next = [&]() -> std::string {
+                if (i + 1 >= args.size())
+                    TARN_THROW("option " + arg + " needs a value");
+                return args[++i];
+            };
+            TElemListDicomDir& o = job.options;
+            if (arg == "--out")
+                changes.push_back([&o, v = next()] { o.rootFolder = v; });
+            else if (arg == "--reports")
+                changes.push_back([&o, v = std::stoi(next())] { o.reports = v; });
+            else if (arg == "--format")
+                changes.push_back([&o, v = std::stoi(next())] { o.format = v; });
+            else if (arg == "--anonymize")
+                changes.push_back([&o] { o.anonymize = true; });
+            else if (arg == "--overlay")
+                changes.push_back([&o] { o.annotationOverlay = true; });
+            else if (arg == "--remove-annotations")
+                changes.push_back([&o] { o.removeAnnotations = true; });
+            else if (arg == "--leave-cached")
+                changes.push_back([&o] { o.leaveCached = true; });
+            else if (arg == "--force-sop-class")
+                changes.push_back([&o] { o.forceSopClass = true; });
+            else
+                url = arg;
+        }
+        if (url.empty())
+            return 2;
+        StartBurnProcess();
+        job.LoadBurnOptions();
+        for (const auto& change : changes)
+            change();
+        if (job.options.rootFolder.empty())
+            return 2;
+        if (!job.LoadJob(url)) {
+            std::cout << "job refused\n";
+            return 3;
+        }
+        CCDBurnImageLoadThread::thread_f(&job.loadThread);
+        return job.lastEnd == kBurnMessageImagesDone ? 0 : 1;
+    });
+
+} // namespace

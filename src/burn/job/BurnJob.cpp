@@ -1,5 +1,6 @@
 #include "burn/job/BurnJob.h"
 
+#include "burn/BurnImageCache.h"
 #include "burn/job/BurnOptions.h"
 #include "burn/job/JobUrlFilters.h"
 #include "burn/job/JobWebAnnotations.h"
@@ -10,7 +11,6 @@
 #include "service/model/DImage.h"
 #include "service/model/Series.h"
 #include "service/model/Study.h"
-#include "service/url/LoadURI.h"
 
 #include <boost/thread/exceptions.hpp>
 
@@ -25,6 +25,11 @@ ccd_burn_dlg_interface::~ccd_burn_dlg_interface()
 {
     StopImageLoad();
     ClearJob();
+}
+
+void ccd_burn_dlg_interface::ShowFailureMessage(const std::string& text)
+{
+    LogMessage("ERROR: %s", text.c_str());
 }
 
 void ccd_burn_dlg_interface::ClearJob()
@@ -89,7 +94,7 @@ bool ccd_burn_dlg_interface::LoadJob(const std::string& url)
     bool loaded = false;
     try {
         std::vector<unsigned char> buffer;
-        if (!LoadURI(url, buffer)) {
+        if (!LoadJobResource(url, buffer)) {
             LogMessage("ERROR: Loading URL %s", url.c_str());
         } else {
             const std::string text(buffer.begin(), buffer.end());

@@ -36,6 +36,9 @@ public:
 
     // Receives one progress message of the job; may be called from any thread and must return at once.
     virtual void Notify(int messageId, int code, std::string text) = 0;
+    // A failure the user must be told of beyond the status line (a window shows it, without blocking the
+    // caller); called from the load thread. Without a window it is an ERROR line of the log.
+    virtual void ShowFailureMessage(const std::string& text);
 
     // Loads the job XML from url and parses it; true when both succeeded and the job is whole.
     bool LoadJob(const std::string& url);

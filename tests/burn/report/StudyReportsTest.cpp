@@ -1,0 +1,192 @@
+#include "burn/report/PdfPages.h"
+#include "burn/report/StudyReports.h"
+#include "common/TarnException.h"
+#include "common/xml/XMLTree.h"
+#include "dicom/PrivateDictionary.h"
+#include "dicom/dicomdir/DicomDirExport.h"
+#include "dicom/toolkit/DicomDirectory.h"
+#include "dicom/toolkit/DicomFile.h"
+#include "dicom/toolkit/DicomTag.h"
+#include "dicom/toolkit/TransferSyntax.h"
+#include "burn/report/TestPdf.h"
+#include "support/HttpFixtureServer.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace mervok::tarn;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file set holding one image of patient P1, study kStudy.
+constexpr const char* kStudy = "1.2.826.0.1.3680043.9.7433.98.1";
+
+void AddImage(TElemListDicomDir& options, const std::string& patientId, const std::string& studyUid)
+{
+    CElementList list;
+    list.PutText(tags::SopClassUid, "1.2.840.10008.5.1.4.1.1.7");
+    list.PutText(tags::SopInstanceUid, studyUid + ".1.1");
+    list.PutText(tags::StudyInstanceUid, studyUid);
+    list.PutText(tags::SeriesInstanceUid, studyUid + ".1");
+    list.PutText(tags::PatientId, patientId);
+    list.PutText(tags::PatientName, "Test^" + patientId);
+    list.PutInteger(tags::Rows, 2);
+    list.PutInteger(tags::Columns, 2);
+    list.PutInteger(tags::SamplesPerPixel, 1);
+    list.PutText(tags::PhotometricInterpretation, "MONOCHROME2");
+    list.PutInteger(tags::BitsAllocated, 8);
+    list.PutInteger(tags::BitsStored, 8);
+    list.PutInteger(tags::HighBit, 7);
+    list.PutInteger(tags::PixelRepresentation, 0);
+    const std::vector<std::uint8_t> pixels{1, 2, 3, 4};
+    list.PutNativePixelData(pixels, 8);
+    FileMetaInfo meta;
+    meta.mediaStorageSopClass = "1.2.840.10008.5.1.4.1.1.7";
+    meta.transferSyntax = ts::ExplicitLittle;
+    ASSERT_TRUE(ElemListToDicomDir(list, meta, options, "OT", "OT", "OT"));
+}
+
+std::vector<fs::path> StudyFiles(const TElemListDicomDir& options, const std::string& folder = "0001/01")
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(options.Root()) / folder))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class StudyReports : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartProcessLog();
+        RegisterPrivateDictionary();
+        ClearProxyEnvironment();
+        options.rootFolder = dir.Str() + "out";
+        options.format = 1;
+        fs::create_directories(dir.Path() / "www");
+    }
+    std::string ServePdf(const std::string& name, const std::vector<std::uint8_t>& pdf)
+    {
+        std::ofstream(dir.Path() / "www" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+        return server.Url("/file/" + name);
+    }
+    TempDir dir;
+    HttpFixtureServer server{dir.Path() / "www"};
+    TElemListDicomDir options;
+    std::vector<std::string> status;
+    std::function<void(const std::string&)> record = [this](const std::string& text) { status.push_back(text); };
+};
+
+} // namespace
+
+TEST(PdfPages, PagesRenderAt100DpiAsRgb)
+{
+    std::vector<RenderedPage> pages;
+    ForEachRenderedPdfPage(PdfWithRedSquares({{595, 842}, {595, 842}}), 100,
+                           [&](const RenderedPage& page) { pages.push_back(page); });
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].width, 827);
+    EXPECT_EQ(pages[0].height, 1170);
+    const RenderedPage& page = pages[1];
+    ASSERT_EQ(page.rgb.size(), static_cast<std::size_t>(page.width) * page.height * 3);
+    const std::size_t centre = (static_cast<std::size_t>(page.height / 2) * page.width + page.width / 2) * 3;
+    EXPECT_EQ(std::vector<int>(page.rgb.begin() + centre, page.rgb.begin() + centre + 3), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(std::vector<int>(page.rgb.begin(), page.rgb.begin() + 3), (std::vector<int>{255, 255, 255}));
+
+    const std::vector<std::uint8_t> junk{'n', 'o', 't'};
+    EXPECT_THROW(ForEachRenderedPdfPage(junk, 100, [](const RenderedPage&) {}), tarnexception_t);
+}
+
+TEST_F(StudyReports, EncapsulatedPdfHoldsTheBytesInANewSeriesOfItsOwnStudy)
+{
+    AddImage(options, "P1", kStudy);
+    AddImage(options, "P2", "1.2.826.0.1.3680043.9.7433.98.2");
+    const auto pdf = PdfWithRedSquares({{200, 200}});
+    BurnReportMap reports;
+    // Overrides that name no patient must not move the report to the patient written last.
+    xmlcc::XMLTree overrides;
+    ASSERT_TRUE(overrides.Parse(R"(<dicom><tag element="00081030" value="Knee"/></dicom>)"));
+    reports[kStudy] = {ServePdf("r.pdf", pdf), overrides.GetRoot()};
+    AddStudyReports(reports, 2, options, record);
+
+    EXPECT_EQ(status, std::vector<std::string>{"Adding Report 1 of 1"});
+    const auto files = StudyFiles(options);
+    ASSERT_EQ(files.size(), 2u);
+    CDicomFile report = CDicomFile::Load(files[1]);
+    const CElementList& list = report.Dataset();
+    EXPECT_EQ(list.GetText(tags::SopClassUid), "1.2.840.10008.5.1.4.1.1.104.1");
+    auto bytes = list.GetBytes(tags::EncapsulatedDocument).value_or(std::vector<std::uint8_t>{});
+    ASSERT_GE(bytes.size(), pdf.size());
+    bytes.resize(pdf.size()); // an odd length is padded to even
+    EXPECT_EQ(bytes, pdf);
+    EXPECT_EQ(list.GetText(tags::MimeTypeOfEncapsulatedDocument), "application/pdf");
+    EXPECT_EQ(list.GetText(tags::DocumentTitle), "ExamReport");
+    EXPECT_EQ(list.GetText(tags::SeriesDescription), "ExamReport");
+    EXPECT_EQ(list.GetText(tags::PatientId), "P1");
+    EXPECT_EQ(list.GetText(tags::StudyInstanceUid), kStudy);
+    EXPECT_NE(list.GetText(tags::SeriesInstanceUid), std::string(kStudy) + ".1");
+    EXPECT_EQ(StudyFiles(options, "0002/01").size(), 1u);
+}
+
+TEST_F(StudyReports, PageImagesGiveOneRgbFramePerPage)
+{
+    AddImage(options, "P1", kStudy);
+    BurnReportMap reports;
+    reports[kStudy] = {ServePdf("r.pdf", PdfWithRedSquares({{595, 842}, {595, 842}})), nullptr};
+    AddStudyReports(reports, 3, options, record);
+
+    const auto files = StudyFiles(options);
+    ASSERT_EQ(files.size(), 2u);
+    CDicomFile report = CDicomFile::Load(files[1]);
+    const CElementList& list = report.Dataset();
+    EXPECT_EQ(list.GetText(tags::SopClassUid), "1.2.840.10008.5.1.4.1.1.7");
+    EXPECT_EQ(list.GetInteger(tags::NumberOfFrames), 2);
+    EXPECT_EQ(list.GetInteger(tags::Columns), 827);
+    EXPECT_EQ(list.GetInteger(tags::Rows), 1170);
+    EXPECT_EQ(list.GetInteger(tags::SamplesPerPixel), 3);
+    EXPECT_EQ(list.GetText(tags::PhotometricInterpretation), "RGB");
+    EXPECT_EQ(list.GetText(tags::PatientId), "P1");
+}
+
+TEST_F(StudyReports, FailuresSkipOnlyTheirOwnReport)
+{
+    const std::string second = "1.2.826.0.1.3680043.9.7433.98.2";
+    const std::string third = "1.2.826.0.1.3680043.9.7433.98.3";
+    AddImage(options, "P1", kStudy);
+    AddImage(options, "P1", second);
+    AddImage(options, "P1", third);
+    BurnReportMap reports;
+    reports[third] = {ServePdf("ok.pdf", PdfWithRedSquares({{200, 300}})), nullptr};
+    reports[kStudy] = {ServePdf("mixed.pdf", PdfWithRedSquares({{595, 842}, {842, 595}})), nullptr};
+    reports[second] = {server.Url("/file/none.pdf"), nullptr};
+    LogCapture log;
+    AddStudyReports(reports, 3, options, record);
+
+    EXPECT_EQ(status, (std::vector<std::string>{"Adding Report 1 of 3", "Adding Report 2 of 3", "Adding Report 3 of 3"}));
+    EXPECT_EQ(log.Count("multipage PDF with different size pages not supported"), 1);
+    EXPECT_EQ(log.Count("WARNING: Failed to download report [" + server.Url("/file/none.pdf") + "]"), 1);
+    EXPECT_EQ(StudyFiles(options, "0001/01").size(), 1u);
+    EXPECT_EQ(StudyFiles(options, "0001/02").size(), 1u);
+    EXPECT_EQ(StudyFiles(options, "0001/03").size(), 2u);
+}
+
+TEST_F(StudyReports, PdfModeStoresTheBytesAndOtherModesAreRefused)
+{
+    AddImage(options, "P1", kStudy);
+    const auto pdf = PdfWithRedSquares({{200, 200}});
+    BurnReportMap reports;
+    reports[kStudy] = {ServePdf("r.pdf", pdf), nullptr};
+    LogCapture log;
+    AddStudyReports(reports, 7, options, record);
+    EXPECT_EQ(log.Count("WARNING: Bad Report Store Mode [7]"), 1);
+    AddStudyReports(reports, 1, options, record);
+    std::ifstream in(fs::path(options.Root()) / "0001" / "01" / "report.pdf", std::ios::binary);
+    const std::vector<std::uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(stored, pdf);
+}
