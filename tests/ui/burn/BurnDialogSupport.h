@@ -3,6 +3,9 @@
 #pragma once
 
 #include "burn/dialog/CDBurnDlg.h"
+#include "common/database/Database.h"
+#include "common/database/StderrLog.h"
+#include "service/database/PrefetchSchema.h"
 #include "support/ProcessWideState.h"
 #include "support/TempDir.h"
 #include "ui/burn/BurnDialogWindow.h"
@@ -22,6 +25,11 @@ public:
     explicit OpenBurnDialog(const std::string& imageBaseUrl)
     {
         std::filesystem::create_directories(m_root.Path() / "cfg");
+        // The image load thread looks each image up in the viewer cache and in prefetch.db.
+        ViewerCacheFolder = m_root.Str() + "viewer-cache/";
+        std::filesystem::create_directories(ViewerCacheFolder);
+        PrefetchDatabase = std::make_shared<Database>(m_root.Str() + "prefetch.db", &StderrLog::Instance());
+        EXPECT_TRUE(CheckDB(*PrefetchDatabase));
         m_staging = m_root.Str() + "cache/prefetchlistener/cdburn";
         std::filesystem::create_directories(m_staging);
         std::ofstream(m_root.Path() / "job.xml")

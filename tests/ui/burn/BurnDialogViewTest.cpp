@@ -71,6 +71,40 @@ TEST_F(BurnDialogViewTest, AnonymisingDisablesTheReports)
     EXPECT_EQ(reports->currentText(), "DoNotStore");
 }
 
+TEST_F(BurnDialogViewTest, StartCancelAndCloseFollowTheJob)
+{
+    ASSERT_NE(window, nullptr);
+    auto* start = Control<QPushButton>(3);
+    auto* close = Control<QPushButton>(1);
+    auto* cancel = Control<QPushButton>(2);
+    EXPECT_TRUE(start->isEnabled() && close->isEnabled() && cancel->isEnabled());
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !start->isEnabled(); }));
+    EXPECT_FALSE(close->isEnabled());
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>(1013)->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(1025)->isEnabled());
+    EXPECT_EQ(Control<QProgressBar>(1008)->maximum(), 3);
+
+    // The final messages come from the test here, while the images still load.
+    open.Dialog().Notify(1029, 4, "No Disc Found - Please Insert Disc - Try Again");
+    ASSERT_TRUE(WaitFor([&] { return start->text() == "BURN"; }));
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(close->isEnabled());
+
+    open.Dialog().Notify(1029, 100, {});
+    ASSERT_TRUE(WaitFor([&] { return start->text() == "BURN DUPLICATE"; }));
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_TRUE(close->isEnabled());
+
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_TRUE(WaitFor([&] { return open.Ended(); }));
+    EXPECT_EQ(open.Result(), CCDBurnDlg_IMAP2::IDOK);
+    EXPECT_TRUE(WaitFor([&] { return !window || !window->isVisible(); }));
+}
+
 TEST_F(BurnDialogViewTest, CancelWhileImagesLoadEndsTheDialogAtOnce)
 {
     ASSERT_NE(window, nullptr);
