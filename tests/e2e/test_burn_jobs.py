@@ -20,6 +20,13 @@ def job(server, name, pid, study, sops):
     return server.url(f"/{name}.xml")
 
 
+def slow_down(server, pid, study, sops, seconds):
+    """Each of the images takes the given time to arrive."""
+    for sop in sops:
+        path = f"/img/{pid}/{study}/{study}.1/{sop}"
+        server.bodies[path] = lambda body=server.bodies[path]: (time.sleep(seconds), body)[1]
+
+
 def staging(root):
     return root.path / "cache" / "prefetchlistener" / "cdburn"
 
@@ -46,9 +53,7 @@ def test_queued_jobs_run_in_order_and_hold_the_prefetch_back(root, service, serv
     options_file(root, tmp_path / "out")
     slow_sops = [f"8.1.1.{n}" for n in range(1, 4)]
     first = job(server, "first", "P8", "8.1", slow_sops)
-    for sop in slow_sops:
-        body = server.bodies[f"/img/P8/8.1/8.1.1/{sop}"]
-        server.bodies[f"/img/P8/8.1/8.1.1/{sop}"] = lambda body=body: (time.sleep(0.7), body)[1]
+    slow_down(server, "P8", "8.1", slow_sops, 0.7)
     second = job(server, "second", "P9", "9.1", ["9.1.1.1"])
     prefetch = publish_study(server, "P5", "5.1", {"5.1.1": ["5.1.1.1"]})
     server.bodies["/list.xml"] = prefetch_document(server.url("/img/"), [prefetch])
@@ -83,9 +88,7 @@ def test_quit_during_a_job_ends_the_service(root, service, server, tmp_path):
     options_file(root, tmp_path / "out")
     sops = [f"8.1.1.{n}" for n in range(1, 30)]
     url = job(server, "job", "P8", "8.1", sops)
-    for sop in sops:
-        body = server.bodies[f"/img/P8/8.1/8.1.1/{sop}"]
-        server.bodies[f"/img/P8/8.1/8.1.1/{sop}"] = lambda body=body: (time.sleep(0.5), body)[1]
+    slow_down(server, "P8", "8.1", sops, 0.5)
     s = service().wait_ready()
     pipe_command(root, f"cdburn {url}")
     assert root.wait_for_log("INFO: CDBurn status: Downloading Image 0002", timeout=30), root.log()

@@ -102,6 +102,15 @@ public:
     std::atomic<std::size_t> runs{0};
 };
 
+// START's text and which of START, Cancel and Close can be pressed.
+void ExpectButtons(const BurnDialogControls& c, const std::string& startText, bool start, bool cancel, bool close)
+{
+    EXPECT_EQ(c.start.text, startText);
+    EXPECT_EQ(c.start.enabled, start) << "START";
+    EXPECT_EQ(c.cancel.enabled, cancel) << "Cancel";
+    EXPECT_EQ(c.close.enabled, close) << "Close";
+}
+
 std::string JobXml(int studies, int imagesPerStudy)
 {
     std::string xml = "<job url=\"http://127.0.0.1:9/wado\">";
@@ -213,8 +222,7 @@ TEST_F(CDBurnDlgTest, OpensWithTheJobsStudiesAndTheDefaultOptions)
     EXPECT_FALSE(c.includeViewer.enabled) << "no viewer folder";
     EXPECT_FALSE(c.pathEnabled);
     EXPECT_FALSE(c.browse.enabled);
-    EXPECT_TRUE(c.start.enabled && c.close.enabled && c.cancel.enabled);
-    EXPECT_EQ(c.start.text, "START");
+    ExpectButtons(c, "START", true, true, true);
     EXPECT_EQ(c.total.maximum, 100);
     EXPECT_EQ(c.step.maximum, 100);
 }
@@ -297,9 +305,7 @@ TEST_F(CDBurnDlgTest, ProgressOfAJobRecordedOnDiscFillsTheFirstHalf)
     Do(*dialog, Kind::Start);
     EXPECT_EQ(dialog->GetState(), State::Running);
     const BurnDialogControls& c = dialog->Controls();
-    EXPECT_FALSE(c.start.enabled);
-    EXPECT_FALSE(c.close.enabled);
-    EXPECT_TRUE(c.cancel.enabled);
+    ExpectButtons(c, "START", false, true, false);
     for (const burn::CheckState* box : {&c.anonymize, &c.overlay, &c.removeAnnotations, &c.cacheImages, &c.diskOnly,
                                         &c.fixSplitBto, &c.forceSopClass, &c.includeViewer})
         EXPECT_FALSE(box->enabled);
@@ -322,10 +328,7 @@ TEST_F(CDBurnDlgTest, ProgressOfAJobRecordedOnDiscFillsTheFirstHalf)
     HandleRecording(*dialog);
     EXPECT_EQ(dialog->GetState(), State::Finished);
     EXPECT_EQ(c.status, "CD Burning Finished");
-    EXPECT_EQ(c.start.text, "BURN DUPLICATE");
-    EXPECT_FALSE(c.start.enabled);
-    EXPECT_FALSE(c.cancel.enabled);
-    EXPECT_TRUE(c.close.enabled);
+    ExpectButtons(c, "BURN DUPLICATE", false, false, true);
     EXPECT_EQ(c.total.position, 100);
     EXPECT_EQ(c.step.maximum, 100);
     EXPECT_EQ(c.step.position, 100);
@@ -405,10 +408,7 @@ TEST_F(CDBurnDlgTest, RetryRecordsAgainWithoutPreparingTheSetAgain)
     const BurnDialogControls& c = dialog->Controls();
     EXPECT_EQ(dialog->GetState(), State::Retry);
     EXPECT_EQ(c.status, "No Disc Found - Please Insert Disc - Try Again");
-    EXPECT_EQ(c.start.text, "BURN");
-    EXPECT_TRUE(c.start.enabled);
-    EXPECT_TRUE(c.cancel.enabled);
-    EXPECT_FALSE(c.close.enabled);
+    ExpectButtons(c, "BURN", true, true, false);
     EXPECT_EQ(c.total.position, 0);
 
     std::ofstream(staging + "/DICOMDIR") << "the prepared set";
@@ -464,9 +464,7 @@ TEST_F(CDBurnDlgTest, AFailedPreparationOffersOnlyClose)
     const BurnDialogControls& c = dialog->Controls();
     EXPECT_EQ(c.status, "ERROR DOWNLOADING");
     EXPECT_EQ(dialog->GetState(), State::Failed);
-    EXPECT_TRUE(c.close.enabled);
-    EXPECT_FALSE(c.cancel.enabled);
-    EXPECT_FALSE(c.start.enabled);
+    ExpectButtons(c, "START", false, false, true);
     Do(*dialog, Kind::Start);
     EXPECT_EQ(dialog->GetState(), State::Failed) << "a disabled START does nothing";
 }
