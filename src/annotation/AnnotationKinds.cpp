@@ -4,6 +4,7 @@
 #include "annotation/general/FigureToolKinds.h"
 #include "annotation/general/MeasurementToolKinds.h"
 #include "annotation/general/measure/MeasureKinds.h"
+#include "annotation/general/roi/RoiKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
 #include "annotation/general/spine/SpineMarkerKinds.h"
 
@@ -12,7 +13,7 @@ namespace mervok::tarn::annotation {
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(), MeasureKinds(), FigureToolKinds(), MeasurementToolKinds(), SpineMarkerKinds(),
+        ShapeKinds(), MeasureKinds(), FigureToolKinds(), MeasurementToolKinds(), SpineMarkerKinds(), RoiKinds(),
     };
 }
 

@@ -15,6 +15,7 @@
 #include "support/HttpFixtureServer.h"
 #include "support/LogCapture.h"
 #include "support/ProcessWideState.h"
+#include "support/SmallDicomImage.h"
 #include "support/TempDir.h"
 
 #include <boost/format.hpp>
@@ -38,25 +39,9 @@ std::string Sop(int n)
 
 void WriteImage(const fs::path& path, const std::string& sop, const std::string& description)
 {
-    CElementList list;
-    list.PutText(tags::SopClassUid, "1.2.840.10008.5.1.4.1.1.7");
-    list.PutText(tags::SopInstanceUid, sop);
-    list.PutText(tags::StudyInstanceUid, kStudy);
-    list.PutText(tags::SeriesInstanceUid, kSeries);
-    list.PutText(tags::PatientId, "P1");
-    list.PutText(tags::PatientName, "Test^Patient");
+    CElementList list = SmallDicomImage("P1", kStudy, kSeries, sop);
     list.PutText(tags::Modality, "OT");
     list.PutText(tags::SeriesDescription, description);
-    list.PutInteger(tags::Rows, 2);
-    list.PutInteger(tags::Columns, 2);
-    list.PutInteger(tags::SamplesPerPixel, 1);
-    list.PutText(tags::PhotometricInterpretation, "MONOCHROME2");
-    list.PutInteger(tags::BitsAllocated, 8);
-    list.PutInteger(tags::BitsStored, 8);
-    list.PutInteger(tags::HighBit, 7);
-    list.PutInteger(tags::PixelRepresentation, 0);
-    const std::vector<std::uint8_t> pixels{1, 2, 3, 4};
-    list.PutNativePixelData(pixels, 8);
     fs::create_directories(path.parent_path());
     CDicomFile::Save(list, path, ts::ExplicitLittle);
 }
@@ -260,4 +245,21 @@ TEST_F(ImageLoadThread, StoppedRunPostsNothingMore)
         EXPECT_EQ(id, 1027);
     EXPECT_FALSE(job.loadThread.IsRunning());
     EXPECT_EQ(IdsAndCodes(), stopped);
+}
+
+TEST_F(ImageLoadThread, OnlyNetworkUrlsAndFilesInsideTheViewerCacheAreAllowed)
+{
+    const std::string cache = ViewerCacheFolder;
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"http://h/wado?uid=1", true},
+        {"https://h/r.pdf", true},
+        {"file://" + cache + "study/a.dcm", true},
+        {"file://" + root.Str() + "private/a.dcm", false},
+        {"file://" + cache + "../private/a.dcm", false},
+        {"file://" + cache, false},
+        {"file://relative/a.dcm", false},
+        {"file:///etc/passwd", false},
+    };
+    for (const auto& [url, allowed] : cases)
+        EXPECT_EQ(JobEntryUrlAllowed(url), allowed) << url;
 }

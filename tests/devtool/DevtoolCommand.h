@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@ struct DevtoolCommand {
 };
 
 std::vector<DevtoolCommand>& DevtoolCommands();
+
+// The value after the option at args[i] (i moves onto it); throws when the option is the last argument.
+inline std::string OptionValue(const std::vector<std::string>& args, std::size_t& i)
+{
+    if (i + 1 >= args.size())
+        throw std::runtime_error("option " + args[i] + " needs a value");
+    return args[++i];
+}
 
 struct DevtoolRegistrar {
     DevtoolRegistrar(std::string name, std::string usage, DevtoolFunction run)

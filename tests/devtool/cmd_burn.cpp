@@ -117,11 +117,7 @@ TARN_DEVTOOL_COMMAND(
         std::vector<std::function<void()>> changes;
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& arg = args[i];
-            auto next = [&]() -> std::string {
-                if (i + 1 >= args.size())
-                    TARN_THROW("option " + arg + " needs a value");
-                return args[++i];
-            };
+            auto next = [&] { return OptionValue(args, i); };
             TElemListDicomDir& o = job.options;
             if (arg == "--out")
                 changes.push_back([&o, v = next()] { o.rootFolder = v; });

@@ -77,11 +77,7 @@ TARN_DEVTOOL_COMMAND(
         bool timing = false;
         for (std::size_t i = 0; i < args.size(); ++i) {
             const std::string& arg = args[i];
-            auto next = [&]() -> std::string {
-                if (i + 1 >= args.size())
-                    TARN_THROW("option " + arg + " needs a value");
-                return args[++i];
-            };
+            auto next = [&] { return OptionValue(args, i); };
             if (arg == "--out")
                 state.rootFolder = next();
             else if (arg == "--format")

@@ -11,6 +11,7 @@
 #include "dicom/toolkit/DicomFile.h"
 #include "dicom/toolkit/TransferSyntax.h"
 #include "support/LogCapture.h"
+#include "support/SmallDicomImage.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,31 +28,10 @@ constexpr DicomTag kPatientId{0x0010, 0x0020};
 constexpr DicomTag kStudyUid{0x0020, 0x000D};
 constexpr DicomTag kSeriesUid{0x0020, 0x000E};
 
-// A small explicit-little-endian image; the export keeps such images as they are under format 1.
 CElementList Image(const std::string& patient, const std::string& study, const std::string& series,
                    const std::string& sop)
 {
-    CElementList list;
-    list.PutText(tags::SopClassUid, "1.2.840.10008.5.1.4.1.1.7");
-    list.PutText(tags::SopInstanceUid, sop);
-    if (!patient.empty()) {
-        list.PutText(kPatientName, "Name^" + patient);
-        list.PutText(kPatientId, patient);
-    }
-    if (!study.empty())
-        list.PutText(kStudyUid, study);
-    list.PutText(kSeriesUid, series);
-    list.PutInteger(tags::Rows, 2);
-    list.PutInteger(tags::Columns, 2);
-    list.PutInteger(tags::SamplesPerPixel, 1);
-    list.PutText(tags::PhotometricInterpretation, "MONOCHROME2");
-    list.PutInteger(tags::BitsAllocated, 8);
-    list.PutInteger(tags::BitsStored, 8);
-    list.PutInteger(tags::HighBit, 7);
-    list.PutInteger(tags::PixelRepresentation, 0);
-    const std::vector<std::uint8_t> pixels{1, 2, 3, 4};
-    list.PutNativePixelData(pixels, 8);
-    return list;
+    return SmallDicomImage(patient, study, series, sop);
 }
 
 FileMetaInfo Meta(const std::string& transferSyntax = ts::ExplicitLittle)

@@ -112,16 +112,8 @@ def write(ds, path, transfer_syntax=ExplicitVRLittleEndian):
     return path
 
 
-def minimal_pdf(text="report"):
-    body = "BT /F1 12 Tf 20 100 Td (%s) Tj ET" % text
-    objects = [
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length %d >>\nstream\n%s\nendstream" % (len(body), body),
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-    ]
+def pdf_document(objects):
+    """A PDF of the given objects (numbered from 1, the first the catalog) with its cross-reference table."""
     out = "%PDF-1.4\n"
     offsets = []
     for i, obj in enumerate(objects, 1):
@@ -132,3 +124,26 @@ def minimal_pdf(text="report"):
     out += "".join("%010d 00000 n \n" % o for o in offsets)
     out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
     return out.encode("latin-1")
+
+
+def minimal_pdf(text="report"):
+    body = "BT /F1 12 Tf 20 100 Td (%s) Tj ET" % text
+    return pdf_document([
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length %d >>\nstream\n%s\nendstream" % (len(body), body),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ])
+
+
+def pdf_with_red_squares(sizes):
+    """Pages of the given sizes in points, each with a pure red square of 100 points at its centre."""
+    kids = " ".join("%d 0 R" % (3 + 2 * i) for i in range(len(sizes)))
+    objects = ["<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [%s] /Count %d >>" % (kids, len(sizes))]
+    for i, (w, h) in enumerate(sizes):
+        body = "1 0 0 rg %d %d 100 100 re f" % (w // 2 - 50, h // 2 - 50)
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R >>" % (w, h, 4 + 2 * i))
+        objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(body), body))
+    return pdf_document(objects)

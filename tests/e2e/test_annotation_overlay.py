@@ -152,6 +152,18 @@ def test_spot_marker_disc_is_four_pen_widths_across(tmp_path):
     assert abs((columns[0] + columns[-1]) / 2 - 50) <= 0.5 and abs((rows[0] + rows[-1]) / 2 - 60) <= 0.5
 
 
+def test_box_sets_exactly_its_four_edges(tmp_path):
+    # Corners given bottom-right first: the same rectangle, one pixel wide at spacing 1, without handles.
+    out = overlay(tmp_path, image(spacing=[1.0, 1.0], xml=line_xml(300, 200, 100, 50, kind="TA_ANNO_BOX")))
+    plane = pydicom.dcmread(str(out)).overlay_array(0x6000)
+    expected = np.zeros_like(plane)
+    expected[50, 100:301] = 1
+    expected[200, 100:301] = 1
+    expected[50:201, 100] = 1
+    expected[50:201, 300] = 1
+    assert np.array_equal(plane != 0, expected != 0)
+
+
 def spine_marker_xml(label, x, y, ident):
     return ('<annotation type="TA_ANNO_MARKER_SL" colorset="0" id="%s"><points count="1"><point x="%d" y="%d"/>'
             '</points><label value="%d"/><floating value="0"/></annotation>' % (ident, x, y, label))

@@ -9,6 +9,7 @@ import pydicom
 import pytest
 from pydicom.fileset import FileSet
 
+from export_fixtures import pdf_with_red_squares
 from harness import make_dicom, run_devtool
 
 STUDY = "1.2.826.0.1.3680043.9.7433.77.1"
@@ -26,27 +27,6 @@ def image_bytes(n, description="SERVED"):
     out = pydicom.filebase.DicomBytesIO()
     ds.save_as(out, write_like_original=False)
     return out.getvalue()
-
-
-def pdf_with_red_squares(sizes):
-    """Pages of the given sizes in points, each with a pure red square of 100 points at its centre."""
-    objects = ["<< /Type /Catalog /Pages 2 0 R >>",
-               "<< /Type /Pages /Kids [%s] /Count %d >>" % (" ".join("%d 0 R" % (3 + 2 * i) for i in range(len(sizes))),
-                                                           len(sizes))]
-    for i, (w, h) in enumerate(sizes):
-        body = "1 0 0 rg %d %d 100 100 re f" % (w // 2 - 50, h // 2 - 50)
-        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %d %d] /Contents %d 0 R >>" % (w, h, 4 + 2 * i))
-        objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(body), body))
-    out = "%PDF-1.4\n"
-    offsets = []
-    for i, obj in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += "%d 0 obj\n%s\nendobj\n" % (i, obj)
-    xref = len(out)
-    out += "xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    out += "".join("%010d 00000 n \n" % o for o in offsets)
-    out += "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)
-    return out.encode("latin-1")
 
 
 def job_xml(server, count, study_attributes="", study_children="", series_children="", image_children=None):

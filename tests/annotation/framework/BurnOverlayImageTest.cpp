@@ -1,5 +1,6 @@
 #include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/BurnOverlayImage.h"
+#include "annotation/support/BurnFrame.h"
 #include "annotation/support/TestAnnotations.h"
 
 #include <gtest/gtest.h>
@@ -12,31 +13,7 @@ namespace {
 
 using namespace mervok::tarn;
 using namespace mervok::tarn::annotation;
-
-// A decoded grey frame of 8 bits with the given values in row order.
-struct Frame {
-    CPixelImage image;
-    BurnSourceImage source;
-
-    Frame(int columns, int rows, const std::vector<int>& values, int bits = 8, bool isSigned = false, int channels = 1)
-    {
-        EXPECT_TRUE(image.Alloc(columns, rows, channels, bits));
-        image.SetFormat(isSigned ? SampleFormat::Signed : SampleFormat::Unsigned);
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (bits == 8) {
-                image.Data()[i] = static_cast<std::uint8_t>(values[i]);
-            } else {
-                const auto word = static_cast<std::uint16_t>(values[i]);
-                std::memcpy(image.Data() + 2 * i, &word, 2);
-            }
-        }
-        source.pixels = &image;
-        source.rows = rows;
-        source.columns = columns;
-        source.pixelType = bits > 8 ? 1 : 0;
-        source.isSigned = isSigned;
-    }
-};
+using mervok::tarn::annotation::testing::Frame;
 
 std::vector<int> Ramp(int count)
 {

@@ -11,6 +11,7 @@
 #include "burn/report/TestPdf.h"
 #include "support/HttpFixtureServer.h"
 #include "support/LogCapture.h"
+#include "support/SmallDicomImage.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
@@ -27,23 +28,7 @@ constexpr const char* kStudy = "1.2.826.0.1.3680043.9.7433.98.1";
 
 void AddImage(TElemListDicomDir& options, const std::string& patientId, const std::string& studyUid)
 {
-    CElementList list;
-    list.PutText(tags::SopClassUid, "1.2.840.10008.5.1.4.1.1.7");
-    list.PutText(tags::SopInstanceUid, studyUid + ".1.1");
-    list.PutText(tags::StudyInstanceUid, studyUid);
-    list.PutText(tags::SeriesInstanceUid, studyUid + ".1");
-    list.PutText(tags::PatientId, patientId);
-    list.PutText(tags::PatientName, "Test^" + patientId);
-    list.PutInteger(tags::Rows, 2);
-    list.PutInteger(tags::Columns, 2);
-    list.PutInteger(tags::SamplesPerPixel, 1);
-    list.PutText(tags::PhotometricInterpretation, "MONOCHROME2");
-    list.PutInteger(tags::BitsAllocated, 8);
-    list.PutInteger(tags::BitsStored, 8);
-    list.PutInteger(tags::HighBit, 7);
-    list.PutInteger(tags::PixelRepresentation, 0);
-    const std::vector<std::uint8_t> pixels{1, 2, 3, 4};
-    list.PutNativePixelData(pixels, 8);
+    CElementList list = SmallDicomImage(patientId, studyUid, studyUid + ".1", studyUid + ".1.1");
     FileMetaInfo meta;
     meta.mediaStorageSopClass = "1.2.840.10008.5.1.4.1.1.7";
     meta.transferSyntax = ts::ExplicitLittle;

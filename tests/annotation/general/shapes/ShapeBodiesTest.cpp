@@ -88,12 +88,12 @@ TEST(ShapeBodies, EllipseHitCodesForTheOutlineBandAndTheInside)
     FakeImage image;
     const auto ellipse = IdleTestAnnotation({{0, 0}, {100, 50}});
     const HitCase outline[] = {{{100, 25}, 103}, {{50, 0}, 102}, {{50, 50}, 104}, {{0, 25}, 105},
-                               {{90, 40}, 1},    {{99, 45}, 1},  {{50, 25}, 0},   {{3, 3}, 0}};
+                               {{90, 40}, 1},    {{99, 45}, 1},  {{50, 25}, 0},   {{0, 0}, 0}};
     for (const HitCase& c : outline) {
         EXPECT_EQ(EllipseHitTest(*ellipse, image, c.pointer, EllipseBody::OnOutline), c.code)
             << c.pointer.x << "," << c.pointer.y;
     }
-    const HitCase inside[] = {{{50, 25}, 1}, {{90, 40}, 1}, {{99, 45}, 0}, {{3, 3}, 0}};
+    const HitCase inside[] = {{{50, 25}, 1}, {{90, 40}, 1}, {{99, 45}, 0}, {{3, 3}, 0}, {{0, 0}, 0}};
     for (const HitCase& c : inside) {
         EXPECT_EQ(EllipseHitTest(*ellipse, image, c.pointer, EllipseBody::Inside), c.code)
             << c.pointer.x << "," << c.pointer.y;
