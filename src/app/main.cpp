@@ -1,10 +1,11 @@
 // The program: a Qt application whose main thread runs the event loop while the service's threads work.
 #include "annotation/framework/OverlayBuilder.h"
 #include "burn/BurnThread.h"
-#include "common/Log.h"
-#include "service/ProcessState.h"
+#include "burn/dialog/BurnDialogRunner.h"
+#include "burn/dialog/HeadlessBurnView.h"
+#include "burn/disc/DiscRecorder.h"
 #include "service/app/PrefetchListener.h"
-#include "service/pipe/PipeSocket.h"
+#include "ui/burn/QtBurnDialogView.h"
 #include "ui/shell/QtServiceShell.h"
 
 #include <QApplication>
@@ -30,17 +31,6 @@ bool HasDisplay()
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (display && *display) || (wayland && *wayland);
 }
-
-// Until disc burning is built, a queued job cannot be carried out; a process started only for it still ends.
-class UnavailableBurnJobRunner : public IBurnJobRunner {
-public:
-    void RunBurnJob(const std::string& jobUrl) override
-    {
-        LogMessage("ERROR: Disc burning is not available, burn job dropped [%s]", jobUrl.c_str());
-        if (StartedForCommand)
-            NotifyMainInstance("quit");
-    }
-};
 
 } // namespace
 
@@ -68,7 +58,14 @@ int main(int argc, char** argv)
     mervok::tarn::annotation::InstallAnnotationOverlayBuilder();
 
     QtServiceShell shell(headless);
-    auto burnRunner = std::make_shared<UnavailableBurnJobRunner>();
+    // Each burn job shows its dialog as a window, or only in the log when there is no display.
+    auto burnRunner = std::make_shared<CBurnDialogRunner>(
+        [headless]() -> std::shared_ptr<burn::IBurnDialogView> {
+            if (headless)
+                return std::make_shared<burn::HeadlessBurnView>();
+            return std::make_shared<QtBurnDialogView>();
+        },
+        [] { return CreateDiscMaster(); });
     CTarnPrefetchListener listener(shell, {[burnRunner] { CDBurnThread(burnRunner); }});
 
     std::vector<std::string> args(argv, argv + argc);

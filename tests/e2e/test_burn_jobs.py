@@ -1,0 +1,103 @@
+"""Burn jobs through the pipe, run without a display: each job starts on its own with the options file's
+choices, writes its file set and closes."""
+import time
+
+from harness import pipe_command, prefetch_document, publish_study, wait_until
+
+DONE = "INFO: CDBurn status: Storing to Disk Done"
+
+
+def options_file(root, out):
+    text = f"<tarncdburn><diskonly>1</diskonly><diskpath>{out}</diskpath><format>1</format></tarncdburn>"
+    (root.path / "cfg" / "TarnCDBurn.xml").write_text(text)
+    return text
+
+
+def job(server, name, pid, study, sops):
+    """Serves a job of one study with the given images; gives the job's URL."""
+    entry = publish_study(server, pid, study, {study + ".1": sops})
+    server.bodies[f"/{name}.xml"] = prefetch_document(server.url("/img/"), [entry])
+    return server.url(f"/{name}.xml")
+
+
+def slow_down(server, pid, study, sops, seconds):
+    """Each of the images takes the given time to arrive."""
+    for sop in sops:
+        path = f"/img/{pid}/{study}/{study}.1/{sop}"
+        server.bodies[path] = lambda body=server.bodies[path]: (time.sleep(seconds), body)[1]
+
+
+def staging(root):
+    return root.path / "cache" / "prefetchlistener" / "cdburn"
+
+
+def test_a_job_stores_its_file_set_in_the_chosen_folder(root, service, server, tmp_path):
+    out = tmp_path / "out"
+    written = options_file(root, out)
+    url = job(server, "job", "P1", "7.1", ["7.1.1.1", "7.1.1.2"])
+    s = service().wait_ready()
+    pipe_command(root, f"cdburn {url}")
+    assert root.wait_for_log(DONE, timeout=60), root.log()
+    assert (out / "DICOMDIR").is_file()
+    images = [p for p in out.rglob("I*") if p.is_file()]
+    assert len(images) == 2, sorted(map(str, out.rglob("*")))
+    assert wait_until(lambda: not staging(root).exists(), timeout=10)
+    assert (root.path / "cfg" / "TarnCDBurn.xml").read_text() == written, "a run without a user saves nothing"
+    log = root.log()
+    for text in ("INFO: CDBurn status: Downloading Image 0001 of 0002", "INFO: CDBurn total progress: 100%"):
+        assert text in log
+    s.stop()
+
+
+def test_queued_jobs_run_in_order_and_hold_the_prefetch_back(root, service, server, tmp_path):
+    options_file(root, tmp_path / "out")
+    slow_sops = [f"8.1.1.{n}" for n in range(1, 4)]
+    first = job(server, "first", "P8", "8.1", slow_sops)
+    slow_down(server, "P8", "8.1", slow_sops, 0.7)
+    second = job(server, "second", "P9", "9.1", ["9.1.1.1"])
+    prefetch = publish_study(server, "P5", "5.1", {"5.1.1": ["5.1.1.1"]})
+    server.bodies["/list.xml"] = prefetch_document(server.url("/img/"), [prefetch])
+    s = service().wait_ready()
+    pipe_command(root, f"cdburn {first}")
+    pipe_command(root, f"cdburn {second}")
+    # The prefetch arrives while the first job downloads its images.
+    assert root.wait_for_log("INFO: CDBurn status: Downloading Image 0001 of 0003", timeout=30), root.log()
+    pipe_command(root, server.url("/list.xml"))
+    assert wait_until(lambda: root.log().count(DONE) == 2, timeout=90), root.log()
+    assert wait_until(lambda: server.count("/img/P5/5.1/5.1.1/5.1.1.1") == 1, timeout=30)
+    requests = list(server.requests)
+    assert requests.index("/first.xml") < requests.index("/second.xml")
+    last_job_image = requests.index("/img/P9/9.1/9.1.1/9.1.1.1")
+    assert requests.index("/img/P8/8.1/8.1.1/8.1.1.3") < last_job_image
+    assert requests.index("/img/P5/5.1/5.1.1/5.1.1.1") > last_job_image, "downloads wait for the jobs"
+    s.stop()
+
+
+def test_a_program_started_for_one_job_ends_after_it(root, service, server, tmp_path):
+    options_file(root, tmp_path / "out")
+    job(server, "job", "P1", "7.1", ["7.1.1.1"])
+    s = service(f"tarnpl://cdburn:http@127.0.0.1:{server.port}/job.xml")
+    assert s.proc.wait(timeout=60) == 0, root.log()
+    log = root.log()
+    assert server.count("/job.xml") == 1
+    assert DONE in log
+    assert "INFO: CDBurnThread END" in log
+
+
+def test_quit_during_a_job_ends_the_service(root, service, server, tmp_path):
+    options_file(root, tmp_path / "out")
+    sops = [f"8.1.1.{n}" for n in range(1, 30)]
+    url = job(server, "job", "P8", "8.1", sops)
+    slow_down(server, "P8", "8.1", sops, 0.5)
+    s = service().wait_ready()
+    pipe_command(root, f"cdburn {url}")
+    assert root.wait_for_log("INFO: CDBurn status: Downloading Image 0002", timeout=30), root.log()
+    began = time.monotonic()
+    pipe_command(root, "quit")
+    assert s.proc.wait(timeout=15) == 0
+    assert time.monotonic() - began < 10
+    log = root.log()
+    assert "INFO: CDBurnThread END" in log
+    assert "INFO: TarnPreFetchListener END" in log
+    assert DONE not in log
+    assert not staging(root).exists()
