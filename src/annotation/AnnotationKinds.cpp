@@ -5,16 +5,14 @@
 #include "annotation/general/MeasurementToolKinds.h"
 #include "annotation/general/measure/MeasureKinds.h"
 #include "annotation/general/shapes/ShapeKinds.h"
+#include "annotation/general/spine/SpineMarkerKinds.h"
 
 namespace mervok::tarn::annotation {
 
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(),
-        MeasureKinds(),
-        FigureToolKinds(),
-        MeasurementToolKinds(),
+        ShapeKinds(), MeasureKinds(), FigureToolKinds(), MeasurementToolKinds(), SpineMarkerKinds(),
     };
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace mervok::tarn::graphics {
@@ -61,6 +62,13 @@ public:
     static Bitmap CreateTwoColor(int width, int height, std::array<Color, 2> palette);
     // Reads a PNG file into an Argb32 bitmap; throws naming the file when it cannot be read.
     static Bitmap FromPngFile(const std::string& path);
+    // Reads a palette-indexed PNG or BMP (1, 2, 4 or 8 bits per pixel, uncompressed BMP) whose palette has
+    // exactly two entries into a two-colour bitmap with that palette. Throws naming the source when it cannot
+    // be read, is not indexed or has another number of palette entries.
+    static Bitmap FromTwoColorFile(const std::string& path);
+    // The same from the bytes of such a file (a picture compiled into the program); name says where they
+    // came from in the error text.
+    static Bitmap FromTwoColorBytes(std::span<const std::uint8_t> bytes, const std::string& name);
 
     int Width() const;
     int Height() const;

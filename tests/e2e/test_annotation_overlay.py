@@ -152,6 +152,25 @@ def test_spot_marker_disc_is_four_pen_widths_across(tmp_path):
     assert abs((columns[0] + columns[-1]) / 2 - 50) <= 0.5 and abs((rows[0] + rows[-1]) / 2 - 60) <= 0.5
 
 
+def spine_marker_xml(label, x, y, ident):
+    return ('<annotation type="TA_ANNO_MARKER_SL" colorset="0" id="%s"><points count="1"><point x="%d" y="%d"/>'
+            '</points><label value="%d"/><floating value="0"/></annotation>' % (ident, x, y, label))
+
+
+def test_spine_level_name_is_centred_on_its_point(tmp_path):
+    # "C2-3" (level 29) at (200, 200); a level outside the table (99) beside it draws nothing and breaks nothing.
+    xml = ("<annotations>" + spine_marker_xml(29, 200, 200, "s1") + spine_marker_xml(99, 400, 400, "s2") +
+           "</annotations>")
+    out = overlay(tmp_path, image(spacing=[1.0, 1.0], xml=xml))
+    plane = pydicom.dcmread(str(out)).overlay_array(0x6000)
+    rows, columns = np.nonzero(plane)
+    assert len(rows) > 30
+    assert rows.min() > 185 and rows.max() < 215 and columns.min() > 170 and columns.max() < 230
+    assert abs((columns.min() + columns.max()) / 2 - 200) <= 2 and abs((rows.min() + rows.max()) / 2 - 200) <= 2
+    assert columns.max() - columns.min() > 2 * (rows.max() - rows.min()), "four characters wide, one high"
+    assert "Exception" not in log_text(tmp_path)
+
+
 def test_xml_file_instead_of_the_element(tmp_path):
     xml = tmp_path / "a.xml"
     xml.write_text(line_xml(10, 5, 10, 20))
