@@ -609,6 +609,41 @@ TEST(ElementLengthGuard, FileValuesLongerThanTheDataLeftAreRefusedBeforeAllocati
     }
 }
 
+TEST(ElementLengthGuard, SmallAndLargeFilesAreJudgedAlike)
+{
+    // Small files are read for the walk and large ones mapped: each fault is refused with the same text, and a
+    // sound file read, whether a value of 16 bytes or of 1.5 MB comes before it.
+    TempDir dir;
+    const Bytes nested = NestedSequences(Syntax::ExplicitLittle, 10000);
+    const Bytes tooLong = Encoder(Syntax::ExplicitLittle).Element(0x0040, 0xA160, "UT", kHuge, kSmallValue).Done();
+    const Bytes sound = Encoder(Syntax::ExplicitLittle).Text(0x0010, 0x0010, "PN", "Doe^Jane").Done();
+    struct Case {
+        const char* name;
+        const Bytes& tail;
+        const char* expected; // nullptr: read
+    };
+    const Case cases[] = {
+        {"nested too deeply", nested, "nested deeper than 64 levels"},
+        {"value longer than the file", tooLong, "declares a length of 4294967040"},
+        {"sound", sound, nullptr},
+    };
+    for (std::size_t fillerSize : {std::size_t{16}, std::size_t{1536 * 1024}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", filler of " + std::to_string(fillerSize) + " bytes");
+            Bytes dataset =
+                Encoder(Syntax::ExplicitLittle).Element(0x0009, 0x1001, "OB", fillerSize, Bytes(fillerSize, 1)).Done();
+            dataset.insert(dataset.end(), c.tail.begin(), c.tail.end());
+            WriteFile(dir.Path() / "judged.dcm", Part10(dir, ts::ExplicitLittle, dataset));
+            if (c.expected) {
+                EXPECT_EQ(LoadVerdict(dir.Path() / "judged.dcm", c.expected), 0);
+            } else {
+                CDicomFile file = CDicomFile::Load(dir.Path() / "judged.dcm");
+                EXPECT_EQ(file.Dataset().GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
+            }
+        }
+    }
+}
+
 TEST(ElementLengthGuard, AStraySequenceDelimiterAtTheEndIsLeftUnread)
 {
     // A writer's stray delimiter after the last element, outside any sequence: the data set before it is read,

@@ -13,17 +13,14 @@ HostConnectionLimit& HostConnectionLimit::Process()
 std::optional<HostConnectionLimit::Slot> HostConnectionLimit::Acquire(const std::string& key)
 {
     std::unique_lock lock(m_mutex);
-    Server& server = m_servers[key]; // stays while this caller waits (waiting > 0)
+    Server& server = m_servers[key];
     for (;;) {
         if (server.inUse < m_perHost) {
             ++server.inUse;
             return std::optional<Slot>(std::in_place, *this, key);
         }
-        if (boost::this_thread::interruption_requested()) {
-            if (server.inUse == 0 && server.waiting == 0)
-                m_servers.erase(key);
+        if (boost::this_thread::interruption_requested())
             return std::nullopt;
-        }
         // Polled as well as notified, because an interruption request does not wake this wait.
         ++server.waiting;
         server.freed.wait_for(lock, std::chrono::milliseconds(200));
@@ -40,14 +37,19 @@ int HostConnectionLimit::InUse(const std::string& key) const
 
 void HostConnectionLimit::Release(const std::string& key)
 {
-    std::lock_guard lock(m_mutex);
-    auto it = m_servers.find(key);
-    if (it == m_servers.end())
-        return;
-    Server& server = it->second;
-    --server.inUse;
-    if (server.waiting > 0)
-        server.freed.notify_one(); // under the lock: the entry cannot go while it is notified
-    else if (server.inUse <= 0)
-        m_servers.erase(it);
+    std::condition_variable* freed = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_servers.find(key);
+        if (it == m_servers.end())
+            return;
+        Server& server = it->second;
+        --server.inUse;
+        if (server.waiting > 0)
+            freed = &server.freed;
+    }
+    // Notified after the lock is given back, so the woken caller takes the slot without waiting for the lock
+    // again; the entry is never removed, so its condition outlives this call.
+    if (freed)
+        freed->notify_one();
 }

@@ -57,5 +57,5 @@ private:
 
     const int m_perHost;
     mutable std::mutex m_mutex;
-    std::map<std::string, Server> m_servers; // only servers with slots in use or callers waiting
+    std::map<std::string, Server> m_servers; // every server asked for (a handful), kept for the process's life
 };

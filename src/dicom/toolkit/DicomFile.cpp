@@ -10,6 +10,7 @@
 #include "dicom/toolkit/Uid.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <boost/format.hpp>
 #include <cstring>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace mervok::tarn {
 
@@ -97,8 +99,28 @@ std::string InflatedSize(Uint32 size)
     return boost::str(boost::format("the %u bytes the data set inflates to") % size);
 }
 
-// The nesting and length walk over the uncompressed data set of a file, mapped rather than read; nothing when
-// the file cannot be mapped (the toolkit's read reports what is wrong with it).
+// Files up to this size are read for the walk rather than mapped: unmapping stops every other thread of the
+// process for a TLB flush, which costs a busy downloader more than copying a small file.
+constexpr std::size_t kMaxReadForCheck = 1 << 20;
+
+// Reads exactly size bytes from the start of the file; false on a read error or a file that got shorter.
+bool ReadWhole(int fd, std::vector<std::uint8_t>& bytes, std::size_t size)
+{
+    bytes.resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// The nesting and length walk over the uncompressed data set of a file, read (small files) or mapped; nothing
+// when the file cannot be read or mapped (the toolkit's read reports what is wrong with it).
 std::optional<DataSetCheck> CheckInPlace(const std::filesystem::path& path, const FileLayout& layout)
 {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -106,14 +128,19 @@ std::optional<DataSetCheck> CheckInPlace(const std::filesystem::path& path, cons
     if (!fd || ::fstat(fd.Get(), &info) != 0 || info.st_size <= layout.datasetOffset)
         return std::nullopt;
     const auto size = static_cast<std::size_t>(info.st_size);
+    const auto offset = static_cast<std::size_t>(layout.datasetOffset);
+    if (size <= kMaxReadForCheck) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadWhole(fd.Get(), bytes, size))
+            return std::nullopt;
+        return CheckDataSet(std::span<const std::uint8_t>(bytes).subspan(offset), layout.transferSyntax);
+    }
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     if (mapped == MAP_FAILED)
         return std::nullopt;
     const std::unique_ptr<void, std::function<void(void*)>> unmap(mapped, [size](void* p) { ::munmap(p, size); });
     const auto* bytes = static_cast<const std::uint8_t*>(mapped);
-    return CheckDataSet(std::span<const std::uint8_t>(bytes + layout.datasetOffset,
-                                                      size - static_cast<std::size_t>(layout.datasetOffset)),
-                        layout.transferSyntax);
+    return CheckDataSet(std::span<const std::uint8_t>(bytes + offset, size - offset), layout.transferSyntax);
 }
 
 } // namespace

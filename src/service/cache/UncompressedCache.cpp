@@ -1,7 +1,9 @@
 #include "service/cache/UncompressedCache.h"
 
 #include "common/Log.h"
+#include "common/Paths.h"
 #include "common/TarnException.h"
+#include "common/TempFileBeside.h"
 #include "common/Threads.h"
 #include "dicom/codec/FrameEncoders.h"
 #include "dicom/pixel/PixelData.h"
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <boost/format.hpp>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -39,6 +43,17 @@ private:
 
 } // namespace
 
+bool PutInPlace(TempFileBeside& staged, bool sync)
+{
+    // A study removed while its rewrite waited must not get the file back.
+    if (!FileExists(staged.FinalPath()))
+        return false;
+    if (staged.Commit(sync))
+        return true;
+    LogMessage("ERROR: Failed to uncompress image [%s]: %s", staged.FinalPath().c_str(), std::strerror(errno));
+    return false;
+}
+
 void FinishUncompress(bool success, const std::string& cacheFile)
 {
     // The new file already took the cache file's name in one rename (when the rewrite succeeded); what is
@@ -48,7 +63,7 @@ void FinishUncompress(bool success, const std::string& cacheFile)
     RemoveQuietly(cacheFile + ".dtmp");
 }
 
-void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cancel)
+std::unique_ptr<TempFileBeside> RewriteUncompressed(const std::string& cacheFile, const std::atomic<bool>* cancel)
 {
     CFinishGuard finish(cacheFile);
     try {
@@ -61,15 +76,15 @@ void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cance
         }
         // Already what the rewrite would make: the file stays as downloaded, byte for byte.
         if (file.TransferSyntax() == ts::ExplicitLittle)
-            return;
+            return nullptr;
         FileMetaInfo meta = file.Meta();
         CElementList& list = file.Dataset();
         if (!list.Has(tags::PixelData))
-            return;
+            return nullptr;
         auto source = std::make_unique<dcm_pixdata_t>(meta, list);
         source->_throw();
         if (source->streamLength() < 1)
-            return;
+            return nullptr;
         source->parse(false);
         if (source->frames.empty())
             TARN_THROW(boost::format("failed to parse frames from dicom file [%s]") % cacheFile);
@@ -94,9 +109,15 @@ void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cance
         target->info = source->info;
         target->add(list, &meta);
         try {
-            // Written under a temporary name and renamed over the cache file in one step.
-            CDicomFile::Save(list, cacheFile, ts::ExplicitLittle, meta.sourceAeTitle);
+            // Written whole under a temporary name beside the cache file; the caller renames it over the cache
+            // file once it is on disk.
+            auto staged = std::make_unique<TempFileBeside>(cacheFile);
+            if (!staged->IsOpen() || !staged->Close())
+                TARN_THROW(boost::format("unable to write beside [%s]: %s") % cacheFile % std::strerror(errno));
+            CDicomFile::Save(list, staged->TempPath(), ts::ExplicitLittle, meta.sourceAeTitle,
+                             CDicomFile::Durability::Deferred);
             finish.success = true;
+            return staged;
         } catch (const tarnexception_t& e) {
             LogMessage("DEBUG: %s", e.what());
             LogMessage("ERROR: Failed to uncompress image [%s]", cacheFile.c_str());
@@ -104,6 +125,13 @@ void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cance
     } catch (...) {
         LogCurrentException();
     }
+    return nullptr;
+}
+
+void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cancel)
+{
+    if (std::unique_ptr<TempFileBeside> staged = RewriteUncompressed(cacheFile, cancel))
+        PutInPlace(*staged, true);
 }
 
 CUncompressPool::CUncompressPool(std::size_t threads) : m_threadCount(std::max<std::size_t>(1, threads)) {}
@@ -147,23 +175,54 @@ void CUncompressPool::Work()
         m_queued.erase(path);
         m_running.insert(path);
         lock.unlock();
-        fileuncompress(path, &m_stopping);
+        std::unique_ptr<TempFileBeside> staged = RewriteUncompressed(path, &m_stopping);
         lock.lock();
+        if (staged && !m_stopping)
+            m_staged.push_back(std::move(staged));
         m_running.erase(path);
+        // The rewritten files take their names together, after one sync that puts all of them on disk: a name
+        // never holds a file that a crash of the machine could leave incomplete.
+        if (!m_staged.empty() && (m_staged.size() >= kMaxStaged || m_waiting.empty()))
+            NameStaged(lock);
         m_wake.notify_all();
-        if (m_waiting.empty() && m_running.empty())
+        if (Idle())
             m_idle.notify_all();
     }
+}
+
+bool CUncompressPool::Idle() const
+{
+    return m_waiting.empty() && m_running.empty() && m_staged.empty() && m_naming == 0;
+}
+
+void CUncompressPool::NameStaged(std::unique_lock<std::mutex>& lock)
+{
+    std::vector<std::unique_ptr<TempFileBeside>> staged;
+    staged.swap(m_staged);
+    ++m_naming;
+    lock.unlock();
+    const bool synced = SyncFileSystem(staged.front()->TempPath());
+    if (!synced)
+        LogMessage("ERROR: Unable to sync the rewritten cache files beside [%s]: %s",
+                   staged.front()->FinalPath().c_str(), std::strerror(errno));
+    for (auto& file : staged)
+        if (synced) // unsynced files are dropped: the cache keeps the files as they were
+            PutInPlace(*file, false);
+    staged.clear();
+    lock.lock();
+    --m_naming;
 }
 
 void CUncompressPool::Stop()
 {
     std::vector<std::thread> threads;
+    std::vector<std::unique_ptr<TempFileBeside>> staged;
     {
         std::lock_guard lock(m_lock);
         m_stopping = true;
         m_waiting.clear();
         m_queued.clear();
+        staged.swap(m_staged); // dropped unnamed: the cache keeps the files as they were
         threads.swap(m_threads);
         m_wake.notify_all();
         m_idle.notify_all();
@@ -175,7 +234,7 @@ void CUncompressPool::Stop()
 void CUncompressPool::WaitIdle()
 {
     std::unique_lock lock(m_lock);
-    m_idle.wait(lock, [&] { return m_stopping || (m_waiting.empty() && m_running.empty()); });
+    m_idle.wait(lock, [&] { return m_stopping || Idle(); });
 }
 
 CUncompressPool& UncompressedCachePool()

@@ -6,20 +6,32 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-// Rewrites the cache file `cacheFile` uncompressed: the new file is written beside it as <file>.tmp and renamed
-// over it in one step, so a reader always finds the old or the new file. Errors are logged; the file is then
-// left as it was and no temporary file remains. A file that is already explicit VR little endian is left as it is. `cancel`, when given and set, ends the rewrite between frames.
+class TempFileBeside;
+
+// Rewrites the cache file `cacheFile` uncompressed: the new file is written beside it under a temporary name,
+// synced and renamed over it in one step, so a reader always finds the old or the new file. Errors are logged;
+// the file is then left as it was and no temporary file remains. A file that is already explicit VR little
+// endian is left as it is. `cancel`, when given and set, ends the rewrite between frames.
 void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cancel = nullptr);
+// The rewrite of fileuncompress without its last step: the new file, whole and closed, under a temporary name
+// beside the cache file (nothing when the file stays as it is or the rewrite failed).
+std::unique_ptr<TempFileBeside> RewriteUncompressed(const std::string& cacheFile,
+                                                    const std::atomic<bool>* cancel = nullptr);
+// Renames a rewritten file over its cache file (after syncing it when sync), unless the cache file is gone
+// meanwhile; false when it did not take the name (the temporary file is then removed).
+bool PutInPlace(TempFileBeside& staged, bool sync);
 // The last step of every rewrite: removes what a failed or earlier rewrite left beside the file.
 void FinishUncompress(bool success, const std::string& cacheFile);
 
-// A fixed number of threads that rewrite the files handed to them, one rewrite per file at a time.
+// A fixed number of threads that rewrite the files handed to them, one rewrite per file at a time. Rewritten
+// files are synced together, by one sync of the file system per batch, before they take their names.
 class CUncompressPool {
 public:
     explicit CUncompressPool(std::size_t threads);
@@ -37,6 +49,13 @@ public:
 
 private:
     void Work();
+    // Syncs the staged files and renames them over their cache files; called and returning with lock held.
+    void NameStaged(std::unique_lock<std::mutex>& lock);
+    // Nothing waits, runs or waits for its name; called with m_lock held.
+    bool Idle() const;
+
+    // Most rewritten files waiting for their common sync.
+    static constexpr std::size_t kMaxStaged = 64;
 
     std::mutex m_lock;
     std::condition_variable m_wake;
@@ -44,6 +63,8 @@ private:
     std::deque<std::string> m_waiting;
     std::set<std::string> m_queued;
     std::set<std::string> m_running;
+    std::vector<std::unique_ptr<TempFileBeside>> m_staged; // rewritten, waiting for the sync before the rename
+    std::size_t m_naming = 0;                              // threads syncing and renaming a batch
     std::atomic<bool> m_stopping{false};
     std::vector<std::thread> m_threads;
     std::size_t m_threadCount;

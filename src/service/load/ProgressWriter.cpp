@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -24,6 +27,15 @@ void RemoveFolderWhenEmpty(const std::string& cacheFile)
 {
     std::error_code ec;
     std::filesystem::remove(std::filesystem::path(cacheFile).parent_path(), ec); // only when empty
+}
+
+// "(?,?,...)" with count markers.
+std::string Placeholders(std::size_t count)
+{
+    std::string list = "(";
+    for (std::size_t i = 0; i < count; ++i)
+        list += i == 0 ? "?" : ",?";
+    return list + ")";
 }
 
 } // namespace
@@ -75,6 +87,33 @@ std::size_t ProgressWriter::Waiting()
     return m_waiting.size();
 }
 
+bool ProgressWriter::ExistingRows(Query& query, const std::vector<Outcome>& batch, std::set<std::int32_t>& rows)
+{
+    SqlValues ids;
+    for (const Outcome& outcome : batch)
+        if (outcome.kind == Outcome::Kind::Stored)
+            ids.emplace_back(std::in_place_type<std::int64_t>, outcome.id);
+    if (ids.empty())
+        return true;
+    // An aggregate gives exactly one row, so a missing row tells a failed look from an empty answer.
+    const bool answered = query.get_result("select group_concat(id) from tarn_images where id in " +
+                                           Placeholders(ids.size()),
+                                           ids) != nullptr &&
+                          query.fetch_row();
+    const std::string list = answered ? query.getstr(0) : std::string();
+    query.free_result();
+    if (!answered)
+        return false;
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        std::int32_t id = 0;
+        std::from_chars(list.data() + start, list.data() + comma, id);
+        rows.insert(id);
+        start = comma + 1;
+    }
+    return true;
+}
+
 bool ProgressWriter::WriteBatch(std::vector<Outcome>& batch)
 {
     std::lock_guard lock(DatabaseLock);
@@ -82,32 +121,32 @@ bool ProgressWriter::WriteBatch(std::vector<Outcome>& batch)
     if (!transaction.Begun())
         return false;
     Query& query = transaction.GetQuery();
+    // Under the lock no row can go between this look and the updates below.
+    std::set<std::int32_t> rowsOfStored;
+    if (!ExistingRows(query, batch, rowsOfStored))
+        return false;
+    // Inside one transaction only the last value of a row is ever seen, so each row is written once, and the
+    // rows that get the same value share one statement.
+    std::map<std::int32_t, int> finalProgress;
     for (Outcome& outcome : batch) {
-        const std::int64_t id = outcome.id;
         switch (outcome.kind) {
         case Outcome::Kind::Gone:
             break;
         case Outcome::Kind::Taken:
-            if (!query.execute("update tarn_images set progress = 1 where id = ?", {id}))
-                return false;
+            finalProgress[outcome.id] = 1;
             break;
         case Outcome::Kind::Failed:
-            if (!query.execute("update tarn_images set progress = ? where id = ?",
-                               {std::int64_t{outcome.progress}, id}))
-                return false;
+            finalProgress[outcome.id] = outcome.progress;
             break;
-        case Outcome::Kind::Stored: {
-            // Under the lock the row cannot go between this look and the update.
-            const std::string rows = query.get_string("select count(*) from tarn_images where id = ?", {id});
-            if (rows.empty())
-                return false;
-            if (rows == "0") {
+        case Outcome::Kind::Stored:
+            if (!rowsOfStored.count(outcome.id)) {
                 // The study was removed during the download: nothing of the image stays.
                 if (outcome.renamed)
                     std::remove(outcome.cacheFile.c_str());
                 outcome.download.reset();
                 RemoveFolderWhenEmpty(outcome.cacheFile);
                 outcome.kind = Outcome::Kind::Gone; // nothing left to write when the batch is tried again
+                finalProgress.erase(outcome.id);
                 break;
             }
             if (!outcome.renamed) {
@@ -116,19 +155,28 @@ bool ProgressWriter::WriteBatch(std::vector<Outcome>& batch)
                     outcome.download.reset();
                     outcome.kind = Outcome::Kind::Failed;
                     outcome.progress -= 1;
-                    if (!query.execute("update tarn_images set progress = ? where id = ?",
-                                       {std::int64_t{outcome.progress}, id}))
-                        return false;
+                    finalProgress[outcome.id] = outcome.progress;
                     break;
                 }
                 outcome.download.reset();
                 outcome.renamed = true;
             }
-            if (!query.execute("update tarn_images set progress = 100 where id = ?", {id}))
-                return false;
+            finalProgress[outcome.id] = 100;
             break;
         }
-        }
+    }
+    // Each statement's values: the progress, then the rows that get it.
+    std::map<int, SqlValues> valuesByProgress;
+    for (const auto& [id, progress] : finalProgress) {
+        SqlValues& values = valuesByProgress[progress];
+        if (values.empty())
+            values.emplace_back(std::in_place_type<std::int64_t>, progress);
+        values.emplace_back(std::in_place_type<std::int64_t>, id);
+    }
+    for (const auto& [progress, values] : valuesByProgress) {
+        if (!query.execute("update tarn_images set progress = ? where id in " + Placeholders(values.size() - 1),
+                           values))
+            return false;
     }
     return transaction.Commit();
 }

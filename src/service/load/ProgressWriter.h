@@ -12,9 +12,11 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
+class Query;
 class TempFileBeside;
 
 class ProgressWriter {
@@ -60,6 +62,8 @@ private:
         bool rewrite = false;
     };
     bool WriteBatch(std::vector<Outcome>& batch);
+    // The rows of the batch's stored images that still exist; false when the look failed.
+    static bool ExistingRows(Query& query, const std::vector<Outcome>& batch, std::set<std::int32_t>& rows);
     void AfterCommit(std::vector<Outcome>& batch);
     void Push(Outcome outcome);
 

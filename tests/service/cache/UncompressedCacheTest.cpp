@@ -1,5 +1,6 @@
 #include "service/cache/UncompressedCache.h"
 
+#include "common/TempFileBeside.h"
 #include "dicom/codec/FrameEncoders.h"
 #include "dicom/pixel/PixelData.h"
 #include "dicom/toolkit/DicomFile.h"
@@ -207,6 +208,28 @@ TEST(UncompressedCache, CacheFileNeverDisappearsWhileItIsRewritten)
     EXPECT_GT(looks.load(), 20);
     EXPECT_EQ(missing.load(), 0);
     ExpectNative(path, g);
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+TEST(UncompressedCache, RewrittenFileTakesItsNameOnlyWhenPutInPlaceAndNeverBringsARemovedFileBack)
+{
+    TempDir dir;
+    const Geometry g{64, 64, 1, 16, 2};
+    const std::string kept = dir.Str() + "kept", removed = dir.Str() + "removed";
+    WriteImage(kept, ts::JpegLosslessSv1, g);
+    WriteImage(removed, ts::JpegLosslessSv1, g);
+    std::unique_ptr<TempFileBeside> keptRewrite = RewriteUncompressed(kept);
+    std::unique_ptr<TempFileBeside> removedRewrite = RewriteUncompressed(removed);
+    ASSERT_TRUE(keptRewrite && removedRewrite);
+    // Until it is put in place, the cache file is the one downloaded.
+    EXPECT_EQ(CDicomFile::Load(kept).TransferSyntax(), ts::JpegLosslessSv1);
+    EXPECT_TRUE(PutInPlace(*keptRewrite, false));
+    ExpectNative(kept, g);
+    // The study went while the rewrite waited for its name.
+    fs::remove(removed);
+    EXPECT_FALSE(PutInPlace(*removedRewrite, false));
+    removedRewrite.reset();
+    EXPECT_FALSE(fs::exists(removed));
     EXPECT_TRUE(Leftovers(dir).empty());
 }
 

@@ -101,11 +101,20 @@ TEST_F(ProgressWriterTest, ImageOfARowRemovedDuringTheDownloadLeavesNothing)
         Query query(*PrefetchDatabase);
         ASSERT_TRUE(query.execute("delete from tarn_images where id = ?", {std::int64_t{id}}));
     }
+    // Images of rows that stayed, in the same batch before and after it, are stored as usual.
+    const std::int32_t before = AddRow("2.2"), after = AddRow("2.3");
+    const fs::path keptFolder = m_fixture.StudyFolder("kept");
+    m_writer.Taken(before);
+    m_writer.Stored(before, 0, Download(keptFolder / "2.2", "first"), false);
     m_writer.Taken(id);
     m_writer.Stored(id, 0, std::move(download), false);
+    m_writer.Stored(after, 0, Download(keptFolder / "2.3", "second"), false);
     ASSERT_TRUE(m_writer.WriteWaiting());
     EXPECT_FALSE(fs::exists(cacheFile.parent_path()));
     EXPECT_FALSE(InWork(id));
+    EXPECT_EQ(Progress(before), 100);
+    EXPECT_EQ(Progress(after), 100);
+    EXPECT_EQ(Names(keptFolder), (std::vector<std::string>{"2.2", "2.3"}));
 }
 
 // A batch that cannot be written (the database refuses writes, as on a full disk) is rolled back and kept:
