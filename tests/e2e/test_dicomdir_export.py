@@ -354,13 +354,16 @@ def test_a_kill_at_any_moment_leaves_a_valid_set_of_existing_files(tmp_path):
     duration = time.monotonic() - started
     rng = random.Random()
     killed_mid_export = 0
-    for attempt in range(4):
+    for attempt in range(6):
         out = tmp_path / ("killed%d" % attempt)
         proc = subprocess.Popen([TARN_DEVTOOL, "export", "--out", str(out), "--format", "1", *map(str, files)],
                                 env=clean_env(tmp_path), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         while not (out / "DICOMDIR").exists() and proc.poll() is None:
             time.sleep(0.001)
         time.sleep(rng.uniform(0, 0.9 * duration))
+        if proc.poll() is not None:
+            # The reference run was slowed by a busy machine: aim the next kills earlier.
+            duration /= 2
         proc.send_signal(signal.SIGKILL)
         proc.wait()
         dicomdir = out / "DICOMDIR"

@@ -68,25 +68,44 @@ TEST_P(BurnDiscScenario, GivesItsOutcomeWithTheDriveReleased)
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "0001/01/I0010001"));
 }
 
+std::string ScenarioName(const ::testing::TestParamInfo<Scenario>& info)
+{
+    static const char* const names[] = {"Good", "NoWriter", "RecorderFails",     "MasterFails", "NotSupported",
+                                        "Busy", "NoMedia",  "MediaNotSupported", "WriteError",  "Throws"};
+    return names[static_cast<int>(info.param.scenario)];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fake, BurnDiscScenario,
     ::testing::Values(
         Scenario{FakeDiscScenario::Good, kRecordingWritten, "", {}, 1, 1},
-        Scenario{FakeDiscScenario::NoWriter, kRecordingRetry, "No CD/DVD Writer Found", {"No CD/DVD Writer Found"},
-                 0, 0},
+        Scenario{
+            FakeDiscScenario::NoWriter, kRecordingRetry, "No CD/DVD Writer Found", {"No CD/DVD Writer Found"}, 0, 0},
         Scenario{FakeDiscScenario::MasterFails, kRecordingFailed, "Failed to Init DiscMaster", {}, 0, 0},
-        Scenario{FakeDiscScenario::RecorderFails, kRecordingFailed, "Failed to initialize recorder - Unique ID:fake:0",
-                 {}, 0, 0},
+        Scenario{FakeDiscScenario::RecorderFails,
+                 kRecordingFailed,
+                 "Failed to initialize recorder - Unique ID:fake:0",
+                 {},
+                 0,
+                 0},
         Scenario{FakeDiscScenario::Busy, kRecordingFailed, "Failed: OtherApp is exclusive owner", {}, 0, 0},
         Scenario{FakeDiscScenario::NotSupported, kRecordingFailed, "Recorder not supported", {}, 1, 0},
-        Scenario{FakeDiscScenario::NoMedia, kRecordingRetry, "No Disc Found - Please Insert Disc - Try Again", {}, 1,
-                 0},
-        Scenario{FakeDiscScenario::MediaNotSupported, kRecordingFailed, "Media Not Supported",
-                 {"Media Not Supported"}, 1, 1},
-        Scenario{FakeDiscScenario::WriteError, kRecordingFailed, "IDiscFormat2Data->Write Failed! Error:0xc0aa0205",
-                 {}, 1, 1},
-        Scenario{FakeDiscScenario::Throws, kRecordingFailed, "fake drive fault in the middle of the write", {}, 1,
-                 1}));
+        Scenario{
+            FakeDiscScenario::NoMedia, kRecordingRetry, "No Disc Found - Please Insert Disc - Try Again", {}, 1, 0},
+        Scenario{FakeDiscScenario::MediaNotSupported,
+                 kRecordingFailed,
+                 "Media Not Supported",
+                 {"Media Not Supported"},
+                 1,
+                 1},
+        Scenario{FakeDiscScenario::WriteError,
+                 kRecordingFailed,
+                 "IDiscFormat2Data->Write Failed! Error:0xc0aa0205",
+                 {},
+                 1,
+                 1},
+        Scenario{FakeDiscScenario::Throws, kRecordingFailed, "fake drive fault in the middle of the write", {}, 1, 1}),
+    ScenarioName);
 
 TEST(BurnDisc, GoodWriteShowsTheImageStepsAndTheWriteProgress)
 {
@@ -128,8 +147,8 @@ TEST(BurnDisc, UnopenableTopLevelFileEndsBeforeTheWriteAndReleasesTheDrive)
     BurnDisc(master, sink, dir.Path().string(), "", cancel);
 
     ASSERT_EQ(sink.outcomes.size(), 1u);
-    EXPECT_EQ(sink.outcomes[0], std::make_pair(kRecordingFailed, "Failed to Open File [" + fifo.string() +
-                                                                     "] for DiskImage [16]"));
+    EXPECT_EQ(sink.outcomes[0],
+              std::make_pair(kRecordingFailed, "Failed to Open File [" + fifo.string() + "] for DiskImage [16]"));
     EXPECT_TRUE(master.Log().writtenImage.empty());
     EXPECT_EQ(master.Log().releases, 1);
     EXPECT_EQ(master.Log().ejects, 0);
