@@ -1,8 +1,11 @@
 """Burn jobs through the pipe, run without a display: each job starts on its own with the options file's
 choices, writes its file set and closes."""
+import subprocess
 import time
 
-from harness import pipe_command, prefetch_document, publish_study, wait_until
+import pydicom
+
+from harness import Service, clean_env, pipe_command, prefetch_document, publish_study, wait_until
 
 DONE = "INFO: CDBurn status: Storing to Disk Done"
 
@@ -101,3 +104,33 @@ def test_quit_during_a_job_ends_the_service(root, service, server, tmp_path):
     assert "INFO: TarnPreFetchListener END" in log
     assert DONE not in log
     assert not staging(root).exists()
+
+
+def test_a_job_recorded_onto_a_pseudo_drive(root, tmp_path, server):
+    """With disc recording chosen, the job's file set goes onto the drive TARN_BURN_DRIVE names: the disc
+    holds the DICOMDIR and both images under their DICOM names, and the log follows the write to its end."""
+    (root.path / "cfg" / "TarnCDBurn.xml").write_text("<tarncdburn><diskonly>0</diskonly><format>1</format></tarncdburn>")
+    url = job(server, "job", "P1", "7.1", ["7.1.1.1", "7.1.1.2"])
+    disc = tmp_path / "disc.iso"
+    env = clean_env(root.path)
+    env["TARN_BURN_DRIVE"] = "stdio:%s" % disc
+    s = Service(root, (), env=env).wait_ready()
+    try:
+        pipe_command(root, f"cdburn {url}")
+        assert root.wait_for_log("INFO: CDBurn status: CD Burning Finished", timeout=90), root.log()
+        log = root.log()
+        assert log.index("INFO: CDBurn status: Writing complete") < log.index("CD Burning Finished")
+        assert "INFO: CDBurn total progress: 100%" in log
+        names = subprocess.run(["isoinfo", "-f", "-i", str(disc)], capture_output=True, text=True,
+                               check=True).stdout.split()
+        assert "/DICOMDIR" in names and not any(";" in n for n in names), names
+        extracted = tmp_path / "extracted"
+        subprocess.run(["xorriso", "-osirrox", "on", "-indev", str(disc), "-extract", "/", str(extracted)],
+                       capture_output=True, check=True)
+        dicomdir = pydicom.dcmread(str(extracted / "DICOMDIR"))
+        files = [extracted.joinpath(*r.ReferencedFileID) for r in dicomdir.DirectoryRecordSequence
+                 if r.DirectoryRecordType == "IMAGE"]
+        assert len(files) == 2 and all(f.is_file() for f in files), files
+        assert wait_until(lambda: not staging(root).exists(), timeout=10)
+    finally:
+        s.stop()
