@@ -68,6 +68,29 @@ std::optional<POINT> DragPointer(const CTarnAnnotation& shape, CTarnImage& image
     return p;
 }
 
+// A drag of the body moves the whole shape; a handle's drag moves the edges that moveEdges picks for its code
+// (false: the code is not one of the shape's handles).
+template <typename MoveEdges>
+bool DragBodyOrEdges(CTarnAnnotation& shape, CTarnImage& image, POINT screenPoint, MoveEdges moveEdges)
+{
+    const std::optional<POINT> pointer = DragPointer(shape, image, screenPoint);
+    if (!pointer) {
+        return false;
+    }
+    const int code = shape.GetDragHitCode();
+    if (code == kShapeBodyHit) {
+        return shape.CTarnAnnotation::OnMouseDrag(image, screenPoint);
+    }
+    POINT p0 = shape.GetPoints()[0];
+    POINT p1 = shape.GetPoints()[1];
+    if (!moveEdges(code, *pointer, p0, p1)) {
+        return false;
+    }
+    shape.SetPoint(0, p0);
+    shape.SetPoint(1, p1);
+    return true;
+}
+
 } // namespace
 
 std::array<POINT, 8> RectangleHandlePositions(POINT p0, POINT p1)
@@ -113,8 +136,8 @@ int RectangleHitTest(CTarnAnnotation& shape, CTarnImage& image, POINT screenPoin
     }
     const POINT topRight{p1.x, p0.y};
     const POINT bottomLeft{p0.x, p1.y};
-    for (const auto& [a, b] : {std::pair{p0, topRight}, std::pair{topRight, p1}, std::pair{p1, bottomLeft},
-                               std::pair{bottomLeft, p0}}) {
+    for (const auto& [a, b] :
+         {std::pair{p0, topRight}, std::pair{topRight, p1}, std::pair{p1, bottomLeft}, std::pair{bottomLeft, p0}}) {
         if (std::fabs(DistanceToSegment(pointer, a, b)) < t) {
             return kShapeBodyHit;
         }
@@ -124,30 +147,39 @@ int RectangleHitTest(CTarnAnnotation& shape, CTarnImage& image, POINT screenPoin
 
 bool RectangleDrag(CTarnAnnotation& shape, CTarnImage& image, POINT screenPoint)
 {
-    const std::optional<POINT> pointer = DragPointer(shape, image, screenPoint);
-    if (!pointer) {
-        return false;
-    }
-    const int code = shape.GetDragHitCode();
-    if (code == kShapeBodyHit) {
-        return shape.CTarnAnnotation::OnMouseDrag(image, screenPoint);
-    }
-    POINT p0 = shape.GetPoints()[0];
-    POINT p1 = shape.GetPoints()[1];
-    switch (code) {
-    case 100: p0 = *pointer; break;
-    case 101: p1 = *pointer; break;
-    case 102: p0.y = pointer->y; break;
-    case 103: p0.y = pointer->y; p1.x = pointer->x; break;
-    case 104: p1.x = pointer->x; break;
-    case 105: p1.y = pointer->y; break;
-    case 106: p0.x = pointer->x; p1.y = pointer->y; break;
-    case 107: p0.x = pointer->x; break;
-    default: return false;
-    }
-    shape.SetPoint(0, p0);
-    shape.SetPoint(1, p1);
-    return true;
+    return DragBodyOrEdges(shape, image, screenPoint, [](int code, POINT pointer, POINT& p0, POINT& p1) {
+        switch (code) {
+        case 100:
+            p0 = pointer;
+            break;
+        case 101:
+            p1 = pointer;
+            break;
+        case 102:
+            p0.y = pointer.y;
+            break;
+        case 103:
+            p0.y = pointer.y;
+            p1.x = pointer.x;
+            break;
+        case 104:
+            p1.x = pointer.x;
+            break;
+        case 105:
+            p1.y = pointer.y;
+            break;
+        case 106:
+            p0.x = pointer.x;
+            p1.y = pointer.y;
+            break;
+        case 107:
+            p0.x = pointer.x;
+            break;
+        default:
+            return false;
+        }
+        return true;
+    });
 }
 
 int EllipseHitTest(CTarnAnnotation& shape, CTarnImage& image, POINT screenPoint, EllipseBody body)
@@ -167,33 +199,32 @@ int EllipseHitTest(CTarnAnnotation& shape, CTarnImage& image, POINT screenPoint,
     const POINT centre{ClampToInt((left + right) / 2), ClampToInt((top + bottom) / 2)};
     const int a = ClampToInt((right - left) >> 1);
     const int b = ClampToInt((bottom - top) >> 1);
-    const bool hit = body == EllipseBody::Inside ? IsInEllipse(pointer, centre, a, b)
-                                                 : IsOnEllipse(pointer, centre, a, b);
+    const bool hit =
+        body == EllipseBody::Inside ? IsInEllipse(pointer, centre, a, b) : IsOnEllipse(pointer, centre, a, b);
     return hit ? kShapeBodyHit : 0;
 }
 
 bool EllipseDrag(CTarnAnnotation& shape, CTarnImage& image, POINT screenPoint)
 {
-    const std::optional<POINT> pointer = DragPointer(shape, image, screenPoint);
-    if (!pointer) {
-        return false;
-    }
-    const int code = shape.GetDragHitCode();
-    if (code == kShapeBodyHit) {
-        return shape.CTarnAnnotation::OnMouseDrag(image, screenPoint);
-    }
-    POINT p0 = shape.GetPoints()[0];
-    POINT p1 = shape.GetPoints()[1];
-    switch (code) {
-    case 102: p0.y = pointer->y; break;
-    case 103: p1.x = pointer->x; break;
-    case 104: p1.y = pointer->y; break;
-    case 105: p0.x = pointer->x; break;
-    default: return false;
-    }
-    shape.SetPoint(0, p0);
-    shape.SetPoint(1, p1);
-    return true;
+    return DragBodyOrEdges(shape, image, screenPoint, [](int code, POINT pointer, POINT& p0, POINT& p1) {
+        switch (code) {
+        case 102:
+            p0.y = pointer.y;
+            break;
+        case 103:
+            p1.x = pointer.x;
+            break;
+        case 104:
+            p1.y = pointer.y;
+            break;
+        case 105:
+            p0.x = pointer.x;
+            break;
+        default:
+            return false;
+        }
+        return true;
+    });
 }
 
 void AddFreehandPoint(CTarnAnnotation& shape, POINT q)
