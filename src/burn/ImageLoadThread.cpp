@@ -51,7 +51,9 @@ std::string AsciiUpper(std::string text)
 class BurnImageFile {
 public:
     BurnImageFile(ccd_burn_dlg_interface& job, const DImage& image)
-        : m_job(job), m_image(image), m_leaveCached(job.options.leaveCached)
+        : m_job(job),
+          m_image(image),
+          m_leaveCached(job.options.leaveCached)
     {
         m_cacheFile = image.GetCacheFile();
         if (m_cacheFile.empty())

@@ -54,8 +54,10 @@ protected:
 TEST_F(BurnImageFixups, OverridesApplyStudySeriesImageWithTheImageWinning)
 {
     ImageTree tree;
-    tree.study->dicomElement = Xml(R"(<dicom><tag element="0008103E" value="STUDY"/><tag element="00081030" value="D"/></dicom>)");
-    tree.series->dicomElement = Xml(R"(<dicom><tag0008103E value="SERIES"/><tag element="00200011" value="4"/></dicom>)");
+    tree.study->dicomElement =
+        Xml(R"(<dicom><tag element="0008103E" value="STUDY"/><tag element="00081030" value="D"/></dicom>)");
+    tree.series->dicomElement =
+        Xml(R"(<dicom><tag0008103E value="SERIES"/><tag element="00200011" value="4"/></dicom>)");
     tree.image->dicomElement = Xml(R"(<dicom><tag element="0008103E" value="IMAGE"/></dicom>)");
     CElementList list = ImageList();
     list.PutText(tags::SeriesDescription, "FILE");
@@ -100,8 +102,9 @@ TEST_F(BurnImageFixups, AnnotationsOfAllLevelsGoIntoOneElementStudyFirst)
     tree.image->annotationsElement = Xml(R"(<annotations><annotation id="i1"><p x="1"/></annotation></annotations>)");
     CElementList list = ImageList();
     ApplyJobToImage(*tree.image, list);
-    EXPECT_EQ(list.GetText(tags::TarnAnnotation),
-              R"(<annotations><annotation id="s1"/><annotation id="s2"/><annotation id="i1"><p x="1"/></annotation></annotations>)");
+    EXPECT_EQ(
+        list.GetText(tags::TarnAnnotation),
+        R"(<annotations><annotation id="s1"/><annotation id="s2"/><annotation id="i1"><p x="1"/></annotation></annotations>)");
 }
 
 TEST_F(BurnImageFixups, HighBitIsAddedOnlyForImagesWithPixelsAndBitsStored)

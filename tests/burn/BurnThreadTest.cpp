@@ -66,7 +66,10 @@ class CDBurnThreadTest : public ::testing::Test {
 protected:
     void SetUp() override { StartProcessLog(); }
     void TearDown() override { Stop(); }
-    void Start() { burner = boost::thread([this] { CDBurnThread(runner); }); }
+    void Start()
+    {
+        burner = boost::thread([this] { CDBurnThread(runner); });
+    }
     bool Stop()
     {
         if (!burner.joinable())

@@ -91,8 +91,9 @@ void PrintJob(const ccd_burn_dlg_interface& job)
     std::cout << "images " << job.images.size() << "\n";
 }
 
-TARN_DEVTOOL_COMMAND("parse-job", "<job url>  (loads and parses a burn job; prints its studies, series and images; "
-                                  "exit 1 when the job is refused)",
+TARN_DEVTOOL_COMMAND("parse-job",
+                     "<job url>  (loads and parses a burn job; prints its studies, series and images; "
+                     "exit 1 when the job is refused)",
                      [](const auto& args) {
                          if (args.size() != 1)
                              return 2;

@@ -25,8 +25,8 @@ public:
             ShowStatus(DiscWriteActionText(action));
             return;
         }
-        const WriteProgressView view = m_progress.UpdateWriteProgress(
-            progress.lastWrittenLba - progress.startLba, progress.sectorCount);
+        const WriteProgressView view =
+            m_progress.UpdateWriteProgress(progress.lastWrittenLba - progress.startLba, progress.sectorCount);
         std::cout << "progress: step " << view.stepPosition << " of " << progress.sectorCount << ", total "
                   << view.totalPosition << std::endl;
         if (!view.statusText.empty()) {
@@ -46,7 +46,10 @@ private:
     WriteProgressTracker m_progress;
 };
 
-void StartLog() { LogInit(GetLogPath(GetModulePath()).c_str(), nullptr); }
+void StartLog()
+{
+    LogInit(GetLogPath(GetModulePath()).c_str(), nullptr);
+}
 
 } // namespace
 

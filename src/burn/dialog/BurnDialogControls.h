@@ -22,7 +22,7 @@ inline constexpr std::array<StudyListColumn, 4> kStudyColumns{{
     {"DESCRIPTION", 250},
 }};
 inline constexpr std::array<const char*, 4> kCompressionEntries{"LittleEndianImplicit", "LittleEndianExplicit",
-                                                                 "JPEG Lossless", "JPEG 2000 Lossless"};
+                                                                "JPEG Lossless", "JPEG 2000 Lossless"};
 inline constexpr std::array<const char*, 4> kReportEntries{"DoNotStore", "AsPDF", "AsDICOM PDF", "AsDICOM IMAGE"};
 
 // Control ids of the dialog; a view names its widgets after them.

@@ -1,9 +1,9 @@
 #include "burn/dialog/BurnDialogRunner.h"
 
 CBurnDialogRunner::CBurnDialogRunner(ViewFactory makeView, CCDBurnDlg_IMAP2::DiscMasterFactory makeDiscMaster)
-    : m_makeView(std::move(makeView)), m_makeDiscMaster(std::move(makeDiscMaster))
-{
-}
+    : m_makeView(std::move(makeView)),
+      m_makeDiscMaster(std::move(makeDiscMaster))
+{}
 
 void CBurnDialogRunner::RunBurnJob(const std::string& jobUrl, const std::string& outputFolder)
 {

@@ -47,9 +47,9 @@ std::string WithSlash(std::string folder)
 } // namespace
 
 CCDBurnDlg_IMAP2::CCDBurnDlg_IMAP2(std::shared_ptr<burn::IBurnDialogView> view, DiscMasterFactory makeDiscMaster)
-    : m_view(std::move(view)), m_makeDiscMaster(std::move(makeDiscMaster))
-{
-}
+    : m_view(std::move(view)),
+      m_makeDiscMaster(std::move(makeDiscMaster))
+{}
 
 CCDBurnDlg_IMAP2::~CCDBurnDlg_IMAP2()
 {
@@ -135,8 +135,7 @@ void CCDBurnDlg_IMAP2::OnInitDialog()
     }
     for (const std::shared_ptr<Study>& study : studies)
         m_controls.studies.push_back({study->patientId, study->patientName,
-                                      NormalizeDateTime(ToDicomDateTime(study->studyDate)),
-                                      study->studyDescription});
+                                      NormalizeDateTime(ToDicomDateTime(study->studyDate)), study->studyDescription});
     m_controls.status = "XML Loaded. Click Start to Intiate Burn Process";
     m_state = State::Ready;
 }
@@ -228,9 +227,9 @@ void CCDBurnDlg_IMAP2::SetRunningControls()
 {
     m_controls.close.enabled = false;
     m_controls.start.enabled = false;
-    for (burn::CheckState* box : {&m_controls.anonymize, &m_controls.overlay, &m_controls.removeAnnotations,
-                                  &m_controls.diskOnly, &m_controls.includeViewer, &m_controls.cacheImages,
-                                  &m_controls.fixSplitBto, &m_controls.forceSopClass})
+    for (burn::CheckState* box :
+         {&m_controls.anonymize, &m_controls.overlay, &m_controls.removeAnnotations, &m_controls.diskOnly,
+          &m_controls.includeViewer, &m_controls.cacheImages, &m_controls.fixSplitBto, &m_controls.forceSopClass})
         box->enabled = false;
     m_controls.pathEnabled = false;
     m_controls.browse.enabled = false;

@@ -33,8 +33,7 @@ bool CopyEntry(const fs::path& from, const fs::path& to, bool top)
     }
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (ec) {
-        LogMessage("ERROR: Exception: [Unable to copy %s to %s: %s]", from.c_str(), to.c_str(),
-                   ec.message().c_str());
+        LogMessage("ERROR: Exception: [Unable to copy %s to %s: %s]", from.c_str(), to.c_str(), ec.message().c_str());
         return false;
     }
     return true;

@@ -146,7 +146,10 @@ bool DiscImageStream::WriteToFile(const std::string& path, std::string& error)
     }
 }
 
-void* DiscImageSectorSource(DiscImageStream& image) { return image.m_impl->source; }
+void* DiscImageSectorSource(DiscImageStream& image)
+{
+    return image.m_impl->source;
+}
 
 std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& givenFolder, const std::string& volumeName,
                                                        IDiscRecordingSink& sink)
@@ -181,8 +184,8 @@ std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& givenF
             } catch (const fs::filesystem_error& error) {
                 // A folder with an entry that cannot be read cannot go onto the disc whole.
                 LogMessage("ERROR: %s", error.what());
-                return Fail(sink, "Failed to Add Directory [" + path + "] to DiskImage [" +
-                                      Hex(error.code().value()) + "]");
+                return Fail(sink,
+                            "Failed to Add Directory [" + path + "] to DiskImage [" + Hex(error.code().value()) + "]");
             }
             const std::string adding = "Adding \"" + path + "\" to file system...";
             LogText((adding + " " + relative).c_str());

@@ -40,5 +40,5 @@ private:
 // each top-level file at the root. Shows its steps on the sink's status line. On failure it reports the
 // failure as the recording's outcome (kRecordingFailed with its text) and gives null. The folder's files
 // are left in place. A missing or empty folder gives an empty image.
-std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& outputFolder,
-                                                       const std::string& volumeName, IDiscRecordingSink& sink);
+std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& outputFolder, const std::string& volumeName,
+                                                       IDiscRecordingSink& sink);

@@ -11,7 +11,7 @@ struct WriteProgressView {
     bool setStepRange = false; // set the step bar's range to 0..stepRangeMax first
     int stepRangeMax = 0;
     int stepPosition = 0;
-    int totalPosition = 0; // recording fills the total bar's second half: 50..100
+    int totalPosition = 0;  // recording fills the total bar's second half: 50..100
     std::string statusText; // "Progress: N%", or empty when nothing is shown
 };
 

@@ -342,9 +342,9 @@ bool LibburnRecorder::Burn(DiscImageStream& image, IDiscRecordingSink& sink, con
         if (action >= 0) {
             burn_progress_t record{};
             if (action == kActionWritingData || action == kActionFinalization) {
-                const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(
-                                         std::chrono::steady_clock::now() - started)
-                                         .count();
+                const auto elapsed =
+                    std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+                        .count();
                 const std::int64_t total = progress.sectors > 0 ? progress.sectors : imageSectors;
                 const std::int64_t written = std::min<std::int64_t>(progress.sector, total);
                 record.elapsedTime = static_cast<std::int32_t>(elapsed);
@@ -440,8 +440,8 @@ public:
     std::string GetDeviceUniqueID(int index) override
     {
         if (index < 0 || index >= static_cast<int>(m_addresses.size())) {
-            m_error = "IDiscMaster2->get_Item(" + std::to_string(index) + ") failed! - Error:0x" +
-                      Hex08(kUnspecifiedFailure);
+            m_error =
+                "IDiscMaster2->get_Item(" + std::to_string(index) + ") failed! - Error:0x" + Hex08(kUnspecifiedFailure);
             return "";
         }
         return m_addresses[static_cast<std::size_t>(index)];

@@ -42,8 +42,8 @@ void ccd_burn_dlg_interface::ClearJob()
 
 namespace {
 
-using xmlcc::ElementPtr;
 using xmlcc::ElementList;
+using xmlcc::ElementPtr;
 
 // The named children of the element, else those of its first wrapper child.
 ElementList ChildrenOrWrapped(const ElementPtr& element, const std::string& name, const std::string& wrapper)
@@ -146,7 +146,8 @@ bool ccd_burn_dlg_interface::parse_xml(const std::string& xml, const std::string
                 LogMessage("Missing StudyUID Attribute");
                 continue;
             }
-            auto study = std::make_shared<Study>(Attribute(studyElement, "pid"), Attribute(studyElement, "uid"), baseUrl);
+            auto study =
+                std::make_shared<Study>(Attribute(studyElement, "pid"), Attribute(studyElement, "uid"), baseUrl);
             study->modality = Attribute(studyElement, "modality");
             if (study->modality.empty())
                 study->modality = "OT";

@@ -1,8 +1,8 @@
 #include "burn/job/JobUrlFilters.h"
 
 #include <algorithm>
-#include <boost/algorithm/string/split.hpp>
 #include <boost/algorithm/string/classification.hpp>
+#include <boost/algorithm/string/split.hpp>
 
 namespace mervok::tarn {
 

@@ -41,8 +41,7 @@ void ConvertJobAnnotations(const Study& study, const std::string& imageUid, cons
 
 } // namespace
 
-void ForEachWebImageAnnotations(const ptree& json,
-                                const std::function<void(const std::string&, const ptree&)>& visit)
+void ForEachWebImageAnnotations(const ptree& json, const std::function<void(const std::string&, const ptree&)>& visit)
 {
     // UIDs hold ".", the property tree's path separator: children are walked, never looked up by UID.
     for (const auto& [member, value] : json) {
@@ -70,9 +69,8 @@ void ConvertStudyWebAnnotations(Study& study)
             std::istringstream in(text);
             ptree json;
             boost::property_tree::read_json(in, json);
-            ForEachWebImageAnnotations(json, [&](const std::string& uid, const ptree& node) {
-                ConvertJobAnnotations(study, uid, node);
-            });
+            ForEachWebImageAnnotations(
+                json, [&](const std::string& uid, const ptree& node) { ConvertJobAnnotations(study, uid, node); });
         } catch (const boost::thread_interrupted&) {
             throw;
         } catch (...) {

@@ -2,8 +2,8 @@
 
 #include "common/TarnException.h"
 
-#include <boost/format.hpp>
 #include <bit>
+#include <boost/format.hpp>
 #include <cmath>
 #include <memory>
 #include <poppler-document.h>
@@ -60,8 +60,8 @@ RenderedPage ToRgb(const poppler::image& image)
 void ForEachRenderedPdfPage(std::span<const std::uint8_t> pdf, double dpi,
                             const std::function<void(const RenderedPage&)>& visit)
 {
-    std::unique_ptr<poppler::document> document(poppler::document::load_from_raw_data(
-        reinterpret_cast<const char*>(pdf.data()), static_cast<int>(pdf.size())));
+    std::unique_ptr<poppler::document> document(
+        poppler::document::load_from_raw_data(reinterpret_cast<const char*>(pdf.data()), static_cast<int>(pdf.size())));
     if (!document || document->is_locked())
         TARN_THROW("Failed to create poppler document");
     poppler::page_renderer renderer;

@@ -15,7 +15,7 @@
 namespace mervok::tarn {
 
 struct burn_report_t {
-    std::string url;                      // the study's report URL from the job (may be empty)
+    std::string url;                       // the study's report URL from the job (may be empty)
     std::shared_ptr<xmlcc::Element> dicom; // the study's element overrides from the job (may be empty)
 };
 

@@ -10,8 +10,8 @@
 #include "dicom/toolkit/Uid.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <boost/format.hpp>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>

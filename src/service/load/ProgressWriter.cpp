@@ -96,10 +96,10 @@ bool ProgressWriter::ExistingRows(Query& query, const std::vector<Outcome>& batc
     if (ids.empty())
         return true;
     // An aggregate gives exactly one row, so a missing row tells a failed look from an empty answer.
-    const bool answered = query.get_result("select group_concat(id) from tarn_images where id in " +
-                                           Placeholders(ids.size()),
-                                           ids) != nullptr &&
-                          query.fetch_row();
+    const bool answered =
+        query.get_result("select group_concat(id) from tarn_images where id in " + Placeholders(ids.size()), ids) !=
+            nullptr &&
+        query.fetch_row();
     const std::string list = answered ? query.getstr(0) : std::string();
     query.free_result();
     if (!answered)

@@ -41,7 +41,9 @@ QString Text(const std::string& text)
 } // namespace
 
 CBurnDialogWindow::CBurnDialogWindow(EventSink sink, Browser browse, QWidget* parent)
-    : QDialog(parent), m_sink(std::move(sink)), m_browse(std::move(browse))
+    : QDialog(parent),
+      m_sink(std::move(sink)),
+      m_browse(std::move(browse))
 {
     setObjectName(QStringLiteral("burnDialog"));
     setWindowTitle(QString::fromLatin1(burn::kDialogCaption));
@@ -79,9 +81,9 @@ CBurnDialogWindow::CBurnDialogWindow(EventSink sink, Browser browse, QWidget* pa
     AddLabel(0, "Path", 261, 113, 22, 13, Qt::AlignLeft | Qt::AlignVCenter);
     m_path = new QLineEdit(this);
     Place(m_path, burn::kDiskPathEdit, 338, 113, 111, 13);
-    connect(m_path, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Post(BurnDialogEvent::Kind::PathEdited, burn::kDiskPathEdit, 0,
-                                               text.toStdString()); });
+    connect(m_path, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Post(BurnDialogEvent::Kind::PathEdited, burn::kDiskPathEdit, 0, text.toStdString());
+    });
     // A tool button: a push button would ask for far more room than the resource gives "...".
     m_browseButton = new QToolButton(this);
     m_browseButton->setText(QStringLiteral("..."));

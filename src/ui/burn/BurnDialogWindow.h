@@ -7,8 +7,8 @@
 #include "burn/dialog/BurnDialogEvents.h"
 
 #include <QDialog>
-#include <functional>
 #include <QRect>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>

@@ -8,9 +8,9 @@
 #include "support/TempDir.h"
 
 #include <boost/thread/thread.hpp>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -115,8 +115,8 @@ std::string JobXml(int studies, int imagesPerStudy)
 {
     std::string xml = "<job url=\"http://127.0.0.1:9/wado\">";
     for (int s = 0; s < studies; ++s) {
-        xml += "<study pid=\"P" + std::to_string(s + 1) + "\" uid=\"1.2." + std::to_string(s + 1) +
-               "\" pname=\"DOE^J" + std::to_string(s + 1) + "\" sdate=\"2020-01-15T10:20:30\" descr=\"CHEST\">";
+        xml += "<study pid=\"P" + std::to_string(s + 1) + "\" uid=\"1.2." + std::to_string(s + 1) + "\" pname=\"DOE^J" +
+               std::to_string(s + 1) + "\" sdate=\"2020-01-15T10:20:30\" descr=\"CHEST\">";
         xml += "<series uid=\"1.2." + std::to_string(s + 1) + ".1\">";
         for (int i = 0; i < imagesPerStudy; ++i)
             xml += "<image uid=\"1.2." + std::to_string(s + 1) + ".1." + std::to_string(i + 1) + "\"/>";
@@ -171,9 +171,9 @@ protected:
                 std::optional<BurnDialogEvent> event = dialog.Events()->Wait();
                 if (!event || (event->kind == Kind::PathEdited && event->control == -1))
                     break;
-                const bool fromLoadThread = event->kind == Kind::JobMessage &&
-                                            (event->message == 1027 || event->message == 1031 ||
-                                             event->message == 1033 || event->message == 1028);
+                const bool fromLoadThread =
+                    event->kind == Kind::JobMessage && (event->message == 1027 || event->message == 1031 ||
+                                                        event->message == 1033 || event->message == 1028);
                 if (!fromLoadThread)
                     dialog.HandleEvent(*event);
             }
@@ -270,8 +270,8 @@ TEST_F(CDBurnDlgTest, AJobThatCannotBeShownEndsWithItsReason)
         }
         EXPECT_EQ(view->opened, 0) << c.name << ": the dialog is not shown";
     }
-    EXPECT_EQ(view->Boxes(), (std::vector<std::string>{"Tarn CD Burning|Failed to Load XML",
-                                                       "Tarn CD Burning|No Studies in JOB XML"}))
+    EXPECT_EQ(view->Boxes(),
+              (std::vector<std::string>{"Tarn CD Burning|Failed to Load XML", "Tarn CD Burning|No Studies in JOB XML"}))
         << "the user who asked for the burn is told";
 }
 
@@ -442,8 +442,8 @@ TEST_F(CDBurnDlgTest, TheFinalMessageSetsTheStatusByItsCode)
         std::string status;
     };
     for (const Case& c : {Case{1, "", "CD Burning Canceled"}, Case{2, "", "Storing to Disk Done"},
-                          Case{3, "Failed: 100% of %s", "Error: Failed: 100% of %s"}, Case{100, "", "CD Burning Finished"},
-                          Case{7, "", "CD Burning Finished"}}) {
+                          Case{3, "Failed: 100% of %s", "Error: Failed: 100% of %s"},
+                          Case{100, "", "CD Burning Finished"}, Case{7, "", "CD Burning Finished"}}) {
         auto dialog = Ready();
         Do(*dialog, Kind::Start);
         LogCapture log;
@@ -497,10 +497,14 @@ TEST_F(CDBurnDlgTest, RecordingProgressFillsTheSecondHalf)
         EXPECT_EQ(dialog->Controls().total.position, s.total) << s.written;
         EXPECT_EQ(dialog->Controls().status, s.status) << s.written;
     }
-    const std::vector<std::pair<int, std::string>> actions{
-        {0, "Validating current media..."}, {1, "Formatting media..."}, {2, "Initializing hardware..."},
-        {3, "Optimizing laser intensity..."}, {5, "Finalizing writing..."}, {6, "Writing complete"},
-        {7, "Verifying"}, {9, "Unknown Action [9]"}};
+    const std::vector<std::pair<int, std::string>> actions{{0, "Validating current media..."},
+                                                           {1, "Formatting media..."},
+                                                           {2, "Initializing hardware..."},
+                                                           {3, "Optimizing laser intensity..."},
+                                                           {5, "Finalizing writing..."},
+                                                           {6, "Writing complete"},
+                                                           {7, "Verifying"},
+                                                           {9, "Unknown Action [9]"}};
     for (const auto& [action, text] : actions) {
         BurnDialogEvent event{Kind::RecordingProgress};
         event.code = action;
@@ -579,8 +583,9 @@ TEST_F(CDBurnDlgTest, BrowsingTakesOneEntryOrTheShownFolder)
         std::string folder;
         std::string path;
     };
-    for (const Case& c : {Case{{"/data/out/Images"}, "/data/out", "/data/out/Images"}, Case{{}, "/data/shown", "/data/shown"},
-                          Case{{"/a", "/b"}, "/data", "/data/shown"}, Case{{}, "", "/data/shown"}}) {
+    for (const Case& c :
+         {Case{{"/data/out/Images"}, "/data/out", "/data/out/Images"}, Case{{}, "/data/shown", "/data/shown"},
+          Case{{"/a", "/b"}, "/data", "/data/shown"}, Case{{}, "", "/data/shown"}}) {
         BurnDialogEvent event{Kind::Browsed};
         event.items = c.items;
         event.text = c.folder;

@@ -134,9 +134,9 @@ TEST(DiscImage, FolderWithAnUnreadableEntryIsReportedNotThrown)
     RecordingSinkLog sink;
     EXPECT_EQ(CreateFileSystemImage(dir.Path().string(), "", sink), nullptr);
     ASSERT_EQ(sink.outcomes.size(), 1u);
-    EXPECT_EQ(sink.outcomes[0], std::make_pair(kRecordingFailed, "Failed to Add Directory [" +
-                                                                     (dir.Path() / "viewer").string() +
-                                                                     "] to DiskImage [28]"));
+    EXPECT_EQ(sink.outcomes[0],
+              std::make_pair(kRecordingFailed,
+                             "Failed to Add Directory [" + (dir.Path() / "viewer").string() + "] to DiskImage [28]"));
 }
 
 TEST(DiscImage, TopLevelEntriesThatCannotBeOpenedAreReportedWithTheReason)

@@ -6,9 +6,15 @@
 TEST(DiscWriteProgress, ActionTexts)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "Validating current media..."}, {1, "Formatting media..."},  {2, "Initializing hardware..."},
-        {3, "Optimizing laser intensity..."}, {4, ""},                    {5, "Finalizing writing..."},
-        {6, "Writing complete"},             {7, "Verifying"},            {8, "Unknown Action [8]"},
+        {0, "Validating current media..."},
+        {1, "Formatting media..."},
+        {2, "Initializing hardware..."},
+        {3, "Optimizing laser intensity..."},
+        {4, ""},
+        {5, "Finalizing writing..."},
+        {6, "Writing complete"},
+        {7, "Verifying"},
+        {8, "Unknown Action [8]"},
         {-1, "Unknown Action [-1]"},
     };
     for (const auto& [action, text] : cases) {
@@ -75,14 +81,8 @@ TEST(DiscWriteProgress, LargeDiscPercent)
 TEST(DiscRecorderClientName, OneToSixtyThreeAllowedCharacters)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"BurnCD", true},
-        {std::string(63, 'a'), true},
-        {"Az09 .,:;-_", true},
-        {std::string(64, 'a'), false},
-        {"", false},
-        {"Burn/CD", false},
-        {"Burn\\CD", false},
-        {std::string("Burn\0CD", 7), false},
+        {"BurnCD", true},  {std::string(63, 'a'), true}, {"Az09 .,:;-_", true}, {std::string(64, 'a'), false},
+        {"", false},       {"Burn/CD", false},           {"Burn\\CD", false},   {std::string("Burn\0CD", 7), false},
         {"Brûler", false},
     };
     for (const auto& [name, valid] : cases) {

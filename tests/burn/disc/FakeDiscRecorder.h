@@ -12,16 +12,16 @@
 #include "burn/disc/DiscRecordingSink.h"
 
 enum class FakeDiscScenario {
-    Good,            // writes 1000 sectors, reported at 0, 500 and 1000
-    NoWriter,        // the master lists no recorder
-    RecorderFails,   // the listed recorder cannot be initialised a second time
-    MasterFails,     // the recording service cannot be initialised
-    NotSupported,    // the data writer initialises for the device list but not once the drive is held
-    Busy,            // another program holds the drive
-    NoMedia,         // the tray is empty
+    Good,          // writes 1000 sectors, reported at 0, 500 and 1000
+    NoWriter,      // the master lists no recorder
+    RecorderFails, // the listed recorder cannot be initialised a second time
+    MasterFails,   // the recording service cannot be initialised
+    NotSupported,  // the data writer initialises for the device list but not once the drive is held
+    Busy,          // another program holds the drive
+    NoMedia,       // the tray is empty
     MediaNotSupported,
-    WriteError,      // the write fails with a result code
-    Throws,          // the drive throws in the middle of the write
+    WriteError, // the write fails with a result code
+    Throws,     // the drive throws in the middle of the write
 };
 
 struct FakeDriveLog {
@@ -40,9 +40,10 @@ constexpr const char* kFakeDriveId = "fake:0";
 class FakeDiscRecorder : public IDiscRecorder {
 public:
     FakeDiscRecorder(FakeDiscScenario scenario, std::shared_ptr<FakeDriveLog> log, int& initializations)
-        : m_scenario(scenario), m_log(std::move(log)), m_initializations(initializations)
-    {
-    }
+        : m_scenario(scenario),
+          m_log(std::move(log)),
+          m_initializations(initializations)
+    {}
 
     bool Initialize(const std::string& uniqueId) override
     {

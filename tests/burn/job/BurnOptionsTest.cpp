@@ -56,9 +56,9 @@ TEST(BurnOptions, SavedOptionsReadBackTheSameIncludingTheOverlay)
     std::vector<std::string> names;
     for (const auto& child : tree.GetRoot()->GetChildren())
         names.push_back(child->GetName() + "=" + child->GetText());
-    EXPECT_EQ(names, (std::vector<std::string>{"anonimize=1", "annotationoverlay=1", "removeannotations=1", "diskonly=1",
-                                               "includeviewer=1", "leavecached=1", "format=2", "reports=3",
-                                               "diskpath=/media/out dir"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"anonimize=1", "annotationoverlay=1", "removeannotations=1",
+                                               "diskonly=1", "includeviewer=1", "leavecached=1", "format=2",
+                                               "reports=3", "diskpath=/media/out dir"}));
 
     TElemListDicomDir read;
     LoadBurnOptionsFile(path, read);

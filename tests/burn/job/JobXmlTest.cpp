@@ -1,7 +1,7 @@
 #include "burn/job/BurnJob.h"
 #include "burn/job/JobUrlFilters.h"
-#include "common/xml/Element.h"
 #include "burn/job/TestBurnJob.h"
+#include "common/xml/Element.h"
 #include "service/model/DImage.h"
 #include "service/model/Series.h"
 #include "service/model/Study.h"
@@ -160,13 +160,17 @@ TEST_F(JobXml, MalformedJobIsRefusedWhole)
         std::string xml;
         std::string logged;
     };
-    const std::string goodStudy = R"(<study pid="P" uid="1"><series uid="1.1"><image uid="a" url="http://h/a"/></series></study>)";
+    const std::string goodStudy =
+        R"(<study pid="P" uid="1"><series uid="1.1"><image uid="a" url="http://h/a"/></series></study>)";
     const std::vector<Case> cases{
-        {"<job>" + goodStudy + R"(<study pid="P" uid="2"><series uid="2.1"><image uid="b" url="http://h/b"/><image uid="c"/></series></study></job>)",
+        {"<job>" + goodStudy +
+             R"(<study pid="P" uid="2"><series uid="2.1"><image uid="b" url="http://h/b"/><image uid="c"/></series></study></job>)",
          "Missing image/study URL"},
-        {"<job>" + goodStudy + R"(<study pid="P" uid="2"><series><image uid="b" url="http://h/b"/></series></study></job>)",
+        {"<job>" + goodStudy +
+             R"(<study pid="P" uid="2"><series><image uid="b" url="http://h/b"/></series></study></job>)",
          "Missing SeriesUID Attribute"},
-        {"<job>" + goodStudy + R"(<study pid="P" uid="2"><series uid="2.1"><image url="http://h/b"/></series></study></job>)",
+        {"<job>" + goodStudy +
+             R"(<study pid="P" uid="2"><series uid="2.1"><image url="http://h/b"/></series></study></job>)",
          "Missing ImageUID Attribute"},
     };
     for (const Case& c : cases) {

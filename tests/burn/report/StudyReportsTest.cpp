@@ -1,5 +1,6 @@
 #include "burn/report/PdfPages.h"
 #include "burn/report/StudyReports.h"
+#include "burn/report/TestPdf.h"
 #include "common/TarnException.h"
 #include "common/xml/XMLTree.h"
 #include "dicom/PrivateDictionary.h"
@@ -8,7 +9,6 @@
 #include "dicom/toolkit/DicomFile.h"
 #include "dicom/toolkit/DicomTag.h"
 #include "dicom/toolkit/TransferSyntax.h"
-#include "burn/report/TestPdf.h"
 #include "support/HttpFixtureServer.h"
 #include "support/LogCapture.h"
 #include "support/SmallDicomImage.h"
@@ -81,7 +81,8 @@ TEST(PdfPages, PagesRenderAt100DpiAsRgb)
     const RenderedPage& page = pages[1];
     ASSERT_EQ(page.rgb.size(), static_cast<std::size_t>(page.width) * page.height * 3);
     const std::size_t centre = (static_cast<std::size_t>(page.height / 2) * page.width + page.width / 2) * 3;
-    EXPECT_EQ(std::vector<int>(page.rgb.begin() + centre, page.rgb.begin() + centre + 3), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(std::vector<int>(page.rgb.begin() + centre, page.rgb.begin() + centre + 3),
+              (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(std::vector<int>(page.rgb.begin(), page.rgb.begin() + 3), (std::vector<int>{255, 255, 255}));
 
     const std::vector<std::uint8_t> junk{'n', 'o', 't'};
@@ -153,7 +154,8 @@ TEST_F(StudyReports, FailuresSkipOnlyTheirOwnReport)
     LogCapture log;
     AddStudyReports(reports, 3, options, record);
 
-    EXPECT_EQ(status, (std::vector<std::string>{"Adding Report 1 of 3", "Adding Report 2 of 3", "Adding Report 3 of 3"}));
+    EXPECT_EQ(status,
+              (std::vector<std::string>{"Adding Report 1 of 3", "Adding Report 2 of 3", "Adding Report 3 of 3"}));
     EXPECT_EQ(log.Count("multipage PDF with different size pages not supported"), 1);
     EXPECT_EQ(log.Count("WARNING: Failed to download report [" + server.Url("/file/none.pdf") + "]"), 1);
     EXPECT_EQ(StudyFiles(options, "0001/01").size(), 1u);

@@ -34,7 +34,8 @@ public:
         std::filesystem::create_directories(m_staging);
         std::ofstream(m_root.Path() / "job.xml")
             << "<job url=\"" << imageBaseUrl << "\">"
-            << "<study pid=\"PID-0001\" uid=\"1.2.1\" pname=\"DOE^JOHN\" sdate=\"2020-01-15T10:20:30\" descr=\"CHEST PA\">"
+            << "<study pid=\"PID-0001\" uid=\"1.2.1\" pname=\"DOE^JOHN\" sdate=\"2020-01-15T10:20:30\" descr=\"CHEST "
+               "PA\">"
             << "<series uid=\"1.2.1.1\"><image uid=\"1.2.1.1.1\"/><image uid=\"1.2.1.1.2\"/></series></study>"
             << "<study pid=\"PID-0002\" uid=\"1.2.2\" pname=\"ROE^JANE\" sdate=\"2019-11-02T08:00:00\" descr=\"KNEE\">"
             << "<series uid=\"1.2.2.1\"><image uid=\"1.2.2.1.1\"/></series></study></job>";

@@ -1,7 +1,7 @@
 // The burn dialog in its window, driven by clicks: the window follows the dialog's logic through queued calls.
 #include "BurnDialogSupport.h"
-#include "ui/UiTestSupport.h"
 #include "support/HttpFixtureServer.h"
+#include "ui/UiTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -29,8 +29,7 @@ protected:
                      folder = pickedFolder;
                      return pickerAnswer;
                  })
-    {
-    }
+    {}
     template <typename T>
     T* Control(int id)
     {
@@ -85,8 +84,8 @@ TEST_F(BurnDialogWindowTest, HasEveryControlAndTextOfTheDialog)
 
     auto* studies = Control<QTreeWidget>(burn::kStudyList);
     ASSERT_EQ(studies->columnCount(), 4);
-    const std::vector<std::pair<QString, int>> columns{{"PID", 150}, {"NAME", 250}, {"DATE", 150},
-                                                       {"DESCRIPTION", 250}};
+    const std::vector<std::pair<QString, int>> columns{
+        {"PID", 150}, {"NAME", 250}, {"DATE", 150}, {"DESCRIPTION", 250}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(studies->headerItem()->text(i), columns[i].first);
         EXPECT_EQ(studies->columnWidth(i), columns[i].second);

@@ -1,9 +1,9 @@
 #include "ui/burn/SelectDialog.h"
 
-#include "ui/UiTestSupport.h"
 #include "service/ProcessState.h"
 #include "support/ProcessWideState.h"
 #include "support/TempDir.h"
+#include "ui/UiTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QDialogButtonBox>

@@ -1,9 +1,9 @@
 #include "annotation/general/cutline/AnnotationCutline.h"
 
 #include "annotation/framework/AnnotationXmlHelpers.h"
+#include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/PointConversions.h"
-#include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/general/shapes/SegmentBodies.h"
@@ -61,17 +61,16 @@ void CAnnotationCutline::Draw(CTarnImage& image, graphics::Canvas& canvas)
         if (textMode) {
             canvas.SetSmoothingMode(graphics::SmoothingMode::None);
         }
-        graphics::Pen pen(graphics::Color(textMode ? kTextModeColor : kLineColor),
-                          GetPenWidth(image, m_textMode));
+        graphics::Pen pen(graphics::Color(textMode ? kTextModeColor : kLineColor), GetPenWidth(image, m_textMode));
         pen.SetDashStyle(graphics::DashStyle::Dash);
-        const graphics::Brush labelBrush = graphics::Brush::Solid(graphics::Color(textMode ? kTextModeColor
-                                                                                           : kLabelColor));
+        const graphics::Brush labelBrush =
+            graphics::Brush::Solid(graphics::Color(textMode ? kTextModeColor : kLabelColor));
         const graphics::Font font = MakeLabelFont(image, *this);
         const std::string text = FormatText("%d", m_imageNumber);
         const graphics::SizeF size = canvas.MeasureString(text, font);
         const bool even = m_imageNumber % 2 == 0;
-        const Point2D a = LabelEnd(canvas, text, font, labelBrush, size, ToPoint2D(screen[0]),
-                                   ToPoint2D(screen[1]), even);
+        const Point2D a =
+            LabelEnd(canvas, text, font, labelBrush, size, ToPoint2D(screen[0]), ToPoint2D(screen[1]), even);
         const Point2D b = LabelEnd(canvas, text, font, labelBrush, size, ToPoint2D(screen[1]), a, !even);
         canvas.DrawLine(pen, ToPointF(a), ToPointF(b));
         canvas.SetSmoothingMode(smoothing);

@@ -24,8 +24,7 @@ POINT Midpoint(POINT a, POINT b)
 std::optional<std::pair<POINT, POINT>> ScreenAxis(CTarnImage& image, const std::vector<POINT>& points,
                                                   std::size_t first)
 {
-    std::vector<POINT> axis{Midpoint(points[first], points[first + 1]),
-                            Midpoint(points[first + 2], points[first + 3])};
+    std::vector<POINT> axis{Midpoint(points[first], points[first + 1]), Midpoint(points[first + 2], points[first + 3])};
     if (!image.ImageToScreenPoints(axis)) {
         return std::nullopt;
     }
@@ -97,8 +96,8 @@ double CAnnotationIMAngle::GetValue(CTarnImage&)
     if (m_points.size() < 4) {
         return 0.0;
     }
-    const double a = AngleBetweenVectors(VectorBetween(m_points[1], m_points[0]),
-                                         VectorBetween(m_points[3], m_points[2]));
+    const double a =
+        AngleBetweenVectors(VectorBetween(m_points[1], m_points[0]), VectorBetween(m_points[3], m_points[2]));
     return a <= 90.0 ? a : 180.0 - a;
 }
 

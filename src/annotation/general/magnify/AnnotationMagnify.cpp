@@ -25,8 +25,8 @@ int CAnnotationMagnify::HitTest(CTarnImage& image, POINT screenPoint)
         return 0;
     }
     image.ScreenToImage(pointer);
-    const Rect2D box = Rect2D{double(m_points[0].x), double(m_points[0].y), double(m_points[1].x),
-                              double(m_points[1].y)}.Normalized();
+    const Rect2D box =
+        Rect2D{double(m_points[0].x), double(m_points[0].y), double(m_points[1].x), double(m_points[1].y)}.Normalized();
     return box.Contains(ToPoint2D(pointer)) ? kShapeBodyHit : 0;
 }
 
@@ -47,8 +47,8 @@ void CAnnotationMagnify::DrawEnlarged(CTarnImage& image, graphics::Canvas& canva
                                       const DrawingStyle& style)
 {
     std::optional<graphics::Bitmap> pixels;
-    if (!image.GetZoomedPixels(ToPOINT({box.Left(), box.Top()}), ToPOINT({box.Right(), box.Bottom()}),
-                               double(m_factor), pixels) ||
+    if (!image.GetZoomedPixels(ToPOINT({box.Left(), box.Top()}), ToPOINT({box.Right(), box.Bottom()}), double(m_factor),
+                               pixels) ||
         !pixels) {
         return;
     }

@@ -13,10 +13,9 @@ constexpr double kLeaderWidthFactor = 0.5;
 
 std::string LengthAndAreaText(const RegionStatistics& record)
 {
-    return record.calibrated ? FormatText("Length: %.2f%s\nArea: %.2f%s\n", record.length, "mm", record.area,
-                                          "mm\xC2\xB2")
-                             : FormatText("Length: %.2f%s\nArea: %.2f%s\n", record.length, "pixel", record.area,
-                                          "pixel\xC2\xB2");
+    return record.calibrated
+               ? FormatText("Length: %.2f%s\nArea: %.2f%s\n", record.length, "mm", record.area, "mm\xC2\xB2")
+               : FormatText("Length: %.2f%s\nArea: %.2f%s\n", record.length, "pixel", record.area, "pixel\xC2\xB2");
 }
 
 std::string ColorValuesText(const RegionStatistics& record)
@@ -38,8 +37,7 @@ std::string GreyValuesText(CTarnImage& image, const RegionStatistics& record)
     const double mean = image.ScaleValue(first.mean);
     const double sd = image.ScaleValue(first.standardDeviation);
     if (!record.secondValue) {
-        return FormatText("Min: %.2f %s\nMax: %.2f %s\nMean: %.2f %s\nStdDev: %.2f %s", min, u, max, u, mean, u, sd,
-                          u);
+        return FormatText("Min: %.2f %s\nMax: %.2f %s\nMean: %.2f %s\nStdDev: %.2f %s", min, u, max, u, mean, u, sd, u);
     }
     const RegionStatistics::Block& second = record.blocks[1];
     const char* v = record.suv ? "SUV" : "";

@@ -77,8 +77,7 @@ void ExcludeCornerShape(const CTarnAnnotation& shape, CTarnImage& image, graphic
 
 graphics::RectF NormalisedBox(POINT a, POINT b)
 {
-    return graphics::RectF::FromLTRB(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                     std::max(a.y, b.y));
+    return graphics::RectF::FromLTRB(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
 }
 
 bool ShowsShapeHandles(int state)

@@ -147,9 +147,9 @@ std::optional<POINT> CAnnotationText::DrawingOrigin(CTarnImage& image, POINT anc
         return anchor;
     }
     m_boundsPending = false;
-    std::vector<POINT> corners{{TruncToInt(m_bounds.x), TruncToInt(m_bounds.y)},
-                               {TruncToInt(double(m_bounds.x) + m_bounds.w),
-                                TruncToInt(double(m_bounds.y) + m_bounds.h)}};
+    std::vector<POINT> corners{
+        {TruncToInt(m_bounds.x), TruncToInt(m_bounds.y)},
+        {TruncToInt(double(m_bounds.x) + m_bounds.w), TruncToInt(double(m_bounds.y) + m_bounds.h)}};
     if (!image.ImageToScreenPoints(corners)) {
         return std::nullopt;
     }
@@ -187,9 +187,9 @@ void CAnnotationText::Draw(CTarnImage& image, graphics::Canvas& canvas)
             }
         }
         DrawShadowText(canvas, font, style.brush, m_text, ToPointF(*origin));
-        m_textBox = RECT{origin->x - kTextBoxMargin, origin->y - kTextBoxMargin,
-                         origin->x + TruncToInt(size.width + kTextBoxFar),
-                         origin->y + TruncToInt(size.height + kTextBoxFar)};
+        m_textBox =
+            RECT{origin->x - kTextBoxMargin, origin->y - kTextBoxMargin,
+                 origin->x + TruncToInt(size.width + kTextBoxFar), origin->y + TruncToInt(size.height + kTextBoxFar)};
         if (marked) {
             canvas.DrawRectangle(style.pen, m_textBox.ToRectF());
         }
@@ -278,8 +278,8 @@ int CAnnotationText::FromXML(xmlcc::ElementPtr element)
             const Bounds read{float(XmlDouble(*bounds, "x", 0.0)), float(XmlDouble(*bounds, "y", 0.0)),
                               float(XmlDouble(*bounds, "w", 0.0)), float(XmlDouble(*bounds, "h", 0.0))};
             // Bounds that are not numbers would place the text nowhere: they count as unknown.
-            const bool finite = std::isfinite(read.x) && std::isfinite(read.y) && std::isfinite(read.w) &&
-                                std::isfinite(read.h);
+            const bool finite =
+                std::isfinite(read.x) && std::isfinite(read.y) && std::isfinite(read.w) && std::isfinite(read.h);
             m_bounds = finite ? read : Bounds{};
             m_dZoom = UsableZoom(XmlDouble(*bounds, "m_dZoom", 1.0));
         }

@@ -282,9 +282,8 @@ TEST(RoiTools, HitCodesAndDragsKeepOrRefreshTheStatistics)
     const auto roi = RestingTool<CAnnotationROI>({{100, 100}, {200, 150}, {220, 160}});
     DrawAndRead(*roi, image);
     ASSERT_EQ(image.asked, 1);
-    const std::pair<POINT, int> hits[] = {{{150, 100}, 102}, {{200, 125}, 103}, {{150, 150}, 104},
-                                          {{100, 125}, 105}, {{150, 125}, 1},   {{225, 165}, 106},
-                                          {{104, 104}, 0}};
+    const std::pair<POINT, int> hits[] = {{{150, 100}, 102}, {{200, 125}, 103}, {{150, 150}, 104}, {{100, 125}, 105},
+                                          {{150, 125}, 1},   {{225, 165}, 106}, {{104, 104}, 0}};
     for (const auto& [pointer, code] : hits) {
         EXPECT_EQ(roi->HitTest(image, pointer), code) << pointer.x << "," << pointer.y;
     }

@@ -111,7 +111,8 @@ TEST(ShapeTools, FreehandDrawsAnOpenPolylineWithHandlesOnlyWhileDragged)
 {
     FakeImage image;
     const auto stroke = RestingTool<CAnnotationFreehand>({{10, 10}, {60, 10}, {60, 40}});
-    for (const int state : {CTarnAnnotation::kStateIdle, CTarnAnnotation::kStateHover, CTarnAnnotation::kStateDragging}) {
+    for (const int state :
+         {CTarnAnnotation::kStateIdle, CTarnAnnotation::kStateHover, CTarnAnnotation::kStateDragging}) {
         stroke->SetState(state);
         g::RecordingCanvas canvas;
         stroke->Draw(image, canvas);
@@ -257,7 +258,8 @@ TEST(ShapeTools, BoxHandlesAreDrawnInOrderOutsideRestAndItsDragMovesEdges)
 
 TEST(ShapeTools, PrintRegionDrawsExactlyLikeABoxAndIsNeverSaved)
 {
-    for (const int state : {CTarnAnnotation::kStateIdle, CTarnAnnotation::kStateHover, CTarnAnnotation::kStateDragging}) {
+    for (const int state :
+         {CTarnAnnotation::kStateIdle, CTarnAnnotation::kStateHover, CTarnAnnotation::kStateDragging}) {
         FakeImage boxImage, printImage;
         const AnnotationPtr box = FromXml("TA_ANNO_BOX", {{30, 20}, {120, 90}});
         const AnnotationPtr print = FromXml("TA_ANNO_PRINTROI", {{30, 20}, {120, 90}});
@@ -325,9 +327,9 @@ TEST(ShapeTools, ArrowHitsAndHandles)
     EXPECT_EQ(arrow->HitTest(image, {101, 101}), 100);
     EXPECT_EQ(arrow->HitTest(image, {150, 104}), 1);
     EXPECT_EQ(arrow->HitTest(image, {150, 106}), 0);
-    for (const auto& [state, squares] : {std::pair{CTarnAnnotation::kStateIdle, 0u},
-                                         std::pair{CTarnAnnotation::kStateHover, 2u},
-                                         std::pair{CTarnAnnotation::kStatePassive, 0u}}) {
+    for (const auto& [state, squares] :
+         {std::pair{CTarnAnnotation::kStateIdle, 0u}, std::pair{CTarnAnnotation::kStateHover, 2u},
+          std::pair{CTarnAnnotation::kStatePassive, 0u}}) {
         arrow->SetState(state);
         g::RecordingCanvas canvas;
         arrow->Draw(image, canvas);

@@ -30,8 +30,7 @@ TEST(Cutline, LabelsBothEndsAndAlternatesWhichOneIsPulledInward)
     for (const Case& c : {Case{7, false}, Case{8, true}, Case{-3, false}}) {
         SCOPED_TRACE(c.number);
         FakeImage image;
-        const auto cut =
-            CutlineFromXml("<imgnum value=\"" + std::to_string(c.number) + "\"/>", {{10, 10}, {210, 10}});
+        const auto cut = CutlineFromXml("<imgnum value=\"" + std::to_string(c.number) + "\"/>", {{10, 10}, {210, 10}});
         ASSERT_NE(cut, nullptr);
         cut->SetColorSet(2);
         g::RecordingCanvas canvas;

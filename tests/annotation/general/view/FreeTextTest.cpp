@@ -180,8 +180,8 @@ TEST(FreeText, AZoomThatIsNoSizeDrawsClampedWithoutThrowing)
     };
     for (const Case& c : {Case{"0", 0.05}, Case{"-1", 0.05}, Case{"nan", 1.0}, Case{"inf", 1.0}, Case{"7", 3.0}}) {
         SCOPED_TRACE(c.zoom);
-        const auto text =
-            TextFromXml(TextXml("<text>x</text><bounds x=\"10\" y=\"20\" w=\"0\" h=\"0\" m_dZoom=\"" + c.zoom + "\"/>"));
+        const auto text = TextFromXml(
+            TextXml("<text>x</text><bounds x=\"10\" y=\"20\" w=\"0\" h=\"0\" m_dZoom=\"" + c.zoom + "\"/>"));
         ASSERT_NE(text, nullptr);
         FakeImage image;
         g::RecordingCanvas base, zoomed;

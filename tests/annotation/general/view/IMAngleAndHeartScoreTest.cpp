@@ -152,8 +152,7 @@ TEST(HeartScore, SixClicksCreateItWithTheLastPointFollowingThePointer)
         EXPECT_FALSE(vhs.OnLButtonDown(image, p));
     }
     EXPECT_TRUE(vhs.OnLButtonDown(image, {240, 200}));
-    EXPECT_EQ(vhs.GetPoints(),
-              (std::vector<POINT>{{0, 0}, {90, 0}, {0, 10}, {60, 10}, {100, 200}, {240, 200}}));
+    EXPECT_EQ(vhs.GetPoints(), (std::vector<POINT>{{0, 0}, {90, 0}, {0, 10}, {60, 10}, {100, 200}, {240, 200}}));
     EXPECT_EQ(vhs.GetState(), CTarnAnnotation::kStateIdle);
     EXPECT_FALSE(vhs.OnMouseMove(image, {400, 400})) << "idle: the base hover, nothing hit";
 }
@@ -161,8 +160,7 @@ TEST(HeartScore, SixClicksCreateItWithTheLastPointFollowingThePointer)
 TEST(HeartScore, OnlySinglePointsArePicked)
 {
     FakeImage image;
-    const auto vhs =
-        RestingTool<CAnnotationVetVHS>({{0, 0}, {90, 0}, {0, 10}, {60, 10}, {100, 200}, {240, 200}});
+    const auto vhs = RestingTool<CAnnotationVetVHS>({{0, 0}, {90, 0}, {0, 10}, {60, 10}, {100, 200}, {240, 200}});
     EXPECT_EQ(vhs->HitTest(image, {45, 0}), 0) << "a click on a segment between handles misses";
     EXPECT_EQ(vhs->HitTest(image, {91, 2}), 101);
     EXPECT_EQ(vhs->HitTest(image, {238, 199}), 105);

@@ -50,7 +50,8 @@ TEST(Magnifier, KeysKeepTheFactorBetweenTwoAndTen)
     }
     EXPECT_EQ(magnifier.GetFactor(), 10);
     for (int i = 0; i < 12; ++i) {
-        EXPECT_TRUE(magnifier.OnKeyDown(image, i % 2 ? CAnnotationMagnify::kKeyMinus : CAnnotationMagnify::kKeyPadMinus, 1));
+        EXPECT_TRUE(
+            magnifier.OnKeyDown(image, i % 2 ? CAnnotationMagnify::kKeyMinus : CAnnotationMagnify::kKeyPadMinus, 1));
     }
     EXPECT_EQ(magnifier.GetFactor(), 2);
     EXPECT_FALSE(magnifier.OnKeyDown(image, 65, 1));

@@ -69,8 +69,9 @@ TEST(Shutter, HatchAndHandlesFollowTheState)
     shutter->SetState(CTarnAnnotation::kStateHover);
     canvas.ForgetCalls();
     shutter->Draw(image, canvas);
-    EXPECT_EQ(FillCentres(canvas), (std::vector<g::PointF>{
-                                       {100, 50}, {55, 50}, {10, 50}, {10, 30}, {10, 10}, {55, 10}, {100, 10}, {100, 30}}));
+    EXPECT_EQ(
+        FillCentres(canvas),
+        (std::vector<g::PointF>{{100, 50}, {55, 50}, {10, 50}, {10, 30}, {10, 10}, {55, 10}, {100, 10}, {100, 30}}));
     EXPECT_EQ(canvas.CallsOf(g::CallKind::FillRegion)[0].brush->GetColor(), g::Color(0xFF010101)) << "still opaque";
 
     shutter->SetState(CTarnAnnotation::kStateDragging);
@@ -152,8 +153,8 @@ TEST(Shutter, BoxHitTestAndDrag)
         POINT pointer;
         int code;
     };
-    for (const Case& c : {Case{{3, 2}, 100}, Case{{50, 2}, 102}, Case{{100, 25}, 104}, Case{{60, 49}, 1},
-                          Case{{60, 30}, 0}}) {
+    for (const Case& c :
+         {Case{{3, 2}, 100}, Case{{50, 2}, 102}, Case{{100, 25}, 104}, Case{{60, 49}, 1}, Case{{60, 30}, 0}}) {
         EXPECT_EQ(box->HitTest(image, c.pointer), c.code) << c.pointer.x << "," << c.pointer.y;
     }
     box->BeginDrag(image, {100, 0}, 103);

@@ -53,9 +53,9 @@ TEST(ViewToolRegions, MagnifierAndTextTakeOutTheirWholeArea)
     EXPECT_TRUE(wl.IsVisible({60, 35})) << "the inside stays";
     EXPECT_FALSE(wl.IsVisible({10, 35}));
 
-    const AnnotationPtr text = CreateAnnotationFromXml(ParseXml(
-        R"(<annotation type="TA_ANNO_TEXT" colorset="0" id="INVALID"><text>abc</text>)"
-        R"(<points count="1"><point x="20" y="20"/></points></annotation>)"));
+    const AnnotationPtr text =
+        CreateAnnotationFromXml(ParseXml(R"(<annotation type="TA_ANNO_TEXT" colorset="0" id="INVALID"><text>abc</text>)"
+                                         R"(<points count="1"><point x="20" y="20"/></points></annotation>)"));
     g::Region undrawn;
     text->AddUpdateRegion(image, undrawn);
     EXPECT_FALSE(undrawn.IsVisible({500, 500})) << "before drawing: 999 pixels from the anchor";
