@@ -4,6 +4,7 @@
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/SpineLevelMarker.h"
 #include "annotation/framework/StaticTables.h"
+#include "annotation/geometry/GeometryFunctions.h"
 
 #include "common/Log.h"
 
@@ -26,7 +27,7 @@ int RoundWebCoordinate(double value)
     if (!std::isfinite(value) || value <= INT_MIN - 0.5 || value >= INT_MAX + 0.5) {
         throw Exception(FormatText("Web annotation coordinate %g is not a pixel position", value));
     }
-    return static_cast<int>(value >= 0.0 ? value + 0.5 : value - 0.5);
+    return RoundToInt(value);
 }
 
 const WebNode* Child(const WebNode& node, const char* path)
