@@ -4,7 +4,6 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <limits>
 
 namespace mervok::tarn::annotation {
@@ -29,8 +28,6 @@ int CNumEdit::CodeOf(const std::string& text, bool wholeText) const
     if (!number)
         return kNotANumber;
     if (wholeText && text.find_first_not_of(" \t\n\v\f\r", number->end) != std::string::npos)
-        return kNotANumber;
-    if (std::isnan(number->value))
         return kNotANumber;
     if (number->value < m_minimum || number->value > m_maximum)
         return kOutOfRange;
