@@ -17,12 +17,12 @@ std::string TempNameFor(const std::string& finalPath)
 
 } // namespace
 
-std::string TempFileBeside::FinalNameOf(const std::string& name)
+std::optional<TempFileBeside::TempName> TempFileBeside::ParseTempName(const std::string& name)
 {
     // "<final>.<pid>-<counter>.part"
     static const std::string kEnd = ".part";
     if (name.size() <= kEnd.size() || name.compare(name.size() - kEnd.size(), kEnd.size(), kEnd) != 0)
-        return {};
+        return std::nullopt;
     const std::string stem = name.substr(0, name.size() - kEnd.size());
     const std::size_t dash = stem.rfind('-');
     const std::size_t dot = dash == std::string::npos ? std::string::npos : stem.rfind('.', dash);
@@ -31,8 +31,14 @@ std::string TempFileBeside::FinalNameOf(const std::string& name)
     };
     if (dot == std::string::npos || dot == 0 || !digits(stem.substr(dot + 1, dash - dot - 1)) ||
         !digits(stem.substr(dash + 1)))
-        return {};
-    return stem.substr(0, dot);
+        return std::nullopt;
+    return TempName{stem.substr(0, dot), stem.substr(dot + 1, dash - dot - 1)};
+}
+
+std::string TempFileBeside::FinalNameOf(const std::string& name)
+{
+    const std::optional<TempName> temp = ParseTempName(name);
+    return temp ? temp->finalName : std::string();
 }
 
 TempFileBeside::TempFileBeside(std::string finalPath) : m_finalPath(std::move(finalPath))

@@ -5,14 +5,22 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TempFileBeside {
 public:
     // Creates a new, empty file beside finalPath; check IsOpen() (errno tells why it failed).
     explicit TempFileBeside(std::string finalPath);
-    // When name is a temporary name of this kind (one a process killed while writing leaves behind), the name
-    // of the file it was for; empty for any other name.
+    // What a temporary name of this kind (one a process killed while writing leaves behind) tells: the name of
+    // the file it was for and the id of the process that wrote it.
+    struct TempName {
+        std::string finalName;
+        std::string process;
+    };
+    // Nothing for any other name.
+    static std::optional<TempName> ParseTempName(const std::string& name);
+    // The name of the file a temporary name was for; empty for any other name.
     static std::string FinalNameOf(const std::string& name);
     ~TempFileBeside();
     TempFileBeside(const TempFileBeside&) = delete;

@@ -189,12 +189,9 @@ void RemoveAbandonedDownloads(const std::string& cacheFolder)
     namespace fs = std::filesystem;
     const std::string ours = std::to_string(::getpid());
     auto abandoned = [&ours](const std::string& name) {
-        // <file>.<pid>-<n>.part, and <file>.download-<pid> of earlier versions: of another process.
-        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) {
-            const std::size_t dash = name.rfind('-');
-            const std::size_t dot = dash == std::string::npos ? std::string::npos : name.rfind('.', dash);
-            return dot == std::string::npos || name.compare(dot + 1, dash - dot - 1, ours) != 0;
-        }
+        // The temporary files of downloads, and <file>.download-<pid> of earlier versions: of another process.
+        if (const auto temp = TempFileBeside::ParseTempName(name))
+            return temp->process != ours;
         const std::size_t download = name.rfind(".download-");
         return download != std::string::npos && name.substr(download + 10) != ours;
     };
