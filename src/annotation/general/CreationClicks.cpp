@@ -19,6 +19,22 @@ bool OnePointCreationClick(CTarnAnnotation& marker, CTarnImage& image, POINT scr
     return true;
 }
 
+bool PointPerClickCreationClick(CTarnAnnotation& figure, CTarnImage& image, POINT screenPoint, std::size_t count)
+{
+    if (figure.GetState() != CTarnAnnotation::kStateCreating) {
+        return figure.CTarnAnnotation::OnLButtonDown(image, screenPoint);
+    }
+    if (figure.GetPoints().size() >= count) {
+        return true;
+    }
+    figure.AddScreenPoint(image, screenPoint.x, screenPoint.y);
+    if (figure.GetPoints().size() < count) {
+        return false;
+    }
+    figure.SetState(CTarnAnnotation::kStateIdle);
+    return true;
+}
+
 void StartFigureAtClick(CTarnAnnotation& figure, CTarnImage& image, POINT screenPoint)
 {
     figure.AddScreenPoint(image, screenPoint.x, screenPoint.y);

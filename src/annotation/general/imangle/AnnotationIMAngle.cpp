@@ -5,6 +5,7 @@
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/ToolFrame.h"
+#include "annotation/general/CreationClicks.h"
 #include "annotation/general/angle/AngleDrawing.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
@@ -46,18 +47,7 @@ double AxisAngle(std::pair<POINT, POINT> a, std::pair<POINT, POINT> b)
 
 bool CAnnotationIMAngle::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
-    if (m_state != kStateCreating) {
-        return CTarnAnnotation::OnLButtonDown(image, screenPoint);
-    }
-    if (m_points.size() >= kPointCount) {
-        return true;
-    }
-    AddScreenPoint(image, screenPoint.x, screenPoint.y);
-    if (m_points.size() < kPointCount) {
-        return false;
-    }
-    SetState(kStateIdle);
-    return true;
+    return PointPerClickCreationClick(*this, image, screenPoint, kPointCount);
 }
 
 void CAnnotationIMAngle::Draw(CTarnImage& image, graphics::Canvas& canvas)

@@ -1,23 +1,13 @@
 #include "annotation/general/podiatry/PodiatryTool.h"
 
 #include "annotation/framework/ToolFrame.h"
+#include "annotation/general/CreationClicks.h"
 
 namespace mervok::tarn::annotation {
 
 bool CPodiatryTool::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
-    if (m_state != kStateCreating) {
-        return CTarnAnnotation::OnLButtonDown(image, screenPoint);
-    }
-    if (m_points.size() >= m_pointCount) {
-        return true;
-    }
-    AddScreenPoint(image, screenPoint.x, screenPoint.y);
-    if (m_points.size() < m_pointCount) {
-        return false;
-    }
-    SetState(kStateIdle);
-    return true;
+    return PointPerClickCreationClick(*this, image, screenPoint, m_pointCount);
 }
 
 void CPodiatryTool::Draw(CTarnImage& image, graphics::Canvas& canvas)

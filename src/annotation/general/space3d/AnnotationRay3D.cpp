@@ -39,13 +39,6 @@ void WriteVector(const xmlcc::ElementPtr& parent, const char* name, const CVecto
     child->AddAttribute("z", FormatText("%f", v.z));
 }
 
-void ReadVector(const xmlcc::Element& parent, const char* name, CVector3& v)
-{
-    if (const xmlcc::ElementPtr child = parent.FindChild(name)) {
-        v = {XmlDouble(*child, "x", v.x), XmlDouble(*child, "y", v.y), XmlDouble(*child, "z", v.z)};
-    }
-}
-
 } // namespace
 
 void CAnnotationRay3D::SetPlane(const CVector3& row, const CVector3& column, const CVector3& position)
@@ -168,9 +161,9 @@ int CAnnotationRay3D::ToXML(xmlcc::ElementPtr& element)
 int CAnnotationRay3D::FromXML(xmlcc::ElementPtr element)
 {
     return Read3DXml(*this, element, [&](const xmlcc::Element& e) {
-        ReadVector(e, "planeOX", m_planeOX);
-        ReadVector(e, "planeOY", m_planeOY);
-        ReadVector(e, "planePos", m_planePos);
+        ReadVectorChild(e, "planeOX", m_planeOX);
+        ReadVectorChild(e, "planeOY", m_planeOY);
+        ReadVectorChild(e, "planePos", m_planePos);
     });
 }
 

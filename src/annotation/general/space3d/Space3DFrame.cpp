@@ -1,5 +1,6 @@
 #include "annotation/general/space3d/Space3DFrame.h"
 
+#include "annotation/framework/AnnotationXmlHelpers.h"
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
 #include "annotation/general/CreationClicks.h"
@@ -84,6 +85,13 @@ bool PointByPointClick(CTarn3DAnnotation& annotation, CTarnImage& image, POINT s
         }
         return later(n);
     });
+}
+
+void ReadVectorChild(const xmlcc::Element& parent, const char* name, CVector3& v)
+{
+    if (const xmlcc::ElementPtr child = parent.FindChild(name)) {
+        v = {XmlDouble(*child, "x", v.x), XmlDouble(*child, "y", v.y), XmlDouble(*child, "z", v.z)};
+    }
 }
 
 int Write3DXml(CTarn3DAnnotation& annotation, xmlcc::ElementPtr& element,

@@ -51,6 +51,10 @@ bool CreatingClick(CTarnAnnotation& annotation, const std::function<bool()>& cli
 bool PointByPointClick(CTarn3DAnnotation& annotation, CTarnImage& image, POINT screenPoint,
                        const std::function<bool(std::size_t count)>& later);
 
+// The "x", "y" and "z" attributes of the first child of that name into v; a missing child or attribute
+// keeps the value.
+void ReadVectorChild(const xmlcc::Element& parent, const char* name, CVector3& v);
+
 // The 3D base part of the XML, then the tool's own children. Throws, caught and logged here with a result
 // of 0, when the base part is not written or there is no element.
 int Write3DXml(CTarn3DAnnotation& annotation, xmlcc::ElementPtr& element,

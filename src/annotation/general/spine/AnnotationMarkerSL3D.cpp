@@ -8,6 +8,7 @@
 #include "annotation/framework/StaticTables.h"
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/ToolDrawing.h"
+#include "annotation/general/space3d/Space3DFrame.h"
 #include "annotation/general/spine/SpineMarkerXml.h"
 #include "annotation/geometry/GeometryFunctions.h"
 #include "common/TarnException.h"
@@ -400,11 +401,7 @@ int CAnnotationMarkerSL3D::FromXML(xmlcc::ElementPtr element)
         const std::pair<const char*, CVector3*> planes[] = {
             {"planeOX", &m_planeRow}, {"planeOY", &m_planeColumn}, {"planePos", &m_planePosition}};
         for (const auto& [name, v] : planes) {
-            if (const xmlcc::ElementPtr child = element->FindChild(name)) {
-                v->x = XmlDouble(*child, "x", v->x);
-                v->y = XmlDouble(*child, "y", v->y);
-                v->z = XmlDouble(*child, "z", v->z);
-            }
+            ReadVectorChild(*element, name, *v);
         }
         return CTarn3DAnnotation::FromXML(element);
     } catch (...) {
