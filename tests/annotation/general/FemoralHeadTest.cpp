@@ -58,7 +58,7 @@ TEST(FemoralHead, AngleTableWithReflexAndUnits)
          {{100, 100}, {200, 100}, {100, 0}, {130, 140}},
          0.5,
          "Angle: 270.0\xC2\xB0\nRadius: 25.00mm"},
-        {"no spacing: pixels marked mm", kHead, std::nullopt, "Angle: 90.0\xC2\xB0\nRadius: 50.00mm\nLength: 314.16mm"},
+        {"no spacing: pixels", kHead, std::nullopt, "Angle: 90.0\xC2\xB0\nRadius: 50.00px\nLength: 314.16px"},
         {"zero-length arm", {{100, 100}, {100, 100}, {100, 0}, {100, 50}}, 1.0, "Angle: 90.0\xC2\xB0"},
         {"nearly parallel arms", {{0, 0}, {-1, -5}, {-1, -5}, {-2, -10}}, 1.0, "Angle: 0.0\xC2\xB0"},
     };
@@ -73,8 +73,8 @@ TEST(FemoralHead, AngleTableWithReflexAndUnits)
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].substr(0, c.firstLines.size()), c.firstLines);
         if (!c.spacing) {
-            EXPECT_EQ(texts[0].find("px"), std::string::npos);
-            EXPECT_NE(texts[0].find("mm\xC2\xB2"), std::string::npos);
+            EXPECT_EQ(texts[0].find("mm"), std::string::npos);
+            EXPECT_NE(texts[0].find("px\xC2\xB2"), std::string::npos);
         }
     }
 }

@@ -128,7 +128,7 @@ TEST(RadialLength, OneClickLaysTheAxisAndCrossLinesAndLabelsTheirSeparation)
     const Case cases[] = {
         {0.5, kRuler, "10.00mm"},
         {0.3, {{200, 34}, {200, 366}, {34, 117}, {366, 117}, {34, 150}, {366, 150}}, "9.90mm"},
-        {std::nullopt, {{200, 150}, {200, 250}, {150, 175}, {250, 175}, {150, 185}, {250, 185}}, "10.00mm"},
+        {std::nullopt, {{200, 150}, {200, 250}, {150, 175}, {250, 175}, {150, 185}, {250, 185}}, "10.00px"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

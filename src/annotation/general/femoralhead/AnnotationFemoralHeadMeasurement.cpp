@@ -88,9 +88,9 @@ std::string CAnnotationFemoralHeadMeasurement::LabelText(CTarnImage& image)
 {
     const ToolSpacing spacing = ReadToolSpacing(image);
     const double r = DistanceScaled(m_points[0], m_points[3], spacing.x, spacing.y);
-    // Without a spacing the values are in pixels, yet the label still says millimetres.
-    return FormatText("Angle: %.1f\u00B0\nRadius: %.2fmm\nLength: %.2fmm\nArea: %.2fmm\u00B2", GetValue(image), r,
-                      (r + r) * std::numbers::pi, r * r * std::numbers::pi);
+    const char* unit = LengthUnit(spacing);
+    return FormatText("Angle: %.1f\u00B0\nRadius: %.2f%s\nLength: %.2f%s\nArea: %.2f%s\u00B2", GetValue(image), r, unit,
+                      (r + r) * std::numbers::pi, unit, r * r * std::numbers::pi, unit);
 }
 
 graphics::PointF CAnnotationFemoralHeadMeasurement::PlaceLabel(CTarnImage& image, const std::vector<POINT>& screen,

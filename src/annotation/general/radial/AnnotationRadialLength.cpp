@@ -121,8 +121,7 @@ std::string CAnnotationRadialLength::ValueText(CTarnImage& image) const
     const ToolSpacing spacing = ReadToolSpacing(image);
     const CVector3 u = AxisDirection(m_points);
     const double pixels = std::fabs(SignedDistanceToDirectedLine(m_points[2], m_points[4], {-u.y, u.x, 0.0}));
-    // Without a spacing the value is in pixels, yet the unit still says millimetres.
-    return FormatText("%.2fmm", pixels * spacing.x);
+    return FormatText("%.2f%s", pixels * spacing.x, LengthUnit(spacing));
 }
 
 } // namespace mervok::tarn::annotation

@@ -22,7 +22,7 @@ public:
     int HitTest(CTarnImage& image, POINT screenPoint) override;
     // A dragged cross line moves alone; the axis moves the whole figure.
     bool OnMouseDrag(CTarnImage& image, POINT screenPoint) override;
-    // The cross-line separation, "%.2fmm" (in pixels, still marked "mm", without a spacing).
+    // The cross-line separation, "%.2fmm" (pixels, "px", without a spacing).
     std::string ValueText(CTarnImage& image) const override;
 
 protected:
