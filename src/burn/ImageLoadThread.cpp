@@ -176,11 +176,7 @@ void CCDBurnImageLoadThread::Start()
 {
     if (m_worker.joinable())
         m_worker.join();
-    m_running = true;
-    m_worker = boost::thread([this] {
-        thread_f(this);
-        m_running = false;
-    });
+    m_worker = boost::thread([this] { thread_f(this); });
 }
 
 void CCDBurnImageLoadThread::Stop()
@@ -189,11 +185,6 @@ void CCDBurnImageLoadThread::Stop()
         return;
     m_worker.interrupt();
     m_worker.join();
-}
-
-bool CCDBurnImageLoadThread::IsRunning() const
-{
-    return m_running;
 }
 
 void CCDBurnImageLoadThread::thread_f(CCDBurnImageLoadThread* self)
