@@ -19,7 +19,9 @@
 #include "service/model/Series.h"
 #include "service/model/Study.h"
 
+#include <boost/algorithm/string/case_conv.hpp>
 #include <boost/format.hpp>
+#include <locale>
 
 namespace mervok::tarn {
 
@@ -33,14 +35,6 @@ void Post(ccd_burn_dlg_interface& job, int messageId, int code, std::string text
 {
     if (!boost::this_thread::interruption_requested())
         job.Notify(messageId, code, std::move(text));
-}
-
-std::string AsciiUpper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
 }
 
 // The file the burn reads for one image, under a private name beside the cache file. A cached file is shared
@@ -160,7 +154,8 @@ void RunImageLoad(ccd_burn_dlg_interface& job)
     // A stopped job is being destroyed: nothing more is added to its set, only what was written is kept.
     if (!boost::this_thread::interruption_requested()) {
         for (const std::shared_ptr<Study>& study : job.studies)
-            UpdateStudyModality(study->studyUid, AsciiUpper(study->modality), job.options);
+            UpdateStudyModality(study->studyUid,
+                                boost::algorithm::to_upper_copy(study->modality, std::locale::classic()), job.options);
         if (const int mode = EffectiveReportMode(job.options); mode != 0)
             AddStudyReports(reports, mode, job.options,
                             [&](const std::string& text) { Post(job, kBurnMessageStatusText, 0, text); });
@@ -181,11 +176,7 @@ void CCDBurnImageLoadThread::Start()
 {
     if (m_worker.joinable())
         m_worker.join();
-    m_running = true;
-    m_worker = boost::thread([this] {
-        thread_f(this);
-        m_running = false;
-    });
+    m_worker = boost::thread([this] { thread_f(this); });
 }
 
 void CCDBurnImageLoadThread::Stop()
@@ -194,11 +185,6 @@ void CCDBurnImageLoadThread::Stop()
         return;
     m_worker.interrupt();
     m_worker.join();
-}
-
-bool CCDBurnImageLoadThread::IsRunning() const
-{
-    return m_running;
 }
 
 void CCDBurnImageLoadThread::thread_f(CCDBurnImageLoadThread* self)

@@ -2,7 +2,6 @@
 // file set in the job's output folder, adds the study reports, and reports progress through the job's Notify.
 #pragma once
 
-#include <atomic>
 #include <boost/thread/thread.hpp>
 
 namespace mervok::tarn {
@@ -21,7 +20,6 @@ public:
     // Starts thread_f on a new thread (a finished earlier one is released). Stop interrupts and joins.
     void Start();
     void Stop();
-    bool IsRunning() const;
 
     // The run: every image of the job into the file set, then the study records' modality and the reports, then
     // kBurnMessageImagesDone; kBurnMessagePrepareFailed when it ends early. May be called on the caller's thread.
@@ -31,7 +29,6 @@ public:
 
 private:
     boost::thread m_worker;
-    std::atomic<bool> m_running{false};
 };
 
 } // namespace mervok::tarn

@@ -243,7 +243,6 @@ TEST_F(ImageLoadThread, StoppedRunPostsNothingMore)
     EXPECT_LT(stopped.size(), 8u);
     for (const auto& [id, code] : stopped)
         EXPECT_EQ(id, 1027);
-    EXPECT_FALSE(job.loadThread.IsRunning());
     EXPECT_EQ(IdsAndCodes(), stopped);
 }
 
