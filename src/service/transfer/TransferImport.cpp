@@ -112,7 +112,8 @@ bool StoreImage(ImportTransaction& transaction, const TransferImageRecord& recor
     // as ".error", kept for inspection.
     if (studyUid != record.studyUid.data() || sopUid != record.sopUid.data()) {
         LogMessage("ERROR: Image [%s] of study [%s] not stored: the transfer record names image [%s] of study [%s]",
-                   sopUid.c_str(), studyUid.c_str(), record.sopUid.data(), record.studyUid.data());
+                   LogPrintable(sopUid).c_str(), LogPrintable(studyUid).c_str(),
+                   LogPrintable(record.sopUid.data()).c_str(), LogPrintable(record.studyUid.data()).c_str());
         return false;
     }
 
