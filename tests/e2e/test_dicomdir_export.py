@@ -469,7 +469,7 @@ BROKEN_RECORD_VALUES = [
      "SOP Instance UID (0008,0018)", "is longer than 64 characters"),
     (lambda ds: setattr(ds, "StudyInstanceUID", _long_uid(ds.StudyInstanceUID)),
      "Study Instance UID (0020,000D)", "is longer than 64 characters"),
-    (lambda ds: setattr(ds, "SeriesInstanceUID", [ds.SeriesInstanceUID, ds.SeriesInstanceUID + ".2"]),
+    (lambda ds: setattr(ds, "SeriesInstanceUID", ["1.2.3", "1.2.4"]),
      "Series Instance UID (0020,000E)", "holds the character 0x5c, which no UID has"),
     (lambda ds: setattr(ds, "PatientID", "A\\B"), "Patient ID (0010,0020)", "holds a backslash"),
     (lambda ds: setattr(ds, "StudyDescription", "CT\x01Chest"),
