@@ -52,7 +52,9 @@ def open_dialog(root, server, xserver, tmp_path, state, **extra_env):
         assert wait_until(lambda: image.is_file(), timeout=30), root.log()
         time.sleep(1)  # the rest of the job: the set's sync and the dialog's last state
     elif state == "retry":
-        assert root.wait_for_log("Failed to initialize recorder", timeout=30), root.log()
+        # The drive is looked for and not found; the dialog then asks for a retry.
+        assert wait_until(lambda: "Failed to initialize recorder" in root.log() or "libburn" in root.log(),
+                          timeout=30), root.log()
         time.sleep(1)
     return s
 

@@ -1,5 +1,6 @@
 // The disc-recording worker: takes the first usable recorder, holds it, checks the disc, builds the image
-// of the output folder, checks that it fits, writes and closes the disc, ejects it and gives the drive back on every path.
+// of the output folder, checks that it fits, writes and closes the disc, ejects it and gives the drive back
+// on every path.
 #pragma once
 
 #include <atomic>
