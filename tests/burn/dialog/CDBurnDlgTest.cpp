@@ -617,3 +617,15 @@ TEST_F(CDBurnDlgTest, InterruptedWhileOpenItStopsItsWorkersAndRethrows)
     EXPECT_EQ(view->opened, 1);
     EXPECT_EQ(view->closed, 1);
 }
+
+TEST_F(CDBurnDlgTest, AnImageThatCannotBeDownloadedIsShownInAMessageBox)
+{
+    // The job's images lie on a port where nothing listens.
+    auto dialog = Ready();
+    Do(*dialog, Kind::Start);
+    for (int i = 0; i < 3000 && view->Boxes().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(view->Boxes(), std::vector<std::string>{"Error|One of the images needed for CD Burn failed to download "
+                                                      "Process will be canceled\nMore Info in Log"});
+    Do(*dialog, Kind::Cancel);
+}
