@@ -3,6 +3,8 @@
 #include "burn/disc/FakeDiscRecorder.h"
 #include "common/Paths.h"
 #include "common/TarnException.h"
+#include "service/ProcessState.h"
+#include "support/HttpFixtureServer.h"
 #include "support/LogCapture.h"
 #include "support/ProcessWideState.h"
 #include "support/TempDir.h"
@@ -620,7 +622,14 @@ TEST_F(CDBurnDlgTest, InterruptedWhileOpenItStopsItsWorkersAndRethrows)
 
 TEST_F(CDBurnDlgTest, AnImageThatCannotBeDownloadedIsShownInAMessageBox)
 {
-    // The job's images lie on a port where nothing listens.
+    // The job's image arrives as a page of text, not as an image.
+    ClearProxyEnvironment();
+    TempDir www;
+    std::ofstream(www.Path() / "page.html") << "<html>not an image</html>";
+    HttpFixtureServer server{www.Path()};
+    ViewerCacheFolder = root.Str() + "cache/";
+    WriteJob("<job url=\"u/\"><study pid=\"P1\" uid=\"1.2.1\"><series uid=\"1.2.1.1\"><image uid=\"1.2.1.1.1\" url=\"" +
+             server.Url("/file/page.html") + "\"/></series></study></job>");
     auto dialog = Ready();
     Do(*dialog, Kind::Start);
     for (int i = 0; i < 3000 && view->Boxes().empty(); ++i)

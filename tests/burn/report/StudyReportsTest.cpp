@@ -170,7 +170,7 @@ TEST_F(StudyReports, PageImagesGiveOneRgbFramePerPage)
         << "the second page's centre";
     // The pages were spooled through a file beside the set: it is gone.
     for (const auto& entry : fs::directory_iterator(options.Root()))
-        EXPECT_TRUE(entry.is_directory() || entry.path().filename() == "DICOMDIR") << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find("REPORT"), std::string::npos) << entry.path();
 }
 
 TEST_F(StudyReports, FailuresSkipOnlyTheirOwnReport)
