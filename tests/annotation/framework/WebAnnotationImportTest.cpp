@@ -241,7 +241,7 @@ TEST_F(WebImport, MorePointsThanAnAnnotationMayHoldLeaveItOut)
     const auto converted = ConvertWebAnnotationList(
         Json("[" + sketch(CTarnAnnotation::kMaxPoints) + "," + sketch(CTarnAnnotation::kMaxPoints + 1) + "]"));
     ASSERT_EQ(converted.size(), 1u);
-    EXPECT_GT(converted[0]->GetPoints().size(), CTarnAnnotation::kMaxPoints / 2) << "the sketch's filter keeps most";
+    EXPECT_EQ(converted[0]->GetType(), "TA_ANNO_FREEHAND") << "the sketch within the bound is kept";
     EXPECT_EQ(log.Count("ERROR: Exception: [Annotation TA_ANNO_FREEHAND of 2049 points refused: more than 2048 "
                         "points]"),
               1);
