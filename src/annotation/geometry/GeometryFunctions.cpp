@@ -100,6 +100,12 @@ POINT RoundPoint(Point2D p)
     return {TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5)};
 }
 
+POINT Midpoint(POINT a, POINT b)
+{
+    return {static_cast<std::int32_t>((std::int64_t(a.x) + b.x) / 2),
+            static_cast<std::int32_t>((std::int64_t(a.y) + b.y) / 2)};
+}
+
 POINT RotatePoint(POINT p, double radians, POINT c)
 {
     const double dx = double(p.x) - c.x, dy = double(p.y) - c.y;
@@ -402,7 +408,7 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
         return kZeroVector3;
     }
     double cxSum = 0, cySum = 0, rSum = 0;
-    int kept = 0;
+    std::size_t kept = 0;
     const size_t n = pts.size();
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = i + 1; j < n; ++j) {
@@ -413,7 +419,8 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
                     a[r][0] = -2.0 * P[r].x;
                     a[r][1] = -2.0 * P[r].y;
                     a[r][2] = 1.0;
-                    rhs[r] = -double(std::int64_t(P[r].x) * P[r].x + std::int64_t(P[r].y) * P[r].y);
+                    // In floating point: x² + y² of two coordinates near -2^31 is beyond the 64-bit range.
+                    rhs[r] = -(double(P[r].x) * P[r].x + double(P[r].y) * P[r].y);
                 }
                 auto det3 = [](const double m[3][3]) {
                     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
@@ -444,7 +451,8 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
     if (kept == 0) {
         return kZeroVector3;
     }
-    return {cxSum / kept, cySum / kept, rSum / kept};
+    const double count = double(kept);
+    return {cxSum / count, cySum / count, rSum / count};
 }
 
 } // namespace mervok::tarn::annotation

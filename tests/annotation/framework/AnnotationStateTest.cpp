@@ -109,6 +109,12 @@ TEST(AnnotationState, ClickAndHoverFollowTheStateMachine)
     EXPECT_EQ(a->GetState(), CTarnAnnotation::kStateDragging);
     EXPECT_FALSE(a->OnLButtonDown(image, {300, 300}));
     EXPECT_EQ(a->GetState(), CTarnAnnotation::kStateIdle);
+
+    // While dragging, a move answers whether the pointer is still on the annotation.
+    EXPECT_TRUE(a->OnLButtonDown(image, {100, 100}));
+    EXPECT_FALSE(a->OnMouseMove(image, {300, 300}));
+    EXPECT_EQ(a->GetState(), CTarnAnnotation::kStateDragging);
+    EXPECT_TRUE(a->OnMouseMove(image, {100, 100}));
 }
 
 TEST(AnnotationState, PassiveAnnotationRestsInFive)

@@ -68,6 +68,24 @@ TEST(BurnOverlayImage, RegionsReachingOffTheImageGiveFalseAndLeaveTheRecord)
     }
 }
 
+TEST(BurnOverlayImage, RegionsCoveringNoPixelGiveFalseAndLeaveTheRecord)
+{
+    Frame frame(4, 4, Ramp(16));
+    CBurnAnnoOverlayImage image(CElementList(), 4, 4, OverlayGeometry(), &frame.source);
+    // Zero width, zero height, two equal corners: no pixel lies inside, so nothing was measured.
+    const std::pair<POINT, POINT> cases[] = {{{1, 0}, {1, 3}}, {{0, 2}, {3, 2}}, {{2, 2}, {2, 2}}};
+    for (const int shape : {0, kRegionShapeEllipse}) {
+        for (const auto& [a, b] : cases) {
+            RegionStatistics s;
+            s.length = 77.0;
+            s.blocks[0].mean = 66.0;
+            EXPECT_FALSE(image.GetRegionStatistics(shape, a, b, &s)) << shape << " " << a.x << "," << a.y;
+            EXPECT_EQ(s.length, 77.0);
+            EXPECT_EQ(s.blocks[0].mean, 66.0);
+        }
+    }
+}
+
 TEST(BurnOverlayImage, EllipseCountsPixelsWithinTheFocalSum)
 {
     // 5 x 3 ramp; the ellipse (0,0)-(4,2) has foci (0,1) and (3,1) and a focal sum of at most 4 takes

@@ -282,7 +282,7 @@ TEST(OverlayBuilder, NoSpacingMeansNoneAndAWarning)
     const OverlayGeometry geometry = OverlayGeometryFor(ImageList(8, 8));
     EXPECT_FALSE(geometry.spacingX.has_value());
     EXPECT_FALSE(geometry.spacingY.has_value());
-    EXPECT_EQ(log.Count("WARNING: No pixel spacing element; using defaults (1.0,1.0)"), 1);
+    EXPECT_EQ(log.Count("WARNING: No pixel spacing element; lengths are shown in pixels"), 1);
 }
 
 TEST(OverlayBuilder, NothingHappensWithoutAnnotationText)
