@@ -414,13 +414,17 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
         for (size_t j = i + 1; j < n; ++j) {
             for (size_t k = j + 1; k < n; ++k) {
                 const POINT P[3] = {pts[i], pts[j], pts[k]};
+                // Solved about the triple's first point and moved back: the circle is the same, and points
+                // far from the origin keep the precision of near ones (x² + y² of two coordinates near -2^31
+                // is even beyond the 64-bit range).
+                const double ox = P[0].x, oy = P[0].y;
                 double a[3][3], rhs[3];
                 for (int r = 0; r < 3; ++r) {
-                    a[r][0] = -2.0 * P[r].x;
-                    a[r][1] = -2.0 * P[r].y;
+                    const double x = P[r].x - ox, y = P[r].y - oy;
+                    a[r][0] = -2.0 * x;
+                    a[r][1] = -2.0 * y;
                     a[r][2] = 1.0;
-                    // In floating point: x² + y² of two coordinates near -2^31 is beyond the 64-bit range.
-                    rhs[r] = -(double(P[r].x) * P[r].x + double(P[r].y) * P[r].y);
+                    rhs[r] = -(x * x + y * y);
                 }
                 auto det3 = [](const double m[3][3]) {
                     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
@@ -440,8 +444,8 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
                 }
                 const double r2 = sol[0] * sol[0] + sol[1] * sol[1] - sol[2];
                 if (r2 >= 0.0) {
-                    cxSum += sol[0];
-                    cySum += sol[1];
+                    cxSum += sol[0] + ox;
+                    cySum += sol[1] + oy;
                     rSum += std::sqrt(r2);
                     ++kept;
                 }

@@ -159,6 +159,11 @@ TEST(AnnotationState, CopyKeepsEveryField)
     EXPECT_TRUE(copy.IsSelected());
     EXPECT_EQ(copy.GetPoints(), source.GetPoints());
     EXPECT_EQ(copy.GetState(), CTarnAnnotation::kStateCreating);
+
+    const AliasedTestAnnotation aliased("TA_ANNO_ZLINE", "TA_ANNO_ANGLE");
+    const AliasedTestAnnotation aliasedCopy(aliased);
+    EXPECT_EQ(aliasedCopy.GetType(), "TA_ANNO_ZLINE");
+    EXPECT_EQ(aliasedCopy.GetAliasTypeName(), "TA_ANNO_ANGLE");
 }
 
 TEST(AnnotationState, DefaultColourIsOpaqueWhiteInEveryState)

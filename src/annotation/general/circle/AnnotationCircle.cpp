@@ -24,12 +24,6 @@ void CAnnotationCircle::Draw(CTarnImage& image, graphics::Canvas& canvas)
     CCircleFigure::Draw(image, canvas);
 }
 
-int CAnnotationCircle::FromXML(xmlcc::ElementPtr element)
-{
-    constexpr std::size_t kMostPoints = 4;
-    return CTarnAnnotation::FromXML(element) != 0 && m_points.size() <= kMostPoints ? 1 : 0;
-}
-
 void CAnnotationCircle::DrawCircle(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style,
                                    const std::vector<POINT>& screen)
 {

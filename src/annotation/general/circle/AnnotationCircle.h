@@ -14,9 +14,6 @@ public:
     bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
     // A fourth point is dropped for good before drawing.
     void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
-    // The base read, refused with more than the three points and the one the draw drops: the fit takes
-    // every triple of the points, so a long list from a file would stall the drawing.
-    int FromXML(xmlcc::ElementPtr element) override;
 
 protected:
     // Three collinear points fit no circle: then only the point marks are drawn.
