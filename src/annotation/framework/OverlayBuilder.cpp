@@ -4,6 +4,7 @@
 #include "annotation/framework/BurnOverlayImage.h"
 #include "annotation/framework/TarnAnnotation.h"
 #include "common/Log.h"
+#include "common/TarnException.h"
 #include "common/xml/XMLTree.h"
 #include "graphics/Bitmap.h"
 
@@ -40,17 +41,26 @@ bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list)
     std::size_t points = 0;
     double lineLength = 0;
     for (const xmlcc::ElementPtr& element : tree.GetRoot()->GetChildren("annotation")) {
-        if (AnnotationPtr annotation = CreateAnnotationFromXml(element)) {
-            const std::string refusal = CTarnAnnotation::DrawingRefusal(
-                annotation->GetType(), points + annotation->GetPoints().size(), lineLength + annotation->LineLength());
-            if (!refusal.empty()) {
-                LogMessage("ERROR: %s for this image, together with the annotations before it; it is left out\n",
-                           refusal.c_str());
-                continue;
+        // One annotation that cannot be read loses only itself.
+        try {
+            if (AnnotationPtr annotation = CreateAnnotationFromXml(element)) {
+                const std::string refusal = CTarnAnnotation::DrawingRefusal(
+                    annotation->GetType(), points + annotation->GetPoints().size(),
+                    lineLength + annotation->LineLength());
+                if (!refusal.empty()) {
+                    LogMessage("ERROR: %s for this image, together with the annotations before it; it is left out\n",
+                               refusal.c_str());
+                    continue;
+                }
+                points += annotation->GetPoints().size();
+                lineLength += annotation->LineLength();
+                list.Add(annotation);
             }
-            points += annotation->GetPoints().size();
-            lineLength += annotation->LineLength();
-            list.Add(annotation);
+        } catch (...) {
+            LogCurrentException();
+            const xmlcc::AttributePtr type = element->FindAttribute("type");
+            LogMessage("WARNING: Annotation %s left out of the overlay\n",
+                       type ? type->GetValue().c_str() : "without a type");
         }
     }
     return true;
@@ -84,7 +94,7 @@ OverlayGeometry OverlayGeometryFor(const CElementList& list)
         geometry.spacingY = spacing->y * zoom;
     } else {
         // Sizes of pens and fonts fall back to 1 mm per pixel; lengths are shown in pixels.
-        LogMessage("WARNING: No pixel spacing element; using defaults (1.0,1.0)\n");
+        LogMessage("WARNING: No pixel spacing element; lengths are shown in pixels\n");
     }
     return geometry;
 }
@@ -92,7 +102,16 @@ OverlayGeometry OverlayGeometryFor(const CElementList& list)
 void DrawAnnotations(AnnotationList& list, CTarnImage& image, graphics::Canvas& canvas)
 {
     for (auto& [type, annotation] : list) {
-        annotation->Draw(image, canvas);
+        // One tool that throws loses only its own drawing, never the other annotations of the image; the
+        // state it may have left half-changed (transform, clip) is put back before the next one draws.
+        try {
+            const graphics::Canvas::ScopedState state(canvas);
+            annotation->Draw(image, canvas);
+        } catch (...) {
+            LogCurrentException();
+            LogMessage("WARNING: Annotation %s (%s) left out of the overlay\n", type.c_str(),
+                       annotation->GetId().c_str());
+        }
     }
 }
 

@@ -30,6 +30,13 @@ struct RECT {
     }
 };
 
+// The rectangle with these edges, each truncated toward zero and held within the int range, so a box placed
+// near the end of the coordinate range never wraps round to the other end.
+inline RECT RectOfEdges(double left, double top, double right, double bottom)
+{
+    return {TruncToInt(left), TruncToInt(top), TruncToInt(right), TruncToInt(bottom)};
+}
+
 inline bool PtInRect(const RECT& r, POINT p)
 {
     return r.Contains(p);

@@ -110,6 +110,12 @@ POINT RoundPoint(Point2D p)
     return {TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5)};
 }
 
+POINT Midpoint(POINT a, POINT b)
+{
+    return {static_cast<std::int32_t>((std::int64_t(a.x) + b.x) / 2),
+            static_cast<std::int32_t>((std::int64_t(a.y) + b.y) / 2)};
+}
+
 POINT RotatePoint(POINT p, double radians, POINT c)
 {
     const double dx = double(p.x) - c.x, dy = double(p.y) - c.y;
@@ -412,18 +418,23 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
         return kZeroVector3;
     }
     double cxSum = 0, cySum = 0, rSum = 0;
-    int kept = 0;
+    std::size_t kept = 0;
     const size_t n = pts.size();
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = i + 1; j < n; ++j) {
             for (size_t k = j + 1; k < n; ++k) {
                 const POINT P[3] = {pts[i], pts[j], pts[k]};
+                // Solved about the triple's first point and moved back: the circle is the same, and points
+                // far from the origin keep the precision of near ones (x² + y² of two coordinates near -2^31
+                // is even beyond the 64-bit range).
+                const double ox = P[0].x, oy = P[0].y;
                 double a[3][3], rhs[3];
                 for (int r = 0; r < 3; ++r) {
-                    a[r][0] = -2.0 * P[r].x;
-                    a[r][1] = -2.0 * P[r].y;
+                    const double x = P[r].x - ox, y = P[r].y - oy;
+                    a[r][0] = -2.0 * x;
+                    a[r][1] = -2.0 * y;
                     a[r][2] = 1.0;
-                    rhs[r] = -double(std::int64_t(P[r].x) * P[r].x + std::int64_t(P[r].y) * P[r].y);
+                    rhs[r] = -(x * x + y * y);
                 }
                 auto det3 = [](const double m[3][3]) {
                     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
@@ -443,8 +454,8 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
                 }
                 const double r2 = sol[0] * sol[0] + sol[1] * sol[1] - sol[2];
                 if (r2 >= 0.0) {
-                    cxSum += sol[0];
-                    cySum += sol[1];
+                    cxSum += sol[0] + ox;
+                    cySum += sol[1] + oy;
                     rSum += std::sqrt(r2);
                     ++kept;
                 }
@@ -454,7 +465,8 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
     if (kept == 0) {
         return kZeroVector3;
     }
-    return {cxSum / kept, cySum / kept, rSum / kept};
+    const double count = double(kept);
+    return {cxSum / count, cySum / count, rSum / count};
 }
 
 } // namespace mervok::tarn::annotation

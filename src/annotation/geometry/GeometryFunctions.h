@@ -36,6 +36,8 @@ bool IsOnEllipse(POINT p, POINT c, int a, int b);
 int RoundToInt(double x);
 // Each coordinate + 0.5, truncated toward zero.
 POINT RoundPoint(Point2D p);
+// ((a.x + b.x) / 2, (a.y + b.y) / 2), the sums taken in 64 bits and the halves truncated toward zero.
+POINT Midpoint(POINT a, POINT b);
 // p turned about c (radians), truncated toward zero.
 POINT RotatePoint(POINT p, double radians, POINT c);
 
@@ -80,7 +82,8 @@ double FitLine(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool xOnY
 double FitLineIncremental(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool throughOrigin);
 // Deming-type fit through the means; axis-aligned data (no covariance) gives slope 0.
 void FitLineOrthogonal(const std::vector<POINT>& points, double& intercept, double& slope);
-// Mean circle (cx, cy, r) over every usable triple of points; the zero vector when there is none.
+// Mean circle (cx, cy, r) over every usable triple of points; the zero vector when there is none. The work
+// grows with the cube of the point count: callers keep the lists short.
 CVector3 FitCircle(const std::vector<POINT>& points);
 
 } // namespace mervok::tarn::annotation

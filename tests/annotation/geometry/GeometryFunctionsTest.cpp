@@ -260,6 +260,17 @@ TEST(GeometryLimits, FarCoordinatesGiveTheAnswersOfSmallOnes)
     const std::vector<POINT> wedge{{kMin, kMin}, {kMax, kMax}, {kMin, kMax}};
     EXPECT_TRUE(PointInPolygon({kMin + 10, kMax - 10}, wedge));
     EXPECT_FALSE(PointInPolygon({kMax - 10, kMin + 10}, wedge));
+
+    // Sums of two far coordinates leave 32 bits; halves are truncated toward zero.
+    EXPECT_EQ(Midpoint({kMax, kMin}, {kMax - 2, kMin + 2}), (POINT{kMax - 1, kMin + 1}));
+    EXPECT_EQ(Midpoint({kMin, kMax}, {kMax, kMin}), (POINT{0, 0}));
+    EXPECT_EQ(Midpoint({kMin, -3}, {kMin + 1, 0}), (POINT{kMin + 1, -1}));
+
+    // x² + y² of the corner (kMin, kMin) is 2^63, beyond the 64-bit range.
+    const CVector3 corner = FitCircle({{kMin, kMin}, {kMin + 200, kMin}, {kMin, kMin + 200}});
+    EXPECT_NEAR(corner.x, kMin + 100.0, 1.0);
+    EXPECT_NEAR(corner.y, kMin + 100.0, 1.0);
+    EXPECT_NEAR(corner.z, 141.42, 1.0);
 }
 
 } // namespace

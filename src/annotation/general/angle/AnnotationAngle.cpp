@@ -65,7 +65,7 @@ AngleArc ArcOf(const std::vector<POINT>& image, const std::vector<POINT>& screen
 
     const POINT v = screen[kVertex];
     const int r = RoundToInt(Distance(v, screen[kLabel]));
-    arc.box = graphics::RectF(v.x - r, v.y - r, 2.0 * r, 2.0 * r);
+    arc.box = graphics::RectF(double(v.x) - r, double(v.y) - r, 2.0 * r, 2.0 * r);
     arc.tips[0] = RoundPoint({v.x + r * u1.x, v.y + r * u1.y});
     arc.tips[1] = RoundPoint({v.x + r * u2.x, v.y + r * u2.y});
     const double k = inside ? 1.0 : -1.0;

@@ -168,8 +168,8 @@ void CAnnotationMeasure::Draw(CTarnImage& image, graphics::Canvas& canvas)
         const graphics::SizeF size = canvas.MeasureString(text, style.font);
         const POINT anchor = LabelAnchor(image, screen, size);
         canvas.FillRectangle(style.brush, HandleSquare(ToPointF(anchor), style.penWidth));
-        m_label.current = {anchor.x - 2, anchor.y - 2, TruncToInt(anchor.x + std::trunc(size.width + 2.5)),
-                           TruncToInt(anchor.y + std::trunc(size.height + 2.5))};
+        m_label.current = RectOfEdges(anchor.x - 2.0, anchor.y - 2.0, anchor.x + std::trunc(size.width + 2.5),
+                                      anchor.y + std::trunc(size.height + 2.5));
         DrawLabel(canvas, style, text, ToPointF(anchor));
         if (m_state != kStateIdle && m_state != kStateCreating) {
             canvas.DrawRectangle(style.pen, m_label.current.ToRectF());

@@ -39,7 +39,7 @@ void CAnnotationPodCalTal::DrawFigure(CTarnImage& image, graphics::Canvas& canva
     if (p.size() != kPoints) {
         return;
     }
-    const POINT m1 = Mid(p[3], p[4]), m2 = Mid(p[5], p[6]);
+    const POINT m1 = Midpoint(p[3], p[4]), m2 = Midpoint(p[5], p[6]);
     std::vector<POINT> axis{m1, m2};
     image.ImageToScreenPoints(axis);
     const CVector3 talar = UnitBetween(m1, m2);

@@ -14,8 +14,8 @@ double CAnnotationPodTaloCalc::GetValue(CTarnImage&)
     }
     const std::vector<POINT>& p = m_points;
     const CVector3 line = UnitBetween(p[0], p[1]);
-    const POINT m2 = Mid(p[4], p[5]);
-    const CVector3 talar = UnitBetween(m2, Mid(p[2], p[3]));
+    const POINT m2 = Midpoint(p[4], p[5]);
+    const CVector3 talar = UnitBetween(m2, Midpoint(p[2], p[3]));
     if (line.x * talar.y - line.y * talar.x == 0.0) {
         return 0.0;
     }
@@ -35,7 +35,7 @@ void CAnnotationPodTaloCalc::DrawFigure(CTarnImage& image, graphics::Canvas& can
     }
     const std::vector<POINT>& p = m_points;
     const CVector3 line = UnitBetween(p[0], p[1]);
-    const POINT m1 = Mid(p[2], p[3]), m2 = Mid(p[4], p[5]);
+    const POINT m1 = Midpoint(p[2], p[3]), m2 = Midpoint(p[4], p[5]);
     std::vector<POINT> axis{m1, m2};
     image.ImageToScreenPoints(axis);
     POINT crossing = RoundCrossing(IntersectRays(m1, UnitBetween(m2, m1), p[0], line));

@@ -11,8 +11,6 @@
 
 namespace mervok::tarn::annotation {
 
-// ((a.x + b.x) / 2, (a.y + b.y) / 2), the divisions truncating toward zero.
-POINT Mid(POINT a, POINT b);
 // a - b divided by its length; the zero vector when a equals b.
 CVector3 UnitBetween(POINT a, POINT b);
 // The axis through the midpoints of the pairs (a1, a2) and (b1, b2), from the second to the first, as a

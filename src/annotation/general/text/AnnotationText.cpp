@@ -133,7 +133,7 @@ bool CAnnotationText::OnMouseDrag(CTarnImage& image, POINT screenPoint)
     if (m_state != kStateDragging || m_dragHitCode < 1 || !image.ScreenToImage(p)) {
         return false;
     }
-    const int dx = p.x - m_lastDragPoint.x, dy = p.y - m_lastDragPoint.y;
+    const int dx = TruncToInt(double(p.x) - m_lastDragPoint.x), dy = TruncToInt(double(p.y) - m_lastDragPoint.y);
     m_lastDragPoint = p;
     m_bounds.x += float(dx);
     m_bounds.y += float(dy);
@@ -182,14 +182,14 @@ void CAnnotationText::Draw(CTarnImage& image, graphics::Canvas& canvas)
             if (image.ScreenToImage(q)) {
                 m_boundsPending = false;
                 const POINT p = m_points[0];
-                m_bounds = {float(std::min(p.x, q.x)), float(std::min(p.y, q.y)), float(std::abs(p.x - q.x)),
-                            float(std::abs(p.y - q.y))};
+                m_bounds = {float(std::min(p.x, q.x)), float(std::min(p.y, q.y)), float(std::fabs(double(p.x) - q.x)),
+                            float(std::fabs(double(p.y) - q.y))};
             }
         }
         DrawShadowText(canvas, font, style.brush, m_text, ToPointF(*origin));
-        m_textBox =
-            RECT{origin->x - kTextBoxMargin, origin->y - kTextBoxMargin,
-                 origin->x + TruncToInt(size.width + kTextBoxFar), origin->y + TruncToInt(size.height + kTextBoxFar)};
+        m_textBox = RectOfEdges(double(origin->x) - kTextBoxMargin, double(origin->y) - kTextBoxMargin,
+                                double(origin->x) + TruncToInt(size.width + kTextBoxFar),
+                                double(origin->y) + TruncToInt(size.height + kTextBoxFar));
         if (marked) {
             canvas.DrawRectangle(style.pen, m_textBox.ToRectF());
         }
@@ -210,8 +210,9 @@ void CAnnotationText::AddUpdateRegion(CTarnImage& image, graphics::Region& regio
         }
         const graphics::RectF area =
             IsRectEmpty(m_textBox)
-                ? graphics::RectF(p.x - kTextBoxMargin, p.y - kTextBoxMargin, kUndrawnTextExtent, kUndrawnTextExtent)
-                : graphics::RectF(m_textBox.left - kRegionMargin, m_textBox.top - kRegionMargin,
+                ? graphics::RectF(double(p.x) - kTextBoxMargin, double(p.y) - kTextBoxMargin, kUndrawnTextExtent,
+                                  kUndrawnTextExtent)
+                : graphics::RectF(double(m_textBox.left) - kRegionMargin, double(m_textBox.top) - kRegionMargin,
                                   double(m_textBox.Width() + 2 * kRegionMargin),
                                   double(m_textBox.Height() + 2 * kRegionMargin));
         region.Exclude(area);

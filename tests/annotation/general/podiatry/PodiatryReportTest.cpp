@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace mervok::tarn;
@@ -65,6 +67,14 @@ TEST(PodiatryReport, ForefootRowsThenTheRowsOfEachFurtherSource)
     FakeImage image;
     image.annotations.Add(RestingTool<CAnnotationPodFF>(kForefoot));
     EXPECT_EQ(ReportOf(image), kHeader + kForefootRows);
+
+    // The first axis drawn from the other end meets the second at 135 degrees: an angle from 110 on is
+    // read as its supplement, so the rows stay the same.
+    std::vector<POINT> reversed = kForefoot;
+    std::swap_ranges(reversed.begin(), reversed.begin() + 2, reversed.begin() + 2);
+    FakeImage turned;
+    turned.annotations.Add(RestingTool<CAnnotationPodFF>(reversed));
+    EXPECT_EQ(ReportOf(turned), kHeader + kForefootRows);
 
     FakeImage all;
     all.annotations.Add(RestingTool<CAnnotationPodFF>(kForefoot));

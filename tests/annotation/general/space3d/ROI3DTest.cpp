@@ -115,10 +115,10 @@ TEST(ROI3D, StatisticsTextWithScaledCountsPrecisionAndItsExceptions)
         std::int32_t slices;
         std::string part;
     };
-    for (const Case& c :
-         {Case{4188.79, 5, 3, "Volume: 4.19cm\xC2\xB3\n"}, Case{1000.0, 1234, 3, "(1k pixels)"},
-          Case{1000.0, 999, 3, "(999 pixels)"}, Case{1000.0, 1000000, 3, "(1m pixels)"},
-          Case{0.0, 1234, 3, "Precision: N/A"}, Case{1000.0, 100000, 3, "Precision: 2m dpi\xC2\xB3 (100k pixels)"}}) {
+    for (const Case& c : {Case{4188.79, 5, 3, "Volume: 4.19cm\xC2\xB3\n"}, Case{1000.0, 1234, 3, "(1k pixels)"},
+                          Case{1000.0, 999, 3, "(999 pixels)"}, Case{1000.0, 1000, 3, "(1k pixels)"},
+                          Case{1000.0, 1000000, 3, "(1m pixels)"}, Case{0.0, 1234, 3, "Precision: N/A"},
+                          Case{1000.0, 100000, 3, "Precision: 2m dpi\xC2\xB3 (100k pixels)"}}) {
         SCOPED_TRACE(c.part);
         image.statistics = Statistics(c.volume, c.voxels, c.slices);
         roi->SetStatsDirty();
