@@ -9,7 +9,7 @@ namespace mervok::tarn::annotation {
 
 POINT Mid(POINT a, POINT b)
 {
-    return {TruncToInt((double(a.x) + b.x) / 2.0), TruncToInt((double(a.y) + b.y) / 2.0)};
+    return {ClampToInt((std::int64_t(a.x) + b.x) / 2), ClampToInt((std::int64_t(a.y) + b.y) / 2)};
 }
 
 CVector3 UnitBetween(POINT a, POINT b)
@@ -29,7 +29,7 @@ double AxisAngle(const CVector3& a, const CVector3& b)
     return AngleBetweenVectors(a, b);
 }
 
-POINT RoundCrossing(const CVector3& crossing)
+std::optional<POINT> RoundCrossing(const CVector3& crossing)
 {
     return RoundPoint({crossing.x, crossing.y});
 }

@@ -85,9 +85,12 @@ void DrawStatisticsLabel(graphics::Canvas& canvas, const DrawingStyle& style, in
 {
     DrawLabel(canvas, style, text, ToPointF(anchor));
     const graphics::SizeF size = canvas.MeasureString(text, style.font);
-    fields.label.current = {anchor.x - kLabelMargin, anchor.y - kLabelMargin,
-                            TruncToInt(anchor.x + std::trunc(size.width + kLabelMargin)),
-                            TruncToInt(anchor.y + std::trunc(size.height + kLabelMargin))};
+    const std::optional<std::int32_t> right = TruncToInt(anchor.x + std::trunc(size.width + kLabelMargin)),
+                                      bottom = TruncToInt(anchor.y + std::trunc(size.height + kLabelMargin));
+    if (!right || !bottom) {
+        return;
+    }
+    fields.label.current = {anchor.x - kLabelMargin, anchor.y - kLabelMargin, *right, *bottom};
     if (state != CTarnAnnotation::kStateIdle && state != CTarnAnnotation::kStateCreating) {
         canvas.DrawRectangle(style.pen, fields.label.current.ToRectF());
     }

@@ -147,9 +147,13 @@ std::optional<POINT> CAnnotationText::DrawingOrigin(CTarnImage& image, POINT anc
         return anchor;
     }
     m_boundsPending = false;
-    std::vector<POINT> corners{
-        {TruncToInt(m_bounds.x), TruncToInt(m_bounds.y)},
-        {TruncToInt(double(m_bounds.x) + m_bounds.w), TruncToInt(double(m_bounds.y) + m_bounds.h)}};
+    const std::optional<POINT> topLeft = PointOf(TruncToInt(m_bounds.x), TruncToInt(m_bounds.y));
+    const std::optional<POINT> bottomRight =
+        PointOf(TruncToInt(double(m_bounds.x) + m_bounds.w), TruncToInt(double(m_bounds.y) + m_bounds.h));
+    if (!topLeft || !bottomRight) {
+        return std::nullopt;
+    }
+    std::vector<POINT> corners{*topLeft, *bottomRight};
     if (!image.ImageToScreenPoints(corners)) {
         return std::nullopt;
     }
@@ -178,8 +182,9 @@ void CAnnotationText::Draw(CTarnImage& image, graphics::Canvas& canvas)
         }
         const graphics::SizeF size = canvas.MeasureString(m_text, font);
         if (m_boundsPending) {
-            POINT q{TruncToInt(origin->x + size.width), TruncToInt(origin->y + size.height)};
-            if (image.ScreenToImage(q)) {
+            std::optional<POINT> far = PointOf(TruncToInt(origin->x + size.width), TruncToInt(origin->y + size.height));
+            if (far && image.ScreenToImage(*far)) {
+                const POINT q = *far;
                 m_boundsPending = false;
                 const POINT p = m_points[0];
                 m_bounds = {float(std::min(p.x, q.x)), float(std::min(p.y, q.y)), float(std::abs(p.x - q.x)),
@@ -187,9 +192,13 @@ void CAnnotationText::Draw(CTarnImage& image, graphics::Canvas& canvas)
             }
         }
         DrawShadowText(canvas, font, style.brush, m_text, ToPointF(*origin));
+        const std::optional<std::int32_t> width = TruncToInt(size.width + kTextBoxFar),
+                                          height = TruncToInt(size.height + kTextBoxFar);
+        if (!width || !height) {
+            return;
+        }
         m_textBox =
-            RECT{origin->x - kTextBoxMargin, origin->y - kTextBoxMargin,
-                 origin->x + TruncToInt(size.width + kTextBoxFar), origin->y + TruncToInt(size.height + kTextBoxFar)};
+            RECT{origin->x - kTextBoxMargin, origin->y - kTextBoxMargin, origin->x + *width, origin->y + *height};
         if (marked) {
             canvas.DrawRectangle(style.pen, m_textBox.ToRectF());
         }
