@@ -1,6 +1,7 @@
 #include "annotation/framework/BurnOverlayImage.h"
 
 #include "annotation/framework/AnnotationList.h"
+#include "annotation/framework/ToolFrame.h"
 
 #include <algorithm>
 #include <array>
@@ -174,13 +175,12 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     if (!reader.Usable() || !reader.Contains(a.x, a.y) || !reader.Contains(b.x, b.y)) {
         return false;
     }
-    // The drawing's spacing (the one distances use); else the frame's own; else pixels.
-    double sx = 0.0, sy = 0.0;
-    if (!GetPixelSpacing(sx, sy)) {
-        sx = m_source->columnSpacing;
-        sy = m_source->rowSpacing;
-    }
-    const bool calibrated = sx != 0.0 && sy != 0.0;
+    // The drawing's spacing (the one distances use); else the frame's own; else pixels. Either only when
+    // an image can have it.
+    const ToolSpacing drawing = ReadToolSpacing(*this);
+    const double sx = drawing.known ? drawing.x : m_source->columnSpacing;
+    const double sy = drawing.known ? drawing.y : m_source->rowSpacing;
+    const bool calibrated = IsUsableSpacing(sx) && IsUsableSpacing(sy);
     const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
     const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
 
@@ -203,8 +203,8 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     const double semiMajor = major / 2.0, semiMinor = minor / 2.0;
     const double c = std::sqrt(semiMajor * semiMajor - semiMinor * semiMinor);
     const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
-    const double f1x = vertical ? cx : TruncToInt(cx - c), f1y = vertical ? TruncToInt(cy - c) : cy;
-    const double f2x = vertical ? cx : TruncToInt(cx + c), f2y = vertical ? TruncToInt(cy + c) : cy;
+    const double f1x = vertical ? cx : std::trunc(cx - c), f1y = vertical ? std::trunc(cy - c) : cy;
+    const double f2x = vertical ? cx : std::trunc(cx + c), f2y = vertical ? std::trunc(cy + c) : cy;
     if (!AccumulateBlocks(
             reader, left, top, right, bottom,
             [&](int x, int y) { return std::hypot(x - f1x, y - f1y) + std::hypot(x - f2x, y - f2y) <= major; },

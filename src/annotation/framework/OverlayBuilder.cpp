@@ -3,6 +3,7 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/BurnOverlayImage.h"
 #include "annotation/framework/TarnAnnotation.h"
+#include "annotation/framework/ToolFrame.h"
 #include "common/Log.h"
 #include "common/TarnException.h"
 #include "common/xml/XMLTree.h"
@@ -19,10 +20,10 @@ namespace {
 // Cairo refuses surfaces wider or higher than this; a file that claims more gets no overlay.
 constexpr int kMaxOverlaySide = 32767;
 
-std::optional<double> PositiveValue(const CElementList& list, DicomTag tag, unsigned long index)
+std::optional<double> UsableSpacingValue(const CElementList& list, DicomTag tag, unsigned long index)
 {
     const std::optional<double> value = list.GetDouble(tag, index);
-    if (!value || !std::isfinite(*value) || *value <= 0.0) {
+    if (!value || !IsUsableSpacing(*value)) {
         return std::nullopt;
     }
     return value;
@@ -73,8 +74,8 @@ std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list)
             continue;
         }
         // DICOM lists the row spacing (y) first.
-        const std::optional<double> y = PositiveValue(list, tag, 0);
-        const std::optional<double> x = PositiveValue(list, tag, 1);
+        const std::optional<double> y = UsableSpacingValue(list, tag, 0);
+        const std::optional<double> x = UsableSpacingValue(list, tag, 1);
         if (x && y) {
             return PixelSpacing{*x, *y};
         }
@@ -89,7 +90,9 @@ OverlayGeometry OverlayGeometryFor(const CElementList& list)
     if (!std::isfinite(zoom) || zoom <= 0.0) {
         zoom = 1.0;
     }
-    if (const std::optional<PixelSpacing> spacing = FindPixelSpacing(list)) {
+    const std::optional<PixelSpacing> spacing = FindPixelSpacing(list);
+    // A zoom can carry a usable spacing out of range too: the product is held to the same rule.
+    if (spacing && IsUsableSpacing(spacing->x * zoom) && IsUsableSpacing(spacing->y * zoom)) {
         geometry.spacingX = spacing->x * zoom;
         geometry.spacingY = spacing->y * zoom;
     } else {

@@ -28,7 +28,7 @@ class CTarnImage;
 bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list);
 
 // Millimetres per pixel (x between columns, y between rows) from the first of (2111,1022), (0018,1164) and
-// (0028,0030) that holds exactly two positive numbers; none when no element qualifies.
+// (0028,0030) that holds exactly two usable spacings (IsUsableSpacing); none when no element qualifies.
 struct PixelSpacing {
     double x = 0.0;
     double y = 0.0;

@@ -24,10 +24,11 @@ using Reader = std::function<void(CTarnAnnotation&, const WebNode&)>;
 
 int RoundWebCoordinate(double value)
 {
-    if (!std::isfinite(value) || value <= INT_MIN - 0.5 || value >= INT_MAX + 0.5) {
+    const std::optional<int> rounded = RoundToInt(value);
+    if (!rounded || value <= INT_MIN - 0.5 || value >= INT_MAX + 0.5) {
         throw Exception(FormatText("Web annotation coordinate %g is not a pixel position", value));
     }
-    return RoundToInt(value);
+    return *rounded;
 }
 
 const WebNode* Child(const WebNode& node, const char* path)

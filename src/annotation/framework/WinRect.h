@@ -6,6 +6,7 @@
 #include "graphics/Types.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace mervok::tarn::annotation {
 
@@ -31,10 +32,15 @@ struct RECT {
 };
 
 // The rectangle with these edges, each truncated toward zero and held within the int range, so a box placed
-// near the end of the coordinate range never wraps round to the other end.
-inline RECT RectOfEdges(double left, double top, double right, double bottom)
+// near the end of the coordinate range never wraps round to the other end; nothing when an edge is not finite.
+inline std::optional<RECT> RectOfEdges(double left, double top, double right, double bottom)
 {
-    return {TruncToInt(left), TruncToInt(top), TruncToInt(right), TruncToInt(bottom)};
+    const std::optional<std::int32_t> l = TruncToInt(left), t = TruncToInt(top), r = TruncToInt(right),
+                                      b = TruncToInt(bottom);
+    if (!l || !t || !r || !b) {
+        return std::nullopt;
+    }
+    return RECT{*l, *t, *r, *b};
 }
 
 inline bool PtInRect(const RECT& r, POINT p)

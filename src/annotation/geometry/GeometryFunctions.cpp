@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace mervok::tarn::annotation {
 
@@ -56,10 +57,18 @@ bool PolarBefore(POINT a, POINT b, POINT c)
     return ax * ax + ay * ay > bx * bx + by * by;
 }
 
-// Distance from p to the foot of the line a + t (dx, dy), the foot rounded by +0.5 and truncation.
+// The distance of "no foot": beyond any pixel.
+constexpr double kNoFootDistance = 2147483647.0;
+
+// Distance from p to the foot of the line a + t (dx, dy), the foot rounded by +0.5 and truncation; a foot
+// that lands on no pixel is as far as a foot beyond the segment, and leaves foot unchanged.
 double DistanceToFoot(POINT p, POINT a, double dx, double dy, double t, POINT& foot)
 {
-    foot = {TruncToInt(a.x + t * dx + 0.5), TruncToInt(a.y + t * dy + 0.5)};
+    const std::optional<std::int32_t> x = TruncToInt(a.x + t * dx + 0.5), y = TruncToInt(a.y + t * dy + 0.5);
+    if (!x || !y) {
+        return kNoFootDistance;
+    }
+    foot = {*x, *y};
     return Distance(p, foot);
 }
 
@@ -100,14 +109,14 @@ bool IsOnEllipse(POINT p, POINT c, int a, int b)
     return TruncToInt(EllipseSum(p, c, a, b)) == 1;
 }
 
-int RoundToInt(double x)
+std::optional<int> RoundToInt(double x)
 {
     return x > 0.0 ? TruncToInt(x + 0.5) : TruncToInt(x - 0.5);
 }
 
-POINT RoundPoint(Point2D p)
+std::optional<POINT> RoundPoint(Point2D p)
 {
-    return {TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5)};
+    return PointOf(TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5));
 }
 
 POINT Midpoint(POINT a, POINT b)
@@ -116,11 +125,11 @@ POINT Midpoint(POINT a, POINT b)
             static_cast<std::int32_t>((std::int64_t(a.y) + b.y) / 2)};
 }
 
-POINT RotatePoint(POINT p, double radians, POINT c)
+std::optional<POINT> RotatePoint(POINT p, double radians, POINT c)
 {
     const double dx = double(p.x) - c.x, dy = double(p.y) - c.y;
     const double cs = std::cos(radians), sn = std::sin(radians);
-    return {TruncToInt(dx * cs - dy * sn + c.x), TruncToInt(dx * sn + dy * cs + c.y)};
+    return PointOf(TruncToInt(dx * cs - dy * sn + c.x), TruncToInt(dx * sn + dy * cs + c.y));
 }
 
 bool PointInPolygon(POINT p, const std::vector<POINT>& poly)
@@ -193,7 +202,7 @@ double DistanceToSegment(POINT p, POINT a, POINT b)
     const Wide dot = (Wide(p.x) - a.x) * dx + (Wide(p.y) - a.y) * dy;
     const double t = double(dot) / double(len2);
     if (t < 0.0 || t > 1.0) {
-        return 2147483647.0;
+        return kNoFootDistance;
     }
     POINT foot;
     return DistanceToFoot(p, a, double(dx), double(dy), t, foot);
@@ -230,13 +239,14 @@ POINT Centroid(const std::vector<POINT>& points)
     if (points.empty()) {
         return {0, 0};
     }
-    double sx = 0.0, sy = 0.0;
+    // Summed exactly: trunc(s / n + 0.5) is the integer quotient (2 s + n) / (2 n), always inside the int range.
+    Wide sx = 0, sy = 0;
     for (const POINT& p : points) {
         sx += p.x;
         sy += p.y;
     }
-    const double n = double(points.size());
-    return {TruncToInt(sx / n + 0.5), TruncToInt(sy / n + 0.5)};
+    const Wide n = Wide(points.size());
+    return {std::int32_t((2 * sx + n) / (2 * n)), std::int32_t((2 * sy + n) / (2 * n))};
 }
 
 std::pair<POINT, POINT> BoundingBox(const std::vector<POINT>& points)
@@ -319,25 +329,34 @@ double FitLine(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool xOnY
     const double g = n * sxy - sx * sy;
     const double vx = n * sxx - sx * sx, vy = n * syy - sy * sy;
     const POINT c = Centroid(points);
+    const std::int32_t further = AddClamped(xOnY ? c.y : c.x, 1000);
+    std::optional<POINT> q1, q2;
     if (!xOnY) {
         if (vx != 0.0) {
             const double w = g / vx, t = (sy - w * sx) / n;
-            p1 = {c.x, TruncToInt(w * c.x + t)};
-            p2 = {TruncToInt(c.x + 1000.0), TruncToInt(w * (c.x + 1000.0) + t)};
+            q1 = PointOf(c.x, TruncToInt(w * c.x + t));
+            q2 = PointOf(further, TruncToInt(w * (c.x + 1000.0) + t));
         } else { // every x equal: the line is vertical through them
-            p1 = c;
-            p2 = {c.x, TruncToInt(c.y + 1000.0)};
+            q1 = c;
+            q2 = POINT{c.x, further};
         }
     } else {
         if (vy != 0.0) {
             const double u = g / vy, v = (sx - u * sy) / n;
-            p1 = {TruncToInt(u * c.y + v), c.y};
-            p2 = {TruncToInt(u * (c.y + 1000.0) + v), TruncToInt(c.y + 1000.0)};
+            q1 = PointOf(TruncToInt(u * c.y + v), c.y);
+            q2 = PointOf(TruncToInt(u * (c.y + 1000.0) + v), further);
         } else { // every y equal: the line is horizontal through them
-            p1 = c;
-            p2 = {TruncToInt(c.x + 1000.0), c.y};
+            q1 = c;
+            q2 = POINT{further, c.y};
         }
     }
+    if (!q1 || !q2) {
+        // No line through pixels: both ends at the centroid, a line without a direction.
+        p1 = p2 = c;
+        return 0.0;
+    }
+    p1 = *q1;
+    p2 = *q2;
     if (p2.y < p1.y) {
         std::swap(p1, p2);
     }
@@ -374,8 +393,15 @@ double FitLineIncremental(const std::vector<POINT>& points, POINT& p1, POINT& p2
         }
     }
     const POINT ct = Centroid(points);
-    p1 = {ct.x, TruncToInt(b * ct.x + c)};
-    p2 = {TruncToInt(ct.x + 20.0), TruncToInt(b * (ct.x + 20.0) + c)};
+    const std::optional<POINT> q1 = PointOf(ct.x, TruncToInt(b * ct.x + c));
+    const std::optional<POINT> q2 = PointOf(AddClamped(ct.x, 20), TruncToInt(b * (ct.x + 20.0) + c));
+    if (!q1 || !q2) {
+        // No line through pixels: both ends at the centroid, a line without a direction.
+        p1 = p2 = ct;
+        return result;
+    }
+    p1 = *q1;
+    p2 = *q2;
     return result;
 }
 

@@ -238,6 +238,12 @@ TEST(OverlayBuilder, PixelSpacingPrecedence)
          0.4},
         {"negative values are passed over", {{tags::PixelSpacing, "-1\\1"}}, std::nullopt, std::nullopt},
         {"three values are passed over", {{tags::PixelSpacing, "1\\1\\1"}}, std::nullopt, std::nullopt},
+        {"an absurd spacing is passed over",
+         {{tags::ImagerPixelSpacing, "1e300\\1e300"}, {tags::PixelSpacing, "0.4\\0.4"}},
+         0.4,
+         0.4},
+        {"one absurd value is as bad as two", {{tags::PixelSpacing, "0.5\\1e300"}}, std::nullopt, std::nullopt},
+        {"1.0 is a spacing like any other", {{tags::PixelSpacing, "1\\1"}}, 1.0, 1.0},
     };
     for (const SpacingCase& c : cases) {
         CElementList list = ImageList(8, 8);
@@ -274,6 +280,18 @@ TEST(OverlayBuilder, GeometryMultipliesTheSpacingByTheZoomFactor)
     list.PutText(tags::ZoomFactor, "-3");
     geometry = OverlayGeometryFor(list);
     EXPECT_DOUBLE_EQ(*geometry.spacingX, 0.1);
+}
+
+TEST(OverlayBuilder, AZoomFactorThatCarriesTheSpacingOutOfRangeLeavesNone)
+{
+    CElementList list = ImageList(8, 8);
+    list.PutText(tags::PixelSpacing, "0.2\\0.1");
+    list.PutText(tags::ZoomFactor, "1e305");
+    LogCapture log;
+    const OverlayGeometry geometry = OverlayGeometryFor(list);
+    EXPECT_FALSE(geometry.spacingX.has_value());
+    EXPECT_FALSE(geometry.spacingY.has_value());
+    EXPECT_EQ(log.Count("WARNING: No pixel spacing element"), 1) << log.Text();
 }
 
 TEST(OverlayBuilder, TheOverlayImageReportsTheChosenSpacing)

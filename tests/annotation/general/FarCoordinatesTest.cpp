@@ -2,7 +2,7 @@
 // file): each kind draws its figure where the points lie, with no sum or product wrapping round to the
 // other end of the range and no label that is not a number.
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/general/GeneralToolSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"

@@ -1,6 +1,6 @@
-#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/radial/AnnotationRadialAngle.h"
 #include "annotation/general/radial/AnnotationRadialLength.h"
+#include "annotation/support/FigureTestSupport.h"
 
 #include <gtest/gtest.h>
 

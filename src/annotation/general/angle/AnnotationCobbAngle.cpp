@@ -9,6 +9,7 @@
 #include "annotation/geometry/GeometryFunctions.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -57,7 +58,11 @@ std::optional<CobbArms> ArmsOf(const std::vector<POINT>& p)
     if (!(std::fabs(meet.x) < kCoordinateRange && std::fabs(meet.y) < kCoordinateRange)) {
         return CobbArms{meet, {}, false, FromFarMeet(meet, p[0], p[1]), FromFarMeet(meet, p[2], p[3])};
     }
-    const POINT i = RoundPoint({meet.x, meet.y});
+    const std::optional<POINT> rounded = RoundPoint({meet.x, meet.y});
+    if (!rounded) {
+        return std::nullopt;
+    }
+    const POINT i = *rounded;
     return CobbArms{CVector3(i.x, i.y, 0.0), i, true, VectorBetween(FartherFrom(i, p[0], p[1]), i),
                     VectorBetween(FartherFrom(i, p[2], p[3]), i)};
 }
@@ -69,7 +74,7 @@ double UpwardAngle(const CVector3& v)
     return phi < 0.0 ? phi + 360.0 : phi;
 }
 
-POINT Offset(POINT p, const CVector3& v)
+std::optional<POINT> Offset(POINT p, const CVector3& v)
 {
     return RoundPoint({p.x + v.x, p.y + v.y});
 }
@@ -86,8 +91,12 @@ void DrawArc(graphics::Canvas& canvas, const graphics::Pen& pen, const CobbArms&
     const auto startFor = [&](double v) { return std::fabs(phi1 - phi2 - v) < kSameAngleTolerance ? -phi1 : -phi2; };
     double start = startFor(sweep);
     const POINT i = arms.intersection;
-    const std::int64_t q1 = CrossProduct(i, Offset(i, a1), label);
-    const std::int64_t q2 = CrossProduct(i, Offset(i, a2), label);
+    const std::optional<POINT> end1 = Offset(i, a1), end2 = Offset(i, a2);
+    if (!end1 || !end2) {
+        return;
+    }
+    const std::int64_t q1 = CrossProduct(i, *end1, label);
+    const std::int64_t q2 = CrossProduct(i, *end2, label);
     if ((q1 < 0 && q2 < 0) || (q1 > 0 && q2 > 0)) {
         sweep = 360.0 - sweep;
         start = startFor(sweep);

@@ -86,13 +86,10 @@ void CAnnotationMeasureCompare::Draw(CTarnImage& image, graphics::Canvas& canvas
         }
         DrawArrowHead(canvas, style.brush, head, s[2], VectorBetween(s[2], s[kVertex]));
 
-        double sx = 1.0, sy = 1.0;
-        const bool known = image.GetPixelSpacing(sx, sy);
-        if (!known) {
-            sx = sy = 1.0;
-        }
-        const double lengths[2] = {DistanceScaled(m_points[0], m_points[kVertex], sx, sy),
-                                   DistanceScaled(m_points[2], m_points[kVertex], sx, sy)};
+        const ToolSpacing spacing = ReadToolSpacing(image);
+        const bool known = spacing.known;
+        const double lengths[2] = {DistanceScaled(m_points[0], m_points[kVertex], spacing.x, spacing.y),
+                                   DistanceScaled(m_points[2], m_points[kVertex], spacing.x, spacing.y)};
         const POINT middles[2] = {Midpoint(s[0], s[kVertex]), Midpoint(s[kVertex], s[2])};
         const auto place = [&](int which, int rect) {
             const std::string text = LengthText(lengths[which], known);

@@ -57,7 +57,9 @@ void CAnnotationPodFF::DrawMetatarsalCrossing(CTarnImage& image, graphics::Canva
         return;
     }
     std::vector<POINT> l = lesserTarsus->GetPoints();
-    image.ImageToScreenPoints(l);
+    if (!image.ImageToScreenPoints(l)) {
+        return;
+    }
     const POINT la = Midpoint(l[0], l[1]);
     const CVector3 tarsus = UnitBetween(la, Midpoint(l[2], l[3]));
     const CVector3 y = IntersectRays(la, tarsus, m3, second);
@@ -67,8 +69,10 @@ void CAnnotationPodFF::DrawMetatarsalCrossing(CTarnImage& image, graphics::Canva
     graphics::Pen dashed = style.pen;
     dashed.SetDashStyle(graphics::DashStyle::Dash);
     graphics::PointF start, end;
-    ExtendAlongVector({tarsus.y, -tarsus.x, 0.0}, RoundCrossing(y), kPerpendicularLength, start, end);
-    canvas.DrawLine(dashed, ToPointF(y), end.y < start.y ? end : start);
+    if (const std::optional<POINT> crossing = RoundCrossing(y)) {
+        ExtendAlongVector({tarsus.y, -tarsus.x, 0.0}, *crossing, kPerpendicularLength, start, end);
+        canvas.DrawLine(dashed, ToPointF(y), end.y < start.y ? end : start);
+    }
 }
 
 } // namespace mervok::tarn::annotation

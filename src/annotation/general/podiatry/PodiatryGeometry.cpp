@@ -24,7 +24,7 @@ double AxisAngle(const CVector3& a, const CVector3& b)
     return AngleBetweenVectors(a, b);
 }
 
-POINT RoundCrossing(const CVector3& crossing)
+std::optional<POINT> RoundCrossing(const CVector3& crossing)
 {
     return RoundPoint({crossing.x, crossing.y});
 }

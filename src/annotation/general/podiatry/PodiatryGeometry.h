@@ -7,6 +7,7 @@
 #include "graphics/Types.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace mervok::tarn::annotation {
@@ -19,7 +20,7 @@ CVector3 PairAxis(POINT a1, POINT a2, POINT b1, POINT b2);
 // acos of the dot product of the two unit (or zero) vectors, in degrees.
 double AxisAngle(const CVector3& a, const CVector3& b);
 // A crossing point rounded to pixels: each coordinate plus 0.5, truncated.
-POINT RoundCrossing(const CVector3& crossing);
+std::optional<POINT> RoundCrossing(const CVector3& crossing);
 // from + t (to - from), as a drawing point.
 graphics::PointF Beyond(POINT from, POINT to, double t);
 

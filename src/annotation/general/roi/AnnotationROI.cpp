@@ -28,8 +28,8 @@ void CAnnotationROI::SetScreenPoint(CTarnImage& image, std::size_t index, POINT 
     }
     POINT p = screenPoint;
     if (image.ScreenToImage(p)) {
-        MovePoint(kLabelPoint, TruncToInt(double(p.x) - m_lastDragPoint.x),
-                  TruncToInt(double(p.y) - m_lastDragPoint.y));
+        MovePoint(kLabelPoint, ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x),
+                  ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y));
         m_lastDragPoint = p;
     }
     m_roi.statisticsDirty = false;

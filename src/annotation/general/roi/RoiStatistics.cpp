@@ -79,9 +79,11 @@ void DrawStatisticsLabel(graphics::Canvas& canvas, const DrawingStyle& style, in
 {
     DrawLabel(canvas, style, text, ToPointF(anchor));
     const graphics::SizeF size = canvas.MeasureString(text, style.font);
-    fields.label.current = RectOfEdges(double(anchor.x) - kLabelMargin, double(anchor.y) - kLabelMargin,
-                                       anchor.x + std::trunc(size.width + kLabelMargin),
-                                       anchor.y + std::trunc(size.height + kLabelMargin));
+    if (const std::optional<RECT> box = RectOfEdges(double(anchor.x) - kLabelMargin, double(anchor.y) - kLabelMargin,
+                                                    anchor.x + std::trunc(size.width + kLabelMargin),
+                                                    anchor.y + std::trunc(size.height + kLabelMargin))) {
+        fields.label.current = *box;
+    }
     if (state != CTarnAnnotation::kStateIdle && state != CTarnAnnotation::kStateCreating) {
         canvas.DrawRectangle(style.pen, fields.label.current.ToRectF());
     }

@@ -1,7 +1,7 @@
 #include "annotation/framework/InputState.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/distance/AnnotationMeasure.h"
 #include "annotation/support/ScopedDisplaySettings.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"
@@ -91,7 +91,7 @@ TEST(AnnotationMeasure, LabelOfALeftwardSegmentSitsBeforeItsEndPoint)
     ASSERT_FALSE(strings.empty());
     const g::SizeF size = canvas.MeasureString(strings.back().text, *strings.back().font);
     ASSERT_EQ(measure->GetPoints().size(), 3u);
-    EXPECT_EQ(measure->GetPoints()[2], (POINT{TruncToInt(100 - size.width), 0}));
+    EXPECT_EQ(measure->GetPoints()[2], (POINT{int(100 - size.width), 0}));
 }
 
 TEST(AnnotationMeasure, EqualPointsDrawAFiniteLabelAtThePoint)

@@ -2,10 +2,10 @@
 // statistics texts and their caching, on scripted images and on the burn image's own statistics.
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/BurnOverlayImage.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/roi/AnnotationFreehandROI.h"
 #include "annotation/general/roi/AnnotationROI.h"
 #include "annotation/support/BurnFrame.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 #include "graphics/RecordingCanvas.h"
 

@@ -1,6 +1,6 @@
 #include "annotation/framework/BurnOverlayImage.h"
-#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/space3d/AnnotationRay3D.h"
+#include "annotation/support/FigureTestSupport.h"
 
 #include <gtest/gtest.h>
 

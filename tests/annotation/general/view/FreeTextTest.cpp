@@ -1,9 +1,9 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/OverlayBuilder.h"
 #include "annotation/framework/dialogs/ScriptedAnnotationUi.h"
-#include "annotation/general/FigureToolTestSupport.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/text/AnnotationText.h"
+#include "annotation/support/FigureTestSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/ScopedAnnotationUi.h"
 
 #include <gtest/gtest.h>
