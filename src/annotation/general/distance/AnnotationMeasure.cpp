@@ -181,7 +181,7 @@ void CAnnotationMeasure::Draw(CTarnImage& image, graphics::Canvas& canvas)
         }
         const POINT anchor = *placed;
         canvas.FillRectangle(style.brush, HandleSquare(ToPointF(anchor), style.penWidth));
-        m_label.current = {anchor.x - 2, anchor.y - 2, *right, *bottom};
+        m_label.current = {AddClamped(anchor.x, -2), AddClamped(anchor.y, -2), *right, *bottom};
         DrawLabel(canvas, style, text, ToPointF(anchor));
         if (m_state != kStateIdle && m_state != kStateCreating) {
             canvas.DrawRectangle(style.pen, m_label.current.ToRectF());

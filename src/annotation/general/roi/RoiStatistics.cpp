@@ -90,7 +90,7 @@ void DrawStatisticsLabel(graphics::Canvas& canvas, const DrawingStyle& style, in
     if (!right || !bottom) {
         return;
     }
-    fields.label.current = {anchor.x - kLabelMargin, anchor.y - kLabelMargin, *right, *bottom};
+    fields.label.current = {AddClamped(anchor.x, -kLabelMargin), AddClamped(anchor.y, -kLabelMargin), *right, *bottom};
     if (state != CTarnAnnotation::kStateIdle && state != CTarnAnnotation::kStateCreating) {
         canvas.DrawRectangle(style.pen, fields.label.current.ToRectF());
     }

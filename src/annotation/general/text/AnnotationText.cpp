@@ -197,8 +197,8 @@ void CAnnotationText::Draw(CTarnImage& image, graphics::Canvas& canvas)
         if (!width || !height) {
             return;
         }
-        m_textBox =
-            RECT{origin->x - kTextBoxMargin, origin->y - kTextBoxMargin, origin->x + *width, origin->y + *height};
+        m_textBox = RECT{AddClamped(origin->x, -kTextBoxMargin), AddClamped(origin->y, -kTextBoxMargin),
+                         AddClamped(origin->x, *width), AddClamped(origin->y, *height)};
         if (marked) {
             canvas.DrawRectangle(style.pen, m_textBox.ToRectF());
         }
