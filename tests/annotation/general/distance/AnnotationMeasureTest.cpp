@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -252,6 +253,17 @@ TEST(AnnotationMeasure, DrawsAsAnOverlayWithoutBreakingLaterDrawing)
     measure->Draw(image, image.GetCanvas());
     EXPECT_TRUE(IsSet(image, 100, 150));
     EXPECT_FALSE(IsSet(image, 100, 120));
+}
+
+TEST(AnnotationMeasure, ALabelAtTheFarLeftOfTheCoordinateRangeStopsAtItsEnd)
+{
+    FakeImage image;
+    auto measure = RestingTool<CAnnotationMeasure>({{0, 0}, {100, 0}, {INT_MIN + 1, INT_MIN + 1}});
+    g::RecordingCanvas canvas;
+    measure->Draw(image, canvas);
+    EXPECT_EQ(measure->GetLabelRect().left, INT_MIN);
+    EXPECT_EQ(measure->GetLabelRect().top, INT_MIN);
+    EXPECT_LT(measure->GetLabelRect().right, INT_MIN + 1000);
 }
 
 } // namespace
