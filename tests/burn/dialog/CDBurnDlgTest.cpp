@@ -413,6 +413,12 @@ TEST_F(CDBurnDlgTest, TheViewerCopyKeepsTheSetAndShowsItsFailure)
     WriteOptions("<diskonly>1</diskonly><diskpath>" + out.string() + "</diskpath>");
     auto dialog = Ready();
     Do(*dialog, Kind::Start);
+    // The load thread opens the set's directory when it starts: touch it only once that thread has reported
+    // its end (it finds no cache here), or the two would open it at the same time.
+    for (std::optional<BurnDialogEvent> event = dialog->Events()->Wait();
+         event && !(event->kind == Kind::JobMessage && (event->message == 1033 || event->message == 1028));
+         event = dialog->Events()->Wait()) {
+    }
     dialog->options.Directory().Write(); // the set's DICOMDIR, as the image load thread leaves it
     const std::string setDirectory = ReadWholeFile(out / "DICOMDIR");
     ASSERT_FALSE(setDirectory.empty());
