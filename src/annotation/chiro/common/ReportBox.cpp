@@ -129,15 +129,20 @@ void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnot
         if (state != CTarnAnnotation::kStateIdle && state != CTarnAnnotation::kStateCreating) {
             canvas.FillRectangle(style.brush, HandleSquare(ToPointF(anchor), style.penWidth));
         }
-        const std::string text = compose(screen);
-        DrawLabel(canvas, style, text, ToPointF(anchor));
-        const graphics::SizeF size = canvas.MeasureString(text, style.font);
-        boxRect = {AddClamped(anchor.x, -kReportBoxMargin), AddClamped(anchor.y, -kReportBoxMargin),
+        boxRect = DrawBoxedText(canvas, style, compose(screen), anchor);
+    });
+}
+
+RECT DrawBoxedText(graphics::Canvas& canvas, DrawingStyle style, const std::string& text, POINT anchor)
+{
+    DrawLabel(canvas, style, text, ToPointF(anchor));
+    const graphics::SizeF size = canvas.MeasureString(text, style.font);
+    const RECT box{AddClamped(anchor.x, -kReportBoxMargin), AddClamped(anchor.y, -kReportBoxMargin),
                    AddClamped(anchor.x, static_cast<std::int64_t>(size.width + kReportBoxMargin)),
                    AddClamped(anchor.y, static_cast<std::int64_t>(size.height + kReportBoxMargin))};
-        style.pen.SetDashStyle(graphics::DashStyle::Dash);
-        canvas.DrawRectangle(style.pen, boxRect.ToRectF());
-    });
+    style.pen.SetDashStyle(graphics::DashStyle::Dash);
+    canvas.DrawRectangle(style.pen, box.ToRectF());
+    return box;
 }
 
 CChiroReportBox::CChiroReportBox(std::string typeName, bool defaultFlip)

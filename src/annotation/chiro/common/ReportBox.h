@@ -6,6 +6,7 @@
 #pragma once
 
 #include "annotation/framework/TarnAnnotation.h"
+#include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/framework/WinRect.h"
 #include "graphics/Canvas.h"
@@ -73,6 +74,10 @@ ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, boo
 // stored in boxRect. An exception is logged and draws nothing more.
 void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& box, RECT& boxRect,
                    const std::function<std::string(const std::vector<POINT>& screen)>& compose);
+
+// The text with its shadow, its top-left at the anchor, in a dashed box kReportBoxMargin pixels around its
+// measured size; the box drawn.
+RECT DrawBoxedText(graphics::Canvas& canvas, DrawingStyle style, const std::string& text, POINT anchor);
 
 // A report box that keeps its rectangle, flip flag and published result with the shared behaviour.
 class CChiroReportBox : public CTarnAnnotation {
