@@ -105,6 +105,12 @@ int RoundToInt(double x)
     return x > 0.0 ? TruncToInt(x + 0.5) : TruncToInt(x - 0.5);
 }
 
+POINT Midpoint(POINT a, POINT b)
+{
+    return {static_cast<std::int32_t>((std::int64_t(a.x) + b.x) / 2),
+            static_cast<std::int32_t>((std::int64_t(a.y) + b.y) / 2)};
+}
+
 POINT RoundPoint(Point2D p)
 {
     return {TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5)};

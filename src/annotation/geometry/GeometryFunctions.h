@@ -34,6 +34,8 @@ bool IsOnEllipse(POINT p, POINT c, int a, int b);
 
 // Half away from zero.
 int RoundToInt(double x);
+// The middle of two points, each half truncated toward zero (no overflow at the ends of the int range).
+POINT Midpoint(POINT a, POINT b);
 // Each coordinate + 0.5, truncated toward zero.
 POINT RoundPoint(Point2D p);
 // p turned about c (radians), truncated toward zero.

@@ -129,15 +129,20 @@ void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnot
         if (state != CTarnAnnotation::kStateIdle && state != CTarnAnnotation::kStateCreating) {
             canvas.FillRectangle(style.brush, HandleSquare(ToPointF(anchor), style.penWidth));
         }
-        const std::string text = compose(screen);
-        DrawLabel(canvas, style, text, ToPointF(anchor));
-        const graphics::SizeF size = canvas.MeasureString(text, style.font);
-        boxRect = {AddClamped(anchor.x, -kReportBoxMargin), AddClamped(anchor.y, -kReportBoxMargin),
+        boxRect = DrawReportText(canvas, style, compose(screen), anchor);
+    });
+}
+
+RECT DrawReportText(graphics::Canvas& canvas, DrawingStyle& style, const std::string& text, POINT anchor)
+{
+    DrawLabel(canvas, style, text, ToPointF(anchor));
+    const graphics::SizeF size = canvas.MeasureString(text, style.font);
+    const RECT box{AddClamped(anchor.x, -kReportBoxMargin), AddClamped(anchor.y, -kReportBoxMargin),
                    AddClamped(anchor.x, TruncToInt(size.width + kReportBoxMargin)),
                    AddClamped(anchor.y, TruncToInt(size.height + kReportBoxMargin))};
-        style.pen.SetDashStyle(graphics::DashStyle::Dash);
-        canvas.DrawRectangle(style.pen, boxRect.ToRectF());
-    });
+    style.pen.SetDashStyle(graphics::DashStyle::Dash);
+    canvas.DrawRectangle(style.pen, box.ToRectF());
+    return box;
 }
 
 CChiroReportBox::CChiroReportBox(std::string typeName, bool defaultFlip)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "annotation/framework/TarnAnnotation.h"
+#include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/framework/WinRect.h"
 #include "graphics/Canvas.h"
@@ -73,6 +74,10 @@ ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, boo
 // stored in boxRect. An exception is logged and draws nothing more.
 void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& box, RECT& boxRect,
                    const std::function<std::string(const std::vector<POINT>& screen)>& compose);
+
+// The report text with its shadow at the anchor and the dashed box measured around it (kReportBoxMargin on
+// every side, the size truncated); the box is returned in screen pixels. The style's pen turns dashed.
+RECT DrawReportText(graphics::Canvas& canvas, DrawingStyle& style, const std::string& text, POINT anchor);
 
 // A report box that keeps its rectangle, flip flag and published result with the shared behaviour.
 class CChiroReportBox : public CTarnAnnotation {

@@ -21,11 +21,6 @@ constexpr std::size_t kVertex = 1;
 constexpr double kArrowHeadWidths = 10.0; // arrow head size in pen widths
 constexpr double kOuterSquare = 40.0;
 
-POINT Middle(POINT a, POINT b)
-{
-    return {TruncToInt((std::int64_t(a.x) + b.x) / 2), TruncToInt((std::int64_t(a.y) + b.y) / 2)};
-}
-
 // Hundredths truncated, as the labels compare lengths.
 std::int64_t Hundredths(double length)
 {
@@ -97,7 +92,7 @@ void CAnnotationMeasureCompare::Draw(CTarnImage& image, graphics::Canvas& canvas
         }
         const double lengths[2] = {DistanceScaled(m_points[0], m_points[kVertex], sx, sy),
                                    DistanceScaled(m_points[2], m_points[kVertex], sx, sy)};
-        const POINT middles[2] = {Middle(s[0], s[kVertex]), Middle(s[kVertex], s[2])};
+        const POINT middles[2] = {Midpoint(s[0], s[kVertex]), Midpoint(s[kVertex], s[2])};
         const auto place = [&](int which, int rect) {
             const std::string text = LengthText(lengths[which], known);
             const graphics::SizeF size = canvas.MeasureString(text, style.font);

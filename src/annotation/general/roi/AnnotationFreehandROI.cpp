@@ -119,7 +119,7 @@ void CAnnotationFreehandROI::Draw(CTarnImage& image, graphics::Canvas& canvas)
         std::optional<POINT> leaderStart;
         if (!shortened.empty()) {
             const auto [low, high] = BoundingBox(shortened);
-            leaderStart = BoxMiddle(low, high);
+            leaderStart = Midpoint(low, high);
         }
         DrawStatisticsLabel(canvas, style, m_state, m_roi, text, screen.back(), leaderStart);
     });

@@ -3,6 +3,7 @@
 #include "annotation/framework/PointConversions.h"
 #include "annotation/general/shapes/ShapeBodies.h"
 #include "annotation/general/shapes/ShapeDrawing.h"
+#include "annotation/geometry/GeometryFunctions.h"
 
 #include <algorithm>
 
@@ -137,7 +138,7 @@ void CAnnotationROI::Draw(CTarnImage& image, graphics::Canvas& canvas)
             }
             screen.push_back(onScreen);
         }
-        DrawStatisticsLabel(canvas, style, m_state, m_roi, text, screen[kLabelPoint], BoxMiddle(screen[0], screen[1]));
+        DrawStatisticsLabel(canvas, style, m_state, m_roi, text, screen[kLabelPoint], Midpoint(screen[0], screen[1]));
     });
 }
 

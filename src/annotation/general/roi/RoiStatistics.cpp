@@ -74,12 +74,6 @@ std::string ComputeStatisticsText(CTarnImage& image, RoiFields& fields,
     return fields.statisticsText;
 }
 
-POINT BoxMiddle(POINT a, POINT b)
-{
-    return {static_cast<std::int32_t>((std::int64_t(a.x) + b.x) / 2),
-            static_cast<std::int32_t>((std::int64_t(a.y) + b.y) / 2)};
-}
-
 void DrawStatisticsLabel(graphics::Canvas& canvas, const DrawingStyle& style, int state, RoiFields& fields,
                          const std::string& text, POINT anchor, std::optional<POINT> leaderStart)
 {
