@@ -1,7 +1,10 @@
 // The folders of annotation kinds whose classes the factory can create. Each folder registers its names in
 // one table; a folder that comes with new kinds adds its table here.
+#include "annotation/chiro/blair/BlairKinds.h"
 #include "annotation/chiro/common/ChiroCommonKinds.h"
+#include "annotation/chiro/lines/ChiroLineKinds.h"
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
+#include "annotation/chiro/plumb/PlumbLineKinds.h"
 #include "annotation/chiro/relative/ChiroRelativeKinds.h"
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/general/FigureToolKinds.h"
@@ -19,9 +22,9 @@ namespace mervok::tarn::annotation {
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(),    MeasureKinds(),     FigureToolKinds(),    MeasurementToolKinds(),
-        ViewToolKinds(), RoiKinds(),         SpineMarkerKinds(),   PodiatryKinds(),
-        Space3DKinds(),  ChiroCommonKinds(), ChiroRelativeKinds(), ChiroMeasureKinds(),
+        ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
+        RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
+        ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
     };
 }
 
