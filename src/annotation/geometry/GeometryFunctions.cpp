@@ -100,6 +100,11 @@ POINT RoundPoint(Point2D p)
     return {TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5)};
 }
 
+POINT RoundPointHalfUp(Point2D p)
+{
+    return {TruncToInt(std::floor(p.x + 0.5)), TruncToInt(std::floor(p.y + 0.5))};
+}
+
 POINT RotatePoint(POINT p, double radians, POINT c)
 {
     const double dx = double(p.x) - c.x, dy = double(p.y) - c.y;

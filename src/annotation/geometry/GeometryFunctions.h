@@ -30,6 +30,9 @@ bool IsOnEllipse(POINT p, POINT c, int a, int b);
 int RoundToInt(double x);
 // Each coordinate + 0.5, truncated toward zero.
 POINT RoundPoint(Point2D p);
+// Each coordinate to the nearest pixel, halves upwards whatever the sign (floor of x + 0.5), so a point on a
+// whole pixel left or above the image keeps its place.
+POINT RoundPointHalfUp(Point2D p);
 // p turned about c (radians), truncated toward zero.
 POINT RotatePoint(POINT p, double radians, POINT c);
 

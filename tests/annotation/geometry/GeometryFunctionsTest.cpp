@@ -28,6 +28,22 @@ TEST(Rounding, HalfAwayFromZeroAndPointRoundingTowardZero)
     EXPECT_EQ(RoundToInt(std::nan("")), 0);
 }
 
+TEST(Rounding, PointRoundingHalfUpKeepsWholePixelsOfEverySign)
+{
+    struct {
+        Point2D in;
+        POINT out;
+    } table[] = {
+        {{-100.0, 100.0}, {-100, 100}},
+        {{-2.5, 2.5}, {-2, 3}},
+        {{-2.6, 2.6}, {-3, 3}},
+        {{-0.4, 0.4}, {0, 0}},
+        {{-1e300, 1e300}, {-2147483647 - 1, 2147483647}},
+    };
+    for (auto c : table)
+        EXPECT_EQ(RoundPointHalfUp(c.in), c.out) << c.in.x << ", " << c.in.y;
+}
+
 TEST(DistanceToSegment, FootInsideOutsideAndZeroLength)
 {
     EXPECT_DOUBLE_EQ(DistanceToSegment({5, 3}, {0, 0}, {10, 0}), 3.0);
