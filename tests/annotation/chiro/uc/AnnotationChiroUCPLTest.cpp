@@ -106,14 +106,13 @@ TEST(AnnotationChiroUCPL, FourPointValueIsTheOffsetOfTheRightReferencePointBelow
     };
     for (const Case& c : cases) {
         FakeImage image;
-        if (c.spacing) {
-            image.SetSpacing(1.0, *c.spacing);
-        } else {
-            image.ClearSpacing();
-        }
+        image.SetSquareSpacing(c.spacing);
         const AnnotationPtr line = OrthoPLFromXml(c.points);
         EXPECT_DOUBLE_EQ(line->GetValue(image), c.value);
     }
+    FakeImage image;
+    image.SetSpacing(2.0, 0.5);
+    EXPECT_DOUBLE_EQ(OrthoPLFromXml(kLevelLineBelowReferences)->GetValue(image), 25.0) << "a vertical offset";
 }
 
 TEST(AnnotationChiroUCPL, AReferenceLineLeaningTheOtherWayExchangesTheReferencePoints)
@@ -228,11 +227,7 @@ TEST(AnnotationChiroUCPL, DrawsTheExtendedLineTheReferenceCrossesAndOneInchDashe
     };
     for (const Case c : {Case{0.5, 25.4}}) {
         FakeImage image;
-        if (c.spacing) {
-            image.SetSpacing(*c.spacing, *c.spacing);
-        } else {
-            image.ClearSpacing();
-        }
+        image.SetSquareSpacing(c.spacing);
         const AnnotationPtr line = OrthoPLFromXml(kLevelLineBelowReferences);
         g::RecordingCanvas canvas;
         line->Draw(image, canvas);

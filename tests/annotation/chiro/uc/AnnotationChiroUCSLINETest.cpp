@@ -125,11 +125,7 @@ TEST(AnnotationChiroUCSLINE, DrawsTheLineAndTheName120MillimetresBeyondPointOne)
     };
     for (const Case& c : cases) {
         FakeImage image;
-        if (c.spacing) {
-            image.SetSpacing(*c.spacing, *c.spacing);
-        } else {
-            image.ClearSpacing();
-        }
+        image.SetSquareSpacing(c.spacing);
         const auto sline = SLineFromXml(R"(<sline value="S3"/>)", c.points);
         g::RecordingCanvas canvas;
         sline->Draw(image, canvas);
