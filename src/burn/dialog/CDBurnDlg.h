@@ -63,6 +63,7 @@ private:
     void JoinRecording();
     void StopWorkers();
     void EndDialog(int result);
+    void SetState(State state);
     void SetRunningControls();
     void SetOverControls();
     void Transfer();

@@ -655,6 +655,21 @@ bool SyncDicomDirExport(TElemListDicomDir& state)
     return ok;
 }
 
+std::set<std::string> FileSetTopLevelNames(TElemListDicomDir& state)
+{
+    std::set<std::string> names{"DICOMDIR", CDicomDirectory::kSpareName};
+    std::vector<CDirectoryRecord> pending{state.Directory().Root()};
+    while (!pending.empty()) {
+        const CDirectoryRecord record = pending.back();
+        pending.pop_back();
+        if (const std::vector<std::string> file = record.ReferencedFileId(); !file.empty())
+            names.insert(file.front());
+        for (std::size_t index = 0; index < record.ChildCount(); ++index)
+            pending.push_back(record.Child(index));
+    }
+    return names;
+}
+
 bool CopyPatientFromDicomDir(const std::string& studyUid, CElementList& list, TElemListDicomDir& state)
 {
     for (const auto& patient : state.Directory().Root().Children(DirRecordType::Patient)) {
