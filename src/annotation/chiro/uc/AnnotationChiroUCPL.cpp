@@ -1,6 +1,6 @@
 #include "annotation/chiro/uc/AnnotationChiroUCPL.h"
 
-#include "annotation/chiro/common/LineDirections.h"
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/chiro/uc/AnnotationChiroORTHOPL.h"
 #include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/DrawingHelpers.h"

@@ -11,6 +11,8 @@
 
 #include <any>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace mervok::tarn::annotation {
 
@@ -87,10 +89,7 @@ int CAnnotationChiroUCSLINE::ToXML(xmlcc::ElementPtr& element)
         if (CTarnAnnotation::ToXML(element) == 0) {
             throw Exception("unable to convert annotation to XML");
         }
-        const xmlcc::ElementPtr sline = AddXmlChild(element, "sline", "Unable to create new xml node");
-        if (!sline->AddAttribute("value", m_sLineName)) {
-            throw Exception("Unable to create new xml attribute");
-        }
+        AddXmlValueChild(element, "sline", m_sLineName);
         return 1;
     } catch (...) {
         LogCurrentException();
@@ -101,12 +100,9 @@ int CAnnotationChiroUCSLINE::ToXML(xmlcc::ElementPtr& element)
 int CAnnotationChiroUCSLINE::FromXML(xmlcc::ElementPtr element)
 {
     try {
-        if (const xmlcc::ElementPtr sline = element ? element->FindChild("sline") : nullptr) {
-            if (const auto value = sline->FindAttribute("value")) {
-                m_sLineName = value->GetValue();
-                if (!m_sLineName.empty() && m_sLineName.back() == '?') {
-                    m_sLineName.replace(m_sLineName.size() - 1, 1, "\u00B0");
-                }
+        if (element) {
+            if (std::optional<std::string> name = XmlValueChild(*element, "sline")) {
+                m_sLineName = RepairDegreeSign(std::move(*name));
             }
         }
         return CTarnAnnotation::FromXML(element);
