@@ -36,6 +36,11 @@ def test_sline_name_stands_120_mm_beyond_point_one_or_120_pixels_without_spacing
         'text 441 101 "2.5\u00b0"',
         'text 440 100 "2.5\u00b0"',
     ]
+    assert draw(tmp_path, annotations_xml(SLINE)) == [
+        "annotation TA_ANNO_CHIRO_UC_SLINE",
+        'text 321 101 "2.5\u00b0"',
+        'text 320 100 "2.5\u00b0"',
+    ]
 
 
 def pl_plane(tmp_path, spacing):
@@ -50,6 +55,11 @@ def test_pl_line_reference_marks_are_one_inch_in_mm_or_25_4_pixels_without_spaci
     assert calibrated[100, :].all(), "the PL line runs across the whole image"
     assert calibrated[148:153, 25:37].any()
     assert calibrated[148:153, 325:375].any()
+    uncalibrated = pl_plane(tmp_path, None)
+    assert uncalibrated[100, :].all()
+    assert not uncalibrated[140:160, 0:37].any()
+    assert uncalibrated[148:153, 38:46].any()
+    assert not uncalibrated[200:, :].any()
 
 
 def test_degenerate_lines_draw_nothing_harmful_and_a_later_annotation_still_draws(tmp_path):

@@ -546,6 +546,11 @@ void CCDBurnDlg_IMAP2::ShowErrorBox(const std::string& text)
     m_view->MessageBox("Error", text);
 }
 
+void CCDBurnDlg_IMAP2::ShowFailureMessage(const std::string& text)
+{
+    ShowErrorBox(text);
+}
+
 void CCDBurnDlg_IMAP2::RecordingFinished(int code, const std::string& text)
 {
     m_recordingFinished = true;

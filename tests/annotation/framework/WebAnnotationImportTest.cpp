@@ -6,10 +6,9 @@
 #include "annotation/support/TestAnnotations.h"
 #include "support/LogCapture.h"
 
-#include <boost/property_tree/json_parser.hpp>
-#include <gtest/gtest.h>
+#include "common/json/JsonTree.h"
 
-#include <sstream>
+#include <gtest/gtest.h>
 
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
@@ -18,10 +17,7 @@ namespace {
 
 WebNode Json(const std::string& text)
 {
-    std::istringstream in(text);
-    WebNode node;
-    boost::property_tree::read_json(in, node);
-    return node;
+    return mervok::tarn::ReadJsonTree(text);
 }
 
 using Points = std::vector<POINT>;
@@ -159,17 +155,44 @@ TEST_F(WebImport, SpineLabelsFloatAtTheLevelTheyName)
         bool floating;
         int level;
     };
+    // The test marker starts at level 7, standing for whatever the marker counters hold: a label that names
+    // no level must never leave it there, since that level would burn a name nobody wrote.
     for (const Case& c :
          {Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":"L5"}]})", true, 23},
-          Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":""}]})", false, 7},
-          Case{R"({"type":"spinelabelfloating","points":[{"x":1,"y":2,"content":"X9"}]})", true, 7},
           Case{R"({"type":"SpineLabelFloating","measure":{"position":{"x":1,"y":2},"content":"C1"}})", true, 0}}) {
+        LogCapture log;
         const AnnotationPtr annotation = ConvertWebAnnotation(Json(c.json));
         ASSERT_NE(annotation, nullptr) << c.json;
         const auto& marker = dynamic_cast<TestSpineMarker&>(*annotation);
         EXPECT_EQ(marker.floating, c.floating) << c.json;
         EXPECT_EQ(marker.level, c.level) << c.json;
         EXPECT_EQ(annotation->GetPoints(), (Points{{1, 2}})) << c.json;
+        EXPECT_EQ(log.Count("WARNING"), 0) << c.json;
+    }
+}
+
+TEST_F(WebImport, SpineLabelsNamingNoLevelShowNoNameWithOneWarning)
+{
+    struct Case {
+        std::string json;
+        bool floating;
+        const char* label;
+    };
+    for (const Case& c : {Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":""}]})", false, ""},
+                          Case{R"({"type":"spinelabelfloating","points":[{"x":1,"y":2,"content":"X9"}]})", true, "X9"},
+                          Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":"l5"}]})", true, "l5"},
+                          Case{R"({"type":"SpineLabelFloating","measure":{"position":{"x":1,"y":2}}})", false, ""}}) {
+        LogCapture log;
+        const AnnotationPtr annotation = ConvertWebAnnotation(Json(c.json));
+        ASSERT_NE(annotation, nullptr) << c.json;
+        const auto& marker = dynamic_cast<TestSpineMarker&>(*annotation);
+        EXPECT_EQ(marker.level, -1) << c.json;
+        EXPECT_EQ(marker.floating, c.floating) << c.json;
+        EXPECT_EQ(log.Count("WARNING"), 1) << c.json;
+        EXPECT_EQ(log.Count(std::string("WARNING: Web spine label \"") + c.label +
+                            "\" names no spine level: the marker shows no name"),
+                  1)
+            << log.Text();
     }
 }
 
@@ -230,4 +253,24 @@ TEST_F(WebImport, APointCountItsKindWillRefuseIsAWarning)
     ASSERT_EQ(converted.size(), 2u);
     EXPECT_EQ(log.Count("WARNING: Web annotation anglemarker with 5 points will not be read back as TA_ANNO_ANGLE"), 1);
     EXPECT_EQ(log.Count("WARNING"), 1);
+}
+
+TEST_F(WebImport, MorePointsThanAnAnnotationMayHoldLeaveItOut)
+{
+    auto sketch = [](std::size_t count) {
+        std::string json = R"({"type":"freescketch","points":[)";
+        for (std::size_t i = 0; i < count; ++i)
+            json += (i ? "," : "") + std::string(R"({"x":)") + std::to_string(i * 37 % 512) + R"(,"y":)" +
+                    std::to_string(i * 91 % 512) + "}";
+        return json + "]}";
+    };
+    LogCapture log;
+    const auto converted = ConvertWebAnnotationList(
+        Json("[" + sketch(CTarnAnnotation::kMaxPoints) + "," + sketch(CTarnAnnotation::kMaxPoints + 1) + "]"));
+    ASSERT_EQ(converted.size(), 1u);
+    EXPECT_EQ(converted[0]->GetType(), "TA_ANNO_FREEHAND") << "the sketch within the bound is kept";
+    EXPECT_EQ(log.Count("ERROR: Exception: [Annotation TA_ANNO_FREEHAND of 2049 points refused: more than 2048 "
+                        "points]"),
+              1);
+    EXPECT_EQ(log.Count("WARNING: Web annotation 2 (freescketch) left out"), 1);
 }

@@ -3,6 +3,8 @@
 #include "burn/disc/FakeDiscRecorder.h"
 #include "common/Paths.h"
 #include "common/TarnException.h"
+#include "service/ProcessState.h"
+#include "support/HttpFixtureServer.h"
 #include "support/LogCapture.h"
 #include "support/ProcessWideState.h"
 #include "support/TempDir.h"
@@ -671,4 +673,23 @@ TEST_F(CDBurnDlgTest, InterruptedWhileOpenItStopsItsWorkersAndRethrows)
     EXPECT_TRUE(interrupted);
     EXPECT_EQ(view->opened, 1);
     EXPECT_EQ(view->closed, 1);
+}
+
+TEST_F(CDBurnDlgTest, AnImageThatCannotBeDownloadedIsShownInAMessageBox)
+{
+    // The job's image arrives as a page of text, not as an image.
+    ClearProxyEnvironment();
+    TempDir www;
+    std::ofstream(www.Path() / "page.html") << "<html>not an image</html>";
+    HttpFixtureServer server{www.Path()};
+    ViewerCacheFolder = root.Str() + "cache/";
+    WriteJob("<job url=\"u/\"><study pid=\"P1\" uid=\"1.2.1\"><series uid=\"1.2.1.1\"><image uid=\"1.2.1.1.1\" url=\"" +
+             server.Url("/file/page.html") + "\"/></series></study></job>");
+    auto dialog = Ready();
+    Do(*dialog, Kind::Start);
+    for (int i = 0; i < 3000 && view->Boxes().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(view->Boxes(), std::vector<std::string>{"Error|One of the images needed for CD Burn failed to download "
+                                                      "Process will be canceled\nMore Info in Log"});
+    Do(*dialog, Kind::Cancel);
 }

@@ -12,6 +12,7 @@
 #include "annotation/geometry/GeometryFunctions.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace mervok::tarn::annotation {
@@ -142,22 +143,23 @@ void CAnnotationChiroUCPL::AlignReferenceLine(CTarnImage& image, const PointRole
         p = meeting;
     }
     // The reference segment often reaches past the image's left edge: rounding must not shift it there.
-    m_points[roles.c] = RoundPointHalfUp(p);
-    m_points[roles.d] = RoundPointHalfUp({q.x, p.y});
+    const std::optional<POINT> c = RoundPointHalfUp(p);
+    const std::optional<POINT> d = RoundPointHalfUp({q.x, p.y});
+    if (c && d) {
+        m_points[roles.c] = *c;
+        m_points[roles.d] = *d;
+    }
 }
 
 void CAnnotationChiroUCPL::ExtendReferencePoints(CTarnImage& image, Point2D& p, Point2D& q, double screenPixels)
 {
-    double screenX = 0.0, screenY = 0.0;
-    if (!image.GetScreenPixelSpacing(screenX, screenY)) {
-        return;
-    }
+    const ToolSpacing screen = ReadScreenSpacing(image);
     const ToolSpacing spacing = ReadToolSpacing(image);
     const bool swapped = CheckCSLSide(image);
     const PointRoles roles = GetPointRoles(image);
     const Point2D a = ToPoint2D(m_points[roles.a]);
     const Point2D b = ToPoint2D(m_points[roles.b]);
-    const double reach = screenX / spacing.x * screenPixels; // in image pixels
+    const double reach = screen.x / spacing.x * screenPixels; // in image pixels
     const double left = a.x - reach;
     const double right = b.x + reach;
     if (swapped) {
@@ -215,12 +217,9 @@ void CAnnotationChiroUCPL::Draw(CTarnImage& image, graphics::Canvas& canvas)
         const POINT g = screen[roles.d];
         DrawCrossMark(canvas, style.pen, ToPointF(e), kCrossReach * w);
         DrawCrossMark(canvas, style.pen, ToPointF(g), kCrossReach * w);
-        double screenX = 0.0, screenY = 0.0;
-        if (!image.GetScreenPixelSpacing(screenX, screenY)) {
-            return;
-        }
         style.pen.SetDashStyle(graphics::DashStyle::Dash);
-        const CVector3 inch(kMillimetresPerInch / screenX, 0.0, 0.0);
+        // Without a spacing the inch is counted in pixels, as every length is then.
+        const CVector3 inch(kMillimetresPerInch / ReadScreenSpacing(image).x, 0.0, 0.0);
         graphics::PointF start, end;
         SymmetricSegment(inch, e, 0.5, start, end);
         style.pen.SetWidth(kLeftMarkWidening * w);

@@ -67,12 +67,12 @@ void CAnnotationChiroUCSLINE::Draw(CTarnImage& image, graphics::Canvas& canvas)
         graphics::PointF start, end;
         ExtendFromPoint(screen[1], screen[0], kDrawnReach, start, end);
         canvas.DrawLine(style.pen, start, end);
-        double screenX = 0.0, screenY = 0.0;
-        if (m_sLineName.empty() || !image.GetScreenPixelSpacing(screenX, screenY)) {
+        if (m_sLineName.empty()) {
             return;
         }
         const Point2D along = (ToPoint2D(m_points[1]) - ToPoint2D(m_points[0])).Normalized();
-        const double reach = kLabelDistance / screenX; // screen pixels
+        // Without a spacing the distance is counted in pixels, as every length is then.
+        const double reach = kLabelDistance / ReadScreenSpacing(image).x; // screen pixels
         DrawLabel(canvas, style, m_sLineName,
                   {std::trunc(screen[1].x + along.x * reach), std::trunc(screen[1].y + along.y * reach)});
     });

@@ -1,8 +1,8 @@
 #include "annotation/chiro/uc/AnnotationChiroORTHOPL.h"
 #include "annotation/chiro/uc/AnnotationChiroUCPL.h"
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/support/TestAnnotations.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"
@@ -225,7 +225,7 @@ TEST(AnnotationChiroUCPL, DrawsTheExtendedLineTheReferenceCrossesAndOneInchDashe
         std::optional<double> spacing;
         double halfInch; // screen pixels
     };
-    for (const Case c : {Case{0.5, 25.4}}) {
+    for (const Case c : {Case{0.5, 25.4}, Case{std::nullopt, 12.7}}) {
         FakeImage image;
         image.SetSquareSpacing(c.spacing);
         const AnnotationPtr line = OrthoPLFromXml(kLevelLineBelowReferences);

@@ -1,6 +1,6 @@
 #include "annotation/chiro/uc/AnnotationChiroUCSLINE.h"
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/general/GeneralToolSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"
@@ -120,6 +120,8 @@ TEST(AnnotationChiroUCSLINE, DrawsTheLineAndTheName120MillimetresBeyondPointOne)
     };
     const Case cases[] = {
         {0.5, {{100, 100}, {200, 100}}, {440, 100}},
+        // Without a spacing the distance is 120 pixels.
+        {std::nullopt, {{100, 100}, {200, 100}}, {320, 100}},
         // Along a slanted line (3, 4) / 5, truncated.
         {1.0, {{100, 100}, {130, 140}}, {202, 236}},
     };
