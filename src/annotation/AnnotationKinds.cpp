@@ -6,6 +6,7 @@
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
 #include "annotation/chiro/plumb/PlumbLineKinds.h"
 #include "annotation/chiro/relative/ChiroRelativeKinds.h"
+#include "annotation/chiro/uc/UpperCervicalKinds.h"
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/general/FigureToolKinds.h"
 #include "annotation/general/MeasurementToolKinds.h"
@@ -22,9 +23,10 @@ namespace mervok::tarn::annotation {
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
-        RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
-        ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
+        ShapeKinds(),     MeasureKinds(),     FigureToolKinds(),    MeasurementToolKinds(),
+        ViewToolKinds(),  RoiKinds(),         SpineMarkerKinds(),   PodiatryKinds(),
+        Space3DKinds(),   ChiroCommonKinds(), ChiroRelativeKinds(), ChiroMeasureKinds(),
+        PlumbLineKinds(), ChiroLineKinds(),   BlairKinds(),         UpperCervicalKinds(),
     };
 }
 
