@@ -44,10 +44,12 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
+    QtServiceShell shell(headless);
+
     // SIGTERM and SIGINT end the service exactly as the pipe command "quit" does.
     ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe);
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application, &QCoreApplication::quit);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application, [&shell] { shell.PostQuit(); });
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -57,7 +59,6 @@ int main(int argc, char** argv)
     // Disc exports draw each image's annotations into an overlay plane.
     mervok::tarn::annotation::InstallAnnotationOverlayBuilder();
 
-    QtServiceShell shell(headless);
     // Each burn job shows its dialog as a window, or only in the log when there is no display.
     auto burnRunner = std::make_shared<CBurnDialogRunner>(
         [headless]() -> std::shared_ptr<burn::IBurnDialogView> {

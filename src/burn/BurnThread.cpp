@@ -15,10 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A job starts working: whatever its predecessor's dialog waited for is over.
 void SetBurnPause(bool burning)
 {
     std::lock_guard lock(PauseLock);
     BurnPauseFlag = burning;
+    BurnPauseWaiting = false;
 }
 
 // Removes a staging folder with everything in it; only a folder inside the cache is ever removed.
@@ -66,6 +68,12 @@ void RunOneJob(IBurnJobRunner& runner)
 }
 
 } // namespace
+
+void SetBurnJobWaitsForUser(bool waiting)
+{
+    std::lock_guard lock(PauseLock);
+    BurnPauseWaiting = waiting;
+}
 
 std::string BurnStagingFolder()
 {

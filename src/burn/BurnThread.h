@@ -16,6 +16,10 @@ public:
 // The staging folder of burn jobs, without a trailing '/': <install root>/cache/prefetchlistener/cdburn.
 std::string BurnStagingFolder();
 
+// The running job's dialog waits for its user (true), or the job downloads or records (false): while it waits,
+// the download pause lasts only as long as a user's pause would.
+void SetBurnJobWaitsForUser(bool waiting);
+
 // Thread procedure: runs until interrupted. Downloads pause from the start of a job until no further job is
 // queued.
 void CDBurnThread(std::shared_ptr<IBurnJobRunner> runner);

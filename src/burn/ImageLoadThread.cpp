@@ -53,6 +53,15 @@ public:
         if (m_cacheFile.empty())
             TARN_THROW(boost::format("No cache file for image [%s]") % image.sopUid);
     }
+    BurnImageFile(const BurnImageFile&) = delete;
+    BurnImageFile& operator=(const BurnImageFile&) = delete;
+    // The study's cache folder was made for this image's private file: an image the cache does not keep must
+    // not leave it behind empty.
+    ~BurnImageFile()
+    {
+        m_file.reset();
+        RemoveFolderOfFileWhenEmpty(m_cacheFile);
+    }
 
     void Prepare()
     {

@@ -71,8 +71,15 @@ std::string ToDicomDateTime(const std::string& text)
     if (text.empty())
         return {};
     // YYYYMMDDhhmmss: only fourteen digits are taken so (a 14-character "1/5/2020 10:20" is no such text).
-    if (text.size() == 14 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    const bool allDigits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (text.size() == 14 && allDigits)
         return text.substr(0, 8) + "T" + text.substr(8);
+    // YYYYMMDD, the DICOM date every job's study date is written in: midnight of that day, as "M/D/Y" gives.
+    if (text.size() == 8 && allDigits) {
+        if (!Field(text.substr(4, 2), 2, 1, 12) || !Field(text.substr(6, 2), 2, 1, 31))
+            return {};
+        return text + "T000000";
+    }
     if (text.find('T') != std::string::npos) {
         if (text.find('-') == std::string::npos)
             return text;

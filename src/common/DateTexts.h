@@ -5,7 +5,8 @@
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <string>
 
-// "1/5/2020 1:05:09 pm", "2020-01-15T10:20:30", "20200115102030" ... as YYYYMMDDThhmmss; empty when unreadable.
+// "1/5/2020 1:05:09 pm", "2020-01-15T10:20:30", "20200115102030", "20200115" ... as YYYYMMDDThhmmss; empty when
+// unreadable.
 std::string ToDicomDateTime(const std::string& text);
 // An ISO date-time ("2020-01-15T10:20:30", fractions allowed) written back through DateTimeToText;
 // any other text comes back unchanged.

@@ -227,6 +227,21 @@ std::string LogExcerpt(const std::string& document)
            " more bytes not logged]";
 }
 
+std::string LogPrintable(const std::string& name)
+{
+    std::string text;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            text += escape;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
 int LogInit(const char* path, const char* startText)
 {
     if (g_logStarted.load() || !path)

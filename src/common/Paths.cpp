@@ -81,6 +81,12 @@ bool CreateDirectoryTree(const std::string& path, mode_t mode)
     return true;
 }
 
+void RemoveFolderOfFileWhenEmpty(const std::string& file)
+{
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(file).parent_path(), ec); // fails, as wanted, on a folder in use
+}
+
 bool DirectoryExists(const std::string& path)
 {
     if (path.empty())

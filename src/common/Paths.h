@@ -24,6 +24,8 @@ std::string GetDataPath();
 // Creates every folder of an absolute path up to its last '/' (the rest is a file name).
 // False for a relative path or when a folder cannot be made.
 bool CreateDirectoryTree(const std::string& path, mode_t mode = 0755);
+// Removes the folder that holds the file (a study's folder in the viewer cache) when nothing is left in it.
+void RemoveFolderOfFileWhenEmpty(const std::string& file);
 bool DirectoryExists(const std::string& path);
 bool FileExists(const std::string& path);
 

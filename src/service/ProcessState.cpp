@@ -13,7 +13,9 @@ std::shared_ptr<Database> PrefetchDatabase;
 std::mutex PauseLock;
 bool PauseFlag = false;
 bool BurnPauseFlag = false;
+bool BurnPauseWaiting = false;
 int PausedPasses = 0;
+int BurnWaitPasses = 0;
 
 std::atomic<int> OptionKeepHours{72};
 std::atomic<int> OptionOnCallSeconds{150};

@@ -27,7 +27,11 @@ extern std::shared_ptr<Database> PrefetchDatabase;
 extern std::mutex PauseLock;
 extern bool PauseFlag;     // the user's pause (and the brief holds of status/fullstatus/remove)
 extern bool BurnPauseFlag; // set by the burn thread for the time it burns
+// Set while the burning job's dialog only waits for its user (to start, retry or close): the burn pause then
+// lasts no longer than the user's pause does, so a dialog left open never stops the prefetch for good.
+extern bool BurnPauseWaiting;
 extern int PausedPasses;   // load-thread passes while the user's pause held
+extern int BurnWaitPasses; // load-thread passes while the burn pause held for a waiting dialog
 
 // Options copied from the viewer settings at start; read at each use so a change applies at once.
 extern std::atomic<int> OptionKeepHours;

@@ -157,6 +157,14 @@ TEST_F(ImageLoadThread, CachedImageIsUsedAndDownloadsForTheJobAloneLeaveNothingB
     EXPECT_EQ(RowCount(), 1);
 }
 
+TEST_F(ImageLoadThread, DownloadsForTheJobAloneLeaveNoEmptyStudyFolder)
+{
+    LoadJob({Serve(0), Serve(1)});
+    CCDBurnImageLoadThread::thread_f(&job.loadThread);
+    EXPECT_EQ(IdsAndCodes(), (Messages{{1027, 0}, {1027, 1}, {1028, 0}}));
+    EXPECT_TRUE(fs::is_empty(ViewerCacheFolder)) << "the study's folder is left over";
+}
+
 TEST_F(ImageLoadThread, LeaveCachedKeepsDownloadsWithCompleteRows)
 {
     job.options.leaveCached = true;

@@ -6,11 +6,13 @@
 #include "annotation/framework/WebAnnotationImport.h"
 #include "burn/job/JobWebAnnotations.h"
 
+#include "common/TarnException.h"
+#include "common/json/JsonTree.h"
 #include "common/xml/XMLTree.h"
 
-#include <boost/property_tree/json_parser.hpp>
-
+#include <fstream>
 #include <iostream>
+#include <iterator>
 
 using namespace mervok::tarn::annotation;
 
@@ -60,7 +62,11 @@ TARN_DEVTOOL_COMMAND("web-import", "<study.json>  (prints the annotation XML the
                              return 2;
                          WebNode study;
                          try {
-                             boost::property_tree::read_json(args[0], study);
+                             std::ifstream in(args[0], std::ios::binary);
+                             if (!in)
+                                 throw Exception("the file cannot be opened");
+                             study = mervok::tarn::ReadJsonTree(
+                                 std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
                          } catch (const std::exception& e) {
                              std::cerr << "web-import: cannot read " << args[0] << ": " << e.what() << "\n";
                              return 1;

@@ -244,6 +244,17 @@ TEST(DicomDirExportTest, CopyPatientAndUpdateStudyModality)
     EXPECT_EQ(study.Elements().GetText({0x0008, 0x0060}), "CT");
 }
 
+TEST(DicomDirExportTest, FileSetTopLevelNamesAreTheDirectoryAndEachPatientFolder)
+{
+    TempDir dir;
+    auto state = State(dir);
+    EXPECT_EQ(FileSetTopLevelNames(state), (std::set<std::string>{"DICOMDIR", "DIRSPARE"}));
+    ASSERT_TRUE(Export(state, Image("A", "1.2", "1.2.1", "1.2.1.1")));
+    ASSERT_TRUE(Export(state, Image("B", "1.3", "1.3.1", "1.3.1.1")));
+    ASSERT_TRUE(Export(state, Image("B", "1.3", "1.3.2", "1.3.2.1")));
+    EXPECT_EQ(FileSetTopLevelNames(state), (std::set<std::string>{"0001", "0002", "DICOMDIR", "DIRSPARE"}));
+}
+
 TEST(ReportToDicomDirTest, SecondReportReplacesTheFirst)
 {
     TempDir dir;

@@ -1,3 +1,6 @@
+import os
+import subprocess
+
 import pytest
 
 from harness import HttpFixture, InstallRoot, Service, StaticServer
@@ -34,3 +37,19 @@ def fixture_server(tmp_path):
     s = HttpFixture(tmp_path / "www")
     yield s
     s.close()
+
+
+@pytest.fixture
+def xserver():
+    """A real X server (Xvfb) of its own; gives its display name."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as announced:
+        number = announced.readline().strip()
+    assert number, "Xvfb did not start"
+    yield ":" + number
+    server.terminate()
+    server.wait(timeout=10)

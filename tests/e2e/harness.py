@@ -1,5 +1,6 @@
 """Shared helpers of the black-box tests: an install root in a temporary folder, the real program
 started in it, and a client of its pipe socket."""
+import ctypes
 import os
 import pathlib
 import re
@@ -302,3 +303,48 @@ def publish_study(server, pid, study, series_map, stat=None, missing=()):
             if sop not in missing:
                 server.bodies[f"/img/{pid}/{study}/{series}/{sop}"] = make_dicom(study, series, sop, seed=n)
     return (pid, study, "O'Brien^Pat", "20200101", stat, series_map)
+
+
+def viewable_windows(display, name):
+    """Ids of the top-level windows named exactly `name` that are mapped and larger than a placeholder."""
+    env = dict(os.environ, DISPLAY=display)
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=env, capture_output=True, text=True).stdout
+    ids = []
+    for match in re.finditer(r'^\s+(0x[0-9a-f]+) "([^"]*)":.*?\s(\d+)x(\d+)\+', tree, re.M):
+        window, title, width, height = match.group(1), match.group(2), int(match.group(3)), int(match.group(4))
+        if title != name or width < 100 or height < 100:
+            continue
+        info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True).stdout
+        if "Map State: IsViewable" in info:
+            ids.append(window)
+    return ids
+
+
+def click(display, window, x_share, y_share):
+    """A left click at a point of the window given as shares of its width and height, sent through the X
+    server's test extension as a user's click would arrive."""
+    env = dict(os.environ, DISPLAY=display)
+    info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True).stdout
+    value = {key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+             for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
+    x = value["Absolute upper-left X"] + int(value["Width"] * x_share)
+    y = value["Absolute upper-left Y"] + int(value["Height"] * y_share)
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+    xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    connection = x11.XOpenDisplay(display.encode())
+    assert connection, "cannot open the display " + display
+    try:
+        xtest.XTestFakeMotionEvent(connection, -1, x, y, 0)
+        x11.XFlush(connection)
+        time.sleep(0.2)
+        xtest.XTestFakeButtonEvent(connection, 1, 1, 0)
+        xtest.XTestFakeButtonEvent(connection, 1, 0, 50)
+        x11.XFlush(connection)
+    finally:
+        x11.XCloseDisplay(connection)

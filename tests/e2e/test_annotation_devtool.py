@@ -54,3 +54,11 @@ def test_web_import_of_a_file_that_is_not_json_fails(tmp_path):
     run = devtool("web-import", path)
     assert run.returncode == 1
     assert "bad.json" in run.stderr
+
+
+def test_web_import_of_json_nested_too_deep_fails_without_crashing(tmp_path):
+    path = tmp_path / "deep.json"
+    path.write_text('{"image":{"1.2.3":{"measures":%s%s}}}' % ("[" * 100_000, "]" * 100_000))
+    run = devtool("web-import", path)
+    assert run.returncode == 1, run.returncode
+    assert "deep.json" in run.stderr and "JSON nested deeper than 64 levels" in run.stderr

@@ -1,9 +1,13 @@
 """Burn jobs through the pipe, run without a display: each job starts on its own with the options file's
 choices, writes its file set and closes."""
+import os
+import pathlib
+import re
 import subprocess
 import time
 
 import pydicom
+import pytest
 
 from harness import Service, clean_env, pipe_command, prefetch_document, publish_study, wait_until
 
@@ -132,5 +136,72 @@ def test_a_job_recorded_onto_a_pseudo_drive(root, tmp_path, server):
                  if r.DirectoryRecordType == "IMAGE"]
         assert len(files) == 2 and all(f.is_file() for f in files), files
         assert wait_until(lambda: not staging(root).exists(), timeout=10)
+    finally:
+        s.stop()
+
+
+def test_the_viewer_copy_keeps_the_set_and_reports_what_it_could_not_copy(root, service, server, tmp_path):
+    """A viewer folder that holds a DICOMDIR of its own cannot take the place of the job's, and a viewer entry
+    that cannot be copied is put before the user (the log, without a display), not only into an error line."""
+    out = tmp_path / "out"
+    options_file(root, out)
+    viewer = root.path / "rereruze"
+    viewer.mkdir()
+    (viewer / "DICOMDIR").write_bytes(b"a foreign directory")
+    (viewer / "TarnLiteViewer.exe").write_bytes(b"program")
+    os.mkfifo(viewer / "pipe")
+    url = job(server, "job", "P1", "7.1", ["7.1.1.1", "7.1.1.2"])
+    s = service().wait_ready()
+    pipe_command(root, f"cdburn {url}")
+    assert root.wait_for_log(DONE, timeout=60), root.log()
+    dicomdir = pydicom.dcmread(str(out / "DICOMDIR"))
+    files = [out.joinpath(*r.ReferencedFileID) for r in dicomdir.DirectoryRecordSequence
+             if r.DirectoryRecordType == "IMAGE"]
+    assert len(files) == 2 and all(f.is_file() for f in files), files
+    assert (out / "TarnLiteViewer.exe").read_bytes() == b"program"
+    log = root.log()
+    assert "WARNING: Lite viewer entry %s not copied" % (viewer / "DICOMDIR") in log
+    assert "WARNING: The Lite viewer could not be copied completely !!!\nUnable to copy %s" % (viewer / "pipe") in log
+    s.stop()
+
+
+@pytest.fixture
+def small_drive(tmp_path):
+    """A "stdio:" drive whose file lies on a file system of 1 MiB: a tmpfs mounted in a mount namespace of its
+    own, which this user may make, and reached from outside through the holding process's root."""
+    folder = tmp_path / "small"
+    folder.mkdir()
+    holder = subprocess.Popen(
+        ["unshare", "-rm", "sh", "-c", 'mount -t tmpfs -o size=1m none "$0" && touch "$0/ready" && exec sleep 600',
+         str(folder)], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    seen = pathlib.Path(f"/proc/{holder.pid}/root") / str(folder).lstrip("/")
+    if not wait_until(lambda: (seen / "ready").exists() or holder.poll() is not None, timeout=10) or \
+            holder.poll() is not None:
+        holder.kill()
+        pytest.skip("no mount namespace for a small file system: %s" % holder.stderr.read().decode().strip())
+    yield seen / "disc.iso"
+    holder.kill()
+    holder.wait()
+
+
+def test_a_set_larger_than_the_disc_is_refused_before_writing(root, tmp_path, server, small_drive):
+    """3.7 MB of files for a 1 MiB disc: the job asks for another disc, says by how much the set is too large,
+    and nothing reaches the disc."""
+    (root.path / "cfg" / "TarnCDBurn.xml").write_text("<tarncdburn><diskonly>0</diskonly><format>1</format></tarncdburn>")
+    viewer = root.path / "rereruze"
+    viewer.mkdir()
+    (viewer / "TarnLiteViewer.exe").write_bytes(os.urandom(3_600_000))
+    url = job(server, "job", "P1", "7.1", ["7.1.1.1"])
+    env = clean_env(root.path)
+    env["TARN_BURN_DRIVE"] = "stdio:%s" % small_drive
+    s = Service(root, (), env=env).wait_ready()
+    try:
+        pipe_command(root, f"cdburn {url}")
+        assert root.wait_for_log("ERROR: CDBurn job not carried out: Disc Too Small", timeout=90), root.log()
+        log = root.log()
+        assert re.search(r"Disc Too Small - The Files Need 3\.\d MB, The Disc Has (0\.\d|1\.0) MB Free "
+                         r"\(\d\.\d MB Too Much\) - Please Insert a Larger Disc - Try Again", log), log
+        assert "Write Failed" not in log
+        assert not small_drive.exists() or small_drive.stat().st_size == 0
     finally:
         s.stop()

@@ -456,3 +456,47 @@ def test_a_stray_sequence_delimiter_at_the_end_is_read_and_not_exported(tmp_path
     assert not written.read_bytes().endswith(b"\xfe\xff\xdd\xe0\x00\x00\x00\x00")
     assert np.array_equal(pixels_of(written, tmp_path), pydicom.dcmread(str(source)).pixel_array)
     assert_valid_file_set(out)
+
+
+def _long_uid(uid):
+    return uid + "." + "1" * (70 - len(uid))
+
+
+# (what breaks the record, the key the log names, why): each image is whole and readable, but one of the values its
+# records would take breaks a rule of the DICOMDIR.
+BROKEN_RECORD_VALUES = [
+    (lambda ds: setattr(ds, "SOPInstanceUID", _long_uid(ds.SOPInstanceUID)),
+     "SOP Instance UID (0008,0018)", "is longer than 64 characters"),
+    (lambda ds: setattr(ds, "StudyInstanceUID", _long_uid(ds.StudyInstanceUID)),
+     "Study Instance UID (0020,000D)", "is longer than 64 characters"),
+    (lambda ds: setattr(ds, "SeriesInstanceUID", ["1.2.3", "1.2.4"]),
+     "Series Instance UID (0020,000E)", "holds the character 0x5c, which no UID has"),
+    (lambda ds: setattr(ds, "PatientID", "A\\B"), "Patient ID (0010,0020)", "holds a backslash"),
+    (lambda ds: setattr(ds, "StudyDescription", "CT\x01Chest"),
+     "Study Description (0008,1030)", "holds the control character 0x01"),
+    (lambda ds: setattr(ds, "SeriesDescription", "Axial\x07"),
+     "Series Description (0008,103E)", "holds the control character 0x07"),
+]
+
+
+def test_an_image_whose_values_break_the_records_is_refused_and_the_rest_is_written(tmp_path, abc):
+    a1, b1, a2 = abc
+    broken = []
+    for n, (breaks, key, why) in enumerate(BROKEN_RECORD_VALUES):
+        ds = ct_dataset("A", instance=11 + n)
+        breaks(ds)
+        broken.append((write(ds, tmp_path / f"broken{n}.dcm"), str(ds.SOPInstanceUID), key, why))
+    out = tmp_path / "set"
+    result = export(tmp_path, out, [a1, *(path for path, *_ in broken), b1, a2], "--format", 1, check=False)
+    assert result.returncode == 1
+    assert "exported 3 of 9" in result.stdout
+    log = log_text(tmp_path)
+    for _, sop, key, why in broken:
+        assert f"ERROR: Image [{sop}] refused for the file set: its {key} {why}" in log
+    assert referenced_ids(out / "DICOMDIR") == ["0001\\01\\I0010001", "0001\\01\\I0010002", "0002\\01\\I0010001"]
+    # Every record names what its file holds, whole.
+    for instance in FileSet(str(out / "DICOMDIR")):
+        held = instance.load()
+        assert instance.SOPInstanceUID == held.SOPInstanceUID
+        assert instance.StudyInstanceUID == held.StudyInstanceUID
+    assert_valid_file_set(out)

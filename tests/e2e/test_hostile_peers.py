@@ -133,15 +133,26 @@ def test_failed_transfer_files_older_than_the_keep_time_are_removed(tmp_path):
     folder = root.path / "cache"
     folder.mkdir()
     now = time.time()
-    ages = {"10.0.0.9.old.tarn.error": 25, "10.0.0.9.recent.tarn.error": 23, "10.0.0.9.old.tarn": 25,
-            "10.0.0.9.old.tarn.incoming": 25}
+    # The plain names are files left by an earlier run that no import can read: each start would parse them.
+    ages = {"10.0.0.9.old.tarn.error": 25, "10.0.0.9.recent.tarn.error": 23, "10.0.0.9.junk.tarn": 25,
+            "10.0.0.9.fresh.tarn": 1, "10.0.0.9.old.tarn.incoming": 25}
     for name, hours in ages.items():
-        (folder / name).write_bytes(os.urandom(4096))
+        (folder / name).write_bytes(b"NOT A TRANSFER FILE" + os.urandom(4096))
         os.utime(folder / name, (now - hours * 3600, now - hours * 3600))
     s = Service(root).wait_ready()
     try:
         assert root.wait_for_log(f"INFO: Removed old transfer file [{folder}/10.0.0.9.old.tarn.error]")
-        assert sorted(p.name for p in folder.iterdir()) == ["10.0.0.9.old.tarn", "10.0.0.9.old.tarn.incoming",
+        # Read once and marked as failed, keeping their age.
+        assert wait_until(lambda: not (folder / "10.0.0.9.junk.tarn").exists(), timeout=10)
+        assert (folder / "10.0.0.9.fresh.tarn.error").exists()
+    finally:
+        s.stop()
+    # The next start's clean-up removes the old one; the recent ones stay for inspection.
+    s = Service(root).wait_ready()
+    try:
+        assert root.wait_for_log(f"INFO: Removed old transfer file [{folder}/10.0.0.9.junk.tarn.error]")
+        assert sorted(p.name for p in folder.iterdir()) == ["10.0.0.9.fresh.tarn.error", "10.0.0.9.old.tarn.incoming",
                                                             "10.0.0.9.recent.tarn.error"]
+        assert root.log().count(f"INFO: Parsing File [{folder}/10.0.0.9.fresh.tarn]") == 1
     finally:
         s.stop()

@@ -38,6 +38,9 @@ def test_endless_document_ends_at_the_size_limit_and_the_next_prefetch_completes
     assert wait_until(lambda: [progress(root, u) for u in ("7.1.1.1", "7.1.1.2")] == [100, 100], timeout=90)
     log = root.log()
     assert f"ERROR: Document larger than {DOCUMENT_LIMIT} bytes refused [{endless}]" in log
+    # Refused once and done with: the same server would only send the same again.
+    assert db_rows(root, "select url from tarn_urllist") == []
+    assert f"Loading XML from URL [{endless}] failed" not in log
     # The buffer stops at the limit: the endless body did not grow the service without bound.
     assert peak_memory_kib(s.proc.pid) < 512 * 1024
     assert pipe_command(root, "test") == b"Hello"
@@ -110,4 +113,32 @@ def test_huge_junk_replies_reach_the_log_as_their_first_kilobyte(root, service, 
     assert "J" * 1025 not in log and "K" * 1012 not in log and "<a/>" * 300 not in log
     # Three documents of 8 MiB each left a few kilobytes of log.
     assert root.log_file.stat().st_size - size_at_start < 32 * 1024
+    s.stop()
+
+
+def test_redirects_to_other_schemes_fail_alone_and_the_server_serves_on(root, service, fixture_server):
+    """A redirect the client does not follow (file://, ftp://) fails that one request; the lists and images
+    fetched from the same server after it arrive."""
+    sops = [f"5.1.1.{i}" for i in range(1, 7)]
+    for n, sop in enumerate(sops):
+        (fixture_server.folder / sop).write_bytes(make_dicom("5.1", "5.1.1", sop, seed=n))
+    (fixture_server.folder / (sops[0] + ".query")).write_text("fault=redirect&to=file:///etc/passwd")
+    study = ("P1", "5.1", "Redirected^Pat", "20200101", None, {"5.1.1": sops})
+    (fixture_server.folder / "list.xml").write_bytes(prefetch_document(fixture_server.url("/file/"), [study]))
+    s = service().wait_ready()
+    to_file = fixture_server.url("/file/a.xml?fault=redirect&to=file:///etc/passwd")
+    to_ftp = fixture_server.url("/file/b.xml?fault=redirect&to=ftp://127.0.0.1:1/list.xml")
+    pipe_command(root, "add " + to_file)
+    pipe_command(root, "add " + to_ftp)
+    pipe_command(root, "add " + fixture_server.url("/file/list.xml"))
+
+    assert wait_until(lambda: all(progress(root, sop) == 100 for sop in sops[1:]), timeout=60), \
+        [progress(root, sop) for sop in sops]
+    for sop in sops[1:]:
+        assert (root.cache / "5.1" / sop).read_bytes() == (fixture_server.folder / sop).read_bytes()
+    assert wait_until(lambda: (progress(root, sops[0]) or 0) < 0, timeout=30)
+    assert not (root.cache / "5.1" / sops[0]).exists()
+    log = root.log()
+    assert f"ERROR: Loading URL {to_file}" in log and f"ERROR: Loading URL {to_ftp}" in log
+    assert "bad argument" not in log
     s.stop()

@@ -115,7 +115,7 @@ def test_second_start_adds_its_url_and_quit_ends_the_service(running, root, serv
     pipe_command(root, "quit", read_reply=False)
     assert running.proc.wait(timeout=5) == 0
     assert root.log().rstrip().endswith("INFO: TarnPreFetchListener END")
+    # Every thread is stopped by the shutdown, the pipe's too: it serves on after quit until then.
     for line in ("INFO: StudyManagementThread End", "INFO: OnCall Thread END", "INFO: CDBurnThread END",
-                 "INFO: ScanImageThread END"):
+                 "INFO: ScanImageThread END", "INFO: Communication Thread End"):
         assert line in root.log()
-    assert "INFO: Communication Thread End" not in root.log()  # quit ends the server without that line

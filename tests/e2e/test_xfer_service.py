@@ -135,8 +135,10 @@ def test_broken_transfer_files_are_rolled_back_and_the_service_serves_on(tmp_pat
         for name, data, error in bad:
             push(root, port, name, data)
             assert root.wait_for_log(error)
-            # The file stays as it arrived (padded by the sender to whole cipher blocks).
-            assert (root.path / "cache" / f"127.0.0.1.{name}").read_bytes().rstrip(b"\0") == data.rstrip(b"\0")
+            # The file is kept as it arrived (padded by the sender to whole cipher blocks), marked as failed.
+            kept = root.path / "cache" / f"127.0.0.1.{name}.error"
+            assert wait_until(kept.exists, timeout=5)
+            assert kept.read_bytes().rstrip(b"\0") == data.rstrip(b"\0")
         # A hostile study UID and a length past the end of the file.
         escape = [("PID", "..", "x", "1.2.3", tarnfile.dicom_image("..", "1.2.3"))]
         push(root, port, "escape.tarn", tarnfile.transfer_file(escape))
@@ -148,5 +150,50 @@ def test_broken_transfer_files_are_rolled_back_and_the_service_serves_on(tmp_pat
         assert rows(root) == [(f"{STUDY}.1.1", STUDY + ".1", STUDY, "01/31/2020", "PID42", "Fam, Given Mid", 100)]
         assert sorted(p.relative_to(root.cache).as_posix() for p in root.cache.rglob("*")) == [STUDY, f"{STUDY}/{STUDY}.1.1"]
         assert pipe_command(root, "test") == b"Hello"
+    finally:
+        assert service.stop() == 0
+
+
+def test_a_file_that_is_no_transfer_file_is_marked_failed_and_not_parsed_again_at_the_next_start(tmp_path):
+    # What a peer enciphering with another key leaves: bytes that do not start as a transfer file.
+    junk = bytes((i * 131 + 7) & 0xFF for i in range(64 * 1024))
+    root, service, port = start(tmp_path)
+    try:
+        push(root, port, "keyless.tarn", junk)
+        assert root.wait_for_log("BAD MAGIC IN FILE !!!")
+        assert wait_until(lambda: [p.name for p in (root.path / "cache").iterdir()] == ["127.0.0.1.keyless.tarn.error"],
+                          timeout=5), list((root.path / "cache").iterdir())
+    finally:
+        assert service.stop() == 0
+
+    env = clean_env(root.path)
+    env["TARN_XFER_PORT"] = str(port)
+    again = Service(root, env=env).wait_ready()
+    try:
+        assert root.wait_for_log("INFO: TarnXFERv2 Listener on [0.0.0.0:%d]" % port)
+        assert root.log().count(f"INFO: Parsing File [{root.path}/cache/127.0.0.1.keyless.tarn") == 1
+        assert [p.name for p in (root.path / "cache").iterdir()] == ["127.0.0.1.keyless.tarn.error"]
+    finally:
+        assert again.stop() == 0
+
+
+def test_an_image_its_record_names_otherwise_is_not_stored_and_remove_leaves_nothing(tmp_path):
+    other = "1.2.826.0.1.3680043.8.498.2"
+    good = images(1)[0]
+    # The record files the image under STUDY, the image itself says it belongs to another study.
+    stray = ("PID42", STUDY, STUDY + ".1", f"{STUDY}.1.2", tarnfile.dicom_image(other, f"{other}.1.1"))
+    root, service, port = start(tmp_path)
+    try:
+        push(root, port, "mixed.tarn", tarnfile.transfer_file([good, stray]))
+        assert root.wait_for_log("INFO: Processed [2]/[1] of [2] images in file")
+        assert (f"ERROR: Image [{other}.1.1] of study [{other}] not stored: the transfer record names image "
+                f"[{STUDY}.1.2] of study [{STUDY}]") in root.log()
+        assert [r[0] for r in rows(root)] == [f"{STUDY}.1.1"]
+        assert sorted(p.relative_to(root.cache).as_posix() for p in root.cache.rglob("*")) == [STUDY, f"{STUDY}/{STUDY}.1.1"]
+        assert [p.name for p in (root.path / "cache").iterdir()] == ["127.0.0.1.mixed.tarn.error"]
+
+        pipe_command(root, "remove " + STUDY)
+        assert rows(root) == []
+        assert list(root.cache.rglob("*")) == []
     finally:
         assert service.stop() == 0

@@ -18,7 +18,9 @@ inline void ResetProcessWideState()
         std::lock_guard lock(PauseLock);
         PauseFlag = false;
         BurnPauseFlag = false;
+        BurnPauseWaiting = false;
         PausedPasses = 0;
+        BurnWaitPasses = 0;
     }
     while (!TCDBurnQueue.empty())
         TCDBurnQueue.pop_front();

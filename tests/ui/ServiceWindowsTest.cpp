@@ -6,6 +6,7 @@
 #include "service/app/PrefetchListener.h"
 #include "service/pipe/PipeSocket.h"
 #include "support/TempDir.h"
+#include "ui/burn/BurnDialogWindow.h"
 #include "ui/status/PreFetchInterface.h"
 #include "ui/tray/SystemTray.h"
 
@@ -17,14 +18,56 @@
 
 #include <fstream>
 
-TEST(ServiceWindowsTest, InterfaceShowsTheWindowAndTrayCloseShutsTheServiceDown)
+namespace {
+
+// Runs the main loop until it ends, or 15 s have passed; true when it ended by itself.
+bool MainLoopEnds()
 {
-    TempDir root;
-    ScopedEnv installRoot("TARN_INSTALL_ROOT", root.Str());
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(0);
+    });
+    guard.start(15000);
+    QApplication::exec();
+    return !timedOut;
+}
+
+void WriteViewerSettings(const TempDir& root)
+{
     std::filesystem::create_directories(root.Path() / "cfg");
     std::ofstream(root.Path() / "cfg" / "TarnViewer.xml")
         << "<TarnViewer><options><keepcache value=\"72\"/><cache value=\"" << root.Str()
         << "viewer-cache/\"/></options></TarnViewer>";
+}
+
+} // namespace
+
+// A burn dialog turns its close box down (its job decides), which must not turn the service's end down too.
+TEST(ServiceWindowsTest, TrayCloseEndsTheServiceWhileABurnDialogIsOpen)
+{
+    TempDir root;
+    ScopedEnv installRoot("TARN_INSTALL_ROOT", root.Str());
+    WriteViewerSettings(root);
+    QtServiceShell shell(false);
+    CTarnPrefetchListener listener(shell, {});
+    ASSERT_EQ(listener.InitInstance({"tarn_ui_tests"}), CTarnPrefetchListener::StartResult::Running);
+    CBurnDialogWindow burnDialog([](burn::BurnDialogEvent) {}, {});
+    burnDialog.show();
+    QTRY_VERIFY_WITH_TIMEOUT(burnDialog.isVisible(), 5000);
+
+    shell.Tray()->CloseAction()->trigger();
+    EXPECT_TRUE(MainLoopEnds()) << "Close did not end the main loop";
+    EXPECT_EQ(listener.ExitInstance(), 0);
+}
+
+TEST(ServiceWindowsTest, InterfaceShowsTheWindowAndTrayCloseShutsTheServiceDown)
+{
+    TempDir root;
+    ScopedEnv installRoot("TARN_INSTALL_ROOT", root.Str());
+    WriteViewerSettings(root);
 
     QtServiceShell shell(false);
     CTarnPrefetchListener listener(shell, {});
@@ -36,17 +79,8 @@ TEST(ServiceWindowsTest, InterfaceShowsTheWindowAndTrayCloseShutsTheServiceDown)
     ASSERT_TRUE(NotifyMainInstance("interface"));
     QTRY_VERIFY_WITH_TIMEOUT(shell.Dialog()->isVisible(), 5000);
 
-    bool timedOut = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timedOut = true;
-        QApplication::quit();
-    });
-    guard.start(15000);
     shell.Tray()->CloseAction()->trigger();
-    QApplication::exec();
-    EXPECT_FALSE(timedOut) << "Close did not end the main loop";
+    EXPECT_TRUE(MainLoopEnds()) << "Close did not end the main loop";
     EXPECT_EQ(listener.ExitInstance(), 0);
     EXPECT_EQ(shell.Dialog(), nullptr);
     EXPECT_EQ(shell.Tray(), nullptr);

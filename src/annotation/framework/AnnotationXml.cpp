@@ -57,6 +57,9 @@ int CTarnAnnotation::FromXML(xmlcc::ElementPtr element)
             }
             const xmlcc::ElementList children = points->GetChildren("point");
             const std::size_t n = std::min(*count, children.size());
+            if (n > kMaxPoints) {
+                throw Exception(DrawingRefusal(GetType(), n, 0));
+            }
             m_points.clear();
             m_points.reserve(n);
             for (std::size_t i = 0; i < n; ++i) {
@@ -64,6 +67,10 @@ int CTarnAnnotation::FromXML(xmlcc::ElementPtr element)
                 const xmlcc::AttributePtr y = children[i]->FindAttribute("y");
                 m_points.push_back(x && y ? POINT{ParseInt(x->GetValue()), ParseInt(y->GetValue())} : POINT{});
             }
+        }
+        if (const std::string refusal = DrawingRefusal(GetType(), m_points.size(), LineLength()); !refusal.empty()) {
+            m_points.clear();
+            throw Exception(refusal);
         }
         SetState(kStateIdle);
         return 1;

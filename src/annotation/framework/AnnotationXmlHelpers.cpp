@@ -33,7 +33,32 @@ int XmlInt(const xmlcc::Element& element, const std::string& name, int fallback)
 double XmlDouble(const xmlcc::Element& element, const std::string& name, double fallback)
 {
     const xmlcc::AttributePtr a = element.FindAttribute(name);
-    return a ? ParseDouble(a->GetValue()) : fallback;
+    return a ? ParseXmlNumber(a->GetValue()).value_or(fallback) : fallback;
+}
+
+void AddXmlValueChild(const xmlcc::ElementPtr& parent, const std::string& name, const std::string& value,
+                      const std::string& failureText)
+{
+    AddXmlChild(parent, name, failureText)->AddAttribute("value", value);
+}
+
+std::optional<std::string> XmlValueChild(const xmlcc::Element& parent, const std::string& name)
+{
+    const xmlcc::ElementPtr child = parent.FindChild(name);
+    const xmlcc::AttributePtr value = child ? child->FindAttribute("value") : xmlcc::AttributePtr();
+    if (!value) {
+        return std::nullopt;
+    }
+    return value->GetValue();
+}
+
+std::string RepairDegreeSign(std::string text)
+{
+    if (!text.empty() && text.back() == '?') {
+        text.pop_back();
+        text += "\u00B0";
+    }
+    return text;
 }
 
 } // namespace mervok::tarn::annotation

@@ -1,5 +1,5 @@
-// The small steps every annotation's XML reader and writer repeat: adding a child that must exist, reading
-// a "count" attribute safely, and numbers in the C locale's form.
+// The small steps every annotation's XML reader and writer repeat: adding a child that must exist, the child
+// that carries one "value" attribute, reading a "count" attribute safely, and numbers in the C locale's form.
 #pragma once
 
 #include "common/xml/Element.h"
@@ -15,8 +15,21 @@ xmlcc::ElementPtr AddXmlChild(const xmlcc::ElementPtr& parent, const std::string
 // The element's "count" attribute: none when it is missing, 0 for a negative or non-numeric value. The
 // caller reads at most this many children and never allocates for more than are present.
 std::optional<std::size_t> XmlCount(const xmlcc::Element& element);
-// The attribute as an int ("%d" form) or a double ("%f" form); the fallback when it is missing.
+// The attribute as an int ("%d" form); the fallback when it is missing.
 int XmlInt(const xmlcc::Element& element, const std::string& name, int fallback);
+// The attribute as a double through ParseXmlNumber; the fallback when it is missing or holds no finite
+// decimal number, so no annotation ever holds NaN or infinity read from a file.
 double XmlDouble(const xmlcc::Element& element, const std::string& name, double fallback);
+
+// Adds the child <name value="text"/>; throws Exception with the failure text when it cannot be made.
+void AddXmlValueChild(const xmlcc::ElementPtr& parent, const std::string& name, const std::string& value,
+                      const std::string& failureText = "Unable to create new xml node");
+// The text of the "value" attribute of the child; none when the child or the attribute is missing.
+std::optional<std::string> XmlValueChild(const xmlcc::Element& parent, const std::string& name);
+
+// Report texts stored by an earlier writer lost their degree sign to a "?" on the way: a text ending in "?"
+// gets the degree sign back in its place. Callers apply it only to texts the program composed, never to
+// what the user typed.
+std::string RepairDegreeSign(std::string text);
 
 } // namespace mervok::tarn::annotation

@@ -1,5 +1,7 @@
 #include "annotation/framework/CreationSteps.h"
 
+#include "common/TarnException.h"
+
 #include <algorithm>
 
 namespace mervok::tarn::annotation {
@@ -23,12 +25,11 @@ bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, 
     return true;
 }
 
-bool PlaceChainedClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count)
+namespace {
+
+bool ChainClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count)
 {
     const std::size_t n = annotation.GetPoints().size();
-    if (n > count) {
-        return true;
-    }
     if (n > 0) {
         annotation.SetScreenPoint(image, n - 1, screenPoint);
     }
@@ -41,6 +42,27 @@ bool PlaceChainedClick(CTarnAnnotation& annotation, CTarnImage& image, POINT scr
     }
     annotation.AddScreenPoint(image, screenPoint.x, screenPoint.y);
     return false;
+}
+
+} // namespace
+
+bool PlaceChainedClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count,
+                       ExtraClick extra)
+{
+    if (extra == ExtraClick::Ignored) {
+        return annotation.GetPoints().size() > count || ChainClick(annotation, image, screenPoint, count);
+    }
+    try {
+        if (annotation.GetPoints().size() > count) {
+            annotation.SetState(CTarnAnnotation::kStatePassive);
+            return true;
+        }
+        return ChainClick(annotation, image, screenPoint, count);
+    } catch (...) {
+        LogCurrentException();
+        annotation.SetState(CTarnAnnotation::kStatePassive);
+        return true;
+    }
 }
 
 } // namespace mervok::tarn::annotation

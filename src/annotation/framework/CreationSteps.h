@@ -18,10 +18,17 @@ bool PlaceSingleClick(CTarnAnnotation& annotation, CTarnImage& image, POINT scre
 bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint,
                                 std::size_t maxIndex = std::numeric_limits<std::size_t>::max());
 
+// What a creating click does to a figure that already holds more points than it takes.
+enum class ExtraClick {
+    Ignored, // nothing changes
+    GivesUp, // the figure is abandoned (passive); so is it when the click throws, which is logged
+};
+
 // A creating click of a figure of count points placed one after the other, the last one following the
 // pointer: with no point the click is added twice (false); with n points below count, point n - 1 is fixed
 // at the click and the click added as the next moving point (false); with count points the last is fixed
-// and the figure rests (true); with more, nothing changes (true).
-bool PlaceChainedClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count);
+// and the figure rests (true); with more, as the extra-click rule says (true).
+bool PlaceChainedClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count,
+                       ExtraClick extra = ExtraClick::Ignored);
 
 } // namespace mervok::tarn::annotation

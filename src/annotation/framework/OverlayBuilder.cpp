@@ -35,8 +35,21 @@ bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list)
     if (!tree.Parse(xmlText) || !tree.GetRoot()) {
         return false;
     }
+    // The image's annotations share one drawing budget, in their order: each within it is drawn, one that
+    // would exceed it is left out.
+    std::size_t points = 0;
+    double lineLength = 0;
     for (const xmlcc::ElementPtr& element : tree.GetRoot()->GetChildren("annotation")) {
         if (AnnotationPtr annotation = CreateAnnotationFromXml(element)) {
+            const std::string refusal = CTarnAnnotation::DrawingRefusal(
+                annotation->GetType(), points + annotation->GetPoints().size(), lineLength + annotation->LineLength());
+            if (!refusal.empty()) {
+                LogMessage("ERROR: %s for this image, together with the annotations before it; it is left out\n",
+                           refusal.c_str());
+                continue;
+            }
+            points += annotation->GetPoints().size();
+            lineLength += annotation->LineLength();
             list.Add(annotation);
         }
     }

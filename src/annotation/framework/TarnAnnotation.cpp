@@ -1,6 +1,7 @@
 #include "annotation/framework/TarnAnnotation.h"
 
 #include "annotation/framework/DisplaySettings.h"
+#include "annotation/framework/NumberText.h"
 #include "annotation/framework/TarnImage.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
@@ -437,6 +438,25 @@ std::string CTarnAnnotation::GetAliasTypeName() const
 void CTarnAnnotation::SetState(int state)
 {
     m_state = (state == kStateIdle && IsPassive()) ? kStatePassive : state;
+}
+
+double CTarnAnnotation::LineLength() const
+{
+    double length = 0;
+    for (std::size_t i = 1; i < m_points.size(); ++i)
+        length += Distance(m_points[i - 1], m_points[i]);
+    return length;
+}
+
+std::string CTarnAnnotation::DrawingRefusal(const std::string& type, std::size_t points, double lineLength)
+{
+    if (points > kMaxPoints)
+        return FormatText("Annotation %s of %zu points refused: more than %zu points", type.c_str(), points,
+                          kMaxPoints);
+    if (lineLength > kMaxLineLength)
+        return FormatText("Annotation %s of %.0f pixels of lines refused: more than %.0f pixels", type.c_str(),
+                          lineLength, kMaxLineLength);
+    return {};
 }
 
 } // namespace mervok::tarn::annotation

@@ -37,6 +37,15 @@ public:
     static constexpr int kHitHandle = 100;
     // A handle is hit when the pointer is closer than this many screen pixels to its point.
     static constexpr double kHandleHitDistance = 5.0;
+    // What the annotations of one image may ask of the drawing together, and so one annotation alone: points,
+    // and the length of the lines through them in image pixels. Stroking a self-crossing polyline costs about the
+    // square of its points, and every pixel of line costs its share; within both bounds an image's annotations
+    // draw in well under a second. An annotation beyond them is refused where it is read (XML, web viewer).
+    static constexpr std::size_t kMaxPoints = 2048;
+    static constexpr double kMaxLineLength = 1'000'000.0;
+    // Why an annotation of the type with that many points and that line length cannot be drawn within the
+    // bounds above ("Annotation TYPE of N points refused: ..."); empty when it can.
+    static std::string DrawingRefusal(const std::string& type, std::size_t points, double lineLength);
 
     explicit CTarnAnnotation(std::string typeName);
     // Copies every field; the linked annotation is shared. The copy carries the same id but is not entered
@@ -131,6 +140,8 @@ public:
     int GetState() const { return m_state; }
     const std::string& GetId() const { return m_id; }
     const std::vector<POINT>& GetPoints() const { return m_points; }
+    // The sum of the distances between consecutive points, in image pixels.
+    double LineLength() const;
     int GetColorSet() const { return m_colorSet; }
     void SetColorSet(int colorSet) { m_colorSet = colorSet; }
     int GetDragHitCode() const { return m_dragHitCode; }

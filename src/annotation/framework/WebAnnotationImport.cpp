@@ -301,6 +301,12 @@ void ReadWebPoint(CTarnAnnotation& annotation, const WebNode& node)
 
 void ReadWebPoints(CTarnAnnotation& annotation, const WebNode& node)
 {
+    // Refused before a point is read, so a huge list costs no conversion.
+    if (const std::string refusal =
+            CTarnAnnotation::DrawingRefusal(annotation.GetType(), annotation.GetPoints().size() + node.size(), 0);
+        !refusal.empty()) {
+        throw Exception(refusal);
+    }
     for (const auto& [key, point] : node) {
         ReadWebPoint(annotation, point);
     }
@@ -336,6 +342,11 @@ std::vector<AnnotationPtr> ConvertWebAnnotationList(const WebNode& list)
             AnnotationPtr annotation = ConvertWebAnnotation(node);
             if (!annotation) {
                 continue;
+            }
+            if (const std::string refusal = CTarnAnnotation::DrawingRefusal(
+                    annotation->GetType(), annotation->GetPoints().size(), annotation->LineLength());
+                !refusal.empty()) {
+                throw Exception(refusal);
             }
             if (!ReadsBack(annotation)) {
                 LogMessage("WARNING: Web annotation %s with %zu points will not be read back as %s",

@@ -38,5 +38,14 @@ inline bool IsRectEmpty(const RECT& r)
 {
     return r.IsEmpty();
 }
+// Moves the rectangle; edges stop at the ends of the int range instead of wrapping.
+inline void OffsetRect(RECT& r, std::int64_t dx, std::int64_t dy)
+{
+    r = {AddClamped(r.left, dx), AddClamped(r.top, dy), AddClamped(r.right, dx), AddClamped(r.bottom, dy)};
+}
+inline void SetRectEmpty(RECT& r)
+{
+    r = RECT{};
+}
 
 } // namespace mervok::tarn::annotation

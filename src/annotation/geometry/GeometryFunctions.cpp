@@ -6,6 +6,16 @@
 
 namespace mervok::tarn::annotation {
 
+double ClampedAcos(double x)
+{
+    return std::acos(std::clamp(x, -1.0, 1.0));
+}
+
+double ClampedAsin(double x)
+{
+    return std::asin(std::clamp(x, -1.0, 1.0));
+}
+
 namespace {
 
 // Products of coordinate differences reach 2^64 (differences span 2^32), beyond 64-bit integers.
@@ -15,7 +25,7 @@ constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 
 double ClampedAcosDegrees(double dot)
 {
-    return std::acos(std::clamp(dot, -1.0, 1.0)) * kDegreesPerRadian;
+    return ClampedAcos(dot) * kDegreesPerRadian;
 }
 
 // The unit vector, or the vector itself when its length is 0.

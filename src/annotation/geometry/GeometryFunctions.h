@@ -17,6 +17,12 @@ namespace mervok::tarn::annotation {
 inline constexpr double kNoReferenceX = 2.2250738585072014e-308;
 inline constexpr CVector3 kNoReference{kNoReferenceX, 0.0, 0.0};
 
+// acos and asin in radians of x brought into [-1, 1] first, so that a cosine or sine that rounding carried
+// just beyond 1 (parallel unit vectors, a ratio of equal lengths) gives 0 or pi/2 instead of NaN. NaN stays
+// NaN: it means no value, and the caller must see that.
+double ClampedAcos(double x);
+double ClampedAsin(double x);
+
 // (A - O) x (B - O), limited to the 64-bit range (its sign is always right).
 std::int64_t CrossProduct(POINT o, POINT a, POINT b);
 double CrossProductD(Point2D o, Point2D a, Point2D b);

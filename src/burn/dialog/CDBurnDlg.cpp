@@ -1,11 +1,13 @@
 #include "burn/dialog/CDBurnDlg.h"
 
+#include "burn/BurnThread.h"
 #include "burn/dialog/LiteViewerCopy.h"
 #include "burn/disc/BurnDisc.h"
 #include "common/DateTexts.h"
 #include "common/Log.h"
 #include "common/Paths.h"
 #include "common/TarnException.h"
+#include "dicom/dicomdir/DicomDirExport.h"
 #include "service/ProcessState.h"
 #include "service/model/Study.h"
 #include "service/pipe/PipeSocket.h"
@@ -31,6 +33,8 @@ constexpr int kStoredToFolder = 2;
 constexpr const char* kValidPathText = "Please Enter Valid Path";
 constexpr const char* kViewerMissingText =
     "Requested Inclusion of Lite viewer, but files are missing !!!\nIgnoring Option!!!";
+// The set is still recorded: without a complete viewer the images remain readable by any DICOM viewer.
+const std::string kViewerFailedText = "The Lite viewer could not be copied completely !!!\n";
 
 int SelectionOf(int option)
 {
@@ -137,7 +141,7 @@ void CCDBurnDlg_IMAP2::OnInitDialog()
         m_controls.studies.push_back({study->patientId, study->patientName,
                                       NormalizeDateTime(ToDicomDateTime(study->studyDate)), study->studyDescription});
     m_controls.status = "XML Loaded. Click Start to Intiate Burn Process";
-    m_state = State::Ready;
+    SetState(State::Ready);
 }
 
 void CCDBurnDlg_IMAP2::HandleEvent(const BurnDialogEvent& event)
@@ -183,7 +187,7 @@ void CCDBurnDlg_IMAP2::OnStart()
     // A retry records the file set that is already complete: preparing it again would add every image twice.
     if (m_state == State::Retry) {
         SetRunningControls();
-        m_state = State::Running;
+        SetState(State::Running);
         Transfer();
         Notify(kStartRecording, 0, {});
         return;
@@ -218,7 +222,7 @@ void CCDBurnDlg_IMAP2::OnStart()
 
     m_controls.step = {0, ImageCount(), 0};
     SetRunningControls();
-    m_state = State::Running;
+    SetState(State::Running);
     Transfer();
     StartImageLoad();
 }
@@ -357,7 +361,7 @@ void CCDBurnDlg_IMAP2::OnJobMessage(int message, int code, const std::string& te
         m_controls.cancel.enabled = false;
         m_controls.close.enabled = true;
         m_controls.start.enabled = false;
-        m_state = State::Failed;
+        SetState(State::Failed);
         Transfer();
         return;
     default:
@@ -371,8 +375,12 @@ void CCDBurnDlg_IMAP2::OnImagesDone()
     m_controls.step.position = ImageCount();
     Transfer();
     if (options.includeViewer && DirectoryExists(options.viewerFolder)) {
-        if (burn::CopyLiteViewer(options.viewerFolder, options.rootFolder) == burn::LiteViewerCopyResult::Empty)
+        const burn::LiteViewerCopyOutcome copy =
+            burn::CopyLiteViewer(options.viewerFolder, options.rootFolder, FileSetTopLevelNames(options));
+        if (copy.result == burn::LiteViewerCopyResult::Empty)
             m_view->MessageBox("WARNING", kViewerMissingText);
+        else if (copy.result == burn::LiteViewerCopyResult::Failed)
+            m_view->MessageBox("WARNING", kViewerFailedText + copy.failure);
     }
     if (options.diskOnly) {
         m_controls.total.position = 100;
@@ -413,7 +421,7 @@ void CCDBurnDlg_IMAP2::OnJobOver(int code, const std::string& text)
         m_controls.start.enabled = true;
         m_controls.total.position = 0;
         m_controls.step.position = 0;
-        m_state = State::Retry;
+        SetState(State::Retry);
     } else {
         if (!text.empty())
             LogMessage("%s", text.c_str());
@@ -423,7 +431,7 @@ void CCDBurnDlg_IMAP2::OnJobOver(int code, const std::string& text)
         m_controls.start.enabled = false;
         m_controls.step = {0, 100, 100};
         m_controls.total.position = 100;
-        m_state = State::Finished;
+        SetState(State::Finished);
     }
     Transfer();
     if (m_endAfterRecording)
@@ -456,7 +464,7 @@ void CCDBurnDlg_IMAP2::StartRecording()
         RecordingFinished(kRecordingRetry, kNoWriterText);
         return;
     }
-    m_state = State::Recording;
+    SetState(State::Recording);
     m_cancelRecording = false;
     m_recordingFinished = false;
     m_recording = boost::thread([this] {
@@ -501,6 +509,14 @@ void CCDBurnDlg_IMAP2::EndDialog(int result)
     m_events->Close();
 }
 
+void CCDBurnDlg_IMAP2::SetState(State state)
+{
+    m_state = state;
+    // Downloads wait for the job while it works, not while its dialog waits for someone who may have gone.
+    SetBurnJobWaitsForUser(state == State::Ready || state == State::Retry || state == State::Finished ||
+                           state == State::Failed);
+}
+
 void CCDBurnDlg_IMAP2::Transfer()
 {
     if (m_viewOpen)
@@ -528,6 +544,11 @@ void CCDBurnDlg_IMAP2::OnImapiUpdate(int action, const burn_progress_t& progress
 void CCDBurnDlg_IMAP2::ShowErrorBox(const std::string& text)
 {
     m_view->MessageBox("Error", text);
+}
+
+void CCDBurnDlg_IMAP2::ShowFailureMessage(const std::string& text)
+{
+    ShowErrorBox(text);
 }
 
 void CCDBurnDlg_IMAP2::RecordingFinished(int code, const std::string& text)

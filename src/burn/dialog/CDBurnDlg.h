@@ -33,6 +33,8 @@ public:
 
     // Posts the message to the dialog's queue; from any thread.
     void Notify(int message, int code, std::string text) override;
+    // Shows the load thread's failure in a message box of the view (headless: an ERROR line).
+    void ShowFailureMessage(const std::string& text) override;
 
     // Initialises the dialog (throws tarnexception_t when the job cannot be shown), then serves its events
     // until it ends. An interruption of the burn thread cancels the job, waits for its workers and is
@@ -63,6 +65,7 @@ private:
     void JoinRecording();
     void StopWorkers();
     void EndDialog(int result);
+    void SetState(State state);
     void SetRunningControls();
     void SetOverControls();
     void Transfer();

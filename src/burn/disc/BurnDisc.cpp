@@ -98,6 +98,15 @@ void RecordDisc(IDiscMaster& master, DeferredOutcomeSink& sink, const std::strin
     if (!image) {
         return;
     }
+    // A set that does not fit would fail part-way and leave a closed, useless disc: refuse it before the
+    // first sector is written, so the user can insert a larger disc and try again.
+    const std::int64_t freeSectors = recorder->FreeSectorsOnMedia();
+    if (freeSectors >= 0 && image->SectorCount() > freeSectors) {
+        const std::string text = DiscTooSmallText(image->SectorCount(), freeSectors);
+        LogMessage("WARNING: %s", text.c_str());
+        sink.RecordingFinished(kRecordingRetry, text);
+        return;
+    }
     held.EjectWhenDone();
     if (recorder->Burn(*image, sink, cancel)) {
         sink.RecordingFinished(kRecordingWritten, "");
@@ -106,7 +115,28 @@ void RecordDisc(IDiscMaster& master, DeferredOutcomeSink& sink, const std::strin
     }
 }
 
+// Bytes as the user reads a disc's size: MB (10^6 bytes) with one decimal, KB below a megabyte; never
+// rounded down to nothing. Integer arithmetic, so the process locale cannot change the decimal point.
+std::string SizeText(std::int64_t bytes)
+{
+    if (bytes >= 1000000) {
+        const std::int64_t tenths = (bytes + 50000) / 100000;
+        return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+    }
+    return std::to_string((bytes + 999) / 1000) + " KB";
+}
+
 } // namespace
+
+std::string DiscTooSmallText(std::int64_t setSectors, std::int64_t freeSectors)
+{
+    const auto bytes = [](std::int64_t sectors) {
+        return sectors * static_cast<std::int64_t>(DiscImageStream::kSectorSize);
+    };
+    return "Disc Too Small - The Files Need " + SizeText(bytes(setSectors)) + ", The Disc Has " +
+           SizeText(bytes(freeSectors)) + " Free (" + SizeText(bytes(setSectors - freeSectors)) +
+           " Too Much) - Please Insert a Larger Disc - Try Again";
+}
 
 std::vector<std::unique_ptr<IDiscRecorder>> GetDevices(IDiscMaster& master)
 {

@@ -1,8 +1,10 @@
 // The disc-recording worker: takes the first usable recorder, holds it, checks the disc, builds the image
-// of the output folder, writes and closes the disc, ejects it and gives the drive back on every path.
+// of the output folder, checks that it fits, writes and closes the disc, ejects it and gives the drive back
+// on every path.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@ class IDiscRecordingSink;
 
 inline constexpr const char* kNoWriterText = "No CD/DVD Writer Found";
 inline constexpr const char* kNoDiscText = "No Disc Found - Please Insert Disc - Try Again";
+
+// The retry text for a file set larger than the disc's free space, with both sizes and the excess.
+std::string DiscTooSmallText(std::int64_t setSectors, std::int64_t freeSectors);
 
 // The recorders whose data writer initialises with the burn client name, in device order. Throws
 // tarnexception_t "Failed to Init DiscMaster" when the master cannot be initialised.

@@ -32,6 +32,12 @@ void InitIsofsOnce()
         if (iso_init() < 0) {
             LogText("ERROR: the disc image library could not be initialised");
         }
+        // File names are UTF-8 whatever the process locale says; with the locale's character set a service
+        // started without a UTF-8 locale would write every non-ASCII name as underscores.
+        char utf8[] = "UTF-8";
+        if (iso_set_local_charset(utf8, 0) <= 0) {
+            LogText("ERROR: the disc image library does not accept UTF-8 file names");
+        }
     });
 }
 

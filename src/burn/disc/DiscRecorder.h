@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ public:
     virtual bool InitializeFormatData(const std::string& clientName) = 0;
     // The medium in the drive; 0 when no disc is recognised.
     virtual int CurrentPhysicalMediaType() = 0;
+    // The sectors of 2048 bytes the disc in the held drive can still take; -1 when the drive cannot tell.
+    virtual std::int64_t FreeSectorsOnMedia() = 0;
     // Writes the image and closes the disc. Progress events go to the sink; a set cancel flag stops the write.
     // False with the error text on failure.
     virtual bool Burn(DiscImageStream& image, IDiscRecordingSink& sink, const std::atomic<bool>& cancel) = 0;

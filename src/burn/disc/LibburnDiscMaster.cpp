@@ -217,6 +217,23 @@ public:
         return 1;
     }
 
+    std::int64_t FreeSectorsOnMedia() override
+    {
+        if (!m_held) {
+            return -1;
+        }
+        // The estimate depends on the write parameters: ask with those the write will use.
+        WriteOptsPtr options(burn::burn_write_opts_new(Drive()));
+        if (!options) {
+            return -1;
+        }
+        burn::burn_write_opts_set_multi(options.get(), 0);
+        // libburn gives 0 also for an estimate it could not make; a blank disc never holds nothing.
+        const off_t bytes = burn::burn_disc_available_space(Drive(), options.get());
+        return bytes <= 0 ? -1
+                          : static_cast<std::int64_t>(bytes) / static_cast<std::int64_t>(DiscImageStream::kSectorSize);
+    }
+
     bool Burn(DiscImageStream& image, IDiscRecordingSink& sink, const std::atomic<bool>& cancel) override;
 
     std::string GetErrorMessage() const override { return m_error; }

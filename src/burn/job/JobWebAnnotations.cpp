@@ -2,14 +2,14 @@
 
 #include "annotation/framework/TarnAnnotation.h"
 #include "annotation/framework/WebAnnotationImport.h"
+#include "common/Log.h"
 #include "common/TarnException.h"
+#include "common/json/JsonTree.h"
 #include "common/xml/Element.h"
 #include "service/model/DImage.h"
 #include "service/model/Study.h"
 
-#include <boost/property_tree/json_parser.hpp>
 #include <boost/thread/exceptions.hpp>
-#include <sstream>
 
 namespace mervok::tarn {
 
@@ -65,10 +65,14 @@ void ConvertStudyWebAnnotations(Study& study)
         return;
     const std::string text = element->GetText();
     if (text != "null") {
+        ptree json;
         try {
-            std::istringstream in(text);
-            ptree json;
-            boost::property_tree::read_json(in, json);
+            json = ReadJsonTree(text);
+        } catch (const Exception& e) {
+            // The images are still burned, only without this study's web annotations.
+            LogMessage("ERROR: Web annotations of study %s refused: %s", study.studyUid.c_str(), e.what());
+        }
+        try {
             ForEachWebImageAnnotations(
                 json, [&](const std::string& uid, const ptree& node) { ConvertJobAnnotations(study, uid, node); });
         } catch (const boost::thread_interrupted&) {

@@ -19,8 +19,9 @@ void ForEachWebImageAnnotations(
     const std::function<void(const std::string& imageUid, const boost::property_tree::ptree& node)>& visit);
 
 // When the study's annotations element holds CDATA text: unless it is "null", its JSON's annotations become
-// "annotation" children of the images' annotations elements; then the study's element is released. A JSON error
-// loses this study's remaining web annotations only (logged). Any other element stays as it is.
+// "annotation" children of the images' annotations elements; then the study's element is released. JSON that
+// cannot be read, or nests or holds more than ReadJsonTree allows, is refused with an ERROR line naming the study:
+// its images go on without web annotations. Any other element stays as it is.
 void ConvertStudyWebAnnotations(Study& study);
 
 } // namespace mervok::tarn

@@ -10,6 +10,7 @@
 #include <poppler-image.h>
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
+#include <utility>
 
 namespace mervok::tarn {
 
@@ -55,27 +56,55 @@ RenderedPage ToRgb(const poppler::image& image)
     return page;
 }
 
+// The raster of the page at dpi: its crop box rounded up to whole pixels, as pdftoppm makes it, not rounded to
+// nearest; portrait whatever the page's orientation. Negative for a box that gives no raster.
+std::pair<double, double> PagePixels(const poppler::page& page, double dpi)
+{
+    const poppler::rectf box = page.page_rect(poppler::crop_box);
+    double width = std::ceil(box.width() * (dpi / 72.0));
+    double height = std::ceil(box.height() * (dpi / 72.0));
+    if (page.orientation() == poppler::page::landscape || page.orientation() == poppler::page::seascape)
+        std::swap(width, height);
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return {-1, -1};
+    return {width, height};
+}
+
+std::unique_ptr<poppler::page> OpenPage(poppler::document& document, int index)
+{
+    std::unique_ptr<poppler::page> page(document.create_page(index));
+    if (!page)
+        TARN_THROW(boost::format("Failed to render PDF page %d") % (index + 1));
+    return page;
+}
+
 } // namespace
 
 void ForEachRenderedPdfPage(std::span<const std::uint8_t> pdf, double dpi,
-                            const std::function<void(const RenderedPage&)>& visit)
+                            const std::function<void(const RenderedPage&)>& visit, const PdfRenderLimits& limits)
 {
     std::unique_ptr<poppler::document> document(
         poppler::document::load_from_raw_data(reinterpret_cast<const char*>(pdf.data()), static_cast<int>(pdf.size())));
     if (!document || document->is_locked())
         TARN_THROW("Failed to create poppler document");
-    poppler::page_renderer renderer;
-    for (int index = 0; index < document->pages(); ++index) {
-        std::unique_ptr<poppler::page> page(document->create_page(index));
-        if (!page)
+    const int pages = document->pages();
+    if (pages > limits.maxPages)
+        TARN_THROW(boost::format("PDF of %d pages refused: more than %d pages") % pages % limits.maxPages);
+    // Every page is measured before the first is drawn, so a refused document costs no rendering.
+    for (int index = 0; index < pages; ++index) {
+        const auto [width, height] = PagePixels(*OpenPage(*document, index), dpi);
+        if (width < 1 || height < 1)
             TARN_THROW(boost::format("Failed to render PDF page %d") % (index + 1));
-        // The raster covers the page rounded up to whole pixels, as pdftoppm makes it, not rounded to nearest.
-        const poppler::rectf box = page->page_rect(poppler::crop_box);
-        int width = static_cast<int>(std::ceil(box.width() * (dpi / 72.0)));
-        int height = static_cast<int>(std::ceil(box.height() * (dpi / 72.0)));
-        if (page->orientation() == poppler::page::landscape || page->orientation() == poppler::page::seascape)
-            std::swap(width, height);
-        const poppler::image image = renderer.render_page(page.get(), dpi, dpi, 0, 0, width, height);
+        if (width * height > static_cast<double>(limits.maxPagePixels))
+            TARN_THROW(boost::format("PDF page %d of %.0fx%.0f pixels refused: more than %lld pixels") % (index + 1) %
+                       width % height % limits.maxPagePixels);
+    }
+    poppler::page_renderer renderer;
+    for (int index = 0; index < pages; ++index) {
+        const std::unique_ptr<poppler::page> page = OpenPage(*document, index);
+        const auto [width, height] = PagePixels(*page, dpi);
+        const poppler::image image =
+            renderer.render_page(page.get(), dpi, dpi, 0, 0, static_cast<int>(width), static_cast<int>(height));
         if (!image.is_valid())
             TARN_THROW(boost::format("Failed to render PDF page %d") % (index + 1));
         visit(ToRgb(image));

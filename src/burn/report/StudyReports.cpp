@@ -4,6 +4,7 @@
 #include "burn/report/PdfPages.h"
 #include "common/Log.h"
 #include "common/TarnException.h"
+#include "common/TempFileBeside.h"
 #include "dicom/XmlToElemList.h"
 #include "dicom/dicomdir/DicomDirExport.h"
 #include "dicom/dicomdir/ReportToDicomDir.h"
@@ -77,8 +78,13 @@ bool StoreReportAsPageImages(const std::string& studyUid, const burn_report_t& r
     CElementList list;
     FileMetaInfo meta;
     meta.transferSyntax = ts::ImplicitLittle;
-    std::vector<std::uint8_t> frames;
-    dcm_pixdata_t pixels(frames, ts::ImplicitLittle);
+    // The pages go one by one into a file in the output folder, and from there into the stored object, so only
+    // one page is ever in memory. The file goes with the pixel data, after the object is written.
+    TempFileBeside spoolName(options.Root() + "/REPORT");
+    if (!spoolName.IsOpen() || !spoolName.Close())
+        TARN_THROW(boost::format("unable to create a file beside [%s/REPORT]") % options.Root());
+    dcm_pixdata_t pixels(spoolName.TempPath(), ts::ImplicitLittle);
+    pixels._throw();
     int width = -1;
     int height = -1;
     ForEachRenderedPdfPage(pdf, kReportDpi, [&](const RenderedPage& page) {

@@ -39,7 +39,9 @@ using CurlHandle = std::unique_ptr<CURL, CurlHandleDeleter>;
 // Idle handles per server. A handle keeps its connection (and the TLS session) open, so the next transfer to
 // the same server skips the connect and the handshake. A handle is only taken while a connection slot of its
 // server is held and comes back before the slot is given back, so a server never has more open connections
-// than slots.
+// than slots. Only a handle whose transfer completed comes back: after a failed one (a refused redirect, for
+// one) the library may refuse options on the handle for good, and one such handle would fail every later
+// request to its server.
 class IdleHandles {
 public:
     // Never destroyed: detached threads may still finish a transfer while the process exits.
@@ -76,23 +78,26 @@ private:
     std::map<std::string, std::vector<CurlHandle>> m_idle;
 };
 
-// A handle taken for one attempt, given back when the attempt ends.
+// A handle taken for one attempt. It goes back among the idle ones only when the attempt marked it reusable;
+// otherwise it is closed with its connection when the attempt ends.
 class BorrowedHandle {
 public:
     explicit BorrowedHandle(std::string key) : m_key(std::move(key)), m_handle(IdleHandles::Process().Take(m_key)) {}
     ~BorrowedHandle()
     {
-        if (m_handle)
+        if (m_handle && m_reusable)
             IdleHandles::Process().Give(m_key, std::move(m_handle));
     }
     BorrowedHandle(const BorrowedHandle&) = delete;
     BorrowedHandle& operator=(const BorrowedHandle&) = delete;
     CURL* get() const { return m_handle.get(); }
     explicit operator bool() const { return m_handle != nullptr; }
+    void MarkReusable() { m_reusable = true; }
 
 private:
     std::string m_key;
     CurlHandle m_handle;
+    bool m_reusable = false;
 };
 
 // State the library's callbacks share with the attempt.
@@ -222,15 +227,30 @@ std::string BuildUrl(const TransferSettings& settings)
     return url;
 }
 
-// Sets the options of one request; the first option the library refuses gives its code.
-CURLcode Configure(CURL* handle, CURLU* url, curl_slist* headers, const TransferSettings& settings,
-                   CallbackContext& context, char* errorBuffer)
+// The first option of a request that the library refused, and its code.
+struct RefusedOption {
+    CURLcode code = CURLE_OK;
+    CURLoption option{};
+};
+
+// The library's own name of an option ("BUFFERSIZE"), for the log line of a refused one.
+std::string OptionName(CURLoption option)
+{
+    const curl_easyoption* known = curl_easy_option_by_id(option);
+    return known && known->name ? known->name : "option " + std::to_string(static_cast<int>(option));
+}
+
+// Sets the options of one request; stops at the first option the library refuses.
+RefusedOption Configure(CURL* handle, CURLU* url, curl_slist* headers, const TransferSettings& settings,
+                        CallbackContext& context, char* errorBuffer)
 {
     const long timeout = static_cast<long>(std::max<std::chrono::seconds::rep>(1, settings.inactivityTimeout.count()));
-    CURLcode code = CURLE_OK;
+    RefusedOption refused;
     auto set = [&](CURLoption option, auto value) {
-        if (code == CURLE_OK)
-            code = curl_easy_setopt(handle, option, value);
+        if (refused.code == CURLE_OK) {
+            refused.code = curl_easy_setopt(handle, option, value);
+            refused.option = option;
+        }
     };
     set(CURLOPT_ERRORBUFFER, errorBuffer);
     set(CURLOPT_NOSIGNAL, 1L);
@@ -278,7 +298,7 @@ CURLcode Configure(CURL* handle, CURLU* url, curl_slist* headers, const Transfer
     } else {
         set(CURLOPT_HTTPGET, 1L);
     }
-    return code;
+    return refused;
 }
 
 } // namespace
@@ -363,16 +383,22 @@ TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& rece
     context.lowSpeedWindow = std::max(std::chrono::seconds(1), settings.lowSpeedWindow);
     context.deadline = settings.deadline;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    CURLcode code = headersMade ? Configure(handle.get(), url.get(), headers.get(), settings, context, errorBuffer)
-                                : CURLE_OUT_OF_MEMORY;
-    if (code != CURLE_OK) {
+    if (!headersMade) {
         outcome.stage = TransferStage::Open;
-        outcome.code = static_cast<int>(code);
-        outcome.errorText = curl_easy_strerror(code);
+        outcome.code = static_cast<int>(CURLE_OUT_OF_MEMORY);
+        outcome.errorText = curl_easy_strerror(CURLE_OUT_OF_MEMORY);
+        return outcome;
+    }
+    if (const RefusedOption refused = Configure(handle.get(), url.get(), headers.get(), settings, context, errorBuffer);
+        refused.code != CURLE_OK) {
+        outcome.stage = TransferStage::Open;
+        outcome.code = static_cast<int>(refused.code);
+        outcome.errorText =
+            "the library refused the option " + OptionName(refused.option) + ": " + curl_easy_strerror(refused.code);
         return outcome;
     }
 
-    code = curl_easy_perform(handle.get());
+    CURLcode code = curl_easy_perform(handle.get());
     if (context.failure)
         std::rethrow_exception(context.failure);
 
@@ -389,6 +415,7 @@ TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& rece
         *rawHeaders = context.headers;
 
     if (code == CURLE_OK) {
+        handle.MarkReusable();
         context.BeginOnce(); // an empty body still tells the receiver its announced length
         outcome.stage = TransferStage::Done;
         return outcome;

@@ -210,8 +210,10 @@ HttpClient::HttpClient(const HttpLimits& limits) : m_limits(limits)
 
 bool HttpClient::SendRequest(const std::string& server, std::int32_t port, bool secure, const std::string& objectPath,
                              const void* requestData, std::size_t dataLength, std::vector<unsigned char>& body,
-                             std::string* rawHeaders) const
+                             std::string* rawHeaders, bool* tooLarge) const
 {
+    if (tooLarge)
+        *tooLarge = false;
     if (!body.empty())
         LogMessage("WARNING: pBuffer Needs to be Empty");
     try {
@@ -231,6 +233,8 @@ bool HttpClient::SendRequest(const std::string& server, std::int32_t port, bool 
             if (receiver.TooLarge()) {
                 LogMessage("ERROR: Document larger than %zu bytes refused [%s]", m_limits.maxDocumentBytes,
                            outcome.url.c_str());
+                if (tooLarge)
+                    *tooLarge = true;
                 break;
             }
             if (outcome.stage == TransferStage::Done && !IsShort(outcome)) {

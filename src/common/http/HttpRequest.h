@@ -45,10 +45,12 @@ public:
     // Memory form. port 0 means the scheme's default. requestData with a non-zero length makes it a POST.
     // body: should come in empty; holds the whole body on true and is empty on false.
     // rawHeaders: when given, receives the final response's header block (lines ended by CR LF).
+    // tooLarge: when given, tells whether the body was refused for passing maxDocumentBytes; the same
+    // server would send it again, so such a document is not worth asking for again.
     // True when the request was answered and the whole body arrived.
     bool SendRequest(const std::string& server, std::int32_t port, bool secure, const std::string& objectPath,
                      const void* requestData, std::size_t dataLength, std::vector<unsigned char>& body,
-                     std::string* rawHeaders = nullptr) const;
+                     std::string* rawHeaders = nullptr, bool* tooLarge = nullptr) const;
 
     // Stream form: the body is written to out as it arrives, starting at out's position at the call.
     // A new attempt first cuts the file back to that position, so it never holds more than one copy;

@@ -38,22 +38,6 @@ void WriteWord(ITransferConnection& connection, std::uint32_t value, int timeout
         TARN_THROW("Unable to send to the peer");
 }
 
-// Names from a peer reach the log only with their control bytes shown as escapes.
-std::string PrintableName(const std::string& name)
-{
-    std::string text;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7f || c == '\\') {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            text += escape;
-        } else {
-            text += static_cast<char>(c);
-        }
-    }
-    return text;
-}
-
 long long FileSizeOf(FILE* file)
 {
     struct stat status {};
@@ -138,7 +122,7 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
 
     const ReceivedName received = ParseReceivedName(rawName);
     if (received.name.empty())
-        TARN_THROW(boost::format("Refused file name [%s]") % PrintableName(rawName));
+        TARN_THROW(boost::format("Refused file name [%s]") % LogPrintable(rawName));
     const bool blockChecks = received.version == 25;
     const std::string name = peerAddress + "." + received.name;
     LogMessage("INFO: Receiving V%.2f File [%s]", received.version / 10.0, name.c_str());

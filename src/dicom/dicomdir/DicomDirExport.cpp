@@ -10,9 +10,13 @@
 #include "dicom/toolkit/Uid.h"
 
 #include <boost/format.hpp>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace mervok::tarn {
 
@@ -55,6 +59,96 @@ std::string Today()
     std::tm local{};
     localtime_r(&now, &local);
     return (boost::format("%04d%02d%02d") % (local.tm_year + 1900) % (local.tm_mon + 1) % local.tm_mday).str();
+}
+
+// Study Date and Study Time are required keys of a STUDY record: taken from the image, else from the nearest
+// date and time it has, else the export's date and midnight.
+std::string StudyDateKey(const CElementList& list)
+{
+    return FirstPresent(list, {tags::StudyDate, tags::SeriesDate, tags::AcquisitionDate, tags::ContentDate}, Today());
+}
+
+std::string StudyTimeKey(const CElementList& list)
+{
+    return FirstPresent(list, {tags::StudyTime, tags::SeriesTime, tags::AcquisitionTime, tags::ContentTime}, "000000");
+}
+
+// The rules of the record keys, by the kind of value they hold.
+enum class RecordValue {
+    Uid,      // at most 64 characters of digits and dots
+    Text,     // one value: no backslash (the value separator); no control character but ESC (a character set change)
+    LongText, // one value of free text: backslashes and line breaks (TAB, LF, FF, CR) allowed besides ESC
+    Codes,    // several code values between backslashes, without control characters
+};
+
+// What the value breaks in a record, or nothing when it may go in as it is.
+std::string RecordValueProblem(RecordValue kind, const std::string& value)
+{
+    constexpr std::size_t kMaxUidLength = 64;
+    if (kind == RecordValue::Uid) {
+        if (value.size() > kMaxUidLength)
+            return "is longer than 64 characters";
+        for (unsigned char c : value)
+            if (!std::isdigit(c) && c != '.')
+                return (boost::format("holds the character 0x%02x, which no UID has") % static_cast<int>(c)).str();
+        return {};
+    }
+    for (unsigned char c : value) {
+        if (c == '\\' && kind == RecordValue::Text)
+            return "holds a backslash";
+        const bool control = c < 0x20 || c == 0x7f;
+        const bool allowed = (c == 0x1b && kind != RecordValue::Codes) ||
+                             (kind == RecordValue::LongText && (c == '\t' || c == '\n' || c == '\f' || c == '\r'));
+        if (control && !allowed)
+            return (boost::format("holds the control character 0x%02x") % static_cast<int>(c)).str();
+    }
+    return {};
+}
+
+struct RecordKey {
+    const char* name;
+    RecordValue kind;
+    std::string value;
+};
+
+// The first key of the image's records whose value breaks the record's rules: cut short it would no longer
+// match the file, split at a backslash it would be two values, and a control character makes the DICOMDIR
+// invalid. Texts the records take in part are judged on that part.
+std::optional<std::pair<const char*, std::string>>
+BrokenRecordKey(const TElemListDicomDir& state, const CElementList& list, const FileMetaInfo& meta,
+                const std::string& patientId, const std::string& studyUid, const std::string& studyModality,
+                const std::string& seriesModality)
+{
+    auto whole = [&](DicomTag tag) { return list.GetText(tag).value_or(""); };
+    std::vector<RecordKey> keys = {
+        {"Specific Character Set (0008,0005)", RecordValue::Codes, whole(tags::SpecificCharacterSet)},
+        {"Patient's Name (0010,0010)", RecordValue::Text, Text(list, tags::PatientName, 324)},
+        {"Patient ID (0010,0020)", RecordValue::Text, patientId.substr(0, 64)},
+        {"Study Date (0008,0020)", RecordValue::Text, StudyDateKey(list)},
+        {"Study Time (0008,0030)", RecordValue::Text, StudyTimeKey(list)},
+        {"Accession Number (0008,0050)", RecordValue::Text, Text(list, tags::AccessionNumber, 16)},
+        {"study modality", RecordValue::Text, studyModality.substr(0, 16)},
+        {"Study Description (0008,1030)", RecordValue::Text, Text(list, tags::StudyDescription, 10240)},
+        {"Study Instance UID (0020,000D)", RecordValue::Uid, studyUid},
+        {"Study ID (0020,0010)", RecordValue::Text, Text(list, tags::StudyId, 16)},
+        {"Study Comments (0032,4000)", RecordValue::LongText, Text(list, tags::StudyComments, 10240)},
+        {"series modality", RecordValue::Text, seriesModality.substr(0, 16)},
+        {"Series Description (0008,103E)", RecordValue::Text, Text(list, tags::SeriesDescription)},
+        {"Series Instance UID (0020,000E)", RecordValue::Uid, whole(tags::SeriesInstanceUid)},
+        {"SOP Class UID", RecordValue::Uid,
+         meta.mediaStorageSopClass.empty() ? whole(tags::SopClassUid) : meta.mediaStorageSopClass},
+        {"Transfer Syntax UID (0002,0010)", RecordValue::Uid, meta.transferSyntax},
+        {"SOP Instance UID (0008,0018)", RecordValue::Uid, whole(tags::SopInstanceUid)},
+    };
+    if (state.mergeTomosynthesis) {
+        keys.push_back({"Image Type (0008,0008)", RecordValue::Codes, whole(tags::ImageType)});
+        keys.push_back({"Presentation Intent Type (0008,0068)", RecordValue::Text,
+                        list.GetTextValue(tags::PresentationIntentType, 0).value_or("")});
+    }
+    for (const RecordKey& key : keys)
+        if (std::string problem = RecordValueProblem(key.kind, key.value); !problem.empty())
+            return std::make_pair(key.name, std::move(problem));
+    return std::nullopt;
 }
 
 void CopyCharacterSet(const CElementList& image, CElementList& record)
@@ -329,18 +423,13 @@ void AddStudyRecord(TElemListDicomDir& state, const CElementList& list, const st
     state.currentStudy = record;
     CElementList keys = record.Elements();
     CopyCharacterSet(list, keys);
-    // Study Date, Study Time and Study ID are required keys of a STUDY record: taken from the image, else from the
-    // nearest date and time it has, else the export's date and the study's folder number.
-    keys.PutText(
-        tags::StudyDate,
-        FirstPresent(list, {tags::StudyDate, tags::SeriesDate, tags::AcquisitionDate, tags::ContentDate}, Today()));
-    keys.PutText(
-        tags::StudyTime,
-        FirstPresent(list, {tags::StudyTime, tags::SeriesTime, tags::AcquisitionTime, tags::ContentTime}, "000000"));
+    keys.PutText(tags::StudyDate, StudyDateKey(list));
+    keys.PutText(tags::StudyTime, StudyTimeKey(list));
     keys.PutText(tags::AccessionNumber, Text(list, tags::AccessionNumber, 16));
     keys.PutText(tags::Modality, studyModality.substr(0, 16));
     keys.PutText(tags::StudyDescription, Text(list, tags::StudyDescription, 10240));
     keys.PutText(tags::StudyInstanceUid, studyUid);
+    // Study ID is a required key too: the study's folder number when the image has none.
     keys.PutText(tags::StudyId, FirstPresent(list, {tags::StudyId}, std::to_string(state.studyNumber)).substr(0, 16));
     if (auto comments = list.GetText(tags::StudyComments, 10240))
         keys.PutText(tags::StudyComments, *comments);
@@ -480,17 +569,16 @@ bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDi
         if (seriesModality.empty())
             seriesModality = state.defaultModality;
         std::string patientId = Text(list, tags::PatientId);
-        std::string studyUid = Text(list, tags::StudyInstanceUid);
-        const std::string seriesUid = Text(list, tags::SeriesInstanceUid);
-        const std::string sopInstanceUid = Text(list, tags::SopInstanceUid);
+        // UIDs whole: a record must name exactly what the file holds, so a UID too long is refused, never cut.
+        std::string studyUid = list.GetText(tags::StudyInstanceUid).value_or("");
+        const std::string seriesUid = list.GetText(tags::SeriesInstanceUid).value_or("");
+        const std::string sopInstanceUid = list.GetText(tags::SopInstanceUid).value_or("");
         const double sliceLocation = list.GetDouble(tags::SliceLocation).value_or(0.0);
         if (sopInstanceUid.empty())
             TARN_THROW("image has no SOP Instance UID");
         if (seriesUid.empty())
-            TARN_THROW("image [" + sopInstanceUid + "] has no Series Instance UID");
+            TARN_THROW("image [" + LogPrintable(sopInstanceUid) + "] has no Series Instance UID");
 
-        if (state.firstStudyUid.empty())
-            state.firstStudyUid = studyUid;
         if (studyUid.empty()) {
             // Filed under the export's first study; when there is none yet, under a study of its own.
             if (state.firstStudyUid.empty())
@@ -512,6 +600,16 @@ bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDi
         }
 
         AnonymizeElemList(state, list, patientId);
+
+        if (const auto broken =
+                BrokenRecordKey(state, list, meta, patientId, studyUid, studyModality, seriesModality)) {
+            LogMessage("ERROR: Image [%s] refused for the file set: its %s %s", LogPrintable(sopInstanceUid).c_str(),
+                       broken->first, broken->second.c_str());
+            return false;
+        }
+        // Only an image that goes into the set names the study that later images without one join.
+        if (state.firstStudyUid.empty())
+            state.firstStudyUid = studyUid;
 
         LoadSopInstances(state);
         if (state.sopInstances.count(sopInstanceUid) != 0) {
@@ -555,6 +653,21 @@ bool SyncDicomDirExport(TElemListDicomDir& state)
         ok = false;
     }
     return ok;
+}
+
+std::set<std::string> FileSetTopLevelNames(TElemListDicomDir& state)
+{
+    std::set<std::string> names{"DICOMDIR", CDicomDirectory::kSpareName};
+    std::vector<CDirectoryRecord> pending{state.Directory().Root()};
+    while (!pending.empty()) {
+        const CDirectoryRecord record = pending.back();
+        pending.pop_back();
+        if (const std::vector<std::string> file = record.ReferencedFileId(); !file.empty())
+            names.insert(file.front());
+        for (std::size_t index = 0; index < record.ChildCount(); ++index)
+            pending.push_back(record.Child(index));
+    }
+    return names;
 }
 
 bool CopyPatientFromDicomDir(const std::string& studyUid, CElementList& list, TElemListDicomDir& state)

@@ -8,6 +8,7 @@
 #include "dicom/toolkit/ElementList.h"
 #include "dicom/toolkit/FileMetaInfo.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
 // of each image leave that to this). Call it when the export ends, before the set is used; false when the sync
 // failed (logged).
 bool SyncDicomDirExport(TElemListDicomDir& state);
+
+// The top-level names the file set occupies in its root folder: the DICOMDIR, its spare copy and the first folder
+// of every file a record references (the patient folders with their images and reports).
+std::set<std::string> FileSetTopLevelNames(TElemListDicomDir& state);
 
 // When a STUDY record with that UID exists: adds its patient's Patient ID and Other Patient IDs and the Study
 // Instance UID to the list and gives true.

@@ -101,7 +101,8 @@ void WorkOn(const image_info_t& entry, ProgressWriter& writer)
 
 } // namespace
 
-// The user's pause ends by itself after kMaxPausedPasses passes; the burn thread's lasts as long as it burns.
+// The user's pause ends by itself after kMaxPausedPasses passes; the burn thread's lasts as long as a job
+// downloads or records, and as long as the user's would while the job's dialog waits for its user.
 bool PassIsPaused()
 {
     std::lock_guard lock(PauseLock);
@@ -116,7 +117,16 @@ bool PassIsPaused()
     } else {
         PausedPasses = 0;
     }
-    return userPause || BurnPauseFlag;
+    bool burnPause = BurnPauseFlag;
+    if (BurnPauseFlag && BurnPauseWaiting) {
+        if (BurnWaitPasses < kMaxPausedPasses)
+            ++BurnWaitPasses;
+        else
+            burnPause = false;
+    } else {
+        BurnWaitPasses = 0;
+    }
+    return userPause || burnPause;
 }
 
 std::size_t DownloadWorkerCount(unsigned hardwareThreads)

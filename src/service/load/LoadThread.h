@@ -15,7 +15,8 @@ std::size_t QueuedRowLimit(std::size_t workers);
 std::size_t QueuePendingImages(std::size_t limit);
 class ProgressWriter;
 // One pass's pause bookkeeping: true while the user's pause or the burn thread's holds. Each paused pass counts
-// towards the end of the user's pause, which clears itself after 180 passes.
+// towards the end of the user's pause, which clears itself after 180 passes; the burn pause holds as long as its
+// job works, and no more than 180 passes while the job's dialog waits for its user.
 bool PassIsPaused();
 
 // Thread procedures: the load thread starts, interrupts and joins its workers and their writer itself.

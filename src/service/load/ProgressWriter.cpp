@@ -1,6 +1,7 @@
 #include "service/load/ProgressWriter.h"
 
 #include "common/Log.h"
+#include "common/Paths.h"
 #include "common/TarnException.h"
 #include "common/TempFileBeside.h"
 #include "common/Threads.h"
@@ -21,13 +22,6 @@
 #include <thread>
 
 namespace {
-
-// The study folder goes with the last file of a study that was removed during the download.
-void RemoveFolderWhenEmpty(const std::string& cacheFile)
-{
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(cacheFile).parent_path(), ec); // only when empty
-}
 
 // "(?,?,...)" with count markers.
 std::string Placeholders(std::size_t count)
@@ -144,8 +138,8 @@ bool ProgressWriter::WriteBatch(std::vector<Outcome>& batch)
                 if (outcome.renamed)
                     std::remove(outcome.cacheFile.c_str());
                 outcome.download.reset();
-                RemoveFolderWhenEmpty(outcome.cacheFile);
-                outcome.kind = Outcome::Kind::Gone; // nothing left to write when the batch is tried again
+                RemoveFolderOfFileWhenEmpty(outcome.cacheFile); // with the study's last removed file
+                outcome.kind = Outcome::Kind::Gone;             // nothing left to write when the batch is tried again
                 finalProgress.erase(outcome.id);
                 break;
             }

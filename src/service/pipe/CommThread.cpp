@@ -155,12 +155,13 @@ void CommThread(CPipeServer& server, PipeCommandTargets targets)
             } catch (...) {
                 LogCurrentException();
             }
+            // The main thread runs the shutdown, which ends this thread; until then the pipe keeps answering,
+            // so that a shutdown held up (by a burn job ending, say) never leaves a deaf service behind.
             if (quit) {
                 client.Reset();
                 InterruptibleSleep(std::chrono::milliseconds(500));
                 if (targets.requestQuit)
                     targets.requestQuit();
-                return; // the main thread runs the shutdown
             }
         }
     } catch (const boost::thread_interrupted&) {

@@ -15,5 +15,6 @@ struct PipeCommandTargets {
 // Carries out one message and gives the reply to write (empty for none). Sets quit for "quit".
 std::string HandlePipeMessage(const std::string& message, const PipeCommandTargets& targets, bool& quit);
 
-// Thread procedure; ends when interrupted (woken through CPipeServer::Wake) or after "quit".
+// Thread procedure; ends only when interrupted (woken through CPipeServer::Wake). "quit" asks the main thread
+// to end the program and the thread serves on until the shutdown stops it.
 void CommThread(CPipeServer& server, PipeCommandTargets targets);

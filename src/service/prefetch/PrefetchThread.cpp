@@ -144,9 +144,10 @@ bool LoadPrefetchList(const std::string& url)
     try {
         std::vector<unsigned char> buffer;
         int status = 0;
-        if (!LoadURI(url, buffer, DefaultHttpClient(), &status)) {
+        bool tooLarge = false;
+        if (!LoadURI(url, buffer, DefaultHttpClient(), &status, &tooLarge)) {
             LogMessage("ERROR: Loading URL %s", url.c_str());
-            return false;
+            return tooLarge;
         }
         // The server's own failure says nothing about the list: its page is no answer.
         if (status >= 500) {

@@ -6,8 +6,9 @@
 class CPrefetchRetries;
 
 // Loads one prefetch list and parses it. True when the URL is done with: its studies are stored, or the
-// document is "off" or no valid prefetch list. False when it is worth another attempt: no answer, a time-out,
-// a server error (status 500 and above), or a database that could not take its rows.
+// document is "off", no valid prefetch list, or refused for its size (the server would send the same again).
+// False when it is worth another attempt: no answer, a time-out, a server error (status 500 and above), or a
+// database that could not take its rows.
 bool LoadPrefetchList(const std::string& url);
 // Parses a prefetch document and inserts its images, one transaction per study (errors are logged here).
 // False only when a study's rows could not be stored; a document that is no valid list gives true.

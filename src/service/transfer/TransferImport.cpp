@@ -106,6 +106,16 @@ bool StoreImage(ImportTransaction& transaction, const TransferImageRecord& recor
         return false;
     const std::string studyUid = list.GetText(tags::StudyInstanceUid).value_or("");
     const std::string sopUid = list.GetText(tags::SopInstanceUid).value_or("");
+    // The file is named by the image's own UIDs, the row by the record's. Were they to differ, the row would
+    // name no file: removing its study would leave the file in the cache for ever, and the viewer would find
+    // the image under a study its row does not name. Such an image is not stored; the transfer file then ends
+    // as ".error", kept for inspection.
+    if (studyUid != record.studyUid.data() || sopUid != record.sopUid.data()) {
+        LogMessage("ERROR: Image [%s] of study [%s] not stored: the transfer record names image [%s] of study [%s]",
+                   LogPrintable(sopUid).c_str(), LogPrintable(studyUid).c_str(),
+                   LogPrintable(record.sopUid.data()).c_str(), LogPrintable(record.studyUid.data()).c_str());
+        return false;
+    }
 
     // The cache layout is the model's: viewer cache, study folder, SOP file, each a plain name.
     auto study = std::make_shared<Study>(record.patientId.data(), studyUid, std::string());
@@ -164,21 +174,38 @@ void RemoveLeftoverTemporaries(const std::vector<std::string>& stored)
     }
 }
 
+// A transfer file that did not import whole is kept for inspection under ".error": no start imports it again,
+// and the clean-up removes it once it is older than the keep time.
+void KeepAsFailed(const std::string& path)
+{
+    if (!RenameWithoutReplacing(path, path + ".error"))
+        LogMessage("ERROR: Unable to rename transfer file [%s -> %s.error]", path.c_str(), path.c_str());
+}
+
 } // namespace
 
 TransferImportCounts ImportTransferFile(const std::string& path)
 {
     TransferImportCounts counts;
+    // Set when the file itself cannot be read as a transfer (wrong magic, version or header, say a peer that
+    // enciphered with another key): importing it again at the next start would fail the same way.
+    bool unreadable = false;
     try {
         ImportTransaction transaction(path);
         LogMessage("INFO: Parsing File [%s]", path.c_str());
-        CTransferFileReader reader(path);
-        reader.ReadHeader();
-        counts.expected = reader.Header().imagesExpected;
+        std::optional<CTransferFileReader> reader;
+        try {
+            reader.emplace(path);
+            reader->ReadHeader();
+        } catch (...) {
+            unreadable = true;
+            throw;
+        }
+        counts.expected = reader->Header().imagesExpected;
         TransferImageRecord record;
         std::vector<unsigned char> bytes;
         std::vector<std::string> stored;
-        while (reader.NextImage(record, bytes)) {
+        while (reader->NextImage(record, bytes)) {
             // A shutdown rolls the import back here; the file stays and is imported at the next start.
             boost::this_thread::interruption_point();
             std::string storedPath;
@@ -199,6 +226,8 @@ TransferImportCounts ImportTransferFile(const std::string& path)
         throw;
     } catch (...) {
         LogCurrentException();
+        if (unreadable)
+            KeepAsFailed(path);
         return counts;
     }
     counts.completed = true;
@@ -206,8 +235,8 @@ TransferImportCounts ImportTransferFile(const std::string& path)
     if (counts.stored == counts.expected) {
         if (::unlink(path.c_str()) != 0)
             LogMessage("ERROR: Unable to delete transfer file [%s]", path.c_str());
-    } else if (!RenameWithoutReplacing(path, path + ".error")) {
-        LogMessage("ERROR: Unable to rename transfer file [%s -> %s.error]", path.c_str(), path.c_str());
+    } else {
+        KeepAsFailed(path);
     }
     return counts;
 }

@@ -1,6 +1,6 @@
 // The import of a received transfer file: every image into the viewer cache with a tarn_images row at
 // progress 100, in one transaction under DatabaseLock; the file is deleted when every expected image was
-// stored, and kept with ".error" appended otherwise.
+// stored, and kept with ".error" appended otherwise, or when it cannot be read as a transfer file at all.
 #pragma once
 
 #include <string>
@@ -9,7 +9,8 @@ struct TransferImportCounts {
     int processed = 0;
     int stored = 0;
     int expected = 0;
-    // False when the import ended by an error and was rolled back (the file stays as it was).
+    // False when the import ended by an error and was rolled back: the file keeps its name for the next start,
+    // unless the error lay in the file itself (it is then kept with ".error" appended).
     bool completed = false;
 };
 

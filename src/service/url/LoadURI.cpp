@@ -154,11 +154,14 @@ std::optional<LoadURIParts> SplitLoggingInvalid(const std::string& url)
 
 } // namespace
 
-bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer, const HttpClient& client, int* httpStatus)
+bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer, const HttpClient& client, int* httpStatus,
+             bool* tooLarge)
 {
     buffer.clear();
     if (httpStatus)
         *httpStatus = 0;
+    if (tooLarge)
+        *tooLarge = false;
     if (url.empty())
         return false;
     const std::optional<LoadURIParts> parts = SplitLoggingInvalid(url);
@@ -167,7 +170,7 @@ bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer, const H
     if (parts->IsNetwork()) {
         std::string headers;
         const bool answered = client.SendRequest(parts->host, parts->port, parts->IsSecure(), parts->objectPath,
-                                                 nullptr, 0, buffer, httpStatus ? &headers : nullptr);
+                                                 nullptr, 0, buffer, httpStatus ? &headers : nullptr, tooLarge);
         if (httpStatus)
             *httpStatus = StatusOfHeaders(headers);
         if (answered && !buffer.empty())

@@ -26,9 +26,10 @@ std::optional<LoadURIParts> SplitLoadURI(const std::string& url);
 
 // Memory form: true with the body or file content in buffer (never empty on true); false leaves it empty.
 // httpStatus, when given, receives the status of the server's final answer (an error page is a body like
-// any other), or 0 when no answer came or the URL is not a network one.
+// any other), or 0 when no answer came or the URL is not a network one. tooLarge, when given, tells whether
+// the document was refused for its size (asking again would bring the same).
 bool LoadURI(const std::string& url, std::vector<unsigned char>& buffer, const HttpClient& client = DefaultHttpClient(),
-             int* httpStatus = nullptr);
+             int* httpStatus = nullptr, bool* tooLarge = nullptr);
 
 // File form: true when the body or file is stored at path. The file appears under its name only when
 // complete: a failed download leaves no file behind (and an earlier file at path as it was).

@@ -56,7 +56,10 @@ void QtBurnDialogView::MessageBox(const std::string& caption, const std::string&
                                     shared->window.data());
         box->setObjectName(QStringLiteral("burnMessageBox"));
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        // Modal for the whole program, as a message box is: open() would tie it to the burn window only, and to
+        // nothing at all when that window is gone. show() returns at once, so the dialog's thread never waits.
+        box->setWindowModality(Qt::ApplicationModal);
+        box->show();
     });
 }
 

@@ -49,7 +49,11 @@ void QtServiceShell::DestroyMainWindow()
 
 void QtServiceShell::PostQuit()
 {
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit, not quit: quit first asks every window to close, and a window that waits for its user (the burn
+    // dialog refuses the close box while its job decides) would turn the service's end down. The shutdown
+    // that follows the main loop cancels a running burn job and closes its dialog.
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void QtServiceShell::PostShowInterface()

@@ -2,6 +2,7 @@
 #include "annotation/framework/TarnAnnotation.h"
 #include "annotation/support/TestAnnotations.h"
 #include "annotation/support/XmlText.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,39 @@ TEST(AnnotationXml, FromXmlReadsTheTableOfCasesWithoutHugeAllocations)
         EXPECT_LE(a.GetPoints().capacity(), 3u) << c.name;
         EXPECT_EQ(a.GetColorSet(), c.colorSet) << c.name;
         EXPECT_EQ(a.GetState(), CTarnAnnotation::kStateIdle) << c.name;
+    }
+}
+
+TEST(AnnotationXml, AnnotationsBeyondTheDrawingBoundsAreRefused)
+{
+    auto xmlOf = [](std::size_t count, int step) {
+        std::string xml = "<annotation id='a1'><points count='" + std::to_string(count) + "'>";
+        for (std::size_t i = 0; i < count; ++i)
+            xml += "<point x='" + std::to_string(static_cast<int>(i % 2) * step) + "' y='" + std::to_string(i % 500) +
+                   "'/>";
+        return xml + "</points></annotation>";
+    };
+    struct Case {
+        std::string xml;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {xmlOf(CTarnAnnotation::kMaxPoints, 10), ""},
+        {xmlOf(CTarnAnnotation::kMaxPoints + 1, 10),
+         "Annotation TA_ANNO_LINE of 2049 points refused: more than 2048 points"},
+        {xmlOf(2, 999'999), ""},
+        {xmlOf(3, 1'000'000), "Annotation TA_ANNO_LINE of 2000000 pixels of lines refused: more than 1000000 pixels"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        TestAnnotation a;
+        EXPECT_EQ(a.FromXML(ParseXml(c.xml)), c.refusal.empty() ? 1 : 0) << c.refusal;
+        if (c.refusal.empty()) {
+            EXPECT_EQ(log.Count("ERROR"), 0);
+        } else {
+            EXPECT_TRUE(a.GetPoints().empty());
+            EXPECT_EQ(log.Count("ERROR: Exception: [" + c.refusal + "]"), 1) << c.refusal;
+        }
     }
 }
 

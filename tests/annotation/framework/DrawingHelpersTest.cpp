@@ -224,4 +224,17 @@ TEST(WinRect, RightAndBottomEdgesAreOutside)
     EXPECT_TRUE(PtInRect(wide, {0, 0}));
 }
 
+TEST(WinRect, OffsetMovesEveryEdgeWithoutWrappingAndSetEmptyClearsIt)
+{
+    RECT r{10, 20, 30, 40};
+    OffsetRect(r, 7, -3);
+    EXPECT_EQ(r, (RECT{17, 17, 37, 37}));
+    RECT edge{2147483640, -2147483647 - 1, 2147483647, 0};
+    OffsetRect(edge, 10, -10);
+    EXPECT_EQ(edge, (RECT{2147483647, -2147483647 - 1, 2147483647, -10}));
+    SetRectEmpty(r);
+    EXPECT_EQ(r, RECT{});
+    EXPECT_TRUE(IsRectEmpty(r));
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using namespace mervok::tarn::annotation;
@@ -37,6 +39,57 @@ TEST(NumberText, ParsesLikeTheCLibraryWithoutOverflow)
     EXPECT_DOUBLE_EQ(ParseDouble(" -2.25e1mm"), -22.5);
     EXPECT_DOUBLE_EQ(ParseDouble("1,5"), 1.0);
     EXPECT_DOUBLE_EQ(ParseDouble("x"), 0.0);
+}
+
+TEST(NumberText, WholeTextParsingRefusesAnythingBesideTheNumber)
+{
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    } ints[] = {{"12", 12},
+                {" -7 ", -7},
+                {"+3", 3},
+                {"12abc", std::nullopt},
+                {"1.5", std::nullopt},
+                {"1e3", std::nullopt},
+                {"0x10", std::nullopt},
+                {"", std::nullopt},
+                {"-", std::nullopt},
+                {"2147483647", 2147483647},
+                {"-2147483648", -2147483647 - 1},
+                {"2147483648", std::nullopt}};
+    for (const Case& c : ints) {
+        EXPECT_EQ(ParseWholeInt(c.text), c.value) << c.text;
+    }
+    EXPECT_EQ(ParseWholeDecimalNumber(" -2.5e1 "), -25.0);
+    for (const char* refused : {"12abc", "1,5", "nan", "inf", "1e999", "0x10", ""}) {
+        EXPECT_EQ(ParseWholeDecimalNumber(refused), std::nullopt) << refused;
+    }
+}
+
+TEST(NumberText, XmlNumbersAreFiniteDecimalsReadAsAtofReadsThem)
+{
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {{"-1.500000", -1.5},
+                 {" 1.5abc", 1.5},
+                 {"2e3", 2000.0},
+                 {"-0", 0.0},
+                 {"10x", 10.0},
+                 {"1e-999", 0.0},
+                 {"abc", std::nullopt},
+                 {"", std::nullopt},
+                 {"nan", std::nullopt},
+                 {"-inf", std::nullopt},
+                 {"infinity", std::nullopt},
+                 {"1e999", std::nullopt},
+                 {"-1e999", std::nullopt},
+                 {"0x10", std::nullopt},
+                 {"-0X1p3", std::nullopt}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseXmlNumber(c.text), c.value) << c.text;
+    }
 }
 
 } // namespace

@@ -371,3 +371,26 @@ TEST(OverlayBuilder, DrawingIntoThePixelsIsRefused)
 }
 
 } // namespace
+
+TEST(OverlayBuilder, AnImageDrawsItsAnnotationsWithinOneDrawingBudget)
+{
+    annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    auto lineXml = [](int x0, int x1) {
+        return FormatText("<annotation type=\"TA_ANNO_LINE\" colorset=\"0\" id=\"a\"><points count=\"2\">"
+                          "<point x=\"%d\" y=\"5\"/><point x=\"%d\" y=\"5\"/></points></annotation>",
+                          x0, x1);
+    };
+    // 600,000 pixels of line, then 500,000 more (beyond the budget), then 100 more (within it).
+    const std::string xml =
+        "<annotations>" + lineXml(0, 600'000) + lineXml(0, 500'000) + lineXml(0, 100) + "</annotations>";
+    LogCapture log;
+    AnnotationList annotations;
+    ASSERT_TRUE(ParseAnnotationList(xml, annotations));
+    std::vector<double> lengths;
+    for (const auto& [name, annotation] : annotations)
+        lengths.push_back(annotation->LineLength());
+    EXPECT_EQ(lengths, (std::vector<double>{600'000, 100}));
+    EXPECT_EQ(log.Count("ERROR: Annotation TA_ANNO_LINE of 1100000 pixels of lines refused: more than 1000000 pixels "
+                        "for this image, together with the annotations before it; it is left out"),
+              1);
+}

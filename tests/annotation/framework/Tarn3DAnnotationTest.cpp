@@ -28,6 +28,19 @@ TEST(Annotation3D, PointsAreReadAndWrittenWithSixDecimals)
               "<point3d x=\"1.500000\" y=\"-2.000000\" z=\"10.000000\"/></points3d></annotation>");
 }
 
+TEST(Annotation3D, CoordinatesThatAreNoFiniteDecimalNumberReadAsOriginAndAreNeverWrittenBack)
+{
+    Test3DAnnotation a;
+    ASSERT_EQ(a.FromXML(ParseXml("<annotation id='p1'><points3d count='1'><point3d x='nan' y='1e999' z='0x10'/>"
+                                 "</points3d></annotation>")),
+              1);
+    auto element = std::make_shared<xmlcc::Element>("annotation");
+    ASSERT_EQ(a.ToXML(element), 1);
+    EXPECT_EQ(element->ToString(),
+              "<annotation type=\"TA_ANNO_POINT3D\" colorset=\"0\" id=\"p1\"><points3d count=\"1\">"
+              "<point3d x=\"0.000000\" y=\"0.000000\" z=\"0.000000\"/></points3d></annotation>");
+}
+
 TEST(Annotation3D, IncompleteOrMissingPointsFailOrReadAsOrigin)
 {
     Test3DAnnotation missingZ;

@@ -6,10 +6,9 @@
 #include "annotation/support/TestAnnotations.h"
 #include "support/LogCapture.h"
 
-#include <boost/property_tree/json_parser.hpp>
-#include <gtest/gtest.h>
+#include "common/json/JsonTree.h"
 
-#include <sstream>
+#include <gtest/gtest.h>
 
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
@@ -18,10 +17,7 @@ namespace {
 
 WebNode Json(const std::string& text)
 {
-    std::istringstream in(text);
-    WebNode node;
-    boost::property_tree::read_json(in, node);
-    return node;
+    return mervok::tarn::ReadJsonTree(text);
 }
 
 using Points = std::vector<POINT>;
@@ -230,4 +226,24 @@ TEST_F(WebImport, APointCountItsKindWillRefuseIsAWarning)
     ASSERT_EQ(converted.size(), 2u);
     EXPECT_EQ(log.Count("WARNING: Web annotation anglemarker with 5 points will not be read back as TA_ANNO_ANGLE"), 1);
     EXPECT_EQ(log.Count("WARNING"), 1);
+}
+
+TEST_F(WebImport, MorePointsThanAnAnnotationMayHoldLeaveItOut)
+{
+    auto sketch = [](std::size_t count) {
+        std::string json = R"({"type":"freescketch","points":[)";
+        for (std::size_t i = 0; i < count; ++i)
+            json += (i ? "," : "") + std::string(R"({"x":)") + std::to_string(i * 37 % 512) + R"(,"y":)" +
+                    std::to_string(i * 91 % 512) + "}";
+        return json + "]}";
+    };
+    LogCapture log;
+    const auto converted = ConvertWebAnnotationList(
+        Json("[" + sketch(CTarnAnnotation::kMaxPoints) + "," + sketch(CTarnAnnotation::kMaxPoints + 1) + "]"));
+    ASSERT_EQ(converted.size(), 1u);
+    EXPECT_EQ(converted[0]->GetType(), "TA_ANNO_FREEHAND") << "the sketch within the bound is kept";
+    EXPECT_EQ(log.Count("ERROR: Exception: [Annotation TA_ANNO_FREEHAND of 2049 points refused: more than 2048 "
+                        "points]"),
+              1);
+    EXPECT_EQ(log.Count("WARNING: Web annotation 2 (freescketch) left out"), 1);
 }

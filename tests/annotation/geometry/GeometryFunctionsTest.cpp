@@ -9,6 +9,26 @@ namespace {
 
 using namespace mervok::tarn::annotation;
 
+TEST(ClampedInverseTrigonometry, ValuesJustBeyondOneGiveTheEndsInsteadOfNaN)
+{
+    const double pi = std::acos(-1.0);
+    const double beyond = std::nextafter(1.0, 2.0);
+    EXPECT_EQ(ClampedAcos(beyond), 0.0);
+    EXPECT_EQ(ClampedAcos(-beyond), pi);
+    EXPECT_EQ(ClampedAsin(beyond), pi / 2);
+    EXPECT_EQ(ClampedAsin(-6.0), -pi / 2);
+    EXPECT_DOUBLE_EQ(ClampedAcos(0.5), pi / 3);
+    EXPECT_DOUBLE_EQ(ClampedAsin(0.5), pi / 6);
+    EXPECT_TRUE(std::isnan(ClampedAcos(std::nan("")))) << "no value stays no value";
+
+    // A unit vector's dot product with itself can round past 1.
+    for (int i = 0; i < 1000; ++i) {
+        CVector3 v{std::cos(i * 0.0123) * (1 + i), std::sin(i * 0.0123) * (1 + i), 0.0};
+        v.Normalize();
+        EXPECT_FALSE(std::isnan(AngleBetweenVectors(v, v))) << i;
+    }
+}
+
 TEST(Distance, EuclideanAndScaled)
 {
     EXPECT_DOUBLE_EQ(Distance({0, 0}, {3, 4}), 5.0);

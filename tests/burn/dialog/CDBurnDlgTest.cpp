@@ -3,6 +3,8 @@
 #include "burn/disc/FakeDiscRecorder.h"
 #include "common/Paths.h"
 #include "common/TarnException.h"
+#include "service/ProcessState.h"
+#include "support/HttpFixtureServer.h"
 #include "support/LogCapture.h"
 #include "support/ProcessWideState.h"
 #include "support/TempDir.h"
@@ -13,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using burn::BurnDialogControls;
@@ -398,6 +401,60 @@ TEST_F(CDBurnDlgTest, AnEmptyViewerFolderWarnsOnceAfterTheDownloads)
     EXPECT_EQ(dialog->Controls().status, "Storing to Disk Done");
 }
 
+// The viewer never takes the place of the job's DICOMDIR, and a copy that failed is shown, not only logged.
+TEST_F(CDBurnDlgTest, TheViewerCopyKeepsTheSetAndShowsItsFailure)
+{
+    const fs::path viewer = root.Path() / "rereruze";
+    fs::create_directories(viewer);
+    std::ofstream(viewer / "DICOMDIR") << "a foreign directory";
+    std::ofstream(viewer / "viewer.exe") << "program";
+    ASSERT_EQ(mkfifo((viewer / "pipe").c_str(), 0600), 0);
+    const fs::path out = root.Path() / "out";
+    WriteOptions("<diskonly>1</diskonly><diskpath>" + out.string() + "</diskpath>");
+    auto dialog = Ready();
+    Do(*dialog, Kind::Start);
+    dialog->options.Directory().Write(); // the set's DICOMDIR, as the image load thread leaves it
+    const std::string setDirectory = ReadWholeFile(out / "DICOMDIR");
+    ASSERT_FALSE(setDirectory.empty());
+    Message(*dialog, 1028);
+    HandleOwnMessages(*dialog);
+
+    EXPECT_EQ(ReadWholeFile(out / "DICOMDIR"), setDirectory);
+    EXPECT_EQ(ReadWholeFile(out / "viewer.exe"), "program");
+    const std::vector<std::string> boxes = view->Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("WARNING|The Lite viewer could not be copied completely !!!\nUnable to copy " +
+                                 (viewer / "pipe").string(),
+                             0),
+              0u)
+        << boxes[0];
+    EXPECT_EQ(dialog->Controls().status, "Storing to Disk Done");
+}
+
+// The download pause stays unbounded only while the job works; in every state that waits for the user it is
+// bounded like the user's own pause.
+TEST_F(CDBurnDlgTest, TheDownloadPauseIsBoundedWhileTheDialogWaitsForItsUser)
+{
+    const auto waiting = [] {
+        std::lock_guard lock(PauseLock);
+        return BurnPauseWaiting;
+    };
+    auto dialog = Ready();
+    EXPECT_TRUE(waiting()) << "Ready";
+    Do(*dialog, Kind::Start);
+    EXPECT_FALSE(waiting()) << "Running";
+    recordings->script = {"no disc", "good"};
+    Message(*dialog, 1028);
+    HandleRecording(*dialog);
+    ASSERT_EQ(dialog->GetState(), State::Retry);
+    EXPECT_TRUE(waiting()) << "Retry";
+    Do(*dialog, Kind::Start);
+    EXPECT_FALSE(waiting()) << "recording again";
+    HandleRecording(*dialog);
+    ASSERT_EQ(dialog->GetState(), State::Finished);
+    EXPECT_TRUE(waiting()) << "Finished";
+}
+
 TEST_F(CDBurnDlgTest, RetryRecordsAgainWithoutPreparingTheSetAgain)
 {
     auto dialog = Ready();
@@ -616,4 +673,23 @@ TEST_F(CDBurnDlgTest, InterruptedWhileOpenItStopsItsWorkersAndRethrows)
     EXPECT_TRUE(interrupted);
     EXPECT_EQ(view->opened, 1);
     EXPECT_EQ(view->closed, 1);
+}
+
+TEST_F(CDBurnDlgTest, AnImageThatCannotBeDownloadedIsShownInAMessageBox)
+{
+    // The job's image arrives as a page of text, not as an image.
+    ClearProxyEnvironment();
+    TempDir www;
+    std::ofstream(www.Path() / "page.html") << "<html>not an image</html>";
+    HttpFixtureServer server{www.Path()};
+    ViewerCacheFolder = root.Str() + "cache/";
+    WriteJob("<job url=\"u/\"><study pid=\"P1\" uid=\"1.2.1\"><series uid=\"1.2.1.1\"><image uid=\"1.2.1.1.1\" url=\"" +
+             server.Url("/file/page.html") + "\"/></series></study></job>");
+    auto dialog = Ready();
+    Do(*dialog, Kind::Start);
+    for (int i = 0; i < 3000 && view->Boxes().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(view->Boxes(), std::vector<std::string>{"Error|One of the images needed for CD Burn failed to download "
+                                                      "Process will be canceled\nMore Info in Log"});
+    Do(*dialog, Kind::Cancel);
 }

@@ -166,3 +166,49 @@ TEST(BurnDisc, InvalidClientNameNeverReachesTheDrive)
     EXPECT_TRUE(recorder->AcquireExclusiveAccess(true, std::string(63, 'a')));
     EXPECT_EQ(master.Log().driveCalls, 1);
 }
+
+// A set larger than the disc's free space is refused before the write: the disc stays blank and in the drive,
+// and the user is asked for a larger one.
+TEST(BurnDisc, SetLargerThanTheDiscAsksForARetryWithoutWriting)
+{
+    TempDir dir;
+    MakeFileSet(dir.Path());
+    FakeDiscMaster master(FakeDiscScenario::SmallDisc);
+    RecordingSinkLog sink;
+    const std::atomic<bool> cancel{false};
+
+    BurnDisc(master, sink, dir.Path().string(), "", cancel);
+
+    ASSERT_EQ(sink.outcomes.size(), 1u);
+    EXPECT_EQ(sink.outcomes[0].first, kRecordingRetry);
+    EXPECT_EQ(sink.outcomes[0].second.rfind("Disc Too Small - The Files Need ", 0), 0u) << sink.outcomes[0].second;
+    EXPECT_NE(sink.outcomes[0].second.find(", The Disc Has 9 KB Free ("), std::string::npos) << sink.outcomes[0].second;
+    EXPECT_EQ(master.Log().burns, 0);
+    EXPECT_EQ(master.Log().ejects, 0);
+    EXPECT_EQ(master.Log().releases, 1);
+    EXPECT_FALSE(master.Log().held);
+}
+
+TEST(BurnDisc, DiscTooSmallTextGivesBothSizesAndTheExcess)
+{
+    struct Case {
+        std::int64_t setSectors;
+        std::int64_t freeSectors;
+        const char* text;
+    };
+    const Case cases[] = {
+        // 3.7 MB onto a 1 MiB target.
+        {1807, 512,
+         "Disc Too Small - The Files Need 3.7 MB, The Disc Has 1.0 MB Free (2.7 MB Too Much) - "
+         "Please Insert a Larger Disc - Try Again"},
+        // One sector too many is shown, never rounded away.
+        {360001, 360000,
+         "Disc Too Small - The Files Need 737.3 MB, The Disc Has 737.3 MB Free (3 KB Too Much) - "
+         "Please Insert a Larger Disc - Try Again"},
+        {10, 0,
+         "Disc Too Small - The Files Need 21 KB, The Disc Has 0 KB Free (21 KB Too Much) - "
+         "Please Insert a Larger Disc - Try Again"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DiscTooSmallText(c.setSectors, c.freeSectors), c.text) << c.setSectors << " " << c.freeSectors;
+}

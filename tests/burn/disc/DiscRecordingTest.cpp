@@ -1,8 +1,10 @@
 // Recordings through libburn onto "stdio:" pseudo-drives (a regular file as the drive), and the disc image.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "burn/disc/BurnDisc.h"
 #include "burn/disc/DiscImage.h"
@@ -168,4 +170,21 @@ TEST(DiscImage, FilesStayInTheFolderAfterTheImageIsGone)
     fs::remove(dir.Path().parent_path() / "x.iso");
     EXPECT_TRUE(fs::exists(dir.Path() / "DICOMDIR"));
     EXPECT_TRUE(fs::exists(dir.Path() / "viewer/Index.html"));
+}
+
+TEST(DiscImage, JolietNamesKeepTheirLettersWhateverTheLocale)
+{
+    std::setlocale(LC_ALL, "C");
+    TempDir dir;
+    WriteText(dir.Path() / "set" / "Größe.txt", "x");
+    RecordingSinkLog sink;
+    const auto image = CreateFileSystemImage((dir.Path() / "set").string(), "", sink);
+    ASSERT_NE(image, nullptr);
+    std::string error;
+    ASSERT_TRUE(image->WriteToFile((dir.Path() / "x.iso").string(), error)) << error;
+    std::ifstream in(dir.Path() / "x.iso", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Joliet names are UCS-2, big-endian.
+    const std::string joliet("\0G\0r\0\xf6\0\xdf\0e\0.\0t\0x\0t", 18);
+    EXPECT_NE(bytes.find(joliet), std::string::npos);
 }

@@ -2,6 +2,7 @@
 // log of what was done to the drive, which outlives the recorder objects.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,13 +23,17 @@ enum class FakeDiscScenario {
     MediaNotSupported,
     WriteError, // the write fails with a result code
     Throws,     // the drive throws in the middle of the write
+    SmallDisc,  // the blank disc has fewer free sectors than any file set needs
 };
+
+constexpr std::int64_t kFakeSmallDiscSectors = 4;
 
 struct FakeDriveLog {
     int acquires = 0;
     int releases = 0;
     int ejects = 0;
     int driveCalls = 0; // every call that reaches the drive
+    int burns = 0;      // writes begun
     bool held = false;
     std::vector<std::string> writtenImage; // "sectors=N" of each image the fake read whole
 };
@@ -85,8 +90,14 @@ public:
         ++m_log->driveCalls;
         return m_scenario == FakeDiscScenario::NoMedia ? 0 : 0x11;
     }
+    std::int64_t FreeSectorsOnMedia() override
+    {
+        ++m_log->driveCalls;
+        return m_scenario == FakeDiscScenario::SmallDisc ? kFakeSmallDiscSectors : 360000;
+    }
     bool Burn(DiscImageStream& image, IDiscRecordingSink& sink, const std::atomic<bool>&) override
     {
+        ++m_log->burns;
         ++m_log->driveCalls;
         sink.OnImapiUpdate(kActionValidatingMedia, {});
         if (m_scenario == FakeDiscScenario::MediaNotSupported) {

@@ -219,12 +219,21 @@ TEST_F(JobXml, WebAnnotationsInCdataBecomeAnnotationXmlOfTheirImages)
     ASSERT_TRUE(null.parse_xml(jobWith("<annotations><![CDATA[null]]></annotations>"), "u/j"));
     EXPECT_FALSE(null.studies[0]->annotationsElement);
 
-    RecordingBurnJob broken;
-    LogCapture log;
-    ASSERT_TRUE(broken.parse_xml(jobWith("<annotations><![CDATA[{\"image\":]]></annotations>"), "u/j"));
-    EXPECT_EQ(broken.images.size(), 3u);
-    EXPECT_FALSE(broken.studies[0]->annotationsElement);
-    EXPECT_EQ(log.Count("ERROR: Exception"), 1);
+    // Unreadable or hostile JSON loses the study's web annotations, never its images.
+    const std::string deep = R"({"image":{"1.2.3":{"measures":)" + std::string(100'000, '[') + "]]}}}";
+    const std::pair<std::string, std::string> refused[] = {
+        {R"({"image":)", "ERROR: Web annotations of study 1 refused: JSON syntax error at byte 10"},
+        {deep, "ERROR: Web annotations of study 1 refused: JSON nested deeper than 64 levels"},
+    };
+    for (const auto& [text, error] : refused) {
+        RecordingBurnJob broken;
+        LogCapture log;
+        ASSERT_TRUE(broken.parse_xml(jobWith("<annotations><![CDATA[" + text + "]]></annotations>"), "u/j"));
+        EXPECT_EQ(broken.images.size(), 3u);
+        EXPECT_FALSE(broken.images[0]->annotationsElement);
+        EXPECT_FALSE(broken.studies[0]->annotationsElement);
+        EXPECT_EQ(log.Count(error), 1) << error;
+    }
 }
 
 TEST_F(JobXml, LoadJobReadsTheDocumentAndReportsFailures)

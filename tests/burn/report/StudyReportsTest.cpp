@@ -89,6 +89,30 @@ TEST(PdfPages, PagesRenderAt100DpiAsRgb)
     EXPECT_THROW(ForEachRenderedPdfPage(junk, 100, [](const RenderedPage&) {}), tarnexception_t);
 }
 
+TEST(PdfPages, DocumentsBeyondTheLimitsAreRefusedBeforeAnyPageIsDrawn)
+{
+    const PdfRenderLimits limits{2, 1000 * 1000};
+    // 720 points at 100 dpi are 1000 pixels.
+    const std::pair<std::vector<std::pair<int, int>>, std::string> cases[] = {
+        {{{720, 720}, {720, 720}}, ""},
+        {{{720, 720}, {720, 720}, {720, 720}}, "PDF of 3 pages refused: more than 2 pages"},
+        {{{720, 720}, {720, 721}}, "PDF page 2 of 1000x1002 pixels refused: more than 1000000 pixels"},
+        {{{14400, 14400}}, "PDF page 1 of 20000x20000 pixels refused: more than 1000000 pixels"},
+    };
+    for (const auto& [sizes, refusal] : cases) {
+        int drawn = 0;
+        std::string error;
+        try {
+            ForEachRenderedPdfPage(
+                PdfWithRedSquares(sizes), 100, [&](const RenderedPage&) { ++drawn; }, limits);
+        } catch (const tarnexception_t& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, refusal);
+        EXPECT_EQ(drawn, refusal.empty() ? static_cast<int>(sizes.size()) : 0) << refusal;
+    }
+}
+
 TEST_F(StudyReports, EncapsulatedPdfHoldsTheBytesInANewSeriesOfItsOwnStudy)
 {
     AddImage(options, "P1", kStudy);
@@ -138,6 +162,15 @@ TEST_F(StudyReports, PageImagesGiveOneRgbFramePerPage)
     EXPECT_EQ(list.GetInteger(tags::SamplesPerPixel), 3);
     EXPECT_EQ(list.GetText(tags::PhotometricInterpretation), "RGB");
     EXPECT_EQ(list.GetText(tags::PatientId), "P1");
+    const auto pixels = list.GetBytes(tags::PixelData).value_or(std::vector<std::uint8_t>{});
+    ASSERT_EQ(pixels.size(), 2u * 827 * 1170 * 3);
+    const std::size_t centre = (585u * 827 + 413) * 3;
+    EXPECT_EQ(std::vector<int>(pixels.begin() + 827 * 1170 * 3 + centre, pixels.begin() + 827 * 1170 * 3 + centre + 3),
+              (std::vector<int>{255, 0, 0}))
+        << "the second page's centre";
+    // The pages were spooled through a file beside the set: it is gone.
+    for (const auto& entry : fs::directory_iterator(options.Root()))
+        EXPECT_EQ(entry.path().filename().string().find("REPORT"), std::string::npos) << entry.path();
 }
 
 TEST_F(StudyReports, FailuresSkipOnlyTheirOwnReport)

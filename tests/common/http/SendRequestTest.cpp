@@ -293,6 +293,24 @@ TEST_F(SendRequestTest, RedirectsAreFollowedUpToTen)
     EXPECT_EQ(log.Count("Retrying"), 0) << log.Text();
 }
 
+TEST_F(SendRequestTest, ARedirectToAnotherSchemeFailsAloneAndTheServerIsAnsweredAfterIt)
+{
+    for (const std::string target : {"file:///etc/passwd", "ftp://127.0.0.1:1/list.xml"}) {
+        LogCapture log;
+        std::vector<unsigned char> body;
+        EXPECT_FALSE(GetToMemory(m_client, "/redirect?n=1&to=" + target, body)) << target;
+        std::string content;
+        EXPECT_EQ(GetToFile(m_client, "/redirect?n=1&to=" + target, content), 0) << target;
+        // Both forms, several times: each request may find any handle the failed ones left behind.
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_TRUE(GetToMemory(m_client, "/file/img.bin", body)) << target << log.Text();
+            EXPECT_TRUE(AsText(body) == m_image);
+            EXPECT_EQ(GetToFile(m_client, "/file/img.bin", content), static_cast<std::int64_t>(m_image.size()));
+        }
+        EXPECT_EQ(log.Count("refused the option"), 0) << log.Text();
+    }
+}
+
 TEST_F(SendRequestTest, ABodyInTheBufferIsDroppedWithAWarning)
 {
     LogCapture log;

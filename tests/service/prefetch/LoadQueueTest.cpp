@@ -66,6 +66,34 @@ TEST(PassIsPaused, TheBurnPauseHoldsForAsLongAsItLasts)
     EXPECT_FALSE(PassIsPaused());
 }
 
+// A burn job whose dialog waits for its user holds the downloads back no longer than a user's pause would; once
+// the job works again its pause holds until it ends, and the next wait counts from the start.
+TEST(PassIsPaused, TheBurnPauseOfAWaitingDialogEndsByItselfAfter180Passes)
+{
+    ProcessWideStateReset reset;
+    const auto burn = [](bool burning, bool waiting) {
+        std::lock_guard lock(PauseLock);
+        BurnPauseFlag = burning;
+        BurnPauseWaiting = waiting;
+    };
+    const auto pausedPasses = [] {
+        int passes = 0;
+        while (PassIsPaused() && passes < 1000)
+            ++passes;
+        return passes;
+    };
+    burn(true, true);
+    EXPECT_EQ(pausedPasses(), 180);
+    EXPECT_FALSE(PassIsPaused()) << "the wait's pause stays over while the dialog still waits";
+    burn(true, false);
+    for (int pass = 0; pass < 1000; ++pass)
+        ASSERT_TRUE(PassIsPaused()) << pass;
+    burn(true, true);
+    EXPECT_EQ(pausedPasses(), 180);
+    burn(false, false);
+    EXPECT_FALSE(PassIsPaused());
+}
+
 TEST(PassIsPaused, TheUserPauseEndsByItselfAfter180PassesAndAResumeStartsTheCountAgain)
 {
     ProcessWideStateReset reset;

@@ -155,7 +155,7 @@ TEST_F(TransferImportTest, UnusableImagesCountAsProcessedButNotStored)
             << entry.path();
 }
 
-TEST_F(TransferImportTest, BrokenFilesRollBackAndStayUnderTheirName)
+TEST_F(TransferImportTest, BrokenFilesRollBackAndAreKeptAsFailed)
 {
     const std::string good = TransferFileBuilder(2, 1).Image(Record({"1.2.3", "1.2.3.1.1"})).Bytes();
     std::string badCheck = good;
@@ -174,7 +174,9 @@ TEST_F(TransferImportTest, BrokenFilesRollBackAndStayUnderTheirName)
         std::ofstream(TransferPath(), std::ios::binary) << c.bytes;
         const TransferImportCounts counts = ImportTransferFile(TransferPath());
         EXPECT_FALSE(counts.completed) << c.error;
-        EXPECT_EQ(ReadWholeFile(TransferPath()), c.bytes) << c.error;
+        EXPECT_FALSE(fs::exists(TransferPath())) << c.error;
+        EXPECT_EQ(ReadWholeFile(TransferPath() + ".error"), c.bytes) << c.error;
+        fs::remove(TransferPath() + ".error");
         const std::string text = log.Since();
         EXPECT_NE(text.find(c.error), std::string::npos) << text;
         EXPECT_EQ(text.find("INFO: Processed"), std::string::npos);

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 
 namespace {
@@ -113,4 +114,19 @@ TEST_F(BurnDialogViewTest, CancelWhileImagesLoadEndsTheDialogAtOnce)
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return open.Ended(); }));
     EXPECT_EQ(open.Result(), CCDBurnDlg_IMAP2::IDCANCEL);
+}
+
+TEST_F(BurnDialogViewTest, AFailedDownloadIsShownInAModalMessageBox)
+{
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(Control<QPushButton>(3), Qt::LeftButton);
+    // The first image arrives after its delay as a text, not as an image.
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (box = window->findChild<QMessageBox*>(QStringLiteral("burnMessageBox"))) != nullptr; }, 20000));
+    EXPECT_EQ(box->text().toStdString(),
+              "One of the images needed for CD Burn failed to download Process will be canceled\nMore Info in Log");
+    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    EXPECT_TRUE(box->isVisible());
+    box->accept();
 }

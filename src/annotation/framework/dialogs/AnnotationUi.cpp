@@ -2,6 +2,8 @@
 
 #include "common/Log.h"
 
+#include <atomic>
+
 namespace mervok::tarn::annotation {
 
 MessageBoxAnswer CNullAnnotationUi::MessageBox(const std::string& text, MessageBoxButtons buttons, MessageBoxIcon icon)
@@ -15,10 +17,23 @@ DialogResult CNullAnnotationUi::Run(CDialogModel&)
     return DialogResult::Cancel;
 }
 
-IAnnotationUi& AnnotationUiOrNull(IAnnotationUi* injected)
+namespace {
+
+// Tools run on the image load thread while the program injects on its main thread.
+std::atomic<IAnnotationUi*> g_injectedUi{nullptr};
+
+} // namespace
+
+IAnnotationUi& AnnotationUi()
 {
     static CNullAnnotationUi none;
+    IAnnotationUi* injected = g_injectedUi.load();
     return injected ? *injected : none;
+}
+
+IAnnotationUi* InjectAnnotationUi(IAnnotationUi* ui)
+{
+    return g_injectedUi.exchange(ui);
 }
 
 } // namespace mervok::tarn::annotation

@@ -1,6 +1,7 @@
 // The one way the annotation tools reach the user: the modal input, selection and report dialogs, and
-// message boxes. The program with a display injects the Qt implementation; without one (the disc burning
-// path) nothing is injected and the null implementation answers instead, opening nothing.
+// message boxes. One injection point serves every tool: the program with a display injects the Qt
+// implementation; without one (the disc burning path) nothing is injected and the null implementation
+// answers instead, opening nothing.
 #pragma once
 
 #include "annotation/framework/dialogs/ChiroReportDialogs.h"
@@ -53,7 +54,10 @@ protected:
     DialogResult Run(CDialogModel& dialog) override;
 };
 
-// The interface a tool talks to: the injected one, or the null one when none was injected.
-IAnnotationUi& AnnotationUiOrNull(IAnnotationUi* injected);
+// The one interface every annotation tool talks to: the injected one, or the null one when none is.
+IAnnotationUi& AnnotationUi();
+// Makes the interface the one every tool uses from now on (none: the null one again) and gives the one it
+// replaces. The interface must outlive its injection; the program injects once, before any tool runs.
+IAnnotationUi* InjectAnnotationUi(IAnnotationUi* ui);
 
 } // namespace mervok::tarn::annotation

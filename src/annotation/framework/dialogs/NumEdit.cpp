@@ -1,6 +1,6 @@
 #include "annotation/framework/dialogs/NumEdit.h"
 
-#include "annotation/framework/dialogs/DecimalScan.h"
+#include "annotation/framework/NumberText.h"
 
 #include <array>
 #include <charconv>

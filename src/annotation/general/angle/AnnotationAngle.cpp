@@ -27,7 +27,7 @@ constexpr double kTipSquare = 30.0;
 // Degrees clockwise from +x (y pointing down) of a unit vector.
 double DrawingAngle(const CVector3& u)
 {
-    const double theta = std::acos(std::clamp(u.x, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+    const double theta = ClampedAcos(u.x) * 180.0 / std::numbers::pi;
     return u.y > 0.0 ? theta : 360.0 - theta;
 }
 

@@ -1,9 +1,9 @@
 #include "annotation/general/circle/AnnotationCircle.h"
 
+#include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
-#include "annotation/general/circle/ThreePointClicks.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
 namespace mervok::tarn::annotation {
@@ -13,7 +13,7 @@ bool CAnnotationCircle::OnLButtonDown(CTarnImage& image, POINT screenPoint)
     if (m_state != kStateCreating) {
         return CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
-    return PlaceThreePointClick(*this, image, screenPoint);
+    return PlaceChainedClick(*this, image, screenPoint, 3, ExtraClick::GivesUp);
 }
 
 void CAnnotationCircle::Draw(CTarnImage& image, graphics::Canvas& canvas)

@@ -102,8 +102,8 @@ int CAnnotationCutline::ToXML(xmlcc::ElementPtr& element)
 int CAnnotationCutline::FromXML(xmlcc::ElementPtr element)
 {
     try {
-        if (const xmlcc::ElementPtr number = element ? element->FindChild("imgnum") : nullptr) {
-            m_imageNumber = XmlInt(*number, "value", m_imageNumber);
+        if (const std::optional<std::string> number = element ? XmlValueChild(*element, "imgnum") : std::nullopt) {
+            m_imageNumber = ParseInt(*number);
         }
         return CTarnAnnotation::FromXML(element);
     } catch (...) {

@@ -1,8 +1,8 @@
 #include "annotation/general/measure/AnnotationCalibration.h"
 
+#include "annotation/framework/NumberText.h"
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/dialogs/AnnotationUi.h"
-#include "annotation/framework/dialogs/DecimalScan.h"
 #include "annotation/general/shapes/SegmentBodies.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
@@ -27,7 +27,7 @@ bool CAnnotationCalibration::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 
 void CAnnotationCalibration::AskLengthAndCalibrate(CTarnImage& image)
 {
-    IAnnotationUi& ui = AnnotationUiOrNull(m_ui);
+    IAnnotationUi& ui = AnnotationUi();
     CTarnInputBox input(kLengthPrompt, "");
     if (ui.DoModal(input) != DialogResult::Ok) {
         return;

@@ -7,8 +7,6 @@
 
 namespace mervok::tarn::annotation {
 
-class IAnnotationUi;
-
 class CAnnotationCalibration : public CSegmentAnnotation {
 public:
     static constexpr const char* kLengthPrompt = "Enter Length in mm";
@@ -19,7 +17,6 @@ public:
     CAnnotationCalibration() : CSegmentAnnotation("TA_ANNO_CALIBRATE") {}
 
     // The dialogs' host; without one the null interface answers and the spacing stays as it is.
-    void SetAnnotationUi(IAnnotationUi* ui) { m_ui = ui; }
 
     // First click: start and end at the click (false). Second click: the end, passive from then on, then
     // the length dialog and, for a length above 0 and below 100000 mm, the new spacing.
@@ -27,8 +24,6 @@ public:
 
 private:
     void AskLengthAndCalibrate(CTarnImage& image);
-
-    IAnnotationUi* m_ui = nullptr;
 };
 
 } // namespace mervok::tarn::annotation

@@ -77,16 +77,15 @@ void CAnnotationPoint3D::AddUpdateRegion(CTarnImage& image, graphics::Region& re
 
 int CAnnotationPoint3D::ToXML(xmlcc::ElementPtr& element)
 {
-    return Write3DXml(*this, element, [&](const xmlcc::ElementPtr& e) {
-        AddXmlChild(e, "radius", "Unable to create new xml node")->AddAttribute("value", FormatText("%f", m_radius));
-    });
+    return Write3DXml(*this, element,
+                      [&](const xmlcc::ElementPtr& e) { AddXmlValueChild(e, "radius", FormatText("%f", m_radius)); });
 }
 
 int CAnnotationPoint3D::FromXML(xmlcc::ElementPtr element)
 {
     return Read3DXml(*this, element, [&](const xmlcc::Element& e) {
-        if (const xmlcc::ElementPtr radius = e.FindChild("radius"); radius && radius->FindAttribute("value")) {
-            m_radius = static_cast<float>(XmlDouble(*radius, "value", m_radius));
+        if (const std::optional<std::string> radius = XmlValueChild(e, "radius")) {
+            m_radius = static_cast<float>(ParseXmlNumber(*radius).value_or(m_radius));
         }
     });
 }

@@ -1,5 +1,6 @@
 #include "annotation/general/spine/AnnotationMarkerSL.h"
 
+#include "annotation/framework/AnnotationXmlHelpers.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/TarnImage.h"
@@ -130,10 +131,8 @@ int CAnnotationMarkerSL::FromXML(xmlcc::ElementPtr element)
             throw Exception("InValid ElementPtr (Root Node) Not Supported");
         }
         ReadLevelChild(*element, m_level);
-        if (const xmlcc::ElementPtr floating = element->FindChild("floating")) {
-            if (const xmlcc::AttributePtr value = floating->FindAttribute("value")) {
-                m_floating = ParseInt(value->GetValue()) == 1;
-            }
+        if (const std::optional<std::string> floating = XmlValueChild(*element, "floating")) {
+            m_floating = ParseInt(*floating) == 1;
         }
         return CTarnAnnotation::FromXML(element) == 1 && !m_points.empty() ? 1 : 0;
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "annotation/general/spine/SpineMarkerXml.h"
 
 #include "annotation/framework/AnnotationXmlHelpers.h"
+#include "annotation/framework/NumberText.h"
 #include "common/TarnException.h"
 
 namespace mervok::tarn::annotation {
@@ -18,8 +19,8 @@ void AddAttributeChild(const xmlcc::ElementPtr& parent, const std::string& name,
 
 void ReadLevelChild(const xmlcc::Element& element, int& level)
 {
-    if (const xmlcc::ElementPtr label = element.FindChild("label")) {
-        level = XmlInt(*label, "value", level);
+    if (const std::optional<std::string> label = XmlValueChild(element, "label")) {
+        level = ParseInt(*label);
     }
 }
 

@@ -70,7 +70,7 @@ int CAnnotationText::HitTest(CTarnImage& image, POINT screenPoint)
 std::optional<std::string> CAnnotationText::AskText(const char* prompt, const std::string& initial)
 {
     CTarnInputBox input(prompt, initial);
-    if (AnnotationUiOrNull(m_ui).DoModal(input) != DialogResult::Ok || input.value.empty()) {
+    if (AnnotationUi().DoModal(input) != DialogResult::Ok || input.value.empty()) {
         return std::nullopt;
     }
     return input.value;

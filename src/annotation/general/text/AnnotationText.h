@@ -10,8 +10,6 @@
 
 namespace mervok::tarn::annotation {
 
-class IAnnotationUi;
-
 class CAnnotationText : public CTarnAnnotation {
 public:
     static constexpr const char* kEntryPrompt = "Enter Annotation Text";
@@ -34,7 +32,6 @@ public:
     CAnnotationText(const CAnnotationText&) = default;
 
     // The dialogs' host; without one the null interface answers and a new text is abandoned.
-    void SetAnnotationUi(IAnnotationUi* ui) { m_ui = ui; }
 
     const std::string& GetText() const { return m_text; }
     const Bounds& GetBounds() const { return m_bounds; }
@@ -74,7 +71,6 @@ private:
     RECT m_savedTextBox;
     bool m_boundsPending = false;
     double m_dZoom = 1.0;
-    IAnnotationUi* m_ui = nullptr;
 };
 
 } // namespace mervok::tarn::annotation

@@ -1,11 +1,13 @@
 #include "annotation/framework/dialogs/AnnotationUi.h"
 
 #include "annotation/framework/dialogs/ScriptedAnnotationUi.h"
+#include "annotation/support/ScopedAnnotationUi.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 using namespace mervok::tarn::annotation;
+using mervok::tarn::annotation::testing::ScopedAnnotationUi;
 
 namespace {
 
@@ -35,7 +37,7 @@ void ExpectSameNucca(const CChiroNUCCAOUTDlg& a, const CChiroNUCCAOUTDlg& b)
 
 TEST(AnnotationUiTest, WithoutAnInjectedUiEveryDialogIsCancelledAndChangesNothing)
 {
-    IAnnotationUi& ui = AnnotationUiOrNull(nullptr);
+    IAnnotationUi& ui = AnnotationUi();
 
     CTarnInputBox box("Enter Text", "kept");
     EXPECT_EQ(ui.DoModal(box), DialogResult::Cancel);
@@ -69,7 +71,7 @@ TEST(AnnotationUiTest, WithoutAnInjectedUiEveryDialogIsCancelledAndChangesNothin
 TEST(AnnotationUiTest, WithoutAnInjectedUiMessageBoxesTakeTheirDefaultButton)
 {
     LogCapture log;
-    IAnnotationUi& ui = AnnotationUiOrNull(nullptr);
+    IAnnotationUi& ui = AnnotationUi();
     EXPECT_EQ(ui.MessageBox("Calibrate Whole Series ?", MessageBoxButtons::YesNo, MessageBoxIcon::Question),
               MessageBoxAnswer::Yes);
     EXPECT_EQ(ui.MessageBox("Please try again", MessageBoxButtons::Ok, MessageBoxIcon::Error), MessageBoxAnswer::Ok);
@@ -77,16 +79,22 @@ TEST(AnnotationUiTest, WithoutAnInjectedUiMessageBoxesTakeTheirDefaultButton)
     EXPECT_EQ(log.Count("ERROR: Please try again"), 1);
 }
 
-TEST(AnnotationUiTest, TheInjectedUiIsTheOneUsed)
+TEST(AnnotationUiTest, TheInjectedUiServesEveryToolUntilTheNullOneIsBack)
 {
+    IAnnotationUi& none = AnnotationUi();
     ScriptedAnnotationUi scripted;
-    scripted.ExpectMessageBox(MessageBoxAnswer::No);
-    EXPECT_EQ(&AnnotationUiOrNull(&scripted), &scripted);
-    EXPECT_EQ(AnnotationUiOrNull(&scripted).MessageBox("Calibrate Whole Series ?", MessageBoxButtons::YesNo,
-                                                       MessageBoxIcon::Question),
-              MessageBoxAnswer::No);
-    ASSERT_EQ(scripted.Messages().size(), 1u);
-    EXPECT_EQ(scripted.Messages()[0].text, "Calibrate Whole Series ?");
+    {
+        const ScopedAnnotationUi injected(scripted);
+        EXPECT_EQ(&AnnotationUi(), &scripted);
+        scripted.ExpectMessageBox(MessageBoxAnswer::No);
+        EXPECT_EQ(
+            AnnotationUi().MessageBox("Calibrate Whole Series ?", MessageBoxButtons::YesNo, MessageBoxIcon::Question),
+            MessageBoxAnswer::No);
+        ASSERT_EQ(scripted.Messages().size(), 1u);
+        EXPECT_EQ(scripted.Messages()[0].text, "Calibrate Whole Series ?");
+    }
+    EXPECT_EQ(&AnnotationUi(), &none) << "the injection ended: the null interface answers again";
+    EXPECT_EQ(InjectAnnotationUi(nullptr), nullptr);
 }
 
 TEST(AnnotationUiTest, ACancelledDialogChangesNothingWhateverWasTypedOrClicked)

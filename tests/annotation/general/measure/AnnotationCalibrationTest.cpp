@@ -3,6 +3,7 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/dialogs/ScriptedAnnotationUi.h"
 #include "annotation/support/FakeImage.h"
+#include "annotation/support/ScopedAnnotationUi.h"
 #include "graphics/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ namespace {
 struct Calibrating {
     FakeImage image;
     ScriptedAnnotationUi ui;
+    ScopedAnnotationUi injected{ui};
     CAnnotationCalibration tool;
 
     void ExpectEntry(std::optional<std::string> entry)
@@ -33,7 +35,6 @@ struct Calibrating {
     }
     void Click(POINT end = {300, 100})
     {
-        tool.SetAnnotationUi(&ui);
         EXPECT_FALSE(tool.OnLButtonDown(image, {100, 100}));
         EXPECT_TRUE(tool.OnMouseMove(image, {250, 120}));
         EXPECT_TRUE(tool.OnLButtonDown(image, end));

@@ -34,13 +34,6 @@ std::string Points3DXml(const std::string& type, const std::vector<CVector3>& po
     return xml + "</points3d>" + extra + "</annotation>";
 }
 
-std::string WrittenXml(CTarnAnnotation& annotation)
-{
-    auto element = std::make_shared<xmlcc::Element>("annotation");
-    EXPECT_EQ(annotation.ToXML(element), 1);
-    return element->ToString();
-}
-
 TEST(Space3DTools, DistanceIsLabelledAtEachEndOnThePlaneAndCrossedOffIt)
 {
     FakePatientImage axial;

@@ -4,6 +4,7 @@
 #include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/text/AnnotationText.h"
+#include "annotation/support/ScopedAnnotationUi.h"
 
 #include <gtest/gtest.h>
 
@@ -216,7 +217,7 @@ TEST(FreeText, EnteredTextTakesItsBoundsFromTheFirstDraw)
     FakeImage image;
     ScriptedAnnotationUi ui;
     CAnnotationText text;
-    text.SetAnnotationUi(&ui);
+    const ScopedAnnotationUi injected(ui);
     ExpectEntry(ui, "Enter Annotation Text", "", "Hello");
     EXPECT_TRUE(text.OnLButtonDown(image, {40, 30}));
     EXPECT_EQ(text.GetState(), CTarnAnnotation::kStateIdle);
@@ -249,7 +250,7 @@ TEST(FreeText, CancelledOrEmptyEntryGivesTheTextUp)
         FakeImage image;
         ScriptedAnnotationUi ui;
         CAnnotationText text;
-        text.SetAnnotationUi(&ui);
+        const ScopedAnnotationUi injected(ui);
         ExpectEntry(ui, "Enter Annotation Text", "", entry);
         EXPECT_TRUE(text.OnLButtonDown(image, {40, 30}));
         EXPECT_EQ(text.GetState(), CTarnAnnotation::kStatePassive);
@@ -273,7 +274,7 @@ TEST(FreeText, DoubleClickOnTheTextEditsIt)
     FakeImage image;
     ScriptedAnnotationUi ui;
     const auto text = TextFromXml(TextXml("<text>old</text>"));
-    text->SetAnnotationUi(&ui);
+    const ScopedAnnotationUi injected(ui);
     g::RecordingCanvas canvas;
     text->Draw(image, canvas);
     EXPECT_FALSE(text->OnLButtonDblClk(image, {300, 300})) << "a miss opens nothing";

@@ -1,0 +1,174 @@
+#include "annotation/chiro/common/ReportBox.h"
+
+#include "annotation/framework/AnnotationXmlHelpers.h"
+#include "annotation/framework/CreationSteps.h"
+#include "annotation/framework/NumberText.h"
+#include "annotation/framework/PointConversions.h"
+#include "annotation/framework/TarnImage.h"
+#include "annotation/framework/ToolDrawing.h"
+#include "annotation/geometry/GeometryFunctions.h"
+#include "common/TarnException.h"
+
+#include <cstring>
+
+namespace mervok::tarn::annotation {
+
+namespace {
+
+constexpr const char* kRuleLine = "---------------------------------\n";
+// A header shifted this far when the box's second point lies left of its anchor.
+constexpr const char* kShiftedHeaderPrefix = "                                ";
+
+} // namespace
+
+bool PlaceReportBox(CTarnAnnotation& box, CTarnImage& image, POINT screenPoint)
+{
+    if (box.GetState() != CTarnAnnotation::kStateCreating) {
+        return box.CTarnAnnotation::OnLButtonDown(image, screenPoint);
+    }
+    return PlaceSingleClick(box, image, screenPoint);
+}
+
+int ReportBoxHitTest(const CTarnAnnotation& box, CTarnImage& image, POINT screenPoint, const RECT& boxRect)
+{
+    std::vector<POINT> screen = box.GetPoints();
+    if (screen.empty() || !image.ImageToScreenPoints(screen)) {
+        return 0;
+    }
+    if (!IsRectEmpty(boxRect)) {
+        if (Distance({boxRect.right, boxRect.top}, screenPoint) < CTarnAnnotation::kHandleHitDistance) {
+            return CTarnAnnotation::kHitHandle;
+        }
+        if (PtInRect(boxRect, screenPoint)) {
+            return kReportBoxHitBody;
+        }
+    }
+    return Distance(screen[0], screenPoint) < CTarnAnnotation::kHandleHitDistance ? kReportBoxHitBody : 0;
+}
+
+bool DragReportBoxBody(CTarnAnnotation& box, CTarnImage& image, POINT screenPoint)
+{
+    if (box.GetState() != CTarnAnnotation::kStateDragging || box.GetDragHitCode() != kReportBoxHitBody) {
+        return false;
+    }
+    // The base drag of a body code moves every point (the anchor) by the pointer's image movement.
+    return box.CTarnAnnotation::OnMouseDrag(image, screenPoint);
+}
+
+bool ToggleFlipOnKey(bool& flip, KeyCode key)
+{
+    if (key != kReportBoxKeyFlip && key != kReportBoxKeyFlipLower) {
+        return false;
+    }
+    flip = !flip;
+    return true;
+}
+
+void AddFlipXml(const xmlcc::ElementPtr& element, bool flip)
+{
+    AddXmlValueChild(element, "flip", FormatText("%d", flip ? 1 : 0));
+}
+
+void ReadFlipXml(const xmlcc::Element& element, bool& flip)
+{
+    if (const std::optional<std::string> value = XmlValueChild(element, "flip")) {
+        flip = ParseInt(*value) == 1;
+    }
+}
+
+std::size_t ReportLetters::SignIndex(double value) const
+{
+    const char letter = value >= 0.0 ? 'R' : 'L';
+    return side[0][0] == letter ? 0 : 1;
+}
+
+ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, bool flip, std::string_view title)
+{
+    // Where the image's origin and centre land on the screen tells whether the view mirrors it left to
+    // right (dx < 0) or shows it upside down (dy < 0). A probe that cannot convert counts as upright.
+    int width = 0, height = 0, bits = 0;
+    image.GetImageSize(width, height, bits);
+    POINT origin{0, 0};
+    POINT centre{width / 2, height / 2};
+    image.ImageToScreen(origin);
+    image.ImageToScreen(centre);
+    const std::int64_t dx = std::int64_t(centre.x) - origin.x;
+    const std::int64_t dy = std::int64_t(centre.y) - origin.y;
+
+    ReportStart start;
+    std::array<const char*, 2>& side = start.letters.side;
+    if (flip) {
+        side = {"L", "R"};
+    }
+    const char* letter = nullptr;
+    if (screen.size() >= 2 && screen[0].x > screen[1].x) {
+        start.header = kShiftedHeaderPrefix;
+        letter = dx < 0 ? side[1] : side[0];
+    } else {
+        letter = dx >= 0 ? side[1] : side[0];
+    }
+    start.header += letter;
+    start.header += title;
+    start.header += kRuleLine;
+    if (dy < 0) {
+        std::swap(side[0], side[1]);
+    }
+    return start;
+}
+
+void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& box, RECT& boxRect,
+                   const std::function<std::string(const std::vector<POINT>& screen)>& compose)
+{
+    DrawInToolFrame(image, canvas, box.GetPoints(), [&](const std::vector<POINT>& screen) {
+        if (screen.empty()) {
+            return;
+        }
+        DrawingStyle style = MakeDrawingStyle(image, box);
+        const POINT anchor = screen[0];
+        const int state = box.GetState();
+        if (state != CTarnAnnotation::kStateIdle && state != CTarnAnnotation::kStateCreating) {
+            canvas.FillRectangle(style.brush, HandleSquare(ToPointF(anchor), style.penWidth));
+        }
+        const std::string text = compose(screen);
+        DrawLabel(canvas, style, text, ToPointF(anchor));
+        const graphics::SizeF size = canvas.MeasureString(text, style.font);
+        boxRect = {AddClamped(anchor.x, -kReportBoxMargin), AddClamped(anchor.y, -kReportBoxMargin),
+                   AddClamped(anchor.x, TruncToInt(size.width + kReportBoxMargin)),
+                   AddClamped(anchor.y, TruncToInt(size.height + kReportBoxMargin))};
+        style.pen.SetDashStyle(graphics::DashStyle::Dash);
+        canvas.DrawRectangle(style.pen, boxRect.ToRectF());
+    });
+}
+
+CChiroReportBox::CChiroReportBox(std::string typeName, bool defaultFlip)
+    : CTarnAnnotation(std::move(typeName)),
+      m_flip(defaultFlip)
+{}
+
+int CChiroReportBox::HitTest(CTarnImage& image, POINT screenPoint)
+{
+    return ReportBoxHitTest(*this, image, screenPoint, m_box.current);
+}
+
+bool CChiroReportBox::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
+    return PlaceReportBox(*this, image, screenPoint);
+}
+
+bool CChiroReportBox::OnKeyDown(CTarnImage&, KeyCode key, int)
+{
+    return ToggleFlipOnKey(m_flip, key);
+}
+
+bool CChiroReportBox::OnMouseDrag(CTarnImage& image, POINT screenPoint)
+{
+    return DragReportBoxBody(*this, image, screenPoint);
+}
+
+void CChiroReportBox::DrawFrame(CTarnImage& image, graphics::Canvas& canvas,
+                                const std::function<std::string(const std::vector<POINT>& screen)>& compose)
+{
+    DrawReportBox(image, canvas, *this, m_box.current, compose);
+}
+
+} // namespace mervok::tarn::annotation

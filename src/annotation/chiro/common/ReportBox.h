@@ -1,0 +1,105 @@
+// Report boxes: annotations placed with one click that print an analysis as text in a dashed box whose
+// top-left corner is the click. They share the placing click, the hit test of the box and its corner, the
+// body drag, the F key that exchanges the side letters R and L, the persisted "flip" child, and a drawing
+// frame that works out the side letters from the view's orientation, composes the text and measures the box.
+// Boxes that keep their rectangle elsewhere use the free functions; the others derive from CChiroReportBox.
+#pragma once
+
+#include "annotation/framework/TarnAnnotation.h"
+#include "annotation/framework/ToolFrame.h"
+#include "annotation/framework/WinRect.h"
+#include "graphics/Canvas.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mervok::tarn::annotation {
+
+inline constexpr int kReportBoxHitBody = 1;
+inline constexpr KeyCode kReportBoxKeyFlip = 70;       // F
+inline constexpr KeyCode kReportBoxKeyFlipLower = 102; // f
+// Between the box's rectangle and its text, in screen pixels.
+inline constexpr int kReportBoxMargin = 5;
+
+// While the box is being created and has no point, the click becomes its anchor and the box rests (true);
+// being created with a point already, nothing changes (false); otherwise the base click handling.
+bool PlaceReportBox(CTarnAnnotation& box, CTarnImage& image, POINT screenPoint);
+
+// 100 within 5 screen pixels of the rectangle's top-right corner; 1 inside the rectangle (right and bottom
+// edges outside) or within 5 pixels of the anchor; 0 otherwise, and also without an anchor or when the
+// anchor cannot be converted. A rectangle that was never drawn (empty) has no corner and no inside.
+int ReportBoxHitTest(const CTarnAnnotation& box, CTarnImage& image, POINT screenPoint, const RECT& boxRect);
+
+// Only a drag of the body moves the box: its anchor follows the pointer's movement in image pixels. A drag
+// from the corner moves nothing (false).
+bool DragReportBoxBody(CTarnAnnotation& box, CTarnImage& image, POINT screenPoint);
+
+// F or f toggles the flag (true); every other key is not handled (false).
+bool ToggleFlipOnKey(bool& flip, KeyCode key);
+
+// The child "flip" with "value" "%d" of the flag.
+void AddFlipXml(const xmlcc::ElementPtr& element, bool flip);
+// Flipped exactly when the child's value reads as 1; a missing child or value keeps the flag.
+void ReadFlipXml(const xmlcc::Element& element, bool& flip);
+
+// The side letters of a report as the view shows the image.
+struct ReportLetters {
+    std::array<const char*, 2> side{"R", "L"};
+    std::array<const char*, 2> pa{"P", "A"};
+
+    // The index whose side letter names the side of a signed value: "R" for 0 or more, "L" below, whatever
+    // the flip and the orientation.
+    std::size_t SignIndex(double value) const;
+};
+
+// The start of every report text and the letters its rows use.
+struct ReportStart {
+    std::string header;
+    ReportLetters letters;
+};
+
+// The header (prefix, side letter, title, rule line) and the letters, from the flip flag and the view's
+// orientation: the letters swap for a flipped box, and the rows' letters swap again on a view shown upside
+// down. The screen points are the box's; with two, the header moves right when point 0 lies right of point 1.
+ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, bool flip, std::string_view title);
+
+// The drawing frame of a report box: the canvas state kept, nothing drawn without an anchor or when the
+// points do not convert; the handle square when the box is neither idle nor being created; the text that
+// compose gives for the screen points drawn with its shadow at the anchor; the measured, dashed box around it
+// stored in boxRect. An exception is logged and draws nothing more.
+void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& box, RECT& boxRect,
+                   const std::function<std::string(const std::vector<POINT>& screen)>& compose);
+
+// A report box that keeps its rectangle, flip flag and published result with the shared behaviour.
+class CChiroReportBox : public CTarnAnnotation {
+public:
+    void SaveState() override { m_box.Save(); }
+    void RestoreState() override { m_box.Restore(); }
+    bool IsAnalysisMember() const override { return true; }
+    int HitTest(CTarnImage& image, POINT screenPoint) override;
+    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
+    bool OnKeyDown(CTarnImage& image, KeyCode key, int flags) override;
+    bool OnMouseDrag(CTarnImage& image, POINT screenPoint) override;
+    AnnotationResult GetResult() const override { return m_published; }
+
+    const RECT& GetBoxRect() const { return m_box.current; }
+    bool IsFlipped() const { return m_flip; }
+
+protected:
+    // The flip flag starts at the display settings' default that the box names.
+    CChiroReportBox(std::string typeName, bool defaultFlip);
+
+    // The frame with this box's rectangle.
+    void DrawFrame(CTarnImage& image, graphics::Canvas& canvas,
+                   const std::function<std::string(const std::vector<POINT>& screen)>& compose);
+
+    LabelRectState m_box;
+    bool m_flip = false;
+    AnnotationResult m_published;
+};
+
+} // namespace mervok::tarn::annotation

@@ -1,0 +1,53 @@
+// Finding the first annotation of a type name or alias type name in an image's list, as the analyses find
+// their sources.
+#include "annotation/chiro/common/ChiroValueHolders.h"
+#include "annotation/framework/AnnotationList.h"
+#include "annotation/support/TestAnnotations.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mervok::tarn::annotation;
+using namespace mervok::tarn::annotation::testing;
+
+// Stands for a circle tool that counts as a C or A value through its alias.
+class AliasedTestAnnotation : public TestAnnotation {
+public:
+    AliasedTestAnnotation(std::string type, std::string alias) : TestAnnotation(std::move(type))
+    {
+        m_aliasType = std::move(alias);
+    }
+};
+
+TEST(AnnotationTypeLookup, TheFirstMatchInTypeNameOrderWinsWhetherByTypeOrByAlias)
+{
+    AnnotationList empty;
+    EXPECT_EQ(empty.FindFirstByType("TA_ANNO_CHIRO_AO_A"), nullptr);
+
+    AnnotationList list;
+    const auto circleA = std::make_shared<AliasedTestAnnotation>("TA_ANNO_CHIRO_AO_A_A", "TA_ANNO_CHIRO_AO_A");
+    list.Add(circleA);
+    EXPECT_EQ(list.FindFirstByType("TA_ANNO_CHIRO_AO_A"), circleA) << "found through its alias";
+    EXPECT_EQ(list.FindFirstByType("TA_ANNO_CHIRO_AO_A_A"), circleA) << "and through its own type";
+
+    const auto holderA = std::make_shared<CAnnotationChiroAO_A>(1.25);
+    list.Add(holderA);
+    EXPECT_EQ(list.FindFirstByType("TA_ANNO_CHIRO_AO_A"), holderA) << "its name sorts before the circle's";
+
+    // Here the circle's name sorts first, so the circle is the source.
+    const auto holderC = std::make_shared<CAnnotationChiroAO_C>(0.5);
+    const auto circleC = std::make_shared<AliasedTestAnnotation>("TA_ANNO_CHIRO_AO_A_C", "TA_ANNO_CHIRO_AO_C");
+    list.Add(holderC);
+    list.Add(circleC);
+    EXPECT_EQ(list.FindFirstByType("TA_ANNO_CHIRO_AO_C"), circleC);
+
+    // Within one name the first added wins; names compare exactly.
+    const auto secondHolderA = std::make_shared<CAnnotationChiroAO_A>(2.0);
+    list.Add(secondHolderA);
+    EXPECT_EQ(list.FindFirstByType("TA_ANNO_CHIRO_AO_A"), holderA);
+    EXPECT_EQ(list.FindFirstByType("ta_anno_chiro_ao_a"), nullptr);
+    EXPECT_EQ(list.FindFirstByType("TA_ANNO_CHIRO_AO"), nullptr);
+}
+
+} // namespace
