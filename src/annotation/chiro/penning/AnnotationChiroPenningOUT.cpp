@@ -1,5 +1,7 @@
 #include "annotation/chiro/penning/AnnotationChiroPenningOUT.h"
 
+#include "annotation/framework/AnnotationXmlHelpers.h"
+
 namespace mervok::tarn::annotation {
 
 bool CAnnotationChiroPenningOUT::OnKeyDown(CTarnImage&, KeyCode key, int)
@@ -29,7 +31,7 @@ std::string CAnnotationChiroPenningOUT::ComposeReport(CTarnImage& image) const
 
 void CAnnotationChiroPenningOUT::WriteOwnFlags(const xmlcc::ElementPtr& element) const
 {
-    WritePenningFlag(element, "patient_is_male", m_patientIsMale);
+    AddXmlValueChild(element, "patient_is_male", m_patientIsMale ? "true" : "false");
 }
 
 void CAnnotationChiroPenningOUT::ReadOwnFlags(const xmlcc::Element& element)

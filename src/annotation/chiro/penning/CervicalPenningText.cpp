@@ -39,14 +39,6 @@ CervicalTables Tabulate(const PenningFilmSet& films)
     return t;
 }
 
-// Three columns of widths 7, 9 and 9 for the rows from segment `from` down to C6-C7.
-void AppendColumns(std::string& text, std::size_t from, const double* a, const double* b, const double* c)
-{
-    for (std::size_t i = from + 1; i-- > 0;) {
-        text += kSegmentLabels[i] + PenningField(a[i], 7) + PenningField(b[i], 9) + PenningField(c[i], 9);
-    }
-}
-
 } // namespace
 
 std::string CAnnotationChiroPenningOUT::ComposeText(CTarnImage& image, bool patientIsMale, bool verbose,
@@ -62,8 +54,8 @@ std::string CAnnotationChiroPenningOUT::ComposeText(CTarnImage& image, bool pati
     const std::string tableEnd = std::string("\n\n") + kSeparator;
     if (verbose) {
         text += std::string("         RAW TRANSLATIONS(mm)\n      FLEX     NTRL     EXT\n") + kSeparator;
-        AppendColumns(text, kTranslated - 1, films.flexion.translations.data(), films.neutral.translations.data(),
-                      films.extension.translations.data());
+        AppendPenningColumns(text, kSegmentLabels, kTranslated, films.flexion.translations.data(),
+                             films.neutral.translations.data(), films.extension.translations.data());
         text += tableEnd;
         text += std::string("         TRANSLATION RATIOS\n         RATIO   NORM(STD)    %DIFF\n") + kSeparator;
         for (std::size_t i = kTranslated; i-- > 0;) {
@@ -74,7 +66,7 @@ std::string CAnnotationChiroPenningOUT::ComposeText(CTarnImage& image, bool pati
         text += tableEnd;
     }
     text += std::string("      SEGMENTAL RANGE OF MOTION\n         F/N      N/E      F/E\n") + kSeparator;
-    AppendColumns(text, kSegments - 1, t.romFN, t.romNE, t.romFE);
+    AppendPenningColumns(text, kSegmentLabels, kSegments, t.romFN, t.romNE, t.romFE);
     text += tableEnd;
     text += std::string("           RANGE OF MOTION\n    TOTAL(DEG)    NORM(SD)     %DIFF\n") + kSeparator;
     for (std::size_t i = kSegments; i-- > 0;) {
@@ -85,7 +77,7 @@ std::string CAnnotationChiroPenningOUT::ComposeText(CTarnImage& image, bool pati
     }
     text += tableEnd;
     text += std::string("            TRANSLATION(mm)\n         F/N      N/E      F/E\n") + kSeparator;
-    AppendColumns(text, kTranslated - 1, t.transFN, t.transNE, t.transFE);
+    AppendPenningColumns(text, kSegmentLabels, kTranslated, t.transFN, t.transNE, t.transFE);
     return text;
 }
 

@@ -38,14 +38,6 @@ LumbarTables Tabulate(const PenningFilmSet& films)
     return t;
 }
 
-void AppendColumns(std::string& text, const char* const* labels, std::size_t rows, const double* a, const double* b,
-                   const double* c)
-{
-    for (std::size_t i = rows; i-- > 0;) {
-        text += labels[i] + PenningField(a[i], 7) + PenningField(b[i], 9) + PenningField(c[i], 9);
-    }
-}
-
 } // namespace
 
 std::string CAnnotationChiroPenningLumbarOUT::ComposeText(CTarnImage& image, bool verbose, const PenningNormSet& norms)
@@ -60,18 +52,18 @@ std::string CAnnotationChiroPenningLumbarOUT::ComposeText(CTarnImage& image, boo
     const std::string tableEnd = std::string("\n\n") + kSeparator;
     if (verbose) {
         text += std::string("                 ANGLES\n      FLEX     NTRL     EXT\n") + kSeparator;
-        AppendColumns(text, kLevelLabels, kLevels, films.flexion.angles.data(), films.neutral.angles.data(),
-                      films.extension.angles.data());
+        AppendPenningColumns(text, kLevelLabels, kLevels, films.flexion.angles.data(), films.neutral.angles.data(),
+                             films.extension.angles.data());
         text += tableEnd;
         text += std::string("             TRANSLATIONS(mm)\n      FLEX     NTRL     EXT\n") + kSeparator;
-        AppendColumns(text, kSegmentLabels, kSegments, films.flexion.translations.data(),
-                      films.neutral.translations.data(), films.extension.translations.data());
+        AppendPenningColumns(text, kSegmentLabels, kSegments, films.flexion.translations.data(),
+                             films.neutral.translations.data(), films.extension.translations.data());
         text += tableEnd;
         text += std::string("              COMPARE ANGLES\n         F/N      N/E      F/E\n") + kSeparator;
-        AppendColumns(text, kSegmentLabels, kSegments, t.romFN, t.romNE, t.romFE);
+        AppendPenningColumns(text, kSegmentLabels, kSegments, t.romFN, t.romNE, t.romFE);
         text += tableEnd;
         text += std::string("            COMPARE TRANSLATION(mm)\n         F/N      N/E      F/E\n") + kSeparator;
-        AppendColumns(text, kSegmentLabels, kSegments, t.transFN, t.transNE, t.transFE);
+        AppendPenningColumns(text, kSegmentLabels, kSegments, t.transFN, t.transNE, t.transFE);
         text += tableEnd;
     }
     text += std::string("              RANGE OF MOTION\n         ANGLE    NORM(SD)      %DIFF\n") + kSeparator;

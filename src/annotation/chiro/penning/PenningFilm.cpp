@@ -8,27 +8,12 @@
 #include "common/TarnException.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 
 namespace mervok::tarn::annotation {
 
 namespace {
-
-// Stand-ins for the shared strict readers of XML numbers.
-std::optional<int> ParseXmlCount(const std::string& text)
-{
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? std::nullopt : std::optional<int>(int(v));
-}
-std::optional<double> ParseXmlNumber(const std::string& text)
-{
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    return end == text.c_str() || *end != 0 || !std::isfinite(v) ? std::nullopt : std::optional<double>(v);
-}
 
 constexpr double kNotMeasured = std::numeric_limits<double>::quiet_NaN();
 constexpr double kLabelGap = 20.0;
@@ -54,9 +39,10 @@ void WriteValues(const xmlcc::ElementPtr& parent, const char* name, const char* 
         AddXmlChild(parent, name, std::string("Unable to create new xml attribute: \"") + name + "\"");
     element->AddAttribute("count", FormatText("%d", static_cast<int>(values.size())));
     for (double v : values) {
-        const xmlcc::ElementPtr child = AddXmlChild(element, childName, "unable to create new XML node:xPoint");
-        if (std::isfinite(v) && !child->AddAttribute("value", FormatText("%f", v))) {
-            throw Exception("Unable to create new xml attribute");
+        if (std::isfinite(v)) {
+            AddXmlValueChild(element, childName, FormatText("%f", v), "unable to create new XML node:xPoint");
+        } else {
+            AddXmlChild(element, childName, "unable to create new XML node:xPoint");
         }
     }
 }
@@ -85,7 +71,7 @@ xmlcc::ElementPtr CountedElement(const xmlcc::Element& parent, const char* name)
     if (!count) {
         return {};
     }
-    if (!ParseXmlCount(count->GetValue())) {
+    if (!ParseWholeInt(count->GetValue())) {
         throw Exception(std::string("bad count of \"") + name + "\": \"" + count->GetValue() + "\"");
     }
     return element;
@@ -256,10 +242,7 @@ int CPenningFilm::ToXML(xmlcc::ElementPtr& element)
         if (CTarnAnnotation::ToXML(element) == 0) {
             throw Exception("unable to convert annotation to XML");
         }
-        const xmlcc::ElementPtr type = AddXmlChild(element, "film_type", "Unable to create new xml node");
-        if (!type->AddAttribute("value", FilmTypeName(m_filmType))) {
-            throw Exception("Unable to create new xml attribute");
-        }
+        AddXmlValueChild(element, "film_type", FilmTypeName(m_filmType));
         WriteValues(element, "angles", "theta", m_angles);
         WriteOrientations(element, m_orientations);
         WriteValues(element, "inter_angles", "theta", m_interAngles);
@@ -278,12 +261,8 @@ int CPenningFilm::FromXML(xmlcc::ElementPtr element)
         if (!element) {
             throw Exception("InValid ElementPtr (Root Node) Not Supported");
         }
-        if (const xmlcc::ElementPtr type = element->FindChild("film_type")) {
-            if (const xmlcc::AttributePtr value = type->FindAttribute("value")) {
-                m_filmType = value->GetValue() == "flexion"     ? kFlexion
-                             : value->GetValue() == "extension" ? kExtension
-                                                                : kNeutral;
-            }
+        if (const std::optional<std::string> type = XmlValueChild(*element, "film_type")) {
+            m_filmType = *type == "flexion" ? kFlexion : *type == "extension" ? kExtension : kNeutral;
         }
         ReadValues(*element, "angles", "theta", m_angles);
         ReadOrientations(*element, m_orientations);

@@ -1,11 +1,9 @@
 #include "annotation/chiro/penning/PenningReport.h"
 
+#include "annotation/chiro/common/ReportBox.h"
 #include "annotation/framework/AnnotationXmlHelpers.h"
-#include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/DrawingHelpers.h"
-#include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
-#include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/geometry/GeometryFunctions.h"
 #include "common/TarnException.h"
@@ -14,68 +12,30 @@ namespace mervok::tarn::annotation {
 
 namespace {
 
-constexpr double kNearAnchor = 5.0; // screen pixels
-constexpr int kBoxMargin = 5;
 constexpr double kHandleExtent = 1.25; // pen widths each way of the anchor
 
 } // namespace
 
 int CPenningReport::HitTest(CTarnImage& image, POINT screenPoint)
 {
-    std::vector<POINT> s;
-    if (!ScreenPoints(image, s) || s.empty()) {
-        return 0;
-    }
-    if (m_box.Contains(screenPoint) || Distance(s[0], screenPoint) < kNearAnchor) {
-        return kHitBox;
-    }
-    return Distance(POINT{m_box.right, m_box.top}, screenPoint) < kNearAnchor ? kHitHandle : 0;
+    return ReportBoxHitTest(*this, image, screenPoint, m_box);
 }
 
 bool CPenningReport::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
-    if (m_state != kStateCreating) {
-        return CTarnAnnotation::OnLButtonDown(image, screenPoint);
-    }
-    return PlaceSingleClick(*this, image, screenPoint);
+    return PlaceReportBox(*this, image, screenPoint);
 }
 
 bool CPenningReport::OnMouseDrag(CTarnImage& image, POINT screenPoint)
 {
-    if (m_state != kStateDragging || m_dragHitCode != kHitBox) {
-        return false;
-    }
-    POINT p = screenPoint;
-    if (!image.ScreenToImage(p)) {
-        return false;
-    }
-    Offset(TruncToInt(double(p.x) - m_lastDragPoint.x), TruncToInt(double(p.y) - m_lastDragPoint.y));
-    m_lastDragPoint = p;
-    return true;
+    return DragReportBoxBody(*this, image, screenPoint);
 }
 
 void CPenningReport::Draw(CTarnImage& image, graphics::Canvas& canvas)
 {
-    DrawInToolFrame(image, canvas, m_points, [&](const std::vector<POINT>& s) {
-        if (s.empty()) {
-            return;
-        }
-        DrawingStyle style = MakeDrawingStyle(image, *this);
-        const graphics::Font font = graphics::Font::GenericMonospace(
-            GetFontSize(image, m_textMode, m_selected), graphics::FontStyle::Bold, GetFontUnit(m_textMode));
-        const graphics::PointF anchor = ToPointF(s[0]);
-        if (m_state != kStateIdle && m_state != kStateCreating) {
-            canvas.FillRectangle(style.brush, HandleSquare(anchor, style.penWidth));
-        }
-        const std::string text = ComposeReport(image);
-        DrawShadowText(canvas, font, style.brush, text, anchor);
-        const graphics::SizeF size = canvas.MeasureString(text, font);
-        m_box = {AddClamped(s[0].x, -kBoxMargin), AddClamped(s[0].y, -kBoxMargin),
-                 AddClamped(s[0].x, TruncToInt(size.width + kBoxMargin)),
-                 AddClamped(s[0].y, TruncToInt(size.height + kBoxMargin))};
-        style.pen.SetDashStyle(graphics::DashStyle::Dash);
-        canvas.DrawRectangle(style.pen, m_box.ToRectF());
-    });
+    DrawReportBox(
+        image, canvas, *this, m_box, [&](const std::vector<POINT>&) { return ComposeReport(image); },
+        ReportBoxFont::Monospace);
 }
 
 void CPenningReport::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
@@ -93,7 +53,7 @@ void CPenningReport::AddUpdateRegion(CTarnImage& image, graphics::Region& region
             region.MakeEmpty();
             return;
         }
-        const int v = RoundToInt(5 * w) + kBoxMargin;
+        const int v = RoundToInt(5 * w) + kReportBoxMargin;
         region.Exclude(graphics::RectF(double(s[0].x) - v, double(s[0].y) - v, double(m_box.Width() + v),
                                        double(m_box.Height() + v)));
     });
@@ -109,7 +69,7 @@ int CPenningReport::ToXML(xmlcc::ElementPtr& element)
             throw Exception("unable to convert annotation to XML");
         }
         WriteOwnFlags(element);
-        WritePenningFlag(element, "verbose_table", m_verbose);
+        AddXmlValueChild(element, "verbose_table", m_verbose ? "true" : "false");
         return 1;
     } catch (...) {
         LogCurrentException();
@@ -126,20 +86,10 @@ int CPenningReport::FromXML(xmlcc::ElementPtr element)
     return CTarnAnnotation::FromXML(element);
 }
 
-void WritePenningFlag(const xmlcc::ElementPtr& parent, const char* name, bool flag)
-{
-    const xmlcc::ElementPtr child = AddXmlChild(parent, name, "Unable to create new xml node");
-    if (!child->AddAttribute("value", flag ? "true" : "false")) {
-        throw Exception("Unable to create new xml attribute");
-    }
-}
-
 void ReadPenningFlag(const xmlcc::Element& parent, const char* name, bool& flag)
 {
-    if (const xmlcc::ElementPtr child = parent.FindChild(name)) {
-        if (const xmlcc::AttributePtr value = child->FindAttribute("value")) {
-            flag = value->GetValue() == "true";
-        }
+    if (const std::optional<std::string> value = XmlValueChild(parent, name)) {
+        flag = *value == "true";
     }
 }
 

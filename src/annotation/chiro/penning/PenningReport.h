@@ -1,6 +1,6 @@
-// What the cervical and lumbar Penning reports share: a box placed with one click whose text, composed
-// from the study's Penning films, stands at the anchor in a monospaced font inside a measured dashed
-// rectangle; the box and the anchor are hit and dragged as one; the verbose flag is kept in the XML.
+// What the cervical and lumbar Penning reports share: a report box (placed with one click, hit at its corner,
+// body and anchor, dragged by its body) whose text, composed from the study's Penning films, stands at the
+// anchor in the bold monospaced font so its fixed-width rows line up; the verbose flag is kept in the XML.
 #pragma once
 
 #include "annotation/framework/TarnAnnotation.h"
@@ -14,9 +14,8 @@ class CPenningReport : public CTarnAnnotation {
 public:
     static constexpr KeyCode kKeyNorms = 'S';
     static constexpr KeyCode kKeyVerbose = 'V';
-    static constexpr int kHitBox = 1;
 
-    // 1 inside the box or near the anchor, 100 near the box's top-right corner, else 0.
+    // 100 near the box's top-right corner, 1 inside the box or near the anchor, else 0.
     int HitTest(CTarnImage& image, POINT screenPoint) override;
     // While being created the first click places the anchor; afterwards the base handling.
     bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
@@ -45,9 +44,7 @@ protected:
     RECT m_box{};
 };
 
-// Writes a child with a "value" of "true" or "false"; reads one as true exactly when the text is "true",
-// leaving the flag when the child or its attribute is missing.
-void WritePenningFlag(const xmlcc::ElementPtr& parent, const char* name, bool flag);
+// A flag is true exactly when its child's "value" is "true"; a missing child or value leaves it.
 void ReadPenningFlag(const xmlcc::Element& parent, const char* name, bool& flag);
 
 } // namespace mervok::tarn::annotation

@@ -163,6 +163,14 @@ std::string PenningField(double value, int width)
     return FormatText("%*.2f", width, value);
 }
 
+void AppendPenningColumns(std::string& text, const char* const* labels, std::size_t rows, const double* a,
+                          const double* b, const double* c)
+{
+    for (std::size_t i = rows; i-- > 0;) {
+        text += labels[i] + PenningField(a[i], 7) + PenningField(b[i], 9) + PenningField(c[i], 9);
+    }
+}
+
 double SignedPercentDifference(double norm, double value)
 {
     const double d = std::fabs(norm - value) / std::fabs(norm) * 100.0;

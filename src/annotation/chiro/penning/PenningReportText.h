@@ -6,6 +6,7 @@
 #include "annotation/framework/TarnImage.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <variant>
 #include <vector>
@@ -64,6 +65,10 @@ std::variant<PenningFilmSet, std::string> GatherPenningFilms(CTarnImage& image, 
 // The value in fixed notation with two decimals, right-aligned in width characters; "n/a" for a value
 // that is not available (not finite).
 std::string PenningField(double value, int width);
+// The rows of a three-column table, last row first: each its label, then the rows' values of a, b and c in
+// fields of widths 7, 9 and 9.
+void AppendPenningColumns(std::string& text, const char* const* labels, std::size_t rows, const double* a,
+                          const double* b, const double* c);
 // |norm - value| / |norm| x 100, negative when the norm lies above the value.
 double SignedPercentDifference(double norm, double value);
 

@@ -35,6 +35,7 @@ TEST(PenningReport, EmptyImageShowsTheMessageInADashedMeasuredBox)
     const std::vector<g::DrawCall> strings = canvas.CallsOf(g::CallKind::DrawString);
     ASSERT_EQ(strings.size(), 2u) << "the black shadow, then the text";
     EXPECT_TRUE(strings[1].font->IsMonospace());
+    EXPECT_TRUE(strings[1].font->IsBold());
     EXPECT_EQ(strings[1].rect.x, 40.0);
     const std::vector<g::DrawCall> boxes = canvas.CallsOf(g::CallKind::DrawRectangle);
     ASSERT_EQ(boxes.size(), 1u);
@@ -144,6 +145,7 @@ TEST(PenningReport, OneClickPlacesItAndTheBoxDragsTheWholeReport)
     const Hit hits[] = {{{box.left, box.top}, 1},
                         {{box.right - 1, box.bottom - 1}, 1},
                         {{box.right + 3, box.top - 2}, 100},
+                        {{box.right - 2, box.top + 2}, 100}, // inside the box, but the corner comes first
                         {{box.right, box.bottom}, 0},
                         {{43, 63}, 1},
                         {{box.left - 20, box.top}, 0}};
