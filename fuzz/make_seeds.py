@@ -8,6 +8,7 @@ Needs pydicom and pycryptodome (Debian's python3), and DCMTK's dcmcjpeg, dcmcjpl
 opj_compress for the compressed frames. Everything is made afresh each time; nothing here is a kept binary."""
 import io
 import pathlib
+import re
 import struct
 import subprocess
 import sys
@@ -228,6 +229,38 @@ def xml_inputs(out):
           b'<tag element="21111010" value="&lt;a/&gt;"/></dicom>')
 
 
+def annotation_type_names():
+    """Every name of the annotation factory's table, so a kind added to the table gets its seed with no change
+    here (the factory refuses the names no kind is registered for yet, which costs the fuzzer nothing)."""
+    table = (HERE.parent / "src" / "annotation" / "framework" / "AnnotationTypeNames.cpp").read_text()
+    names = re.findall(r'\{"(TA_ANNO_[A-Z0-9_]+)",', table)
+    if not names:
+        raise SystemExit("no annotation type names found in the factory table")
+    return names
+
+
+def annotation_element(type_name, points, colorset=0):
+    inner = "".join('<point x="%d" y="%d"/>' % p for p in points)
+    return ('<annotation type="%s" colorset="%d" id="INVALID"><points count="%d">%s</points></annotation>'
+            % (type_name, colorset, len(points), inner))
+
+
+def annotation_inputs(out):
+    """fuzz_annotation_xml: per factory name one list holding that kind with each usual number of points, laid
+    out inside the 512 x 512 overlay; and one list of every kind at the far ends of the coordinate range."""
+    names = annotation_type_names()
+    for name in names:
+        elements = []
+        for count in (1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 20, 28):
+            points = [(40 + (i * 97 + count * 31) % 430, 40 + (i * 61 + count * 17) % 430) for i in range(count)]
+            elements.append(annotation_element(name, points, count % 3))
+        document = "<annotations>%s</annotations>" % "".join(elements)
+        write(out, "fuzz_annotation_xml", name.lower() + ".xml", document.encode())
+    far = [(-5, -5), (2147483647, 2147483647), (-2147483648, 7), (0, -2147483648), (511, 511), (-1, 600)]
+    elements = [annotation_element(name, far[:n]) for name in names for n in (2, 4, 6)]
+    write(out, "fuzz_annotation_xml", "far-points.xml", ("<annotations>%s</annotations>" % "".join(elements)).encode())
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -240,6 +273,7 @@ def main():
         pixel_inputs(out)
         transfer_inputs(out, files)
         xml_inputs(out)
+        annotation_inputs(out)
     for folder in sorted(out.iterdir()):
         print("%-24s %d seeds" % (folder.name, len(list(folder.iterdir()))))
     return 0

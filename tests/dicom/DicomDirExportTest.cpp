@@ -206,6 +206,7 @@ TEST(DicomDirExportTest, AnnotationOverlayUsesAFreeGroupAndNeverDropsTheImage)
     CDicomFile first = CDicomFile::Load(dir.Path() / "0001" / "01" / "I0010001");
     EXPECT_EQ(first.Dataset().GetText({0x6000, 0x0040}), "G");
     EXPECT_FALSE(first.Dataset().Has(tags::TarnAnnotation));
+    EXPECT_FALSE(first.Dataset().Has({0x2111, 0x0010})) << "the creator of the emptied private block";
 
     LogCapture log;
     SetAnnotationOverlayBuilder([](CElementList&, bool, const std::string&, const BurnSourceImage&, bool,

@@ -237,6 +237,28 @@ TEST_F(PrivateDictionaryTest, ElementsUnderAnotherCreatorAreStillReadByTag)
     EXPECT_DOUBLE_EQ(*file.Dataset().GetDouble(DicomTag{0x2111, 0x1022}, 1), 2.5);
 }
 
+TEST_F(PrivateDictionaryTest, RemovingTheLastElementOfABlockRemovesItsCreator)
+{
+    CElementList list = SmallImage();
+    list.PutText(DicomTag{0x2111, 0x1010}, "<annotations/>");
+    list.PutDoubles(DicomTag{0x2111, 0x1022}, std::vector<double>{0.25, 0.5});
+    list.PutText(DicomTag{0x2111, 0x2010}, "<annotations/>");
+    list.PutText(DicomTag{0x0029, 0x0010}, "OTHER VENDOR");
+    ASSERT_EQ(list.GetText(DicomTag{0x2111, 0x0010}), kTarnPrivateCreator);
+
+    // Another element of the block is left: the block is still reserved.
+    EXPECT_TRUE(list.Remove(DicomTag{0x2111, 0x1010}));
+    EXPECT_EQ(list.GetText(DicomTag{0x2111, 0x0010}), kTarnPrivateCreator);
+    // The last one gone: its creator goes with it, and only its own.
+    EXPECT_TRUE(list.Remove(DicomTag{0x2111, 0x1022}));
+    EXPECT_FALSE(list.Has(DicomTag{0x2111, 0x0010}));
+    EXPECT_EQ(list.GetText(DicomTag{0x2111, 0x0020}), kTarnPrivateCreator);
+    EXPECT_EQ(list.GetText(DicomTag{0x0029, 0x0010}), "OTHER VENDOR");
+    // Nothing removed, nothing touched.
+    EXPECT_FALSE(list.Remove(DicomTag{0x2111, 0x2011}));
+    EXPECT_EQ(list.GetText(DicomTag{0x2111, 0x0020}), kTarnPrivateCreator);
+}
+
 TEST(PrivateDictionary, RegistrationFromManyThreadsHappensOnce)
 {
     std::vector<std::thread> threads;

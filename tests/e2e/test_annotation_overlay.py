@@ -99,7 +99,7 @@ def test_vertical_line_sets_its_column_in_every_row(tmp_path):
     assert data_length(text) == 32768
     log = log_text(tmp_path)
     assert "INFO: Creating Annotation Overlay" in log
-    assert "WARNING: No pixel spacing element; using defaults (1.0,1.0)" in log
+    assert "WARNING: No pixel spacing element; lengths are shown in pixels" in log
 
 
 def test_pixel_spacing_widens_the_pen(tmp_path):

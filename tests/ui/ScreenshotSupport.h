@@ -64,13 +64,16 @@ inline std::vector<QWidget*> ReadableControls(QWidget& window)
     return controls;
 }
 
-// No text is cut off, no two controls overlap (a control inside another, such as a group box's, excepted)
-// and every control lies inside the window.
+// No text is cut off (a label that wraps has the height of all its lines), no two controls overlap (a
+// control inside another, such as a group box's, excepted) and every control lies inside the window.
 inline void ExpectReadableLayout(QWidget& window)
 {
     const std::vector<QWidget*> controls = ReadableControls(window);
     for (QWidget* control : controls) {
-        if (qobject_cast<QLabel*>(control) || qobject_cast<QAbstractButton*>(control)) {
+        auto* label = qobject_cast<QLabel*>(control);
+        if (label && label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->objectName().toStdString();
+        } else if (label || qobject_cast<QAbstractButton*>(control)) {
             EXPECT_GE(control->width(), control->sizeHint().width())
                 << control->metaObject()->className() << " " << control->objectName().toStdString();
         }

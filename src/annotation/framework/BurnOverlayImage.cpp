@@ -1,6 +1,7 @@
 #include "annotation/framework/BurnOverlayImage.h"
 
 #include "annotation/framework/AnnotationList.h"
+#include "annotation/framework/ToolFrame.h"
 
 #include <algorithm>
 #include <array>
@@ -58,8 +59,8 @@ private:
 
 // Minimum, maximum, mean and standard deviation of the pixels of [left, right) x [top, bottom) that belong to
 // the shape. Minimum and maximum start from the first pixel that belongs, so a pixel outside the shape never
-// shows up in them.
-void AccumulateBlocks(const SampleReader& reader, int left, int top, int right, int bottom,
+// shows up in them. False, with the record untouched, when no pixel belongs: there is nothing to measure.
+bool AccumulateBlocks(const SampleReader& reader, int left, int top, int right, int bottom,
                       const std::function<bool(int, int)>& belongs, RegionStatistics& statistics)
 {
     const int channels = reader.Channels();
@@ -84,25 +85,26 @@ void AccumulateBlocks(const SampleReader& reader, int left, int top, int right, 
             ++count;
         }
     }
-    if (count > 0) {
-        std::array<double, 3> squares{};
-        for (int c = 0; c < channels; ++c) {
-            blocks[c].mean = sums[c] / double(count);
-        }
-        for (int y = top; y < bottom; ++y) {
-            for (int x = left; x < right; ++x) {
-                if (!belongs(x, y)) {
-                    continue;
-                }
-                for (int c = 0; c < channels; ++c) {
-                    const double d = reader.Value(x, y, c) - blocks[c].mean;
-                    squares[c] += d * d;
-                }
+    if (count == 0) {
+        return false;
+    }
+    std::array<double, 3> squares{};
+    for (int c = 0; c < channels; ++c) {
+        blocks[c].mean = sums[c] / double(count);
+    }
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (!belongs(x, y)) {
+                continue;
+            }
+            for (int c = 0; c < channels; ++c) {
+                const double d = reader.Value(x, y, c) - blocks[c].mean;
+                squares[c] += d * d;
             }
         }
-        for (int c = 0; c < channels; ++c) {
-            blocks[c].standardDeviation = std::sqrt(squares[c] / double(count));
-        }
+    }
+    for (int c = 0; c < channels; ++c) {
+        blocks[c].standardDeviation = std::sqrt(squares[c] / double(count));
     }
     for (int c = 0; c < channels; ++c) {
         // The fifth value is the caller's; this image does not write it.
@@ -111,6 +113,7 @@ void AccumulateBlocks(const SampleReader& reader, int left, int top, int right, 
         statistics.blocks[c].fifth = fifth;
     }
     statistics.color = channels == 3;
+    return true;
 }
 
 } // namespace
@@ -172,19 +175,20 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     if (!reader.Usable() || !reader.Contains(a.x, a.y) || !reader.Contains(b.x, b.y)) {
         return false;
     }
-    // The drawing's spacing (the one distances use); else the frame's own; else pixels.
-    double sx = 0.0, sy = 0.0;
-    if (!GetPixelSpacing(sx, sy)) {
-        sx = m_source->columnSpacing;
-        sy = m_source->rowSpacing;
-    }
-    const bool calibrated = sx != 0.0 && sy != 0.0;
+    // The drawing's spacing (the one distances use); else the frame's own; else pixels. Either only when
+    // an image can have it.
+    const ToolSpacing drawing = ReadToolSpacing(*this);
+    const double sx = drawing.known ? drawing.x : m_source->columnSpacing;
+    const double sy = drawing.known ? drawing.y : m_source->rowSpacing;
+    const bool calibrated = IsUsableSpacing(sx) && IsUsableSpacing(sy);
     const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
     const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
 
     if (shape != kRegionShapeEllipse) {
-        AccumulateBlocks(
-            reader, left, top, right, bottom, [](int, int) { return true; }, *statistics);
+        if (!AccumulateBlocks(
+                reader, left, top, right, bottom, [](int, int) { return true; }, *statistics)) {
+            return false;
+        }
         const double w = right - left, h = bottom - top;
         statistics->length = calibrated ? 2.0 * w * sx + 2.0 * h * sy : 2.0 * w + 2.0 * h;
         statistics->area = calibrated ? (w * sx) * (h * sy) : w * h;
@@ -199,12 +203,14 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     const double semiMajor = major / 2.0, semiMinor = minor / 2.0;
     const double c = std::sqrt(semiMajor * semiMajor - semiMinor * semiMinor);
     const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
-    const double f1x = vertical ? cx : TruncToInt(cx - c), f1y = vertical ? TruncToInt(cy - c) : cy;
-    const double f2x = vertical ? cx : TruncToInt(cx + c), f2y = vertical ? TruncToInt(cy + c) : cy;
-    AccumulateBlocks(
-        reader, left, top, right, bottom,
-        [&](int x, int y) { return std::hypot(x - f1x, y - f1y) + std::hypot(x - f2x, y - f2y) <= major; },
-        *statistics);
+    const double f1x = vertical ? cx : std::trunc(cx - c), f1y = vertical ? std::trunc(cy - c) : cy;
+    const double f2x = vertical ? cx : std::trunc(cx + c), f2y = vertical ? std::trunc(cy + c) : cy;
+    if (!AccumulateBlocks(
+            reader, left, top, right, bottom,
+            [&](int x, int y) { return std::hypot(x - f1x, y - f1y) + std::hypot(x - f2x, y - f2y) <= major; },
+            *statistics)) {
+        return false;
+    }
     const double a1 = calibrated ? semiMajor * (vertical ? sy : sx) : semiMajor;
     const double b1 = calibrated ? semiMinor * (vertical ? sx : sy) : semiMinor;
     statistics->length = std::numbers::pi * std::sqrt(2.0 * (a1 * a1 + b1 * b1) - (a1 - b1) * (a1 - b1) / 2.0);

@@ -21,7 +21,8 @@ public:
     bool GetImagePlane(CVector3& rowDirection, CVector3& columnDirection, CVector3& position) override;
     bool GetSliceThickness(double& thickness) override;
     // Shape kRegionShapeEllipse: the ellipse inscribed in the rectangle a-b; any other shape: the rectangle.
-    // False without a source, for a colour frame of more than 8 bits, and when a corner lies off the image.
+    // False without a source, for a colour frame of more than 8 bits, when a corner lies off the image and
+    // when the shape covers no pixel (zero width or height): nothing was measured.
     bool GetRegionStatistics(int shape, POINT a, POINT b, RegionStatistics* statistics) override;
     AnnotationList& GetSeriesAnnotations() override;
     AnnotationList& GetStudyAnnotations() override;

@@ -2,6 +2,7 @@
 
 #include "annotation/framework/DisplaySettings.h"
 #include "annotation/framework/TarnImage.h"
+#include "annotation/framework/ToolFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,12 +15,11 @@ float GetPenWidth(CTarnImage& image, int)
     if (s.print) {
         return static_cast<float>(s.globalScale * s.penScale);
     }
-    double screenX = 0.0, screenY = 0.0, spacingX = 0.0, spacingY = 0.0;
-    image.GetScreenPixelSpacing(screenX, screenY);
-    if (!image.GetPixelSpacing(spacingX, spacingY)) {
+    const ToolSpacing screen = ReadScreenSpacing(image);
+    if (!screen.known) {
         return 2.0f;
     }
-    double w = 1.0 / (screenX == 0.0 ? 1.0 : screenX);
+    double w = 1.0 / screen.x;
     double o1, o2, o3, o4;
     if (image.GetOutputScale(o1, o2, o3, o4)) {
         w = 16.0;
@@ -36,18 +36,13 @@ float GetFontSize(CTarnImage& image, int textMode, bool selected)
     int width = 0, rows = 0, bits = 0;
     image.GetImageSize(width, rows, bits);
     // An image without a spacing is sized as one of 1 mm per pixel.
-    double screenX = 1.0, screenY = 1.0, spacingX = 1.0, spacingY = 1.0;
-    if (!image.GetPixelSpacing(spacingX, spacingY) || !image.GetScreenPixelSpacing(screenX, screenY)) {
-        double zoomX = 1.0, zoomY = 1.0;
-        image.GetZoom(zoomX, zoomY);
-        spacingX = spacingY = 1.0;
-        screenX = zoomX != 0.0 ? 1.0 / zoomX : 1.0;
-        screenY = zoomY != 0.0 ? 1.0 / zoomY : 1.0;
-    }
-    if (screenY == 1.0 || screenY == 0.0) {
+    const ToolSpacing screen = ReadScreenSpacing(image);
+    const double spacingY = screen.known ? ReadToolSpacing(image).y : 1.0;
+    double screenY = screen.y;
+    if (screenY == 1.0) {
         screenY = 0.5;
     }
-    double d = (rows / 250) / (screenY / (spacingY != 0.0 ? spacingY : 1.0));
+    double d = (rows / 250) / (screenY / spacingY);
     d = std::max(d, 6.0);
     if (selected) {
         d *= 1.3;
@@ -103,13 +98,21 @@ void DrawArrowHead(graphics::Canvas& canvas, const graphics::Brush& brush, doubl
         return;
     }
     const double g = size / 1.4;
-    const double bx = TruncToInt(tip.x + g * direction.x / length);
-    const double by = TruncToInt(tip.y + g * direction.y / length);
+    const std::optional<std::int32_t> bx = TruncToInt(tip.x + g * direction.x / length);
+    const std::optional<std::int32_t> by = TruncToInt(tip.y + g * direction.y / length);
+    if (!bx || !by) {
+        return;
+    }
     const double h = g / (2.0 * length);
+    const std::optional<std::int32_t> corner[] = {TruncToInt(*bx + h * direction.y), TruncToInt(*by - h * direction.x),
+                                                  TruncToInt(*bx - h * direction.y), TruncToInt(*by + h * direction.x)};
+    if (!corner[0] || !corner[1] || !corner[2] || !corner[3]) {
+        return;
+    }
     const graphics::PointF corners[] = {
         {double(tip.x), double(tip.y)},
-        {double(TruncToInt(bx + h * direction.y)), double(TruncToInt(by - h * direction.x))},
-        {double(TruncToInt(bx - h * direction.y)), double(TruncToInt(by + h * direction.x))},
+        {double(*corner[0]), double(*corner[1])},
+        {double(*corner[2]), double(*corner[3])},
         {double(tip.x), double(tip.y)},
     };
     canvas.FillPolygon(brush, corners, graphics::FillMode::Alternate);

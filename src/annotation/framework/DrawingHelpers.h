@@ -39,7 +39,7 @@ void DrawCenteredShadowText(graphics::Canvas& canvas, const graphics::Font& font
 void DrawRotatedText(graphics::Canvas& canvas, const graphics::Font& font, const graphics::Brush& brush,
                      std::string_view text, double degrees, int x, int y);
 // A filled isosceles triangle size / 1.4 long and wide, its apex at the tip, lying along the direction
-// from the tip (corners truncated to pixels). A zero direction draws nothing.
+// from the tip (corners truncated to pixels). A zero direction, or a size that gives no pixel, draws nothing.
 void DrawArrowHead(graphics::Canvas& canvas, const graphics::Brush& brush, double size, POINT tip,
                    const CVector3& direction);
 

@@ -3,7 +3,9 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/BurnOverlayImage.h"
 #include "annotation/framework/TarnAnnotation.h"
+#include "annotation/framework/ToolFrame.h"
 #include "common/Log.h"
+#include "common/TarnException.h"
 #include "common/xml/XMLTree.h"
 #include "graphics/Bitmap.h"
 
@@ -18,10 +20,10 @@ namespace {
 // Cairo refuses surfaces wider or higher than this; a file that claims more gets no overlay.
 constexpr int kMaxOverlaySide = 32767;
 
-std::optional<double> PositiveValue(const CElementList& list, DicomTag tag, unsigned long index)
+std::optional<double> UsableSpacingValue(const CElementList& list, DicomTag tag, unsigned long index)
 {
     const std::optional<double> value = list.GetDouble(tag, index);
-    if (!value || !std::isfinite(*value) || *value <= 0.0) {
+    if (!value || !IsUsableSpacing(*value)) {
         return std::nullopt;
     }
     return value;
@@ -40,17 +42,26 @@ bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list)
     std::size_t points = 0;
     double lineLength = 0;
     for (const xmlcc::ElementPtr& element : tree.GetRoot()->GetChildren("annotation")) {
-        if (AnnotationPtr annotation = CreateAnnotationFromXml(element)) {
-            const std::string refusal = CTarnAnnotation::DrawingRefusal(
-                annotation->GetType(), points + annotation->GetPoints().size(), lineLength + annotation->LineLength());
-            if (!refusal.empty()) {
-                LogMessage("ERROR: %s for this image, together with the annotations before it; it is left out\n",
-                           refusal.c_str());
-                continue;
+        // One annotation that cannot be read loses only itself.
+        try {
+            if (AnnotationPtr annotation = CreateAnnotationFromXml(element)) {
+                const std::string refusal = CTarnAnnotation::DrawingRefusal(
+                    annotation->GetType(), points + annotation->GetPoints().size(),
+                    lineLength + annotation->LineLength());
+                if (!refusal.empty()) {
+                    LogMessage("ERROR: %s for this image, together with the annotations before it; it is left out\n",
+                               refusal.c_str());
+                    continue;
+                }
+                points += annotation->GetPoints().size();
+                lineLength += annotation->LineLength();
+                list.Add(annotation);
             }
-            points += annotation->GetPoints().size();
-            lineLength += annotation->LineLength();
-            list.Add(annotation);
+        } catch (...) {
+            LogCurrentException();
+            const xmlcc::AttributePtr type = element->FindAttribute("type");
+            LogMessage("WARNING: Annotation %s left out of the overlay\n",
+                       type ? type->GetValue().c_str() : "without a type");
         }
     }
     return true;
@@ -63,8 +74,8 @@ std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list)
             continue;
         }
         // DICOM lists the row spacing (y) first.
-        const std::optional<double> y = PositiveValue(list, tag, 0);
-        const std::optional<double> x = PositiveValue(list, tag, 1);
+        const std::optional<double> y = UsableSpacingValue(list, tag, 0);
+        const std::optional<double> x = UsableSpacingValue(list, tag, 1);
         if (x && y) {
             return PixelSpacing{*x, *y};
         }
@@ -79,12 +90,14 @@ OverlayGeometry OverlayGeometryFor(const CElementList& list)
     if (!std::isfinite(zoom) || zoom <= 0.0) {
         zoom = 1.0;
     }
-    if (const std::optional<PixelSpacing> spacing = FindPixelSpacing(list)) {
+    const std::optional<PixelSpacing> spacing = FindPixelSpacing(list);
+    // A zoom can carry a usable spacing out of range too: the product is held to the same rule.
+    if (spacing && IsUsableSpacing(spacing->x * zoom) && IsUsableSpacing(spacing->y * zoom)) {
         geometry.spacingX = spacing->x * zoom;
         geometry.spacingY = spacing->y * zoom;
     } else {
         // Sizes of pens and fonts fall back to 1 mm per pixel; lengths are shown in pixels.
-        LogMessage("WARNING: No pixel spacing element; using defaults (1.0,1.0)\n");
+        LogMessage("WARNING: No pixel spacing element; lengths are shown in pixels\n");
     }
     return geometry;
 }
@@ -92,7 +105,16 @@ OverlayGeometry OverlayGeometryFor(const CElementList& list)
 void DrawAnnotations(AnnotationList& list, CTarnImage& image, graphics::Canvas& canvas)
 {
     for (auto& [type, annotation] : list) {
-        annotation->Draw(image, canvas);
+        // One tool that throws loses only its own drawing, never the other annotations of the image; the
+        // state it may have left half-changed (transform, clip) is put back before the next one draws.
+        try {
+            const graphics::Canvas::ScopedState state(canvas);
+            annotation->Draw(image, canvas);
+        } catch (...) {
+            LogCurrentException();
+            LogMessage("WARNING: Annotation %s (%s) left out of the overlay\n", type.c_str(),
+                       annotation->GetId().c_str());
+        }
     }
 }
 

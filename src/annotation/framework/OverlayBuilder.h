@@ -23,11 +23,12 @@ namespace mervok::tarn::annotation {
 class CTarnImage;
 
 // Every child element named "annotation" of the document's root, in document order, that makes an
-// annotation is added under its type. False when the text is not XML; true even when nothing was made.
+// annotation is added under its type; one whose reading throws is logged and left out. False when the text
+// is not XML; true even when nothing was made.
 bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list);
 
 // Millimetres per pixel (x between columns, y between rows) from the first of (2111,1022), (0018,1164) and
-// (0028,0030) that holds exactly two positive numbers; none when no element qualifies.
+// (0028,0030) that holds exactly two usable spacings (IsUsableSpacing); none when no element qualifies.
 struct PixelSpacing {
     double x = 0.0;
     double y = 0.0;
@@ -38,7 +39,8 @@ std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list);
 // Factor (0028,0031). Without a spacing the geometry has none and the no-spacing warning is logged.
 OverlayGeometry OverlayGeometryFor(const CElementList& list);
 
-// Lets every annotation of the list draw itself, in list order.
+// Lets every annotation of the list draw itself, in list order, each in its own saved canvas state; one that
+// throws is logged and left out, and the others are still drawn.
 void DrawAnnotations(AnnotationList& list, CTarnImage& image, graphics::Canvas& canvas);
 
 // One bit per pixel of the bitmap's top-left columns x rows, set where the pixel is not black; bit n

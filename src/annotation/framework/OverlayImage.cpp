@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace mervok::tarn::annotation {
 
@@ -36,42 +37,78 @@ CMatrix3 COverlayImage::GetDisplayMatrix() const
     return CMatrix3::Scaling(m, o) * CMatrix3::Translation(Point2D{m / 2.0, o / 2.0});
 }
 
-POINT COverlayImage::Convert(const CMatrix3& m, POINT p, bool toScreen) const
+std::optional<POINT> COverlayImage::Convert(const CMatrix3& m, POINT p, bool toScreen) const
 {
     const CVector3 q = m.TransformVector(p.x, p.y, 1.0);
     const double x = toScreen ? q.x * m_geometry.zoomX : q.x / m_geometry.zoomX;
     const double y = toScreen ? q.y * m_geometry.zoomY : q.y / m_geometry.zoomY;
-    return POINT{TruncToInt(x + 0.5), TruncToInt(y + 0.5)};
+    // Half up for every sign, so a point on an identity view never moves, negative coordinates included.
+    const std::optional<std::int32_t> cx = TruncToInt(std::floor(x + 0.5));
+    const std::optional<std::int32_t> cy = TruncToInt(std::floor(y + 0.5));
+    if (!cx || !cy) {
+        return std::nullopt;
+    }
+    return POINT{*cx, *cy};
+}
+
+bool COverlayImage::ConvertPoints(const std::optional<CMatrix3>& m, std::vector<POINT>& points, bool toScreen) const
+{
+    if (!m) {
+        return false;
+    }
+    std::vector<POINT> converted;
+    converted.reserve(points.size());
+    for (const POINT& p : points) {
+        const std::optional<POINT> q = Convert(*m, p, toScreen);
+        if (!q) {
+            return false;
+        }
+        converted.push_back(*q);
+    }
+    points = std::move(converted);
+    return true;
+}
+
+std::optional<CMatrix3> COverlayImage::ImageToScreenMatrix() const
+{
+    const std::optional<CMatrix3> display = GetDisplayMatrix().Inverse();
+    return display ? std::optional<CMatrix3>(*display * GetImageMatrix()) : std::nullopt;
+}
+
+std::optional<CMatrix3> COverlayImage::ScreenToImageMatrix() const
+{
+    const std::optional<CMatrix3> image = GetImageMatrix().Inverse();
+    return image ? std::optional<CMatrix3>(*image * GetDisplayMatrix()) : std::nullopt;
 }
 
 bool COverlayImage::ImageToScreen(POINT& point)
 {
-    point = Convert(GetDisplayMatrix().Inverse() * GetImageMatrix(), point, true);
+    std::vector<POINT> points{point};
+    if (!ConvertPoints(ImageToScreenMatrix(), points, true)) {
+        return false;
+    }
+    point = points[0];
     return true;
 }
 
 bool COverlayImage::ImageToScreenPoints(std::vector<POINT>& points)
 {
-    const CMatrix3 m = GetDisplayMatrix().Inverse() * GetImageMatrix();
-    for (POINT& p : points) {
-        p = Convert(m, p, true);
-    }
-    return true;
+    return ConvertPoints(ImageToScreenMatrix(), points, true);
 }
 
 bool COverlayImage::ScreenToImage(POINT& point)
 {
-    point = Convert(GetImageMatrix().Inverse() * GetDisplayMatrix(), point, false);
+    std::vector<POINT> points{point};
+    if (!ConvertPoints(ScreenToImageMatrix(), points, false)) {
+        return false;
+    }
+    point = points[0];
     return true;
 }
 
 bool COverlayImage::ScreenToImagePoints(std::vector<POINT>& points)
 {
-    const CMatrix3 m = GetImageMatrix().Inverse() * GetDisplayMatrix();
-    for (POINT& p : points) {
-        p = Convert(m, p, false);
-    }
-    return true;
+    return ConvertPoints(ScreenToImageMatrix(), points, false);
 }
 
 bool COverlayImage::ImageToSource(POINT&)

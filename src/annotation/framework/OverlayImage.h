@@ -72,7 +72,13 @@ protected:
     OverlayGeometry& MutableGeometry() { return m_geometry; }
 
 private:
-    POINT Convert(const CMatrix3& m, POINT p, bool toScreen) const;
+    // The point through the matrix and the zoom, rounded half up; nothing when it lands on no pixel.
+    std::optional<POINT> Convert(const CMatrix3& m, POINT p, bool toScreen) const;
+    // Every point converted, or false and the points unchanged when the matrix or any point fails.
+    bool ConvertPoints(const std::optional<CMatrix3>& m, std::vector<POINT>& points, bool toScreen) const;
+    // Nothing when the view cannot be inverted (a turn that lays the frame on a line).
+    std::optional<CMatrix3> ImageToScreenMatrix() const;
+    std::optional<CMatrix3> ScreenToImageMatrix() const;
 
     graphics::Bitmap m_bitmap;
     std::unique_ptr<graphics::CairoCanvas> m_canvas;

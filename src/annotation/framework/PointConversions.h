@@ -6,6 +6,7 @@
 #include "annotation/geometry/Vector3.h"
 #include "graphics/Types.h"
 
+#include <optional>
 #include <vector>
 
 namespace mervok::tarn::annotation {
@@ -31,10 +32,10 @@ inline Point2D ToPoint2D(graphics::PointF p)
 {
     return {p.x, p.y};
 }
-// Each coordinate truncated toward zero, saturating at the int range.
-inline POINT ToPOINT(graphics::PointF p)
+// Each coordinate truncated toward zero, saturating at the int range; nothing when either is not finite.
+inline std::optional<POINT> ToPOINT(graphics::PointF p)
 {
-    return {TruncToInt(p.x), TruncToInt(p.y)};
+    return PointOf(TruncToInt(p.x), TruncToInt(p.y));
 }
 inline graphics::RectF ToRectF(const Rect2D& r)
 {

@@ -337,7 +337,7 @@ bool CTarnAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint)
     if (!image.ScreenToImage(p)) {
         return false;
     }
-    Offset(TruncToInt(double(p.x) - m_lastDragPoint.x), TruncToInt(double(p.y) - m_lastDragPoint.y));
+    Offset(ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x), ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y));
     m_lastDragPoint = p;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "annotation/framework/TarnImage.h"
 
 #include "annotation/framework/AnnotationList.h"
+#include "annotation/framework/ToolFrame.h"
 #include "annotation/geometry/GeometryFunctions.h"
 #include "graphics/Bitmap.h"
 
@@ -79,14 +80,9 @@ std::string CTarnImage::GetValueUnits()
 
 bool CTarnImage::GetDistance(POINT a, POINT b, double& distance)
 {
-    double sx = 0.0;
-    double sy = 0.0;
-    if (GetPixelSpacing(sx, sy)) {
-        distance = DistanceScaled(a, b, sx, sy);
-        return true;
-    }
-    distance = Distance(a, b);
-    return false;
+    const ToolSpacing spacing = ReadToolSpacing(*this);
+    distance = spacing.known ? DistanceScaled(a, b, spacing.x, spacing.y) : Distance(a, b);
+    return spacing.known;
 }
 
 std::vector<AnnotationPtr> CTarnImage::FindAnnotations(const std::string&)

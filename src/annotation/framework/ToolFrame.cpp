@@ -43,13 +43,47 @@ void EmptyRegionWhenShown(CTarnImage& image, const std::vector<POINT>& points, g
     UpdateRegionInToolFrame(image, points, [&](const std::vector<POINT>&) { region.MakeEmpty(); });
 }
 
+namespace {
+
+// Below a nanometre or above ten metres per pixel no image exists; such values would only make lengths of
+// zero or infinity and sizes on the screen of no pixel or of billions.
+constexpr double kSmallestSpacing = 1.0e-6;
+constexpr double kLargestSpacing = 1.0e4;
+
+bool IsPositiveFinite(double v)
+{
+    return std::isfinite(v) && v > 0.0;
+}
+
+} // namespace
+
+bool IsUsableSpacing(double millimetres)
+{
+    return millimetres >= kSmallestSpacing && millimetres <= kLargestSpacing;
+}
+
 ToolSpacing ReadToolSpacing(CTarnImage& image)
 {
     double x = 1.0, y = 1.0;
-    if (!image.GetPixelSpacing(x, y) || !std::isfinite(x) || !std::isfinite(y) || x <= 0.0 || y <= 0.0) {
+    if (!image.GetPixelSpacing(x, y) || !IsUsableSpacing(x) || !IsUsableSpacing(y)) {
         return {};
     }
     return {x, y, true};
+}
+
+ToolSpacing ReadScreenSpacing(CTarnImage& image)
+{
+    double x = 0.0, y = 0.0;
+    if (ReadToolSpacing(image).known && image.GetScreenPixelSpacing(x, y) && IsPositiveFinite(x) &&
+        IsPositiveFinite(y)) {
+        return {x, y, true};
+    }
+    double zoomX = 1.0, zoomY = 1.0;
+    image.GetZoom(zoomX, zoomY);
+    const auto inverse = [](double zoom) {
+        return IsPositiveFinite(zoom) && IsPositiveFinite(1.0 / zoom) ? 1.0 / zoom : 1.0;
+    };
+    return {inverse(zoomX), inverse(zoomY), false};
 }
 
 const char* LengthUnit(const ToolSpacing& spacing)

@@ -35,14 +35,24 @@ struct LabelRectState {
     void Restore() { current = saved; }
 };
 
+// Whether a pixel spacing in millimetres is one an image can have: finite and between a nanometre and ten
+// metres per pixel. Zero, negative, infinite, NaN and absurd values (a hostile header's 1e300) count as no
+// spacing, wherever a spacing is read.
+bool IsUsableSpacing(double millimetres);
+
 // Millimetres per pixel as the tools use it: 1.0 x 1.0 and not known when the image has no spacing or
-// gives one that is not a positive finite number.
+// gives one that is not usable. A known spacing is used whatever its value, 1.0 included.
 struct ToolSpacing {
     double x = 1.0;
     double y = 1.0;
     bool known = false;
 };
 ToolSpacing ReadToolSpacing(CTarnImage& image);
+// Millimetres per screen pixel: known only when the image's own spacing is known and its screen spacing is
+// positive and finite. Otherwise not known, with image pixels per screen pixel (the inverse of the zoom, 1
+// without a usable zoom) in its place, so a length measured with it is in pixels, and a size in millimetres
+// divided by it is that many image pixels on the screen: never a division by zero or an unset value.
+ToolSpacing ReadScreenSpacing(CTarnImage& image);
 // The unit of a length measured with the spacing: "mm" when known, "px" otherwise.
 const char* LengthUnit(const ToolSpacing& spacing);
 

@@ -24,10 +24,11 @@ using Reader = std::function<void(CTarnAnnotation&, const WebNode&)>;
 
 int RoundWebCoordinate(double value)
 {
-    if (!std::isfinite(value) || value <= INT_MIN - 0.5 || value >= INT_MAX + 0.5) {
+    const std::optional<int> rounded = RoundToInt(value);
+    if (!rounded || value <= INT_MIN - 0.5 || value >= INT_MAX + 0.5) {
         throw Exception(FormatText("Web annotation coordinate %g is not a pixel position", value));
     }
-    return RoundToInt(value);
+    return *rounded;
 }
 
 const WebNode* Child(const WebNode& node, const char* path)
@@ -78,14 +79,23 @@ void KeepFirstPoints(CTarnAnnotation& annotation, std::size_t count)
     }
 }
 
-// A label names the marker's level; one that names none leaves the level as it is.
-void FloatAtLevel(CTarnAnnotation& annotation, const std::string& label)
+// The viewer's label is the only source of an imported marker's level. A label that names none (missing,
+// empty, unknown, another case) leaves the marker without a name: the level the process's marker counters
+// happened to reach would burn a name nobody wrote. A non-empty label makes the marker float.
+void TakeLevelOfLabel(CTarnAnnotation& annotation, const std::string* label)
 {
-    if (auto* marker = dynamic_cast<ISpineLevelMarker*>(&annotation)) {
+    auto* marker = dynamic_cast<ISpineLevelMarker*>(&annotation);
+    if (!marker) {
+        return;
+    }
+    if (label && !label->empty()) {
         marker->SetFloating(true);
-        if (const int index = GetSpineLevelIndex(label); index >= 0) {
-            marker->SetLevelIndex(index);
-        }
+    }
+    const int index = label ? GetSpineLevelIndex(*label) : -1;
+    marker->SetLevelIndex(index);
+    if (index < 0) {
+        LogMessage("WARNING: Web spine label \"%s\" names no spine level: the marker shows no name",
+                   label ? label->c_str() : "");
     }
 }
 
@@ -223,22 +233,21 @@ void ReadRadialAngle(CTarnAnnotation& annotation, const WebNode& node)
 void ReadFloatingSpineLabel(CTarnAnnotation& annotation, const WebNode& node)
 {
     ReadPosition(annotation, node);
-    if (const WebNode* content = Child(node, "measure.content")) {
-        FloatAtLevel(annotation, content->data());
-    }
+    const WebNode* content = Child(node, "measure.content");
+    const std::string label = content ? content->data() : std::string();
+    TakeLevelOfLabel(annotation, content ? &label : nullptr);
 }
 
 void ReadSpineLabels(CTarnAnnotation& annotation, const WebNode& node)
 {
     const WebNode* points = Child(node, "points");
     if (!points || points->empty()) {
+        TakeLevelOfLabel(annotation, nullptr);
         return;
     }
     ReadWebPoints(annotation, *points);
     const std::string label = points->begin()->second.get<std::string>("content");
-    if (!label.empty()) {
-        FloatAtLevel(annotation, label);
-    }
+    TakeLevelOfLabel(annotation, &label);
 }
 
 const std::map<std::string, Reader, std::less<>>& ReadersByTool()

@@ -6,6 +6,7 @@
 #include "graphics/Types.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace mervok::tarn::annotation {
 
@@ -29,6 +30,18 @@ struct RECT {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
 };
+
+// The rectangle with these edges, each truncated toward zero and held within the int range, so a box placed
+// near the end of the coordinate range never wraps round to the other end; nothing when an edge is not finite.
+inline std::optional<RECT> RectOfEdges(double left, double top, double right, double bottom)
+{
+    const std::optional<std::int32_t> l = TruncToInt(left), t = TruncToInt(top), r = TruncToInt(right),
+                                      b = TruncToInt(bottom);
+    if (!l || !t || !r || !b) {
+        return std::nullopt;
+    }
+    return RECT{*l, *t, *r, *b};
+}
 
 inline bool PtInRect(const RECT& r, POINT p)
 {

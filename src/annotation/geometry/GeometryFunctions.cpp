@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace mervok::tarn::annotation {
 
@@ -56,10 +57,18 @@ bool PolarBefore(POINT a, POINT b, POINT c)
     return ax * ax + ay * ay > bx * bx + by * by;
 }
 
-// Distance from p to the foot of the line a + t (dx, dy), the foot rounded by +0.5 and truncation.
+// The distance of "no foot": beyond any pixel.
+constexpr double kNoFootDistance = 2147483647.0;
+
+// Distance from p to the foot of the line a + t (dx, dy), the foot rounded by +0.5 and truncation; a foot
+// that lands on no pixel is as far as a foot beyond the segment, and leaves foot unchanged.
 double DistanceToFoot(POINT p, POINT a, double dx, double dy, double t, POINT& foot)
 {
-    foot = {TruncToInt(a.x + t * dx + 0.5), TruncToInt(a.y + t * dy + 0.5)};
+    const std::optional<std::int32_t> x = TruncToInt(a.x + t * dx + 0.5), y = TruncToInt(a.y + t * dy + 0.5);
+    if (!x || !y) {
+        return kNoFootDistance;
+    }
+    foot = {*x, *y};
     return Distance(p, foot);
 }
 
@@ -100,21 +109,27 @@ bool IsOnEllipse(POINT p, POINT c, int a, int b)
     return TruncToInt(EllipseSum(p, c, a, b)) == 1;
 }
 
-int RoundToInt(double x)
+std::optional<int> RoundToInt(double x)
 {
     return x > 0.0 ? TruncToInt(x + 0.5) : TruncToInt(x - 0.5);
 }
 
-POINT RoundPoint(Point2D p)
+std::optional<POINT> RoundPoint(Point2D p)
 {
-    return {TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5)};
+    return PointOf(TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5));
 }
 
-POINT RotatePoint(POINT p, double radians, POINT c)
+POINT Midpoint(POINT a, POINT b)
+{
+    return {static_cast<std::int32_t>((std::int64_t(a.x) + b.x) / 2),
+            static_cast<std::int32_t>((std::int64_t(a.y) + b.y) / 2)};
+}
+
+std::optional<POINT> RotatePoint(POINT p, double radians, POINT c)
 {
     const double dx = double(p.x) - c.x, dy = double(p.y) - c.y;
     const double cs = std::cos(radians), sn = std::sin(radians);
-    return {TruncToInt(dx * cs - dy * sn + c.x), TruncToInt(dx * sn + dy * cs + c.y)};
+    return PointOf(TruncToInt(dx * cs - dy * sn + c.x), TruncToInt(dx * sn + dy * cs + c.y));
 }
 
 bool PointInPolygon(POINT p, const std::vector<POINT>& poly)
@@ -187,7 +202,7 @@ double DistanceToSegment(POINT p, POINT a, POINT b)
     const Wide dot = (Wide(p.x) - a.x) * dx + (Wide(p.y) - a.y) * dy;
     const double t = double(dot) / double(len2);
     if (t < 0.0 || t > 1.0) {
-        return 2147483647.0;
+        return kNoFootDistance;
     }
     POINT foot;
     return DistanceToFoot(p, a, double(dx), double(dy), t, foot);
@@ -224,13 +239,14 @@ POINT Centroid(const std::vector<POINT>& points)
     if (points.empty()) {
         return {0, 0};
     }
-    double sx = 0.0, sy = 0.0;
+    // Summed exactly: trunc(s / n + 0.5) is the integer quotient (2 s + n) / (2 n), always inside the int range.
+    Wide sx = 0, sy = 0;
     for (const POINT& p : points) {
         sx += p.x;
         sy += p.y;
     }
-    const double n = double(points.size());
-    return {TruncToInt(sx / n + 0.5), TruncToInt(sy / n + 0.5)};
+    const Wide n = Wide(points.size());
+    return {std::int32_t((2 * sx + n) / (2 * n)), std::int32_t((2 * sy + n) / (2 * n))};
 }
 
 std::pair<POINT, POINT> BoundingBox(const std::vector<POINT>& points)
@@ -313,25 +329,34 @@ double FitLine(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool xOnY
     const double g = n * sxy - sx * sy;
     const double vx = n * sxx - sx * sx, vy = n * syy - sy * sy;
     const POINT c = Centroid(points);
+    const std::int32_t further = AddClamped(xOnY ? c.y : c.x, 1000);
+    std::optional<POINT> q1, q2;
     if (!xOnY) {
         if (vx != 0.0) {
             const double w = g / vx, t = (sy - w * sx) / n;
-            p1 = {c.x, TruncToInt(w * c.x + t)};
-            p2 = {TruncToInt(c.x + 1000.0), TruncToInt(w * (c.x + 1000.0) + t)};
+            q1 = PointOf(c.x, TruncToInt(w * c.x + t));
+            q2 = PointOf(further, TruncToInt(w * (c.x + 1000.0) + t));
         } else { // every x equal: the line is vertical through them
-            p1 = c;
-            p2 = {c.x, TruncToInt(c.y + 1000.0)};
+            q1 = c;
+            q2 = POINT{c.x, further};
         }
     } else {
         if (vy != 0.0) {
             const double u = g / vy, v = (sx - u * sy) / n;
-            p1 = {TruncToInt(u * c.y + v), c.y};
-            p2 = {TruncToInt(u * (c.y + 1000.0) + v), TruncToInt(c.y + 1000.0)};
+            q1 = PointOf(TruncToInt(u * c.y + v), c.y);
+            q2 = PointOf(TruncToInt(u * (c.y + 1000.0) + v), further);
         } else { // every y equal: the line is horizontal through them
-            p1 = c;
-            p2 = {TruncToInt(c.x + 1000.0), c.y};
+            q1 = c;
+            q2 = POINT{further, c.y};
         }
     }
+    if (!q1 || !q2) {
+        // No line through pixels: both ends at the centroid, a line without a direction.
+        p1 = p2 = c;
+        return 0.0;
+    }
+    p1 = *q1;
+    p2 = *q2;
     if (p2.y < p1.y) {
         std::swap(p1, p2);
     }
@@ -368,8 +393,15 @@ double FitLineIncremental(const std::vector<POINT>& points, POINT& p1, POINT& p2
         }
     }
     const POINT ct = Centroid(points);
-    p1 = {ct.x, TruncToInt(b * ct.x + c)};
-    p2 = {TruncToInt(ct.x + 20.0), TruncToInt(b * (ct.x + 20.0) + c)};
+    const std::optional<POINT> q1 = PointOf(ct.x, TruncToInt(b * ct.x + c));
+    const std::optional<POINT> q2 = PointOf(AddClamped(ct.x, 20), TruncToInt(b * (ct.x + 20.0) + c));
+    if (!q1 || !q2) {
+        // No line through pixels: both ends at the centroid, a line without a direction.
+        p1 = p2 = ct;
+        return result;
+    }
+    p1 = *q1;
+    p2 = *q2;
     return result;
 }
 
@@ -412,18 +444,23 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
         return kZeroVector3;
     }
     double cxSum = 0, cySum = 0, rSum = 0;
-    int kept = 0;
+    std::size_t kept = 0;
     const size_t n = pts.size();
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = i + 1; j < n; ++j) {
             for (size_t k = j + 1; k < n; ++k) {
                 const POINT P[3] = {pts[i], pts[j], pts[k]};
+                // Solved about the triple's first point and moved back: the circle is the same, and points
+                // far from the origin keep the precision of near ones (x² + y² of two coordinates near -2^31
+                // is even beyond the 64-bit range).
+                const double ox = P[0].x, oy = P[0].y;
                 double a[3][3], rhs[3];
                 for (int r = 0; r < 3; ++r) {
-                    a[r][0] = -2.0 * P[r].x;
-                    a[r][1] = -2.0 * P[r].y;
+                    const double x = P[r].x - ox, y = P[r].y - oy;
+                    a[r][0] = -2.0 * x;
+                    a[r][1] = -2.0 * y;
                     a[r][2] = 1.0;
-                    rhs[r] = -double(std::int64_t(P[r].x) * P[r].x + std::int64_t(P[r].y) * P[r].y);
+                    rhs[r] = -(x * x + y * y);
                 }
                 auto det3 = [](const double m[3][3]) {
                     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
@@ -443,8 +480,8 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
                 }
                 const double r2 = sol[0] * sol[0] + sol[1] * sol[1] - sol[2];
                 if (r2 >= 0.0) {
-                    cxSum += sol[0];
-                    cySum += sol[1];
+                    cxSum += sol[0] + ox;
+                    cySum += sol[1] + oy;
                     rSum += std::sqrt(r2);
                     ++kept;
                 }
@@ -454,7 +491,8 @@ CVector3 FitCircle(const std::vector<POINT>& pts)
     if (kept == 0) {
         return kZeroVector3;
     }
-    return {cxSum / kept, cySum / kept, rSum / kept};
+    const double count = double(kept);
+    return {cxSum / count, cySum / count, rSum / count};
 }
 
 } // namespace mervok::tarn::annotation

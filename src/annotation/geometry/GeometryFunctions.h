@@ -8,6 +8,7 @@
 #include "annotation/geometry/Vector3.h"
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,12 +33,14 @@ bool IsInEllipse(POINT p, POINT c, int a, int b);
 // False for a or b <= 0; else whether that sum truncated is 1 (a band just outside the ellipse).
 bool IsOnEllipse(POINT p, POINT c, int a, int b);
 
-// Half away from zero.
-int RoundToInt(double x);
-// Each coordinate + 0.5, truncated toward zero.
-POINT RoundPoint(Point2D p);
-// p turned about c (radians), truncated toward zero.
-POINT RotatePoint(POINT p, double radians, POINT c);
+// Half away from zero; nothing for NaN or an infinity (see TruncToInt).
+std::optional<int> RoundToInt(double x);
+// Each coordinate + 0.5, truncated toward zero; nothing when either is not finite.
+std::optional<POINT> RoundPoint(Point2D p);
+// ((a.x + b.x) / 2, (a.y + b.y) / 2), the sums taken in 64 bits and the halves truncated toward zero.
+POINT Midpoint(POINT a, POINT b);
+// p turned about c (radians), truncated toward zero; nothing when the angle is not finite.
+std::optional<POINT> RotatePoint(POINT p, double radians, POINT c);
 
 // Even-odd rule with the integer crossing test; false for an empty polygon.
 bool PointInPolygon(POINT p, const std::vector<POINT>& polygon);
@@ -74,13 +77,16 @@ bool SegmentIntersection(Point2D a1, Point2D a2, Point2D b1, Point2D b2, Point2D
 Point2D ClosestPointOnSegment(Point2D p, Point2D a, Point2D b);
 
 // Least-squares line (y on x, or x on y with the flag); p1 at the centroid, p2 1000 further; p1 has the
-// smaller y. Returns the correlation coefficient (0 when it is undefined).
+// smaller y. Returns the correlation coefficient (0 when it is undefined). A line whose ends land on no pixel
+// gives both ends at the centroid.
 double FitLine(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool xOnY);
-// Least squares with running means; p2 20 further along x. Returns the residual sum of squares.
+// Least squares with running means; p2 20 further along x (both at the centroid when the ends land on no
+// pixel). Returns the residual sum of squares.
 double FitLineIncremental(const std::vector<POINT>& points, POINT& p1, POINT& p2, bool throughOrigin);
 // Deming-type fit through the means; axis-aligned data (no covariance) gives slope 0.
 void FitLineOrthogonal(const std::vector<POINT>& points, double& intercept, double& slope);
-// Mean circle (cx, cy, r) over every usable triple of points; the zero vector when there is none.
+// Mean circle (cx, cy, r) over every usable triple of points; the zero vector when there is none. The work
+// grows with the cube of the point count: callers keep the lists short.
 CVector3 FitCircle(const std::vector<POINT>& points);
 
 } // namespace mervok::tarn::annotation

@@ -4,6 +4,12 @@
 
 namespace mervok::tarn::annotation {
 
+namespace {
+
+constexpr double kFlatness = 1e-12;
+
+} // namespace
+
 CMatrix3 CMatrix3::Rotation(double radians)
 {
     CMatrix3 m;
@@ -60,11 +66,18 @@ double CMatrix3::Determinant() const
     return m11 * (m22 * m33 - m23 * m32) - m12 * (m21 * m33 - m23 * m31) + m13 * (m21 * m32 - m22 * m31);
 }
 
-CMatrix3 CMatrix3::Inverse() const
+std::optional<CMatrix3> CMatrix3::Inverse() const
 {
     const double det = Determinant();
     if (det == 0.0 || !std::isfinite(det)) {
-        return CMatrix3();
+        return std::nullopt;
+    }
+    // A plane map whose linear part is flat to within rounding (its determinant below 1e-12 of its squared
+    // size, a condition beyond what doubles hold) has no inverse either: one computed would be rounding noise.
+    const bool affine = m13 == 0.0 && m23 == 0.0;
+    const double size = m11 * m11 + m12 * m12 + m21 * m21 + m22 * m22;
+    if (affine && std::fabs(m11 * m22 - m12 * m21) <= kFlatness * size) {
+        return std::nullopt;
     }
     const double k = 1.0 / det;
     CMatrix3 r;

@@ -8,6 +8,8 @@
 
 #include "graphics/Matrix.h"
 
+#include <optional>
+
 namespace mervok::tarn::annotation {
 
 class CMatrix3 {
@@ -34,8 +36,9 @@ public:
     CMatrix3 operator*(const CMatrix3& other) const;
     // Every entry times the factor.
     CMatrix3 Scale(double factor) const;
-    // Adjugate over determinant; a singular matrix gives the identity.
-    CMatrix3 Inverse() const;
+    // Adjugate over determinant; nothing for a singular matrix (or one whose determinant is not finite, or
+    // a plane map flat to within rounding), which maps the plane onto a line and so has no inverse.
+    std::optional<CMatrix3> Inverse() const;
     double Determinant() const;
     // [a b c] x M.
     CVector3 TransformVector(double a, double b, double c) const;

@@ -332,7 +332,20 @@ bool CElementList::Has(DicomTag tag) const
 
 bool CElementList::Remove(DicomTag tag)
 {
-    return m_impl->item->findAndDeleteElement(ToKey(tag), OFFalse, OFFalse).good();
+    if (!m_impl->item->findAndDeleteElement(ToKey(tag), OFFalse, OFFalse).good())
+        return false;
+    if (!tag.IsPrivate() || tag.element < 0x1000)
+        return true;
+    // A private creator reserves a block for its elements; once the last of them is gone it reserves nothing
+    // and would only leave an empty block behind in every file written from this list.
+    const std::uint16_t block = tag.element >> 8;
+    for (unsigned long i = 0; i < m_impl->item->card(); ++i) {
+        const DcmTagKey key = m_impl->item->getElement(i)->getTag();
+        if (key.getGroup() == tag.group && key.getElement() >> 8 == block)
+            return true;
+    }
+    m_impl->item->findAndDeleteElement(ToKey(DicomTag{tag.group, block}), OFFalse, OFFalse);
+    return true;
 }
 
 std::string CElementList::VR(DicomTag tag) const

@@ -60,6 +60,8 @@ public:
     CElementList Clone() const;
 
     bool Has(DicomTag tag) const;
+    // Removes the element; for a private element also its block's private creator once no element of the
+    // block is left. False when the element was not there.
     bool Remove(DicomTag tag);
     // VR of the element present ("UN" for unknown); empty when absent.
     std::string VR(DicomTag tag) const;

@@ -177,6 +177,9 @@ void CAnnotationDialogView::showEvent(QShowEvent* event)
         m_initialised = true;
         m_model.OnInitDialog();
         Reload();
+        // The window took its size from the controls before they had their texts; a prompt that wraps
+        // would keep the height of one line and be cut off.
+        adjustSize();
     }
     QDialog::showEvent(event);
 }

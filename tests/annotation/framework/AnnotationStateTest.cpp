@@ -109,6 +109,12 @@ TEST(AnnotationState, ClickAndHoverFollowTheStateMachine)
     EXPECT_EQ(a->GetState(), CTarnAnnotation::kStateDragging);
     EXPECT_FALSE(a->OnLButtonDown(image, {300, 300}));
     EXPECT_EQ(a->GetState(), CTarnAnnotation::kStateIdle);
+
+    // While dragging, a move answers whether the pointer is still on the annotation.
+    EXPECT_TRUE(a->OnLButtonDown(image, {100, 100}));
+    EXPECT_FALSE(a->OnMouseMove(image, {300, 300}));
+    EXPECT_EQ(a->GetState(), CTarnAnnotation::kStateDragging);
+    EXPECT_TRUE(a->OnMouseMove(image, {100, 100}));
 }
 
 TEST(AnnotationState, PassiveAnnotationRestsInFive)
@@ -153,6 +159,11 @@ TEST(AnnotationState, CopyKeepsEveryField)
     EXPECT_TRUE(copy.IsSelected());
     EXPECT_EQ(copy.GetPoints(), source.GetPoints());
     EXPECT_EQ(copy.GetState(), CTarnAnnotation::kStateCreating);
+
+    const AliasedTestAnnotation aliased("TA_ANNO_ZLINE", "TA_ANNO_ANGLE");
+    const AliasedTestAnnotation aliasedCopy(aliased);
+    EXPECT_EQ(aliasedCopy.GetType(), "TA_ANNO_ZLINE");
+    EXPECT_EQ(aliasedCopy.GetAliasTypeName(), "TA_ANNO_ANGLE");
 }
 
 TEST(AnnotationState, DefaultColourIsOpaqueWhiteInEveryState)

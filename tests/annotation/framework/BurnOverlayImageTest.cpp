@@ -51,17 +51,28 @@ TEST(BurnOverlayImage, RectangleStatisticsOfTheRamp)
     }
 }
 
-TEST(BurnOverlayImage, RegionsReachingOffTheImageGiveFalseAndLeaveTheRecord)
+TEST(BurnOverlayImage, RegionsOffTheImageOrCoveringNoPixelGiveFalseAndLeaveTheRecord)
 {
     Frame frame(4, 4, Ramp(16));
     CBurnAnnoOverlayImage image(CElementList(), 4, 4, OverlayGeometry(), &frame.source);
-    const std::pair<POINT, POINT> cases[] = {{{0, 0}, {4, 2}}, {{0, 0}, {2, 4}}, {{-1, 0}, {2, 2}}, {{1, 1}, {1, -1}}};
+    const std::pair<POINT, POINT> cases[] = {
+        // A corner off the image.
+        {{0, 0}, {4, 2}},
+        {{0, 0}, {2, 4}},
+        {{-1, 0}, {2, 2}},
+        {{1, 1}, {1, -1}},
+        // Zero width, zero height, two equal corners: no pixel lies inside, so nothing was measured.
+        {{1, 0}, {1, 3}},
+        {{0, 2}, {3, 2}},
+        {{2, 2}, {2, 2}},
+    };
     for (const int shape : {0, kRegionShapeEllipse}) {
         for (const auto& [a, b] : cases) {
             RegionStatistics s;
             s.length = 77.0;
             s.blocks[0].mean = 66.0;
-            EXPECT_FALSE(image.GetRegionStatistics(shape, a, b, &s)) << shape << " " << b.x << "," << b.y;
+            EXPECT_FALSE(image.GetRegionStatistics(shape, a, b, &s))
+                << shape << " " << a.x << "," << a.y << " " << b.x << "," << b.y;
             EXPECT_EQ(s.length, 77.0);
             EXPECT_EQ(s.blocks[0].mean, 66.0);
         }

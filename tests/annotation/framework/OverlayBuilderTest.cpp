@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -61,6 +62,22 @@ private:
 class XmlPenLine : public PenLine {
 public:
     XmlPenLine() : PenLine("TA_ANNO_LINE", {0, 0}, {0, 0}) {}
+};
+
+// A kind that fails: its drawing shifts the canvas and then throws, or its reading throws.
+class ThrowingDraw : public CTarnAnnotation {
+public:
+    ThrowingDraw() : CTarnAnnotation("TA_ANNO_BOX") {}
+    void Draw(CTarnImage&, g::Canvas& canvas) override
+    {
+        canvas.TranslateTransform(20.0, 0.0);
+        throw std::runtime_error("box drawing failed");
+    }
+};
+
+class ThrowingRead : public ThrowingDraw {
+public:
+    int FromXML(xmlcc::ElementPtr) override { throw std::runtime_error("text reading failed"); }
 };
 
 std::string LineXml(int x0, int y0, int x1, int y1)
@@ -221,6 +238,12 @@ TEST(OverlayBuilder, PixelSpacingPrecedence)
          0.4},
         {"negative values are passed over", {{tags::PixelSpacing, "-1\\1"}}, std::nullopt, std::nullopt},
         {"three values are passed over", {{tags::PixelSpacing, "1\\1\\1"}}, std::nullopt, std::nullopt},
+        {"an absurd spacing is passed over",
+         {{tags::ImagerPixelSpacing, "1e300\\1e300"}, {tags::PixelSpacing, "0.4\\0.4"}},
+         0.4,
+         0.4},
+        {"one absurd value is as bad as two", {{tags::PixelSpacing, "0.5\\1e300"}}, std::nullopt, std::nullopt},
+        {"1.0 is a spacing like any other", {{tags::PixelSpacing, "1\\1"}}, 1.0, 1.0},
     };
     for (const SpacingCase& c : cases) {
         CElementList list = ImageList(8, 8);
@@ -259,6 +282,18 @@ TEST(OverlayBuilder, GeometryMultipliesTheSpacingByTheZoomFactor)
     EXPECT_DOUBLE_EQ(*geometry.spacingX, 0.1);
 }
 
+TEST(OverlayBuilder, AZoomFactorThatCarriesTheSpacingOutOfRangeLeavesNone)
+{
+    CElementList list = ImageList(8, 8);
+    list.PutText(tags::PixelSpacing, "0.2\\0.1");
+    list.PutText(tags::ZoomFactor, "1e305");
+    LogCapture log;
+    const OverlayGeometry geometry = OverlayGeometryFor(list);
+    EXPECT_FALSE(geometry.spacingX.has_value());
+    EXPECT_FALSE(geometry.spacingY.has_value());
+    EXPECT_EQ(log.Count("WARNING: No pixel spacing element"), 1) << log.Text();
+}
+
 TEST(OverlayBuilder, TheOverlayImageReportsTheChosenSpacing)
 {
     // Calibration of one value, imager spacing 0.3\\0.15, pixel spacing 1\\1: the imager spacing, x second.
@@ -282,7 +317,7 @@ TEST(OverlayBuilder, NoSpacingMeansNoneAndAWarning)
     const OverlayGeometry geometry = OverlayGeometryFor(ImageList(8, 8));
     EXPECT_FALSE(geometry.spacingX.has_value());
     EXPECT_FALSE(geometry.spacingY.has_value());
-    EXPECT_EQ(log.Count("WARNING: No pixel spacing element; using defaults (1.0,1.0)"), 1);
+    EXPECT_EQ(log.Count("WARNING: No pixel spacing element; lengths are shown in pixels"), 1);
 }
 
 TEST(OverlayBuilder, NothingHappensWithoutAnnotationText)
@@ -346,6 +381,35 @@ TEST(OverlayBuilder, GivenTextIsUsedBeforeTheElementAndTheGroupIsTheCallers)
     ASSERT_TRUE(bits.has_value());
     EXPECT_EQ(bits->size(), 16u);
     EXPECT_TRUE(ColumnsOf(*bits, 16, 8, 3).full);
+}
+
+TEST(OverlayBuilder, AnAnnotationThatThrowsLosesOnlyItself)
+{
+    // The box is drawn before the line (type-name order) and leaves the canvas shifted when it throws; the
+    // text cannot even be read. The line is still drawn, on its own column.
+    annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    annotation::testing::ScopedRegistration box("TA_ANNO_BOX", ConstructorsOf<ThrowingDraw>());
+    annotation::testing::ScopedRegistration text("TA_ANNO_TEXT", ConstructorsOf<ThrowingRead>());
+    LogCapture log;
+    CElementList list = ImageList(64, 8);
+    const std::string xml = "<annotations>"
+                            "<annotation type=\"TA_ANNO_BOX\" colorset=\"0\" id=\"b\"><points count=\"2\">"
+                            "<point x=\"0\" y=\"0\"/><point x=\"5\" y=\"5\"/></points></annotation>"
+                            "<annotation type=\"TA_ANNO_TEXT\" id=\"t\"/>"
+                            "<annotation type=\"TA_ANNO_LINE\" colorset=\"0\" id=\"a\"><points count=\"2\">"
+                            "<point x=\"3\" y=\"0\"/><point x=\"3\" y=\"7\"/></points></annotation>"
+                            "</annotations>";
+    ASSERT_TRUE(BuildAnnotationOverlay(list, false, xml, BurnSourceImage(), false, 0x6000));
+    const std::optional<std::vector<std::uint8_t>> bits = list.GetBytes({0x6000, 0x3000});
+    ASSERT_TRUE(bits.has_value());
+    const PlaneColumns plane = ColumnsOf(*bits, 64, 8, 3);
+    EXPECT_TRUE(plane.full);
+    EXPECT_TRUE(std::all_of(plane.columns.begin(), plane.columns.end(), [](int x) { return x >= 2 && x <= 4; }))
+        << "the line is drawn where it lies, not shifted by the failed drawing";
+    EXPECT_EQ(log.Count("WARNING: Annotation TA_ANNO_BOX (b) left out of the overlay"), 1) << log.Text();
+    EXPECT_EQ(log.Count("WARNING: Annotation TA_ANNO_TEXT left out of the overlay"), 1) << log.Text();
+    EXPECT_EQ(log.Count("box drawing failed"), 1);
+    EXPECT_EQ(log.Count("text reading failed"), 1);
 }
 
 TEST(OverlayBuilder, ImagesWithoutUsableSizeGetNoOverlay)

@@ -1,10 +1,12 @@
 #include "annotation/framework/AnnotationList.h"
 #include "annotation/support/FakeImage.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/TestAnnotations.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -34,6 +36,12 @@ TEST(OverlayImage, ConversionsFollowRotationFlipAndZoom)
         {"flip of the left edge", 0, true, 1.0, {0, 50}, {200, 50}},
         {"zoom 2", 0, false, 2.0, {10, 10}, {20, 20}},
         {"zoom 2 far corner", 0, false, 2.0, {199, 99}, {398, 198}},
+        // Integer points never move through the rounding, whatever their sign.
+        {"identity negative", 0, false, 1.0, {-5, -3}, {-5, -3}},
+        {"identity just below zero", 0, false, 1.0, {-1, -1}, {-1, -1}},
+        {"zoom 2 negative", 0, false, 2.0, {-5, -7}, {-10, -14}},
+        {"flip of a point left of the image", 0, true, 1.0, {-5, -3}, {205, -3}},
+        {"flip of a point right of the image", 0, true, 1.0, {230, -2}, {-30, -2}},
     };
     for (const ConversionCase& c : cases) {
         FakeImage image(200, 100);
@@ -56,14 +64,43 @@ TEST(OverlayImage, ConversionsFollowRotationFlipAndZoom)
     }
 }
 
-TEST(OverlayImage, NegativeCoordinatesRoundTowardZero)
+TEST(OverlayImage, ScreenPointsBetweenPixelsRoundHalfUpForEverySign)
 {
+    // At zoom 2 a screen point lands on a half or whole image pixel: halves go up, wholes stay.
     FakeImage image(200, 100);
-    POINT p{-5, -5};
-    image.ImageToScreen(p);
-    EXPECT_EQ(p, (POINT{-4, -4}));
+    image.SetZoom(2.0, 2.0);
+    const std::pair<POINT, POINT> cases[] = {
+        {{-6, -7}, {-3, -3}}, // -3 stays, -3.5 goes up to -3
+        {{-1, 3}, {0, 2}},    // -0.5 goes up to 0, 1.5 to 2
+        {{-9, 9}, {-4, 5}},   // -4.5 to -4, 4.5 to 5
+    };
+    for (const auto& [screen, expected] : cases) {
+        POINT p = screen;
+        ASSERT_TRUE(image.ScreenToImage(p));
+        EXPECT_EQ(p, expected) << screen.x << "," << screen.y;
+    }
     std::vector<POINT> none;
     EXPECT_TRUE(image.ImageToScreenPoints(none));
+}
+
+TEST(OverlayImage, AViewWithoutAnInverseConvertsNothingAndNothingIsDrawn)
+{
+    // Turned by 45 degrees a square frame lies on a line: the view cannot be inverted, so no point has a
+    // place on the screen (rather than the one an identity would give).
+    FakeImage image(100, 100);
+    image.SetRotation(45);
+    POINT p{10, 20};
+    EXPECT_FALSE(image.ImageToScreen(p));
+    EXPECT_EQ(p, (POINT{10, 20}));
+    std::vector<POINT> points{{10, 20}, {30, 40}};
+    EXPECT_FALSE(image.ImageToScreenPoints(points));
+    EXPECT_EQ(points, (std::vector<POINT>{{10, 20}, {30, 40}}));
+
+    const AnnotationPtr line = FigureFromXml("TA_ANNO_LINE", {{10, 20}, {30, 40}});
+    ASSERT_NE(line, nullptr);
+    g::RecordingCanvas canvas;
+    line->Draw(image, canvas);
+    EXPECT_TRUE(canvas.Calls().empty());
 }
 
 TEST(OverlayImage, DistanceUsesTheSpacingWhenThereIsOne)

@@ -155,17 +155,44 @@ TEST_F(WebImport, SpineLabelsFloatAtTheLevelTheyName)
         bool floating;
         int level;
     };
+    // The test marker starts at level 7, standing for whatever the marker counters hold: a label that names
+    // no level must never leave it there, since that level would burn a name nobody wrote.
     for (const Case& c :
          {Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":"L5"}]})", true, 23},
-          Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":""}]})", false, 7},
-          Case{R"({"type":"spinelabelfloating","points":[{"x":1,"y":2,"content":"X9"}]})", true, 7},
           Case{R"({"type":"SpineLabelFloating","measure":{"position":{"x":1,"y":2},"content":"C1"}})", true, 0}}) {
+        LogCapture log;
         const AnnotationPtr annotation = ConvertWebAnnotation(Json(c.json));
         ASSERT_NE(annotation, nullptr) << c.json;
         const auto& marker = dynamic_cast<TestSpineMarker&>(*annotation);
         EXPECT_EQ(marker.floating, c.floating) << c.json;
         EXPECT_EQ(marker.level, c.level) << c.json;
         EXPECT_EQ(annotation->GetPoints(), (Points{{1, 2}})) << c.json;
+        EXPECT_EQ(log.Count("WARNING"), 0) << c.json;
+    }
+}
+
+TEST_F(WebImport, SpineLabelsNamingNoLevelShowNoNameWithOneWarning)
+{
+    struct Case {
+        std::string json;
+        bool floating;
+        const char* label;
+    };
+    for (const Case& c : {Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":""}]})", false, ""},
+                          Case{R"({"type":"spinelabelfloating","points":[{"x":1,"y":2,"content":"X9"}]})", true, "X9"},
+                          Case{R"({"type":"spinelabels","points":[{"x":1,"y":2,"content":"l5"}]})", true, "l5"},
+                          Case{R"({"type":"SpineLabelFloating","measure":{"position":{"x":1,"y":2}}})", false, ""}}) {
+        LogCapture log;
+        const AnnotationPtr annotation = ConvertWebAnnotation(Json(c.json));
+        ASSERT_NE(annotation, nullptr) << c.json;
+        const auto& marker = dynamic_cast<TestSpineMarker&>(*annotation);
+        EXPECT_EQ(marker.level, -1) << c.json;
+        EXPECT_EQ(marker.floating, c.floating) << c.json;
+        EXPECT_EQ(log.Count("WARNING"), 1) << c.json;
+        EXPECT_EQ(log.Count(std::string("WARNING: Web spine label \"") + c.label +
+                            "\" names no spine level: the marker shows no name"),
+                  1)
+            << log.Text();
     }
 }
 

@@ -1,6 +1,6 @@
-#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/axis/AnnotationHAxis.h"
 #include "annotation/general/spot/AnnotationMarkSpot.h"
+#include "annotation/support/FigureTestSupport.h"
 
 #include <gtest/gtest.h>
 

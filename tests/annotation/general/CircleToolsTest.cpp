@@ -1,7 +1,7 @@
 #include "annotation/framework/PointConversions.h"
-#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/circle/AnnotationCircle.h"
 #include "annotation/general/circle/AnnotationRadialCircle.h"
+#include "annotation/support/FigureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ TEST(Circle, ThroughThreePointsLabelsItsRadiusBesideTheChord)
         std::optional<double> spacing;
         std::string label;
     };
-    for (const Case& c : {Case{0.5, "50.00mm"}, Case{1.0, "100.00px"}, Case{std::nullopt, "100.00px"}}) {
+    for (const Case& c :
+         {Case{0.5, "50.00mm"}, Case{1.0, "100.00mm"}, Case{std::nullopt, "100.00px"}, Case{1e300, "100.00px"}}) {
         SCOPED_TRACE(c.label);
         FakeImage image;
         SetSpacingOrNone(image, c.spacing);
@@ -81,7 +82,7 @@ TEST(Circle, AFourthPointIsDroppedAndOtherCountsDrawNothing)
     g::RecordingCanvas canvas;
     circle->Draw(image, canvas);
     EXPECT_EQ(circle->GetPoints(), kArc);
-    EXPECT_EQ(LabelTexts(canvas), (std::vector<std::string>{"100.00px"}));
+    EXPECT_EQ(LabelTexts(canvas), (std::vector<std::string>{"100.00mm"}));
 
     for (std::size_t count : {0u, 1u, 2u, 5u}) {
         std::vector<POINT> points(count, POINT{40, 40});
@@ -127,6 +128,8 @@ TEST(RadialCircle, LabelsItsDiameterTenPixelsRightOfTheCircle)
     const Case cases[] = {
         {{{100, 100}, {130, 140}}, 0.5, "50.00mm", {50, 50, 100, 100}, {160, 100}},
         {{{100, 100}, {130, 140}}, std::nullopt, "100.00px", {50, 50, 100, 100}, {160, 100}},
+        {{{100, 100}, {130, 140}}, 1.0, "100.00mm", {50, 50, 100, 100}, {160, 100}},
+        {{{100, 100}, {130, 140}}, 0.0, "100.00px", {50, 50, 100, 100}, {160, 100}},
         {{{100, 100}, {100, 100}}, 0.5, "0.00mm", {100, 100, 0, 0}, {110, 100}},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,5 @@
-#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/femoralhead/AnnotationFemoralHeadMeasurement.h"
+#include "annotation/support/FigureTestSupport.h"
 
 #include <gtest/gtest.h>
 

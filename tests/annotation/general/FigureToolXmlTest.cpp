@@ -1,4 +1,4 @@
-#include "annotation/general/FigureToolTestSupport.h"
+#include "annotation/support/FigureTestSupport.h"
 
 #include <gtest/gtest.h>
 

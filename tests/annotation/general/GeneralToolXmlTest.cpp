@@ -1,6 +1,6 @@
 // Every kind of this folder created by its name, written to XML and read back as a new annotation.
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/general/GeneralToolSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"

@@ -1,6 +1,6 @@
-#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/radial/AnnotationRadialAngle.h"
 #include "annotation/general/radial/AnnotationRadialLength.h"
+#include "annotation/support/FigureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +192,8 @@ TEST(RadialLength, TurningTheAxisKeepsTheCrossLinesSquareToIt)
         EXPECT_NEAR(std::hypot(cx, cy), 200.0, 1.5) << "the cross line keeps its length";
     }
     EXPECT_EQ(LabelOf(*ruler, image), "10.00mm");
+    // The whole figure turned with the axis: each cross line still runs from the same side of the axis.
+    EXPECT_EQ(p, (std::vector<POINT>{{200, 100}, {400, 100}, {250, 200}, {250, 0}, {270, 200}, {270, 0}}));
 }
 
 TEST(RadialLength, ACrossLineEndSlidesAlongItsLineAndThePartnerKeepsItsSide)

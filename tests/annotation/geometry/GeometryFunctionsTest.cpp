@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -41,11 +44,28 @@ TEST(Rounding, HalfAwayFromZeroAndPointRoundingTowardZero)
     struct {
         double in;
         int out;
-    } table[] = {{2.5, 3}, {-2.5, -3}, {0.0, 0}, {2.49, 2}, {-2.49, -2}, {1e300, 2147483647}};
+    } table[] = {{2.5, 3}, {-2.5, -3}, {0.0, 0}, {2.49, 2}, {-2.49, -2}, {1e300, 2147483647}, {-1e300, INT_MIN}};
     for (auto c : table)
         EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
     EXPECT_EQ(RoundPoint({-2.5, 2.5}), (POINT{-2, 3}));
-    EXPECT_EQ(RoundToInt(std::nan("")), 0);
+}
+
+TEST(Rounding, NotANumberAndInfinitiesGiveNoPixel)
+{
+    // Such a value names no pixel: 0 (the image's origin) or an end of the int range would be drawn as if
+    // it were a measured place.
+    for (const double bad : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        EXPECT_EQ(TruncToInt(bad), std::nullopt) << bad;
+        EXPECT_EQ(RoundToInt(bad), std::nullopt) << bad;
+        EXPECT_EQ(RoundPoint({bad, 1.0}), std::nullopt) << bad;
+        EXPECT_EQ(RoundPoint({1.0, bad}), std::nullopt) << bad;
+        EXPECT_EQ(RotatePoint({10, 0}, bad, {0, 0}), std::nullopt) << bad;
+    }
+    EXPECT_EQ(TruncToInt(-2.7), -2);
+    EXPECT_EQ(TruncToInt(3e9), INT_MAX);
+    EXPECT_EQ(TruncToInt(-3e9), INT_MIN);
+    EXPECT_EQ(ClampToInt(std::int64_t(INT_MAX) + 5), INT_MAX);
+    EXPECT_EQ(ClampToInt(std::int64_t(INT_MIN) - 5), INT_MIN);
 }
 
 TEST(DistanceToSegment, FootInsideOutsideAndZeroLength)
@@ -260,6 +280,17 @@ TEST(GeometryLimits, FarCoordinatesGiveTheAnswersOfSmallOnes)
     const std::vector<POINT> wedge{{kMin, kMin}, {kMax, kMax}, {kMin, kMax}};
     EXPECT_TRUE(PointInPolygon({kMin + 10, kMax - 10}, wedge));
     EXPECT_FALSE(PointInPolygon({kMax - 10, kMin + 10}, wedge));
+
+    // Sums of two far coordinates leave 32 bits; halves are truncated toward zero.
+    EXPECT_EQ(Midpoint({kMax, kMin}, {kMax - 2, kMin + 2}), (POINT{kMax - 1, kMin + 1}));
+    EXPECT_EQ(Midpoint({kMin, kMax}, {kMax, kMin}), (POINT{0, 0}));
+    EXPECT_EQ(Midpoint({kMin, -3}, {kMin + 1, 0}), (POINT{kMin + 1, -1}));
+
+    // x² + y² of the corner (kMin, kMin) is 2^63, beyond the 64-bit range.
+    const CVector3 corner = FitCircle({{kMin, kMin}, {kMin + 200, kMin}, {kMin, kMin + 200}});
+    EXPECT_NEAR(corner.x, kMin + 100.0, 1.0);
+    EXPECT_NEAR(corner.y, kMin + 100.0, 1.0);
+    EXPECT_NEAR(corner.z, 141.42, 1.0);
 }
 
 } // namespace

@@ -74,13 +74,13 @@ TEST(CMatrix3, ProductOrderInverseAndTransform)
     const CVector3 p = m.TransformVector(1, 0, 1);
     EXPECT_NEAR(p.x, 10.0, 1e-12);
     EXPECT_NEAR(p.y, 12.0, 1e-12);
-    const CMatrix3 id = m * m.Inverse();
+    const CMatrix3 id = m * m.Inverse().value();
     EXPECT_NEAR(id.m11, 1.0, 1e-12);
     EXPECT_NEAR(id.m12, 0.0, 1e-12);
     EXPECT_NEAR(id.m31, 0.0, 1e-12);
     EXPECT_NEAR(id.m33, 1.0, 1e-12);
     const CMatrix3 t = CMatrix3::Translation({3, 4}) * CMatrix3::Scaling(2, 2);
-    const CMatrix3 back = t * t.Inverse();
+    const CMatrix3 back = t * t.Inverse().value();
     EXPECT_NEAR(back.m32, 0.0, 1e-12);
     EXPECT_NEAR(back.m22, 1.0, 1e-12);
     EXPECT_EQ(CMatrix3::Scaling(2, 3).Scale(2).m22, 6.0);
@@ -89,8 +89,12 @@ TEST(CMatrix3, ProductOrderInverseAndTransform)
     const auto q = g.TransformPoint({1, 0});
     EXPECT_NEAR(q.x, 10.0, 1e-12);
     EXPECT_NEAR(q.y, 12.0, 1e-12);
-    // A singular matrix inverts to the identity rather than to infinities.
-    EXPECT_EQ(CMatrix3::Scaling(0, 0).Inverse().m11, 1.0);
+    // A singular matrix has no inverse and says so, rather than giving the identity or infinities.
+    EXPECT_FALSE(CMatrix3::Scaling(0, 0).Inverse().has_value());
+    EXPECT_FALSE(CMatrix3::Scaling(2, 0).Inverse().has_value());
+    EXPECT_FALSE(CMatrix3::Scaling(100, 1e-14).Inverse().has_value()) << "flat to within rounding";
+    EXPECT_TRUE(CMatrix3::Scaling(1e-6, 1e-6).Inverse().has_value()) << "small but not flat";
+    EXPECT_FALSE((CMatrix3::Scaling(1e300, 1e300) * CMatrix3::Scaling(1e300, 1e300)).Inverse().has_value());
 }
 
 } // namespace

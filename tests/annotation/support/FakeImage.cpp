@@ -146,7 +146,12 @@ bool FakePatientImage::PatientToImage(const CVector3& point, POINT& out, double*
     double sx, sy;
     Spacing(sx, sy);
     const CVector3 d(point.x - origin.x, point.y - origin.y, point.z - origin.z);
-    out = POINT{RoundToInt(d.Dot(rowDirection) / sx), RoundToInt(d.Dot(columnDirection) / sy)};
+    const std::optional<POINT> rounded =
+        PointOf(RoundToInt(d.Dot(rowDirection) / sx), RoundToInt(d.Dot(columnDirection) / sy));
+    if (!rounded) {
+        return false;
+    }
+    out = *rounded;
     if (distance) {
         *distance = d.Dot(rowDirection.Cross(columnDirection));
     }

@@ -20,6 +20,15 @@ public:
     bool IsPassive() const override { return true; }
 };
 
+// A test annotation that also answers to an alias type name, as kinds found by another kind's name do.
+class AliasedTestAnnotation : public TestAnnotation {
+public:
+    AliasedTestAnnotation(std::string type, std::string alias) : TestAnnotation(std::move(type))
+    {
+        m_aliasType = std::move(alias);
+    }
+};
+
 class Test3DAnnotation : public CTarn3DAnnotation {
 public:
     Test3DAnnotation() : CTarn3DAnnotation("TA_ANNO_POINT3D") {}

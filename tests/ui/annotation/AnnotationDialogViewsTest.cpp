@@ -6,6 +6,7 @@
 
 #include "ui/UiTestSupport.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -151,6 +152,20 @@ TEST(AnnotationDialogViewsTest, InputBoxPutsTheCursorIntoItsEdit)
     view.show();
     EXPECT_EQ(ControlOf<QLabel>(view, CTarnInputBox::kPromptControl)->text(), "Enter Annotation Text");
     EXPECT_EQ(view.focusWidget(), ControlOf<QLineEdit>(view, CTarnInputBox::kValueEdit));
+}
+
+TEST(AnnotationDialogViewsTest, InputBoxShowsAPromptThatWrapsWhole)
+{
+    CTarnInputBox model("Enter the length in mm of the marked distance, as read on the calibration ruler lying "
+                        "beside the patient",
+                        "");
+    CTarnInputBoxView view(model);
+    view.show();
+    QApplication::processEvents();
+    const QLabel* prompt = ControlOf<QLabel>(view, CTarnInputBox::kPromptControl);
+    const int lines = prompt->heightForWidth(prompt->width()) / prompt->fontMetrics().lineSpacing();
+    ASSERT_GE(lines, 2) << "the prompt wraps";
+    EXPECT_GE(prompt->height(), prompt->heightForWidth(prompt->width())) << "every line of the prompt is shown";
 }
 
 TEST(AnnotationDialogViewsTest, VertebraChosenWithTheKeyboardIsTheSelection)

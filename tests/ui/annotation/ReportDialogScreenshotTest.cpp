@@ -1,7 +1,9 @@
-// Pictures of the six chiropractic report dialogs as a person sees them, each preset with typical values, on
-// a real X server (Xvfb through xvfb-run), saved as build/artifacts/report-dialog-<name>.png.
+// Pictures of the six chiropractic report dialogs and the three input dialogs as a person sees them, each
+// preset with typical values, on a real X server (Xvfb through xvfb-run), saved as
+// build/artifacts/report-dialog-<name>.png and input-dialog-<name>.png.
 #include "ui/annotation/QtAnnotationUi.h"
 
+#include "annotation/framework/dialogs/InputDialogs.h"
 #include "ui/annotation/DialogView.h"
 
 #include "ui/ScreenshotSupport.h"
@@ -19,7 +21,7 @@ using namespace mervok::tarn::annotation;
 namespace {
 
 struct Picture {
-    const char* name;
+    const char* name; // the file name without its extension
     CDialogModel* dialog;
 };
 
@@ -44,22 +46,33 @@ std::vector<Picture> Pictures()
     epic.texts[0] = {"AS", "AS", true};
     sagittal.texts[1] = {"PR", "PR", true};
     axial.value = 0.62;
-    return {{"ao", &ao},
-            {"nucca", &nucca},
-            {"nucca-vertex", &vertex},
-            {"epic-frontal", &epic},
-            {"epic-sagittal", &sagittal},
-            {"epic-axial", &axial}};
+    // A prompt long enough to wrap onto a second line.
+    static CTarnInputBox input("Enter the length in mm of the marked distance, as read on the calibration ruler "
+                               "lying beside the patient",
+                               "25.4");
+    static ChiroLegLength_Dlg legLength;
+    legLength.text = "12.5";
+    static chiro_vertebra_selection_dlg vertebra;
+    vertebra.selection = 19;
+    return {{"report-dialog-ao", &ao},
+            {"report-dialog-nucca", &nucca},
+            {"report-dialog-nucca-vertex", &vertex},
+            {"report-dialog-epic-frontal", &epic},
+            {"report-dialog-epic-sagittal", &sagittal},
+            {"report-dialog-epic-axial", &axial},
+            {"input-dialog-input-box", &input},
+            {"input-dialog-leg-length", &legLength},
+            {"input-dialog-vertebra-selection", &vertebra}};
 }
 
 std::filesystem::path PicturePath(const char* name)
 {
-    return ScreenshotFolder() / (std::string("report-dialog-") + name + ".png");
+    return ScreenshotFolder() / (std::string(name) + ".png");
 }
 
 } // namespace
 
-TEST(ReportDialogsOnDisplay, DISABLED_DrawAndSave)
+TEST(AnnotationDialogsOnDisplay, DISABLED_DrawAndSave)
 {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     std::filesystem::create_directories(ScreenshotFolder());
@@ -76,11 +89,11 @@ TEST(ReportDialogsOnDisplay, DISABLED_DrawAndSave)
     }
 }
 
-TEST(ReportDialogScreenshot, TakenUnderXvfb)
+TEST(AnnotationDialogScreenshot, TakenUnderXvfb)
 {
     for (const Picture& picture : Pictures())
         std::filesystem::remove(PicturePath(picture.name));
-    ASSERT_TRUE(RunOnXvfb("ReportDialogsOnDisplay.DISABLED_DrawAndSave", ScreenshotFolder()));
+    ASSERT_TRUE(RunOnXvfb("AnnotationDialogsOnDisplay.DISABLED_DrawAndSave", ScreenshotFolder()));
     for (const Picture& picture : Pictures())
         ExpectPicture(PicturePath(picture.name), 150, 60);
 }

@@ -137,8 +137,8 @@ void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnot
         DrawLabel(canvas, style, text, ToPointF(anchor));
         const graphics::SizeF size = canvas.MeasureString(text, style.font);
         boxRect = {AddClamped(anchor.x, -kReportBoxMargin), AddClamped(anchor.y, -kReportBoxMargin),
-                   AddClamped(anchor.x, TruncToInt(size.width + kReportBoxMargin)),
-                   AddClamped(anchor.y, TruncToInt(size.height + kReportBoxMargin))};
+                   AddClamped(anchor.x, static_cast<std::int64_t>(size.width + kReportBoxMargin)),
+                   AddClamped(anchor.y, static_cast<std::int64_t>(size.height + kReportBoxMargin))};
         style.pen.SetDashStyle(graphics::DashStyle::Dash);
         canvas.DrawRectangle(style.pen, boxRect.ToRectF());
     });

@@ -14,7 +14,7 @@ namespace mervok::tarn::annotation {
 namespace {
 
 // The foot of the perpendicular from b on the line through a along the lower line, rounded to pixels;
-// none when the lower line has no direction.
+// none when the lower line has no direction or the foot cannot be placed.
 std::optional<POINT> TranslationFoot(const CVector3& o, POINT a, POINT b, double& footX)
 {
     if (o.Length() == 0.0) {
@@ -23,8 +23,12 @@ std::optional<POINT> TranslationFoot(const CVector3& o, POINT a, POINT b, double
     const CVector3 along(o.x, -o.y, 0.0); // back to image axes
     const CVector3 across(o.y, o.x, 0.0);
     const CVector3 q = IntersectRays(b, across, a, along);
+    const std::optional<int> x = RoundToInt(q.x), y = RoundToInt(q.y);
+    if (!x || !y) {
+        return std::nullopt;
+    }
     footX = q.x;
-    return POINT{RoundToInt(q.x), RoundToInt(q.y)};
+    return POINT{*x, *y};
 }
 
 } // namespace

@@ -181,11 +181,13 @@ std::unique_ptr<PenningModel> CreatePenningModel(const CTarnAnnotation* film, do
     return std::make_unique<PenningModel>(film->GetPoints(), sx, sy);
 }
 
-graphics::PointF PenningLandmarkPainter::ToScreen(Point2D p) const
+std::optional<graphics::PointF> PenningLandmarkPainter::ToScreen(Point2D p) const
 {
-    POINT screen = RoundPoint(p);
-    m_image.ImageToScreen(screen); // an image that cannot convert leaves the point where it is
-    return {double(screen.x), double(screen.y)};
+    std::optional<POINT> screen = RoundPoint(p);
+    if (!screen || !m_image.ImageToScreen(*screen)) {
+        return std::nullopt;
+    }
+    return graphics::PointF(double(screen->x), double(screen->y));
 }
 
 void PenningLandmarkPainter::DrawLabel(Point2D at, std::string_view label, double pixelSize)
@@ -193,18 +195,24 @@ void PenningLandmarkPainter::DrawLabel(Point2D at, std::string_view label, doubl
     if (label.empty()) {
         return;
     }
-    const graphics::PointF origin = ToScreen(at);
+    const std::optional<graphics::PointF> origin = ToScreen(at);
+    if (!origin) {
+        return;
+    }
     const graphics::Font font(kLabelFontFamily, pixelSize, graphics::FontStyle::Regular, graphics::FontUnit::Pixel);
     m_canvas.DrawString(label, font, graphics::Brush::Solid(graphics::Colors::White),
-                        graphics::RectF(origin.x + kLabelOffset.x, origin.y + kLabelOffset.y, kLabelBox, kLabelBox),
+                        graphics::RectF(origin->x + kLabelOffset.x, origin->y + kLabelOffset.y, kLabelBox, kLabelBox),
                         graphics::StringFormat{});
 }
 
 void PenningLandmarkPainter::DrawLabelledPoint(Point2D p, std::string_view label)
 {
-    const graphics::PointF c = ToScreen(p);
+    const std::optional<graphics::PointF> c = ToScreen(p);
+    if (!c) {
+        return;
+    }
     m_canvas.FillEllipse(graphics::Brush::Solid(graphics::Colors::White),
-                         graphics::RectF(c.x - kDotSize / 2, c.y - kDotSize / 2, kDotSize, kDotSize));
+                         graphics::RectF(c->x - kDotSize / 2, c->y - kDotSize / 2, kDotSize, kDotSize));
     DrawLabel(p, label, kPointLabelSize);
 }
 
@@ -212,7 +220,11 @@ void PenningLandmarkPainter::DrawLabelledLine(Point2D a, Point2D b, std::string_
 {
     graphics::Pen pen(graphics::Colors::White, kLineWidth);
     pen.SetDashStyle(dash);
-    m_canvas.DrawLine(pen, ToScreen(a), ToScreen(b));
+    const std::optional<graphics::PointF> from = ToScreen(a), to = ToScreen(b);
+    if (!from || !to) {
+        return;
+    }
+    m_canvas.DrawLine(pen, *from, *to);
     DrawLabel(Mid(a, b), label, kLineLabelSize);
 }
 

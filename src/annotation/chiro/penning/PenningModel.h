@@ -71,13 +71,14 @@ class PenningLandmarkPainter {
 public:
     PenningLandmarkPainter(CTarnImage& image, graphics::Canvas& canvas) : m_image(image), m_canvas(canvas) {}
 
+    // Each draws nothing of a point that has no screen position (not finite, or the image cannot convert it).
     // A 5 x 5 dot, and the label (when not empty) in 8-pixel type beside it.
     void DrawLabelledPoint(Point2D p, std::string_view label);
     // A line of width 2, and the label (when not empty) in 10-pixel type beside its midpoint.
     void DrawLabelledLine(Point2D a, Point2D b, std::string_view label, graphics::DashStyle dash);
 
 private:
-    graphics::PointF ToScreen(Point2D p) const;
+    std::optional<graphics::PointF> ToScreen(Point2D p) const;
     void DrawLabel(Point2D at, std::string_view label, double pixelSize);
 
     CTarnImage& m_image;

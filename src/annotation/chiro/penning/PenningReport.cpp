@@ -53,7 +53,7 @@ void CPenningReport::AddUpdateRegion(CTarnImage& image, graphics::Region& region
             region.MakeEmpty();
             return;
         }
-        const int v = RoundToInt(5 * w) + kReportBoxMargin;
+        const int v = RoundToInt(5 * w).value_or(0) + kReportBoxMargin;
         region.Exclude(graphics::RectF(double(s[0].x) - v, double(s[0].y) - v, double(m_box.Width() + v),
                                        double(m_box.Height() + v)));
     });

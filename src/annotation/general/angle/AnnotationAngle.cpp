@@ -38,12 +38,13 @@ CVector3 Unit(const CVector3& v)
     return u;
 }
 
-// The arc through the label point and the arrow heads at its ends.
+// The arc through the label point and the arrow heads at its ends; an arc of no pixel has an empty box
+// and no tips.
 struct AngleArc {
     double value = 0.0;
     graphics::RectF box;
     double start = 0.0;
-    POINT tips[2];
+    std::optional<POINT> tips[2];
     CVector3 directions[2];
 };
 
@@ -64,10 +65,11 @@ AngleArc ArcOf(const std::vector<POINT>& image, const std::vector<POINT>& screen
     arc.start = (inside && s > 0) || (!inside && s < 0) ? DrawingAngle(u1) : DrawingAngle(u2);
 
     const POINT v = screen[kVertex];
-    const int r = RoundToInt(Distance(v, screen[kLabel]));
-    arc.box = graphics::RectF(v.x - r, v.y - r, 2.0 * r, 2.0 * r);
-    arc.tips[0] = RoundPoint({v.x + r * u1.x, v.y + r * u1.y});
-    arc.tips[1] = RoundPoint({v.x + r * u2.x, v.y + r * u2.y});
+    if (const std::optional<int> r = RoundToInt(Distance(v, screen[kLabel]))) {
+        arc.box = graphics::RectF(double(v.x) - *r, double(v.y) - *r, 2.0 * *r, 2.0 * *r);
+        arc.tips[0] = RoundPoint({v.x + *r * u1.x, v.y + *r * u1.y});
+        arc.tips[1] = RoundPoint({v.x + *r * u2.x, v.y + *r * u2.y});
+    }
     const double k = inside ? 1.0 : -1.0;
     const double side = s < 1 ? 1.0 : -1.0;
     arc.directions[0] = {k * side * arm1.y, -k * side * arm1.x, 0.0};
@@ -141,7 +143,9 @@ void CAnnotationAngle::Draw(CTarnImage& image, graphics::Canvas& canvas)
             value = arc.value;
             DrawDashedArc(canvas, style.pen, arc.box, arc.start, arc.value);
             for (int i = 0; i < 2; ++i) {
-                DrawArrowHead(canvas, style.brush, kArrowHeadSize, arc.tips[i], arc.directions[i]);
+                if (arc.tips[i]) {
+                    DrawArrowHead(canvas, style.brush, kArrowHeadSize, *arc.tips[i], arc.directions[i]);
+                }
             }
             textAt = {screen[kLabel].x + kTextOffsetX, double(screen[kLabel].y)};
         }
@@ -172,8 +176,10 @@ void CAnnotationAngle::AddUpdateRegion(CTarnImage& image, graphics::Region& regi
                 outline.StartFigure();
                 outline.AddArc(arc.box, arc.start, arc.value);
             }
-            for (const POINT tip : arc.tips) {
-                ExcludeSquare(region, ToPointF(tip), kTipSquare);
+            for (const std::optional<POINT>& tip : arc.tips) {
+                if (tip) {
+                    ExcludeSquare(region, ToPointF(*tip), kTipSquare);
+                }
             }
             textAt = {screen[kLabel].x + kTextOffsetX, double(screen[kLabel].y)};
         }

@@ -9,7 +9,9 @@
 #include "annotation/geometry/GeometryFunctions.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 namespace mervok::tarn::annotation {
@@ -20,9 +22,13 @@ constexpr std::size_t kLabel = 4;
 constexpr double kTextOffsetX = 4.0;
 constexpr double kSameAngleTolerance = 0.00001; // degrees
 
-// Where the two lines meet, and the arms from there to the farther end of each line.
+// Where the two lines meet, and the arms from there to the farther end of each line. The intersection is a
+// pixel only when it lies within the coordinate range; nearly parallel lines meet far beyond it, and their
+// arms are then taken from the exact meeting point, which no drawing reaches.
 struct CobbArms {
+    CVector3 meet; // the intersection, in pixels when drawable
     POINT intersection;
+    bool drawable = true;
     CVector3 a1;
     CVector3 a2;
 };
@@ -32,13 +38,33 @@ POINT FartherFrom(POINT origin, POINT first, POINT second)
     return Distance(origin, first) > Distance(origin, second) ? first : second;
 }
 
-CobbArms ArmsOf(const std::vector<POINT>& p)
+CVector3 FromFarMeet(const CVector3& meet, POINT first, POINT second)
+{
+    const auto from = [&](POINT p) { return CVector3(p.x - meet.x, p.y - meet.y, 0.0); };
+    const CVector3 a = from(first), b = from(second);
+    return a.Length() > b.Length() ? a : b;
+}
+
+// Nothing for parallel lines (a line of no length included): they meet nowhere and make no angle.
+std::optional<CobbArms> ArmsOf(const std::vector<POINT>& p)
 {
     const CVector3 d1 = VectorBetween(p[1], p[0]);
     const CVector3 d2 = VectorBetween(p[3], p[2]);
-    const CVector3 meet = IntersectRays(p[0], d1, p[2], d2); // parallel lines meet at point 0
-    const POINT i = RoundPoint({meet.x, meet.y});
-    return {i, VectorBetween(FartherFrom(i, p[0], p[1]), i), VectorBetween(FartherFrom(i, p[2], p[3]), i)};
+    if (d1.x * d2.y - d1.y * d2.x == 0.0) {
+        return std::nullopt;
+    }
+    const CVector3 meet = IntersectRays(p[0], d1, p[2], d2);
+    constexpr double kCoordinateRange = 2147483647.0;
+    if (!(std::fabs(meet.x) < kCoordinateRange && std::fabs(meet.y) < kCoordinateRange)) {
+        return CobbArms{meet, {}, false, FromFarMeet(meet, p[0], p[1]), FromFarMeet(meet, p[2], p[3])};
+    }
+    const std::optional<POINT> rounded = RoundPoint({meet.x, meet.y});
+    if (!rounded) {
+        return std::nullopt;
+    }
+    const POINT i = *rounded;
+    return CobbArms{CVector3(i.x, i.y, 0.0), i, true, VectorBetween(FartherFrom(i, p[0], p[1]), i),
+                    VectorBetween(FartherFrom(i, p[2], p[3]), i)};
 }
 
 // Degrees counter-clockwise from +x with y pointing up, in 0..360.
@@ -48,7 +74,7 @@ double UpwardAngle(const CVector3& v)
     return phi < 0.0 ? phi + 360.0 : phi;
 }
 
-POINT Offset(POINT p, const CVector3& v)
+std::optional<POINT> Offset(POINT p, const CVector3& v)
 {
     return RoundPoint({p.x + v.x, p.y + v.y});
 }
@@ -65,8 +91,12 @@ void DrawArc(graphics::Canvas& canvas, const graphics::Pen& pen, const CobbArms&
     const auto startFor = [&](double v) { return std::fabs(phi1 - phi2 - v) < kSameAngleTolerance ? -phi1 : -phi2; };
     double start = startFor(sweep);
     const POINT i = arms.intersection;
-    const std::int64_t q1 = CrossProduct(i, Offset(i, a1), label);
-    const std::int64_t q2 = CrossProduct(i, Offset(i, a2), label);
+    const std::optional<POINT> end1 = Offset(i, a1), end2 = Offset(i, a2);
+    if (!end1 || !end2) {
+        return;
+    }
+    const std::int64_t q1 = CrossProduct(i, *end1, label);
+    const std::int64_t q2 = CrossProduct(i, *end2, label);
     if ((q1 < 0 && q2 < 0) || (q1 > 0 && q2 > 0)) {
         sweep = 360.0 - sweep;
         start = startFor(sweep);
@@ -123,13 +153,16 @@ double CAnnotationCobbangle::GetValue(CTarnImage&)
     if (m_points.size() < 5) {
         return 0.0;
     }
-    const CobbArms arms = ArmsOf(m_points);
-    const double x = AngleBetweenVectors(arms.a1, arms.a2);
-    const CVector3 b = VectorBetween(m_points[kLabel], arms.intersection);
-    const double c1 = b.x * arms.a1.y - b.y * arms.a1.x;
-    const double c2 = b.x * arms.a2.y - b.y * arms.a2.x;
+    const std::optional<CobbArms> arms = ArmsOf(m_points);
+    if (!arms) {
+        return 0.0;
+    }
+    const double x = AngleBetweenVectors(arms->a1, arms->a2);
+    const CVector3 b(m_points[kLabel].x - arms->meet.x, m_points[kLabel].y - arms->meet.y, 0.0);
+    const double c1 = b.x * arms->a1.y - b.y * arms->a1.x;
+    const double c2 = b.x * arms->a2.y - b.y * arms->a2.x;
     // The label point on the same side of both arm lines, or behind an arm: the reflex angle.
-    if (c1 * c2 > 0.0 || b.Dot(arms.a1) < 0.0 || b.Dot(arms.a2) < 0.0) {
+    if (c1 * c2 > 0.0 || b.Dot(arms->a1) < 0.0 || b.Dot(arms->a2) < 0.0) {
         return 360.0 - x;
     }
     return x;
@@ -148,12 +181,17 @@ void CAnnotationCobbangle::Draw(CTarnImage& image, graphics::Canvas& canvas)
             return;
         }
         canvas.DrawLine(style.pen, ToPointF(screen[2]), ToPointF(screen[3]));
-        const CobbArms arms = ArmsOf(screen);
-        DrawCrossMark(canvas, style.pen, ToPointF(arms.intersection), 2.0 * style.penWidth);
+        // Lines that meet nowhere on the screen get no mark there and no arc round it; the value is drawn.
+        const std::optional<CobbArms> arms = ArmsOf(screen);
+        if (arms && arms->drawable) {
+            DrawCrossMark(canvas, style.pen, ToPointF(arms->intersection), 2.0 * style.penWidth);
+        }
         if (screen.size() <= kLabel) {
             return;
         }
-        DrawArc(canvas, style.pen, arms, screen[kLabel]);
+        if (arms && arms->drawable) {
+            DrawArc(canvas, style.pen, *arms, screen[kLabel]);
+        }
         DrawDegreesLabel(canvas, style, GetValue(image), {screen[kLabel].x + kTextOffsetX, double(screen[kLabel].y)},
                          m_labelSize);
     });

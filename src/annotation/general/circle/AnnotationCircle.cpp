@@ -29,20 +29,21 @@ void CAnnotationCircle::DrawCircle(CTarnImage& image, graphics::Canvas& canvas, 
 {
     const CVector3 fit = FitCircle(m_points);
     const CVector3 screenFit = FitCircle(screen);
-    POINT centre{TruncToInt(fit.x), TruncToInt(fit.y)};
-    if (fit.z <= 0.0 || !image.ImageToScreen(centre)) {
+    // A fit that gives no pixel (no circle through the points) draws nothing.
+    std::optional<POINT> centre = PointOf(TruncToInt(fit.x), TruncToInt(fit.y));
+    const std::optional<std::int32_t> w = TruncToInt(screenFit.z);
+    if (!centre || !w || !(fit.z > 0.0) || !image.ImageToScreen(*centre)) {
         return;
     }
-    DrawCrossMark(canvas, style.pen, ToPointF(centre), 2.0 * style.penWidth);
-    const int w = TruncToInt(screenFit.z);
-    canvas.DrawEllipse(style.pen, graphics::RectF(double(centre.x) - w, double(centre.y) - w, 2.0 * w, 2.0 * w));
+    DrawCrossMark(canvas, style.pen, ToPointF(*centre), 2.0 * style.penWidth);
+    canvas.DrawEllipse(style.pen, graphics::RectF(double(centre->x) - *w, double(centre->y) - *w, 2.0 * *w, 2.0 * *w));
 
-    const POINT chordMiddle{TruncToInt((double(screen[0].x) + screen[2].x) / 2.0),
-                            TruncToInt((double(screen[0].y) + screen[2].y) / 2.0)};
+    const POINT chordMiddle{ClampToInt((std::int64_t(screen[0].x) + screen[2].x) / 2),
+                            ClampToInt((std::int64_t(screen[0].y) + screen[2].y) / 2)};
     const double aside = 4.0 * style.font.GetHeight();
     const double x = chordMiddle.x > screen[1].x ? chordMiddle.x + aside : chordMiddle.x - aside;
     DrawCenteredShadowText(canvas, style.font, style.brush, SizeText(image, fit.z),
-                           {double(TruncToInt(x)), double(chordMiddle.y)});
+                           {std::trunc(x), double(chordMiddle.y)});
 }
 
 } // namespace mervok::tarn::annotation

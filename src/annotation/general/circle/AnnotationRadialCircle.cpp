@@ -38,7 +38,8 @@ void CAnnotationRadialCircle::DrawCircle(CTarnImage& image, graphics::Canvas& ca
                                          const std::vector<POINT>& screen)
 {
     const double diameter = 2.0 * Distance(m_points[0], m_points[1]);
-    const int r = TruncToInt(Distance(screen[0], screen[1]));
+    // The distance between two int points is finite and below 2^33, so it truncates as it is.
+    const double r = std::trunc(Distance(screen[0], screen[1]));
     const graphics::PointF c = ToPointF(screen[0]);
     canvas.DrawEllipse(style.pen, graphics::RectF(c.x - r, c.y - r, 2.0 * r, 2.0 * r));
     DrawLabel(canvas, style, SizeText(image, diameter), {c.x + r + 10.0, c.y});

@@ -42,8 +42,7 @@ void CCircleFigure::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
 std::string CCircleFigure::SizeText(CTarnImage& image, double pixels)
 {
     const ToolSpacing spacing = ReadToolSpacing(image);
-    const char* unit = spacing.x == 1.0 ? "px" : "mm";
-    return FormatText("%.2f%s", pixels * spacing.x, unit);
+    return FormatText("%.2f%s", pixels * spacing.x, LengthUnit(spacing));
 }
 
 } // namespace mervok::tarn::annotation

@@ -1,6 +1,6 @@
 // What the three-point circle and the radial circle share: an X of half-width two pen widths on every
-// point, the size text with its unit ("px" when the image has no spacing or exactly 1.0 between columns,
-// otherwise "mm"), the last point following the pointer while the circle is created, and a redraw of
+// point, the size text with its unit ("mm" whenever the image's spacing is known, 1.0 included; "px"
+// without one), the last point following the pointer while the circle is created, and a redraw of
 // everything on update.
 #pragma once
 

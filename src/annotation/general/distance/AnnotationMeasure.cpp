@@ -44,14 +44,15 @@ void CAnnotationMeasure::SetScreenPoint(CTarnImage& image, std::size_t index, PO
     if (index == kEnd) {
         if (m_points.size() > kAnchor && m_points.size() > kEnd) {
             const POINT oldEnd = m_points[kEnd];
-            m_points[kAnchor] = {TruncToInt(double(p.x) + m_points[kAnchor].x - oldEnd.x),
-                                 TruncToInt(double(p.y) + m_points[kAnchor].y - oldEnd.y)};
+            m_points[kAnchor] = {ClampToInt(std::int64_t(p.x) + m_points[kAnchor].x - oldEnd.x),
+                                 ClampToInt(std::int64_t(p.y) + m_points[kAnchor].y - oldEnd.y)};
         }
         SetPoint(kEnd, p);
         return;
     }
     if (m_points.size() > kAnchor) {
-        MovePoint(kAnchor, TruncToInt(double(p.x) - m_lastDragPoint.x), TruncToInt(double(p.y) - m_lastDragPoint.y));
+        MovePoint(kAnchor, ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x),
+                  ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y));
     }
     m_lastDragPoint = p;
 }
@@ -112,7 +113,8 @@ void CAnnotationMeasure::PlaceEndPoint(CTarnImage& image, POINT screenPoint)
     SetPoint(kEnd, horizontal ? POINT{p.x, start.y} : POINT{start.x, p.y});
 }
 
-POINT CAnnotationMeasure::LabelAnchor(CTarnImage& image, const std::vector<POINT>& screen, graphics::SizeF text)
+std::optional<POINT> CAnnotationMeasure::LabelAnchor(CTarnImage& image, const std::vector<POINT>& screen,
+                                                     graphics::SizeF text)
 {
     if (screen.size() > kAnchor) {
         return screen[kAnchor];
@@ -129,8 +131,11 @@ POINT CAnnotationMeasure::LabelAnchor(CTarnImage& image, const std::vector<POINT
     if (u.y < 0.0) {
         y += u.y * text.height;
     }
-    const POINT anchor{TruncToInt(x), TruncToInt(y)};
-    POINT stored = anchor;
+    const std::optional<POINT> anchor = PointOf(TruncToInt(x), TruncToInt(y));
+    if (!anchor) {
+        return std::nullopt;
+    }
+    POINT stored = *anchor;
     if (image.ScreenToImage(stored)) {
         AddPoint(stored);
     }
@@ -166,10 +171,21 @@ void CAnnotationMeasure::Draw(CTarnImage& image, graphics::Canvas& canvas)
 
         const std::string text = LengthText(image, m_points[0], m_points[kEnd]);
         const graphics::SizeF size = canvas.MeasureString(text, style.font);
-        const POINT anchor = LabelAnchor(image, screen, size);
+        const std::optional<POINT> placed = LabelAnchor(image, screen, size);
+        const std::optional<std::int32_t> right =
+            placed ? TruncToInt(placed->x + std::trunc(size.width + 2.5)) : std::nullopt;
+        const std::optional<std::int32_t> bottom =
+            placed ? TruncToInt(placed->y + std::trunc(size.height + 2.5)) : std::nullopt;
+        if (!placed || !right || !bottom) {
+            return;
+        }
+        const POINT anchor = *placed;
         canvas.FillRectangle(style.brush, HandleSquare(ToPointF(anchor), style.penWidth));
-        m_label.current = {anchor.x - 2, anchor.y - 2, TruncToInt(anchor.x + std::trunc(size.width + 2.5)),
-                           TruncToInt(anchor.y + std::trunc(size.height + 2.5))};
+        if (const std::optional<RECT> box =
+                RectOfEdges(anchor.x - 2.0, anchor.y - 2.0, anchor.x + std::trunc(size.width + 2.5),
+                            anchor.y + std::trunc(size.height + 2.5))) {
+            m_label.current = *box;
+        }
         DrawLabel(canvas, style, text, ToPointF(anchor));
         if (m_state != kStateIdle && m_state != kStateCreating) {
             canvas.DrawRectangle(style.pen, m_label.current.ToRectF());

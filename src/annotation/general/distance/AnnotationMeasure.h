@@ -36,7 +36,7 @@ private:
     // The end point under the pointer; with left Control held, the segment is kept horizontal or vertical.
     void PlaceEndPoint(CTarnImage& image, POINT screenPoint);
     // The label anchor on the screen, appended to the points when there is none yet.
-    POINT LabelAnchor(CTarnImage& image, const std::vector<POINT>& screen, graphics::SizeF textSize);
+    std::optional<POINT> LabelAnchor(CTarnImage& image, const std::vector<POINT>& screen, graphics::SizeF textSize);
 
     LabelRectState m_label;
 };

@@ -21,15 +21,11 @@ constexpr std::size_t kVertex = 1;
 constexpr double kArrowHeadWidths = 10.0; // arrow head size in pen widths
 constexpr double kOuterSquare = 40.0;
 
-POINT Middle(POINT a, POINT b)
+// Hundredths truncated, as the labels compare lengths; kept in floating point, since a length beyond the
+// 64-bit range (or infinite) has no integer to become.
+double Hundredths(double length)
 {
-    return {TruncToInt((std::int64_t(a.x) + b.x) / 2), TruncToInt((std::int64_t(a.y) + b.y) / 2)};
-}
-
-// Hundredths truncated, as the labels compare lengths.
-std::int64_t Hundredths(double length)
-{
-    return static_cast<std::int64_t>(length * 100.0);
+    return std::trunc(length * 100.0);
 }
 
 } // namespace
@@ -90,14 +86,11 @@ void CAnnotationMeasureCompare::Draw(CTarnImage& image, graphics::Canvas& canvas
         }
         DrawArrowHead(canvas, style.brush, head, s[2], VectorBetween(s[2], s[kVertex]));
 
-        double sx = 1.0, sy = 1.0;
-        const bool known = image.GetPixelSpacing(sx, sy);
-        if (!known) {
-            sx = sy = 1.0;
-        }
-        const double lengths[2] = {DistanceScaled(m_points[0], m_points[kVertex], sx, sy),
-                                   DistanceScaled(m_points[2], m_points[kVertex], sx, sy)};
-        const POINT middles[2] = {Middle(s[0], s[kVertex]), Middle(s[kVertex], s[2])};
+        const ToolSpacing spacing = ReadToolSpacing(image);
+        const bool known = spacing.known;
+        const double lengths[2] = {DistanceScaled(m_points[0], m_points[kVertex], spacing.x, spacing.y),
+                                   DistanceScaled(m_points[2], m_points[kVertex], spacing.x, spacing.y)};
+        const POINT middles[2] = {Midpoint(s[0], s[kVertex]), Midpoint(s[kVertex], s[2])};
         const auto place = [&](int which, int rect) {
             const std::string text = LengthText(lengths[which], known);
             const graphics::SizeF size = canvas.MeasureString(text, style.font);
@@ -109,7 +102,7 @@ void CAnnotationMeasureCompare::Draw(CTarnImage& image, graphics::Canvas& canvas
             m_labels[rect] = graphics::RectF(at.x, at.y, size.width, size.height);
             DrawLabel(canvas, style, text, at);
         };
-        const std::int64_t h1 = Hundredths(lengths[0]), h2 = Hundredths(lengths[1]);
+        const double h1 = Hundredths(lengths[0]), h2 = Hundredths(lengths[1]);
         if (m_state != kStateIdle || h1 == h2) {
             place(0, 0);
             place(1, 1);

@@ -22,7 +22,7 @@ void CAnnotationFemoralHeadMeasurement::SetScreenPoint(CTarnImage& image, std::s
     if (!image.ScreenToImage(p)) {
         return;
     }
-    MovePoint(4, TruncToInt(double(p.x) - m_lastDragPoint.x), TruncToInt(double(p.y) - m_lastDragPoint.y));
+    MovePoint(4, ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x), ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y));
     m_lastDragPoint = p;
 }
 
@@ -109,9 +109,9 @@ graphics::PointF CAnnotationFemoralHeadMeasurement::PlaceLabel(CTarnImage& image
     if (d.y < 0.0) {
         p.y += d.y * size.height;
     }
-    POINT anchor = ToPOINT(p);
-    if (image.ScreenToImage(anchor)) {
-        AddPoint(anchor);
+    std::optional<POINT> anchor = ToPOINT(p);
+    if (anchor && image.ScreenToImage(*anchor)) {
+        AddPoint(*anchor);
     }
     return p;
 }
@@ -132,20 +132,25 @@ void CAnnotationFemoralHeadMeasurement::Draw(CTarnImage& image, graphics::Canvas
             return;
         }
         const double radius = Distance(s[0], s[3]);
-        const int left = TruncToInt(s[0].x - radius), top = TruncToInt(s[0].y - radius);
-        graphics::Pen dashed = style.pen;
-        dashed.SetDashStyle(graphics::DashStyle::Dash);
-        canvas.DrawEllipse(dashed, graphics::RectF(left, top, double(TruncToInt(s[0].x + radius)) - left,
-                                                   double(TruncToInt(s[0].y + radius)) - top));
+        const std::optional<std::int32_t> left = TruncToInt(s[0].x - radius), top = TruncToInt(s[0].y - radius),
+                                          right = TruncToInt(s[0].x + radius), bottom = TruncToInt(s[0].y + radius);
+        if (left && top && right && bottom) {
+            graphics::Pen dashed = style.pen;
+            dashed.SetDashStyle(graphics::DashStyle::Dash);
+            canvas.DrawEllipse(dashed, graphics::RectF(*left, *top, double(*right) - *left, double(*bottom) - *top));
+        }
 
         const std::string text = LabelText(image);
         const graphics::SizeF size = canvas.MeasureString(text, style.font);
         const graphics::PointF p = PlaceLabel(image, s, size);
         DrawLabel(canvas, style, text, p);
-        const POINT corner = ToPOINT(p);
-        m_label.current = {AddClamped(corner.x, -2), AddClamped(corner.y, -2),
-                           AddClamped(corner.x, TruncToInt(size.width + 2.5)),
-                           AddClamped(corner.y, TruncToInt(size.height + 2.5))};
+        const std::optional<POINT> corner = ToPOINT(p);
+        const std::optional<std::int32_t> width = TruncToInt(size.width + 2.5), height = TruncToInt(size.height + 2.5);
+        if (!corner || !width || !height) {
+            return;
+        }
+        m_label.current = {AddClamped(corner->x, -2), AddClamped(corner->y, -2), AddClamped(corner->x, *width),
+                           AddClamped(corner->y, *height)};
         if (m_state != kStateIdle && m_state != kStateCreating) {
             canvas.DrawRectangle(style.pen, m_label.current.ToRectF());
         }

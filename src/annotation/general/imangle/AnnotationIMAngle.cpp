@@ -16,11 +16,6 @@ namespace {
 // How far each axis runs beyond its midpoints, in lengths of the axis.
 constexpr double kAxisExtension = 10.0;
 
-POINT Midpoint(POINT a, POINT b)
-{
-    return {(a.x + b.x) / 2, (a.y + b.y) / 2};
-}
-
 // The axis through the midpoints of the pairs (first, first + 1) and (first + 2, first + 3), on the screen.
 std::optional<std::pair<POINT, POINT>> ScreenAxis(CTarnImage& image, const std::vector<POINT>& points,
                                                   std::size_t first)

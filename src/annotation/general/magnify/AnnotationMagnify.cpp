@@ -24,7 +24,9 @@ int CAnnotationMagnify::HitTest(CTarnImage& image, POINT screenPoint)
     if (m_points.size() < 2 || !ScreenPoints(image, screen)) {
         return 0;
     }
-    image.ScreenToImage(pointer);
+    if (!image.ScreenToImage(pointer)) {
+        return 0;
+    }
     const Rect2D box =
         Rect2D{double(m_points[0].x), double(m_points[0].y), double(m_points[1].x), double(m_points[1].y)}.Normalized();
     return box.Contains(ToPoint2D(pointer)) ? kShapeBodyHit : 0;
@@ -46,9 +48,10 @@ bool CAnnotationMagnify::OnKeyDown(CTarnImage&, KeyCode key, int step)
 void CAnnotationMagnify::DrawEnlarged(CTarnImage& image, graphics::Canvas& canvas, const graphics::RectF& box,
                                       const DrawingStyle& style)
 {
+    const std::optional<POINT> topLeft = ToPOINT({box.Left(), box.Top()});
+    const std::optional<POINT> bottomRight = ToPOINT({box.Right(), box.Bottom()});
     std::optional<graphics::Bitmap> pixels;
-    if (!image.GetZoomedPixels(ToPOINT({box.Left(), box.Top()}), ToPOINT({box.Right(), box.Bottom()}), double(m_factor),
-                               pixels) ||
+    if (!topLeft || !bottomRight || !image.GetZoomedPixels(*topLeft, *bottomRight, double(m_factor), pixels) ||
         !pixels) {
         return;
     }

@@ -20,9 +20,8 @@ constexpr double kGlyphMillimetres = 3.0;
 // Half the glyph's width: 3 mm in screen pixels, or twice the pen width without a screen spacing.
 double GlyphSize(CTarnImage& image, double penWidth)
 {
-    double sx = 0.0, sy = 0.0;
-    if (image.GetScreenPixelSpacing(sx, sy)) {
-        return kGlyphMillimetres / sx;
+    if (const ToolSpacing screen = ReadScreenSpacing(image); screen.known) {
+        return kGlyphMillimetres / screen.x;
     }
     return penWidth * 4.0 * DisplaySettings().penScale * 0.5;
 }

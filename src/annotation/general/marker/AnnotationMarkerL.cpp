@@ -3,11 +3,13 @@
 #include "annotation/framework/DisplaySettings.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/TarnImage.h"
+#include "annotation/framework/ToolFrame.h"
 #include "annotation/general/CreationClicks.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace mervok::tarn::annotation {
@@ -23,25 +25,27 @@ struct MarkerSize {
     double penWidth = 1.0;
 };
 
-// The circle's radii in screen pixels and the pen: 10 mm at the screen spacing (1 mm per pixel when the
-// image gives none), or a fixed size when printing.
-MarkerSize SizeOnScreen(CTarnImage& image)
+// The circle's radii in screen pixels and the pen: 10 mm at the screen spacing (1 mm per image pixel when the
+// image gives none), or a fixed size when printing. Nothing when a display setting gives no pixel size.
+std::optional<MarkerSize> SizeOnScreen(CTarnImage& image)
 {
     const AnnotationDisplaySettings& settings = DisplaySettings();
     MarkerSize size;
+    std::optional<std::int32_t> rx, ry;
     if (settings.print) {
-        size.rx = size.ry = TruncToInt(2.0 * settings.fontScale);
+        rx = ry = TruncToInt(2.0 * settings.fontScale);
         size.penWidth = 0.2 * settings.fontScale + 1.0;
     } else {
-        double sx = 0.0, sy = 0.0;
-        image.GetScreenPixelSpacing(sx, sy);
-        if (!(sx > 0.0) || !(sy > 0.0)) {
-            sx = sy = 1.0;
-        }
-        size.rx = TruncToInt(CAnnotationMarkerL::kRadiusMillimetres / sx);
-        size.ry = TruncToInt(CAnnotationMarkerL::kRadiusMillimetres / sy);
-        size.penWidth = 1.2 / sx;
+        const ToolSpacing screen = ReadScreenSpacing(image);
+        rx = TruncToInt(CAnnotationMarkerL::kRadiusMillimetres / screen.x);
+        ry = TruncToInt(CAnnotationMarkerL::kRadiusMillimetres / screen.y);
+        size.penWidth = 1.2 / screen.x;
     }
+    if (!rx || !ry) {
+        return std::nullopt;
+    }
+    size.rx = *rx;
+    size.ry = *ry;
     size.penWidth = std::max(size.penWidth, 1.0);
     return size;
 }
@@ -49,9 +53,9 @@ MarkerSize SizeOnScreen(CTarnImage& image)
 // A circle 2 ry across with its left edge at x - rx.
 RECT CircleBox(POINT centre, const MarkerSize& size)
 {
-    RECT box{TruncToInt(double(centre.x) - size.rx), TruncToInt(double(centre.y) - size.ry), 0,
-             TruncToInt(double(centre.y) + size.ry)};
-    box.right = TruncToInt(double(box.left) + (double(box.bottom) - box.top));
+    RECT box{ClampToInt(std::int64_t(centre.x) - size.rx), ClampToInt(std::int64_t(centre.y) - size.ry), 0,
+             ClampToInt(std::int64_t(centre.y) + size.ry)};
+    box.right = ClampToInt(std::int64_t(box.left) + (std::int64_t(box.bottom) - box.top));
     if (box.right < box.left) {
         std::swap(box.left, box.right);
     }
@@ -66,8 +70,9 @@ RECT CircleBox(POINT centre, const MarkerSize& size)
 int CAnnotationMarkerL::HitTest(CTarnImage&, POINT screenPoint)
 {
     const RECT& box = m_circleBox.current;
-    const POINT centre{TruncToInt((double(box.left) + box.right) / 2), TruncToInt((double(box.top) + box.bottom) / 2)};
-    const int a = TruncToInt(double(box.Width()) / 2), b = TruncToInt(double(box.Height()) / 2);
+    const POINT centre{ClampToInt((std::int64_t(box.left) + box.right) / 2),
+                       ClampToInt((std::int64_t(box.top) + box.bottom) / 2)};
+    const int a = ClampToInt(std::int64_t(box.Width()) / 2), b = ClampToInt(std::int64_t(box.Height()) / 2);
     return IsInEllipse(screenPoint, centre, a, b) ? kHitBody : 0;
 }
 
@@ -83,10 +88,13 @@ void CAnnotationMarkerL::Draw(CTarnImage& image, graphics::Canvas& canvas)
     }
     DrawInToolFrame(image, canvas, {m_points[0]}, [&](const std::vector<POINT>& screen) {
         const graphics::Color color(GetColor(false));
-        const MarkerSize size = SizeOnScreen(image);
-        const RECT box = CircleBox(screen[0], size);
+        const std::optional<MarkerSize> size = SizeOnScreen(image);
+        if (!size) {
+            return;
+        }
+        const RECT box = CircleBox(screen[0], *size);
         m_circleBox.current = box;
-        canvas.DrawEllipse(graphics::Pen(color, size.penWidth), box.ToRectF());
+        canvas.DrawEllipse(graphics::Pen(color, size->penWidth), box.ToRectF());
         const graphics::Font font(kLetterFontFamily, static_cast<float>(box.Height()) * kLetterHeightRatio,
                                   graphics::FontStyle::Bold, graphics::FontUnit::Pixel);
         const graphics::RectF layout(box.left, box.top, double(box.Width()) + 1.0, double(box.Height()) + 1.0);

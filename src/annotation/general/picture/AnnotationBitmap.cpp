@@ -108,9 +108,9 @@ void CAnnotationBitmap::SnapToAxis(CTarnImage& image, std::size_t fixed, std::si
     const Point2D nearest =
         ClosestPointOnSegment({double(point.x), double(point.y)}, {anchor.x - reach.x, anchor.y - reach.y},
                               {anchor.x + reach.x, anchor.y + reach.y});
-    POINT snapped{TruncToInt(nearest.x + 0.5), TruncToInt(nearest.y + 0.5)};
-    if (image.SourceToImage(snapped)) {
-        SetPoint(moving, snapped);
+    std::optional<POINT> snapped = PointOf(TruncToInt(nearest.x + 0.5), TruncToInt(nearest.y + 0.5));
+    if (snapped && image.SourceToImage(*snapped)) {
+        SetPoint(moving, *snapped);
     }
 }
 
@@ -286,22 +286,23 @@ void CAnnotationBitmap::Draw(CTarnImage& image, graphics::Canvas& canvas)
         canvas.TranslateTransform(-x, -y);
 
         // Without a screen spacing the picture has no size on the screen, so only the handle is shown.
-        double sx = 0.0, sy = 0.0;
-        if (m_picture && m_palette && image.GetScreenPixelSpacing(sx, sy) && sx > 0.0 && sy > 0.0) {
+        const ToolSpacing screenSpacing = ReadScreenSpacing(image);
+        if (m_picture && m_palette && screenSpacing.known) {
             const graphics::SizeF pixel = GetPixelSize();
-            const double w = m_picture->Width() * pixel.width / sx * m_scale;
-            const double h = m_picture->Height() * pixel.height / sy * m_scale;
+            const double w = m_picture->Width() * pixel.width / screenSpacing.x * m_scale;
+            const double h = m_picture->Height() * pixel.height / screenSpacing.y * m_scale;
             *m_palette = {colour, graphics::Colors::Transparent};
             m_picture->SetPalette(*m_palette);
             canvas.DrawImage(*m_picture, graphics::RectF(x - w / 2, y - h / 2, w, h));
         }
-        const int handleX = TruncToInt(x - 5.5), handleY = TruncToInt(y - 5.5);
+        // x and y are pixel positions, so the handle's corner is a whole pixel as well.
+        const double handleX = std::trunc(x - 5.5), handleY = std::trunc(y - 5.5);
         canvas.DrawRectangle(graphics::Pen(colour, 1.0), graphics::RectF(handleX, handleY, kHandleSide, kHandleSide));
         canvas.SetTransform(unrotated);
 
         const std::string label =
             IsScalable() ? FormatText("%.2f x %.3f", m_rotation, m_scale) : FormatText("%.2f", m_rotation);
-        DrawLabel(canvas, style, label, {double(handleX + kHandleSide), double(handleY + kHandleSide)});
+        DrawLabel(canvas, style, label, {handleX + kHandleSide, handleY + kHandleSide});
     });
 }
 

@@ -102,10 +102,9 @@ std::string CAnnotationPodCALC::ComposeReport(CTarnImage& image) const
                       AxisAngle(UnitBetween(m[1], m[2]), UnitBetween(m[1], m[0])));
             // The two metatarsal axes through the first point of each bone meet at the crossing the
             // protrusion is measured from.
-            const POINT crossing = RoundCrossing(IntersectRays(f[12], v5, f[16], v6));
+            const std::optional<POINT> crossing = RoundCrossing(IntersectRays(f[12], v5, f[16], v6));
             double d0 = 0.0, d1 = 0.0;
-            image.GetDistance(m[0], crossing, d0);
-            if (image.GetDistance(m[1], crossing, d1)) {
+            if (crossing && image.GetDistance(m[0], *crossing, d0) && image.GetDistance(m[1], *crossing, d1)) {
                 AppendRow(text, "Metatarsal Protrusion\t: %.2fmm\n", d0 - d1);
             }
         }
@@ -134,9 +133,12 @@ void CAnnotationPodCALC::Draw(CTarnImage& image, graphics::Canvas& canvas)
         }
         m_reportText = ComposeReport(image);
         const graphics::SizeF size = canvas.MeasureString(m_reportText, style.font);
-        m_labelRects[&image] = {AddClamped(s[0].x, -kBoxMargin), AddClamped(s[0].y, -kBoxMargin),
-                                AddClamped(s[0].x, TruncToInt(size.width + kBoxMargin)),
-                                AddClamped(s[0].y, TruncToInt(size.height + kBoxMargin))};
+        const std::optional<std::int32_t> width = TruncToInt(size.width + kBoxMargin),
+                                          height = TruncToInt(size.height + kBoxMargin);
+        if (width && height) {
+            m_labelRects[&image] = {AddClamped(s[0].x, -kBoxMargin), AddClamped(s[0].y, -kBoxMargin),
+                                    AddClamped(s[0].x, *width), AddClamped(s[0].y, *height)};
+        }
         DrawLabel(canvas, style, m_reportText, ToPointF(s[0]));
     });
 }

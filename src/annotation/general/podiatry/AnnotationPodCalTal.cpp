@@ -39,13 +39,16 @@ void CAnnotationPodCalTal::DrawFigure(CTarnImage& image, graphics::Canvas& canva
     if (p.size() != kPoints) {
         return;
     }
-    const POINT m1 = Mid(p[3], p[4]), m2 = Mid(p[5], p[6]);
+    const POINT m1 = Midpoint(p[3], p[4]), m2 = Midpoint(p[5], p[6]);
     std::vector<POINT> axis{m1, m2};
-    image.ImageToScreenPoints(axis);
     const CVector3 talar = UnitBetween(m1, m2);
-    POINT crossing = RoundCrossing(IntersectRays(m1, talar, p[0], reference));
-    image.ImageToScreen(crossing);
-    canvas.DrawLine(style.pen, ToPointF(axis[0]), ToPointF(crossing));
+    std::optional<POINT> crossing = RoundCrossing(IntersectRays(m1, talar, p[0], reference));
+    if (!image.ImageToScreenPoints(axis)) {
+        return;
+    }
+    if (crossing && image.ImageToScreen(*crossing)) {
+        canvas.DrawLine(style.pen, ToPointF(axis[0]), ToPointF(*crossing));
+    }
     DrawLabel(canvas, style, FormatText("%.1f\u00B0", AxisAngle(talar, reference)),
               HalfwayLabel(std::int64_t(axis[1].x) + s[0].x, std::int64_t(axis[1].y) + s[0].y));
 }

@@ -21,10 +21,10 @@ void CAnnotationPodFF::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, c
 {
     const std::size_t n = s.size();
     if (n >= 4) {
-        DrawExtendedLine(canvas, style.pen, Mid(s[0], s[1]), Mid(s[2], s[3]), 1.1);
+        DrawExtendedLine(canvas, style.pen, Midpoint(s[0], s[1]), Midpoint(s[2], s[3]), 1.1);
     }
     if (n >= 8) {
-        DrawExtendedLine(canvas, style.pen, Mid(s[4], s[5]), Mid(s[6], s[7]), 1.1);
+        DrawExtendedLine(canvas, style.pen, Midpoint(s[4], s[5]), Midpoint(s[6], s[7]), 1.1);
     }
     if (n >= 10) {
         DrawExtendedLine(canvas, style.pen, s[8], s[9], 0.5);
@@ -36,7 +36,7 @@ void CAnnotationPodFF::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, c
         return;
     }
     if (n < kPoints) {
-        DrawExtendedLine(canvas, style.pen, Mid(s[12], s[13]), Mid(s[14], s[15]), 1.3);
+        DrawExtendedLine(canvas, style.pen, Midpoint(s[12], s[13]), Midpoint(s[14], s[15]), 1.3);
         return;
     }
     DrawMetatarsalCrossing(image, canvas, style, s);
@@ -45,8 +45,8 @@ void CAnnotationPodFF::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, c
 void CAnnotationPodFF::DrawMetatarsalCrossing(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style,
                                               const std::vector<POINT>& s)
 {
-    const POINT m1 = Mid(s[12], s[13]), m2 = Mid(s[14], s[15]);
-    const POINT m3 = Mid(s[16], s[17]), m4 = Mid(s[18], s[19]);
+    const POINT m1 = Midpoint(s[12], s[13]), m2 = Midpoint(s[14], s[15]);
+    const POINT m3 = Midpoint(s[16], s[17]), m4 = Midpoint(s[18], s[19]);
     const CVector3 second = UnitBetween(m3, m4);
     const CVector3 x = IntersectRays(m1, UnitBetween(m1, m2), m3, second);
     canvas.DrawLine(style.pen, Beyond(m1, m2, -1.3), ToPointF(x));
@@ -57,9 +57,11 @@ void CAnnotationPodFF::DrawMetatarsalCrossing(CTarnImage& image, graphics::Canva
         return;
     }
     std::vector<POINT> l = lesserTarsus->GetPoints();
-    image.ImageToScreenPoints(l);
-    const POINT la = Mid(l[0], l[1]);
-    const CVector3 tarsus = UnitBetween(la, Mid(l[2], l[3]));
+    if (!image.ImageToScreenPoints(l)) {
+        return;
+    }
+    const POINT la = Midpoint(l[0], l[1]);
+    const CVector3 tarsus = UnitBetween(la, Midpoint(l[2], l[3]));
     const CVector3 y = IntersectRays(la, tarsus, m3, second);
     // To the lower of the two crossings on the screen.
     canvas.DrawLine(style.pen, Beyond(m3, m4, -1.8), ToPointF(y.y < x.y ? x : y));
@@ -67,8 +69,10 @@ void CAnnotationPodFF::DrawMetatarsalCrossing(CTarnImage& image, graphics::Canva
     graphics::Pen dashed = style.pen;
     dashed.SetDashStyle(graphics::DashStyle::Dash);
     graphics::PointF start, end;
-    ExtendAlongVector({tarsus.y, -tarsus.x, 0.0}, RoundCrossing(y), kPerpendicularLength, start, end);
-    canvas.DrawLine(dashed, ToPointF(y), end.y < start.y ? end : start);
+    if (const std::optional<POINT> crossing = RoundCrossing(y)) {
+        ExtendAlongVector({tarsus.y, -tarsus.x, 0.0}, *crossing, kPerpendicularLength, start, end);
+        canvas.DrawLine(dashed, ToPointF(y), end.y < start.y ? end : start);
+    }
 }
 
 } // namespace mervok::tarn::annotation

@@ -5,6 +5,8 @@
 #include "annotation/general/podiatry/PodiatryGeometry.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
+#include <limits>
+
 namespace mervok::tarn::annotation {
 
 double CAnnotationPodTaloCalc::GetValue(CTarnImage&)
@@ -14,13 +16,17 @@ double CAnnotationPodTaloCalc::GetValue(CTarnImage&)
     }
     const std::vector<POINT>& p = m_points;
     const CVector3 line = UnitBetween(p[0], p[1]);
-    const POINT m2 = Mid(p[4], p[5]);
-    const CVector3 talar = UnitBetween(m2, Mid(p[2], p[3]));
+    const POINT m2 = Midpoint(p[4], p[5]);
+    const CVector3 talar = UnitBetween(m2, Midpoint(p[2], p[3]));
     if (line.x * talar.y - line.y * talar.x == 0.0) {
         return 0.0;
     }
-    const POINT crossing = RoundCrossing(IntersectRays(p[0], line, m2, talar));
-    return AxisAngle(UnitBetween(crossing, m2), UnitBetween(crossing, p[0]));
+    const std::optional<POINT> crossing = RoundCrossing(IntersectRays(p[0], line, m2, talar));
+    if (!crossing) {
+        // Axes that meet on no pixel have no angle to show.
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return AxisAngle(UnitBetween(*crossing, m2), UnitBetween(*crossing, p[0]));
 }
 
 void CAnnotationPodTaloCalc::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style,
@@ -35,12 +41,12 @@ void CAnnotationPodTaloCalc::DrawFigure(CTarnImage& image, graphics::Canvas& can
     }
     const std::vector<POINT>& p = m_points;
     const CVector3 line = UnitBetween(p[0], p[1]);
-    const POINT m1 = Mid(p[2], p[3]), m2 = Mid(p[4], p[5]);
+    const POINT m1 = Midpoint(p[2], p[3]), m2 = Midpoint(p[4], p[5]);
     std::vector<POINT> axis{m1, m2};
-    image.ImageToScreenPoints(axis);
-    POINT crossing = RoundCrossing(IntersectRays(m1, UnitBetween(m2, m1), p[0], line));
-    image.ImageToScreen(crossing);
-    DrawExtendedLine(canvas, style.pen, axis[0], crossing, 1.5);
+    std::optional<POINT> crossing = RoundCrossing(IntersectRays(m1, UnitBetween(m2, m1), p[0], line));
+    if (crossing && image.ImageToScreenPoints(axis) && image.ImageToScreen(*crossing)) {
+        DrawExtendedLine(canvas, style.pen, axis[0], *crossing, 1.5);
+    }
 }
 
 } // namespace mervok::tarn::annotation

@@ -7,11 +7,6 @@
 
 namespace mervok::tarn::annotation {
 
-POINT Mid(POINT a, POINT b)
-{
-    return {TruncToInt((double(a.x) + b.x) / 2.0), TruncToInt((double(a.y) + b.y) / 2.0)};
-}
-
 CVector3 UnitBetween(POINT a, POINT b)
 {
     CVector3 v = VectorBetween(a, b);
@@ -21,7 +16,7 @@ CVector3 UnitBetween(POINT a, POINT b)
 
 CVector3 PairAxis(POINT a1, POINT a2, POINT b1, POINT b2)
 {
-    return UnitBetween(Mid(a1, a2), Mid(b1, b2));
+    return UnitBetween(Midpoint(a1, a2), Midpoint(b1, b2));
 }
 
 double AxisAngle(const CVector3& a, const CVector3& b)
@@ -29,7 +24,7 @@ double AxisAngle(const CVector3& a, const CVector3& b)
     return AngleBetweenVectors(a, b);
 }
 
-POINT RoundCrossing(const CVector3& crossing)
+std::optional<POINT> RoundCrossing(const CVector3& crossing)
 {
     return RoundPoint({crossing.x, crossing.y});
 }

@@ -7,12 +7,11 @@
 #include "graphics/Types.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace mervok::tarn::annotation {
 
-// ((a.x + b.x) / 2, (a.y + b.y) / 2), the divisions truncating toward zero.
-POINT Mid(POINT a, POINT b);
 // a - b divided by its length; the zero vector when a equals b.
 CVector3 UnitBetween(POINT a, POINT b);
 // The axis through the midpoints of the pairs (a1, a2) and (b1, b2), from the second to the first, as a
@@ -21,7 +20,7 @@ CVector3 PairAxis(POINT a1, POINT a2, POINT b1, POINT b2);
 // acos of the dot product of the two unit (or zero) vectors, in degrees.
 double AxisAngle(const CVector3& a, const CVector3& b);
 // A crossing point rounded to pixels: each coordinate plus 0.5, truncated.
-POINT RoundCrossing(const CVector3& crossing);
+std::optional<POINT> RoundCrossing(const CVector3& crossing);
 // from + t (to - from), as a drawing point.
 graphics::PointF Beyond(POINT from, POINT to, double t);
 

@@ -31,7 +31,7 @@ void CAnnotationRadialAngle::SetPoint(std::size_t index, POINT point)
     }
     const POINT centre = m_points[0];
     if (index == 0) {
-        Offset(TruncToInt(double(point.x) - centre.x), TruncToInt(double(point.y) - centre.y));
+        Offset(ClampToInt(std::int64_t(point.x) - centre.x), ClampToInt(std::int64_t(point.y) - centre.y));
         return;
     }
     CTarnAnnotation::SetPoint(index, point);
@@ -43,7 +43,10 @@ void CAnnotationRadialAngle::SetPoint(std::size_t index, POINT point)
         return;
     }
     const double r = Distance(centre, m_points[opposite]);
-    m_points[opposite] = {TruncToInt(centre.x - r * d.x / e), TruncToInt(centre.y - r * d.y / e)};
+    if (const std::optional<POINT> end =
+            PointOf(TruncToInt(centre.x - r * d.x / e), TruncToInt(centre.y - r * d.y / e))) {
+        m_points[opposite] = *end;
+    }
 }
 
 std::string CAnnotationRadialAngle::ValueText(CTarnImage&) const

@@ -19,7 +19,8 @@ CVector3 AxisDirection(const std::vector<POINT>& p)
     return u;
 }
 
-POINT Along(POINT from, double length, double dx, double dy)
+// Nothing when the end lands on no pixel.
+std::optional<POINT> Along(POINT from, double length, double dx, double dy)
 {
     return RoundPoint({from.x + length * dx, from.y + length * dy});
 }
@@ -61,12 +62,17 @@ void CAnnotationRadialLength::TurnWithAxis(std::size_t index, POINT point)
     const CVector3 after = AxisDirection(m_points);
     const double turn = std::atan2(after.x, -after.y) - std::atan2(before.x, -before.y);
     const POINT pivot = m_points[index == 0 ? 1 : 0];
+    // A point that the turn would put on no pixel stays where it was.
     for (std::size_t i = 2; i < m_points.size(); ++i) {
-        m_points[i] = RotatePoint(m_points[i], turn, pivot);
+        if (const std::optional<POINT> turned = RotatePoint(m_points[i], turn, pivot)) {
+            m_points[i] = *turned;
+        }
     }
     for (std::size_t first : {2u, 4u}) {
         const double length = Distance(m_points[first], m_points[first + 1]);
-        m_points[first + 1] = Along(m_points[first], length, -after.y, after.x);
+        if (const std::optional<POINT> end = Along(m_points[first], length, -after.y, after.x)) {
+            m_points[first + 1] = *end;
+        }
     }
 }
 
@@ -77,10 +83,16 @@ void CAnnotationRadialLength::SlideCrossLineEnd(std::size_t index, POINT point)
     const CVector3 u = AxisDirection(m_points);
     const CVector3 s = firstEnd ? CVector3(-u.y, u.x, 0.0) : CVector3(u.y, -u.x, 0.0);
     const CVector3 hit = IntersectRays(m_points[index], s, point, u);
-    const POINT moved = RoundPoint({hit.x, hit.y});
-    const double length = Distance(moved, m_points[partner]);
-    m_points[index] = moved;
-    m_points[partner] = Along(moved, length, s.x, s.y);
+    const std::optional<POINT> moved = RoundPoint({hit.x, hit.y});
+    if (!moved) {
+        return;
+    }
+    const std::optional<POINT> partnerEnd = Along(*moved, Distance(*moved, m_points[partner]), s.x, s.y);
+    if (!partnerEnd) {
+        return;
+    }
+    m_points[index] = *moved;
+    m_points[partner] = *partnerEnd;
 }
 
 int CAnnotationRadialLength::HitTest(CTarnImage& image, POINT screenPoint)
@@ -104,7 +116,8 @@ bool CAnnotationRadialLength::OnMouseDrag(CTarnImage& image, POINT screenPoint)
     if (m_state != kStateDragging || m_dragHitCode < 1 || m_dragHitCode >= kHitHandle || !image.ScreenToImage(p)) {
         return CTarnAnnotation::OnMouseDrag(image, screenPoint);
     }
-    const int dx = TruncToInt(double(p.x) - m_lastDragPoint.x), dy = TruncToInt(double(p.y) - m_lastDragPoint.y);
+    const int dx = ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x),
+              dy = ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y);
     m_lastDragPoint = p;
     if (m_dragHitCode == kHitFirstCrossLine || m_dragHitCode == kHitSecondCrossLine) {
         const std::size_t first = 2 * std::size_t(m_dragHitCode - 1);

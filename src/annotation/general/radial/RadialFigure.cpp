@@ -51,10 +51,12 @@ void CRadialFigure::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
 
 CRadialFigure::ArmLengths CRadialFigure::FigureArmLengths(CTarnImage& image)
 {
-    // Arms beyond a million pixels would only come from a nonsensical spacing.
+    // Arms beyond a million pixels would only come from a nonsensical spacing. A spacing the tools accept is
+    // positive and finite, so each length lies between 0 and that bound and converts to int as it is.
     constexpr double kLongest = 1.0e6;
     const ToolSpacing spacing = ReadToolSpacing(image);
-    return {TruncToInt(std::min(50.0 / spacing.x, kLongest)), TruncToInt(std::min(50.0 / spacing.y, kLongest))};
+    return {static_cast<int>(std::min(50.0 / spacing.x, kLongest)),
+            static_cast<int>(std::min(50.0 / spacing.y, kLongest))};
 }
 
 POINT CRadialFigure::Shifted(POINT p, std::int64_t dx, std::int64_t dy)

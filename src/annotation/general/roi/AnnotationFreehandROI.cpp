@@ -37,8 +37,7 @@ int CAnnotationFreehandROI::HitTest(CTarnImage& image, POINT screenPoint)
         return base;
     }
     POINT pointer = screenPoint;
-    image.ScreenToImage(pointer);
-    if (PointInPolygon(pointer, ShortenedOutline(m_points))) {
+    if (image.ScreenToImage(pointer) && PointInPolygon(pointer, ShortenedOutline(m_points))) {
         return kShapeBodyHit;
     }
     return m_roi.label.current.Contains(screenPoint) ? kHitLabel : 0;
@@ -78,8 +77,8 @@ bool CAnnotationFreehandROI::OnMouseDrag(CTarnImage& image, POINT screenPoint)
             return false;
         }
         if (!m_points.empty()) {
-            MovePoint(m_points.size() - 1, TruncToInt(double(p.x) - m_lastDragPoint.x),
-                      TruncToInt(double(p.y) - m_lastDragPoint.y));
+            MovePoint(m_points.size() - 1, ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x),
+                      ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y));
         }
         m_lastDragPoint = p;
         return true;
@@ -119,7 +118,7 @@ void CAnnotationFreehandROI::Draw(CTarnImage& image, graphics::Canvas& canvas)
         std::optional<POINT> leaderStart;
         if (!shortened.empty()) {
             const auto [low, high] = BoundingBox(shortened);
-            leaderStart = BoxMiddle(low, high);
+            leaderStart = Midpoint(low, high);
         }
         DrawStatisticsLabel(canvas, style, m_state, m_roi, text, screen.back(), leaderStart);
     });

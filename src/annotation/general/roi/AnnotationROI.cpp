@@ -3,6 +3,7 @@
 #include "annotation/framework/PointConversions.h"
 #include "annotation/general/shapes/ShapeBodies.h"
 #include "annotation/general/shapes/ShapeDrawing.h"
+#include "annotation/geometry/GeometryFunctions.h"
 
 #include <algorithm>
 
@@ -27,8 +28,8 @@ void CAnnotationROI::SetScreenPoint(CTarnImage& image, std::size_t index, POINT 
     }
     POINT p = screenPoint;
     if (image.ScreenToImage(p)) {
-        MovePoint(kLabelPoint, TruncToInt(double(p.x) - m_lastDragPoint.x),
-                  TruncToInt(double(p.y) - m_lastDragPoint.y));
+        MovePoint(kLabelPoint, ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x),
+                  ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y));
         m_lastDragPoint = p;
     }
     m_roi.statisticsDirty = false;
@@ -137,7 +138,7 @@ void CAnnotationROI::Draw(CTarnImage& image, graphics::Canvas& canvas)
             }
             screen.push_back(onScreen);
         }
-        DrawStatisticsLabel(canvas, style, m_state, m_roi, text, screen[kLabelPoint], BoxMiddle(screen[0], screen[1]));
+        DrawStatisticsLabel(canvas, style, m_state, m_roi, text, screen[kLabelPoint], Midpoint(screen[0], screen[1]));
     });
 }
 

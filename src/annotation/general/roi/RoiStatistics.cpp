@@ -74,20 +74,16 @@ std::string ComputeStatisticsText(CTarnImage& image, RoiFields& fields,
     return fields.statisticsText;
 }
 
-POINT BoxMiddle(POINT a, POINT b)
-{
-    return {static_cast<std::int32_t>((std::int64_t(a.x) + b.x) / 2),
-            static_cast<std::int32_t>((std::int64_t(a.y) + b.y) / 2)};
-}
-
 void DrawStatisticsLabel(graphics::Canvas& canvas, const DrawingStyle& style, int state, RoiFields& fields,
                          const std::string& text, POINT anchor, std::optional<POINT> leaderStart)
 {
     DrawLabel(canvas, style, text, ToPointF(anchor));
     const graphics::SizeF size = canvas.MeasureString(text, style.font);
-    fields.label.current = {anchor.x - kLabelMargin, anchor.y - kLabelMargin,
-                            TruncToInt(anchor.x + std::trunc(size.width + kLabelMargin)),
-                            TruncToInt(anchor.y + std::trunc(size.height + kLabelMargin))};
+    if (const std::optional<RECT> box = RectOfEdges(double(anchor.x) - kLabelMargin, double(anchor.y) - kLabelMargin,
+                                                    anchor.x + std::trunc(size.width + kLabelMargin),
+                                                    anchor.y + std::trunc(size.height + kLabelMargin))) {
+        fields.label.current = *box;
+    }
     if (state != CTarnAnnotation::kStateIdle && state != CTarnAnnotation::kStateCreating) {
         canvas.DrawRectangle(style.pen, fields.label.current.ToRectF());
     }

@@ -36,9 +36,6 @@ std::string NotAvailableStatisticsText(bool showLengthAndArea);
 std::string ComputeStatisticsText(CTarnImage& image, RoiFields& fields,
                                   const std::function<bool(RegionStatistics*)>& ask);
 
-// Where a leader starts: the middle of the box with the corners, integer halves of the corner sums.
-POINT BoxMiddle(POINT a, POINT b);
-
 // Draws the shadowed text with its top-left at the anchor and keeps the label rectangle (5 pixels around
 // the measured text); its outline in every state but idle and being created; then, when there is one, the
 // leader from the region's centre to the anchor (dashed 2-4 at half the pen width).

@@ -11,7 +11,7 @@ int CSegmentAnnotation::HitTest(CTarnImage& image, POINT screenPoint)
 
 bool CSegmentAnnotation::OnMouseMove(CTarnImage& image, POINT screenPoint)
 {
-    return FollowPointerWhileCreating(*this, image, screenPoint);
+    return SegmentMouseMove(*this, image, screenPoint);
 }
 
 void CSegmentAnnotation::Draw(CTarnImage& image, graphics::Canvas& canvas)

@@ -1,5 +1,6 @@
 #include "annotation/general/shapes/SegmentBodies.h"
 
+#include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
@@ -51,13 +52,10 @@ bool TwoPointCreationClick(CTarnAnnotation& annotation, CTarnImage& image, POINT
     return true;
 }
 
-bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint)
+bool SegmentMouseMove(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint)
 {
-    if (annotation.GetState() != CTarnAnnotation::kStateCreating) {
-        return annotation.CTarnAnnotation::OnMouseMove(image, screenPoint);
-    }
-    annotation.SetScreenPoint(image, 1, screenPoint);
-    return true;
+    return FollowPointerWhileCreating(annotation, image, screenPoint, 1) ||
+           annotation.CTarnAnnotation::OnMouseMove(image, screenPoint);
 }
 
 int SegmentHitTest(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint)

@@ -16,7 +16,7 @@ namespace mervok::tarn::annotation {
 bool TwoPointCreationClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint,
                            const std::function<void()>& finish);
 // While being created point 1 follows the pointer (true: redraw); otherwise the base class's handler.
-bool FollowPointerWhileCreating(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint);
+bool SegmentMouseMove(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint);
 // The base codes first, then 1 within 5 screen pixels of the segment (beside it, not beyond its ends).
 int SegmentHitTest(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint);
 // The segment in the annotation's pen, with handle squares while created, dragged or hovered. Fewer than

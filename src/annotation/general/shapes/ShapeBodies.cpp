@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace mervok::tarn::annotation {
@@ -21,11 +22,6 @@ std::int32_t FloorHalf(std::int32_t a, std::int32_t b)
     return static_cast<std::int32_t>((std::int64_t(a) + b) >> 1);
 }
 
-std::int32_t ClampToInt(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // Whether the shape has its two defining points and the image can show them.
 bool ConvertsToScreen(const CTarnAnnotation& shape, CTarnImage& image)
 {
@@ -36,10 +32,12 @@ bool ConvertsToScreen(const CTarnAnnotation& shape, CTarnImage& image)
     return image.ImageToScreenPoints(screen);
 }
 
-// The pointer in image pixels; the image's answer is not needed, the point stays as given when it fails.
-POINT PointerInImage(CTarnImage& image, POINT screenPoint)
+// The pointer in image pixels; nothing when the image cannot convert it (a screen point is no image point).
+std::optional<POINT> PointerInImage(CTarnImage& image, POINT screenPoint)
 {
-    image.ScreenToImage(screenPoint);
+    if (!image.ScreenToImage(screenPoint)) {
+        return std::nullopt;
+    }
     return screenPoint;
 }
 
@@ -108,12 +106,13 @@ std::array<POINT, 4> EllipseHandlePositions(POINT p0, POINT p1)
     return {POINT{mx, p0.y}, POINT{p1.x, my}, POINT{mx, p1.y}, POINT{p0.x, my}};
 }
 
-double ImageHitTolerance(CTarnImage& image)
+std::optional<double> ImageHitTolerance(CTarnImage& image)
 {
     POINT a{static_cast<std::int32_t>(CTarnAnnotation::kHandleHitDistance), 0};
     POINT origin{0, 0};
-    image.ScreenToImage(a);
-    image.ScreenToImage(origin);
+    if (!image.ScreenToImage(a) || !image.ScreenToImage(origin)) {
+        return std::nullopt;
+    }
     return Distance(a, origin);
 }
 
@@ -122,11 +121,13 @@ int RectangleHitTest(CTarnAnnotation& shape, CTarnImage& image, POINT screenPoin
     if (const int code = shape.CTarnAnnotation::HitTest(image, screenPoint); code > 0) {
         return code;
     }
-    const POINT pointer = PointerInImage(image, screenPoint);
-    const double t = ImageHitTolerance(image);
-    if (!ConvertsToScreen(shape, image)) {
+    const std::optional<POINT> inImage = PointerInImage(image, screenPoint);
+    const std::optional<double> tolerance = ImageHitTolerance(image);
+    if (!inImage || !tolerance || !ConvertsToScreen(shape, image)) {
         return 0;
     }
+    const POINT pointer = *inImage;
+    const double t = *tolerance;
     const POINT p0 = shape.GetPoints()[0];
     const POINT p1 = shape.GetPoints()[1];
     const std::array<POINT, 8> all = RectangleHandlePositions(p0, p1);
@@ -189,8 +190,13 @@ int EllipseHitTest(CTarnAnnotation& shape, CTarnImage& image, POINT screenPoint,
     }
     const POINT p0 = shape.GetPoints()[0];
     const POINT p1 = shape.GetPoints()[1];
-    const POINT pointer = PointerInImage(image, screenPoint);
-    const double t = ImageHitTolerance(image);
+    const std::optional<POINT> inImage = PointerInImage(image, screenPoint);
+    const std::optional<double> tolerance = ImageHitTolerance(image);
+    if (!inImage || !tolerance) {
+        return 0;
+    }
+    const POINT pointer = *inImage;
+    const double t = *tolerance;
     if (const int code = FirstNearHandle(EllipseHandlePositions(p0, p1), pointer, t, 102); code != 0) {
         return code;
     }

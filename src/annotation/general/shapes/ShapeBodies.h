@@ -14,6 +14,7 @@
 #include "annotation/framework/TarnAnnotation.h"
 
 #include <array>
+#include <optional>
 
 namespace mervok::tarn::annotation {
 
@@ -23,8 +24,9 @@ inline constexpr int kShapeBodyHit = 1;
 std::array<POINT, 8> RectangleHandlePositions(POINT p0, POINT p1);
 // The ellipse's four edge-handle positions in the order 102, 103, 104, 105.
 std::array<POINT, 4> EllipseHandlePositions(POINT p0, POINT p1);
-// Five screen pixels as a distance in image pixels at the image's current view.
-double ImageHitTolerance(CTarnImage& image);
+// Five screen pixels as a distance in image pixels at the image's current view; nothing when the image
+// cannot convert screen points.
+std::optional<double> ImageHitTolerance(CTarnImage& image);
 
 // A positive base code (a corner handle) first, also while being created; then the handles 102..107 and
 // the edges, in image pixels within five screen pixels. 0 with fewer than two points or when the points

@@ -12,7 +12,7 @@ bool CTwoClickShape::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 
 bool CTwoClickShape::OnMouseMove(CTarnImage& image, POINT screenPoint)
 {
-    return FollowPointerWhileCreating(*this, image, screenPoint);
+    return SegmentMouseMove(*this, image, screenPoint);
 }
 
 bool CEllipseShape::OnMouseDrag(CTarnImage& image, POINT screenPoint)

@@ -19,7 +19,7 @@ bool CCornerShutter::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 
 bool CCornerShutter::OnMouseMove(CTarnImage& image, POINT screenPoint)
 {
-    return FollowPointerWhileCreating(*this, image, screenPoint);
+    return SegmentMouseMove(*this, image, screenPoint);
 }
 
 bool CCornerShutter::OnMouseDrag(CTarnImage& image, POINT screenPoint)

@@ -4,6 +4,7 @@
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
+#include "annotation/framework/ToolFrame.h"
 #include "annotation/general/CreationClicks.h"
 #include "annotation/general/space3d/Space3DFrame.h"
 #include "annotation/geometry/GeometryFunctions.h"
@@ -25,11 +26,11 @@ std::optional<double> CAnnotationPoint3D::ScreenRadius(CTarnImage& image, double
     if (!(radiusHere > 0.0f)) {
         return std::nullopt;
     }
-    double sx = 0.0, sy = 0.0;
-    if (!image.GetScreenPixelSpacing(sx, sy) || !std::isfinite(sy) || sy <= 0.0) {
+    const ToolSpacing screen = ReadScreenSpacing(image);
+    if (!screen.known) {
         return std::nullopt;
     }
-    return radiusHere / sy;
+    return radiusHere / screen.y;
 }
 
 int CAnnotationPoint3D::HitTest(CTarnImage& image, POINT screenPoint)

@@ -77,9 +77,10 @@ float CAnnotationROI3D::SphereRadius() const
 
 void CAnnotationROI3D::PlaceLabelAnchor(CTarnImage& image, POINT pointer)
 {
-    POINT c{};
-    if (!m_points3d.empty()) {
-        image.PatientToScreen(m_points3d[0], c, nullptr);
+    // Without a centre on the screen the label goes where the pointer is.
+    POINT c = pointer;
+    if (!m_points3d.empty() && !image.PatientToScreen(m_points3d[0], c, nullptr)) {
+        c = pointer;
     }
     SetScreenPoint(image, 2, POINT{std::max(pointer.x, c.x), std::max(pointer.y, c.y)});
 }
@@ -171,12 +172,18 @@ std::string CAnnotationROI3D::ComposeText(CTarnImage& image, const SphereStatist
     const int shownVoxels = st.voxelCount >= 1000000 ? st.voxelCount / 1000000
                             : st.voxelCount >= 1000  ? st.voxelCount / 1000
                                                      : st.voxelCount;
-    // The precision divides by the volume: an empty or unknown volume has none.
+    // The precision divides by the volume: an empty or unknown volume (or one so small that the quotient
+    // overflows) has none.
+    std::optional<ScaledCount> precision;
+    std::optional<std::int32_t> shownPrecision;
     if (std::isfinite(st.volume) && st.volume > 0.0) {
-        const ScaledCount precision =
+        precision =
             ScaleCount(double(static_cast<std::uint32_t>(st.voxelCount)) / (st.volume * kCubicInchesPerCubicMm));
-        text += FormatText("Precision: %d%s dpi\u00B3 (%d%s pixels)\n", TruncToInt(precision.value + 0.5),
-                           precision.suffix, shownVoxels, voxels.suffix);
+        shownPrecision = TruncToInt(precision->value + 0.5);
+    }
+    if (shownPrecision) {
+        text += FormatText("Precision: %d%s dpi\u00B3 (%d%s pixels)\n", *shownPrecision, precision->suffix, shownVoxels,
+                           voxels.suffix);
     } else {
         text += FormatText("Precision: N/A (%d%s pixels)\n", shownVoxels, voxels.suffix);
     }
@@ -219,9 +226,12 @@ void CAnnotationROI3D::Draw(CTarnImage& image, graphics::Canvas& canvas)
         DrawLabel(canvas, style, text, s);
         const graphics::SizeF size = canvas.MeasureString(text, style.font);
         const POINT r = circle->rim;
-        m_label.current = {AddClamped(r.x, -kBoxMargin), AddClamped(r.y, -kBoxMargin),
-                           AddClamped(r.x, TruncToInt(size.width + kBoxMargin)),
-                           AddClamped(r.y, TruncToInt(size.height + kBoxMargin))};
+        const std::optional<std::int32_t> width = TruncToInt(size.width + kBoxMargin),
+                                          height = TruncToInt(size.height + kBoxMargin);
+        if (width && height) {
+            m_label.current = {AddClamped(r.x, -kBoxMargin), AddClamped(r.y, -kBoxMargin), AddClamped(r.x, *width),
+                               AddClamped(r.y, *height)};
+        }
 
         graphics::Pen dashed = style.pen;
         dashed.SetWidth(style.pen.GetWidth() / 2.0);

@@ -4,6 +4,7 @@
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
+#include "annotation/framework/ToolFrame.h"
 #include "annotation/general/space3d/Space3DFrame.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
@@ -110,8 +111,8 @@ void CAnnotationRay3D::DrawSlabCrossing(CTarnImage& image, graphics::Canvas& can
     }
     int width = 0, height = 0, bits = 0;
     image.GetImageSize(width, height, bits);
-    double sx = 1.0, sy = 1.0;
-    image.GetPixelSpacing(sx, sy);
+    const ToolSpacing spacing = ReadToolSpacing(image);
+    const double sx = spacing.x, sy = spacing.y;
     // The slab in the image's own frame: across the rows, down the columns and along the normal.
     const std::array<CVector3, 3> axes{row.Normalized(), column.Normalized(), row.Cross(column).Normalized()};
     const std::array<double, 3> low{0.0, 0.0, -thickness / 2.0};

@@ -71,7 +71,11 @@ int CAnnotationMarkerSL::HitTest(CTarnImage& image, POINT screenPoint)
     if (!image.ImageToScreen(p)) {
         return 0;
     }
-    const int c = TruncToInt(GetFontSize(image, m_textMode, m_selected) + 2.0f);
+    const std::optional<std::int32_t> size = TruncToInt(GetFontSize(image, m_textMode, m_selected) + 2.0f);
+    if (!size) {
+        return 0;
+    }
+    const int c = *size;
     const int n = static_cast<int>(GetLevelName().size());
     const int half = c * n / 2;
     const bool inside = screenPoint.x >= p.x - half && screenPoint.x < p.x + half && screenPoint.y >= p.y - c / 2 &&
@@ -94,8 +98,8 @@ void CAnnotationMarkerSL::Draw(CTarnImage& image, graphics::Canvas& canvas)
         const DrawingStyle style = MakeDrawingStyle(image, *this);
         const graphics::SizeF extent = canvas.MeasureString(name, style.font);
         DrawLabel(canvas, style, name,
-                  {double(screen[0].x) + TruncToInt(-extent.width / 2),
-                   double(screen[0].y) + TruncToInt(-extent.height / 2)});
+                  {double(screen[0].x) + std::trunc(-extent.width / 2),
+                   double(screen[0].y) + std::trunc(-extent.height / 2)});
     });
 }
 
@@ -106,7 +110,11 @@ void CAnnotationMarkerSL::AddUpdateRegion(CTarnImage& image, graphics::Region& r
     }
     UpdateRegionInToolFrame(image, {m_points[0]}, [&](const std::vector<POINT>& screen) {
         const double v = GetPenWidth(image, m_textMode) + 2.0;
-        const int c = TruncToInt(GetFontSize(image, m_textMode, m_selected) + 2.0 + 2.0 * v);
+        const std::optional<std::int32_t> size = TruncToInt(GetFontSize(image, m_textMode, m_selected) + 2.0 + 2.0 * v);
+        if (!size) {
+            return;
+        }
+        const int c = *size;
         const int n = static_cast<int>(GetLevelName().size());
         const int left = screen[0].x - (c * n + 2) / 2 - 1;
         const int top = screen[0].y - c / 2 - 1;

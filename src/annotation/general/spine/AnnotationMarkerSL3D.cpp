@@ -8,6 +8,7 @@
 #include "annotation/framework/StaticTables.h"
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/ToolDrawing.h"
+#include "annotation/framework/ToolFrame.h"
 #include "annotation/general/space3d/Space3DFrame.h"
 #include "annotation/general/spine/SpineMarkerXml.h"
 #include "annotation/geometry/GeometryFunctions.h"
@@ -45,9 +46,11 @@ void DrawBarredSegment(graphics::Canvas& canvas, const graphics::Pen& pen, POINT
     const Point2D v{-u.y * l, u.x * l};
     canvas.DrawLine(pen, ToPointF(a), ToPointF(b));
     for (const POINT& end : {a, b}) {
-        const POINT from = RoundPoint({end.x - v.x, end.y - v.y});
-        const POINT to = RoundPoint({end.x + v.x, end.y + v.y});
-        canvas.DrawLine(pen, ToPointF(from), ToPointF(to));
+        const std::optional<POINT> from = RoundPoint({end.x - v.x, end.y - v.y});
+        const std::optional<POINT> to = RoundPoint({end.x + v.x, end.y + v.y});
+        if (from && to) {
+            canvas.DrawLine(pen, ToPointF(*from), ToPointF(*to));
+        }
     }
 }
 
@@ -275,10 +278,10 @@ void CAnnotationMarkerSL3D::DrawWhileCreating(CTarnImage& image, graphics::Canva
     if (screen.size() < 2) {
         return;
     }
-    double sx = 0.0, sy = 0.0;
-    image.GetScreenPixelSpacing(sx, sy);
+    const ToolSpacing screenSpacing = ReadScreenSpacing(image);
     DrawHandles(canvas, style, {screen[1]});
-    DrawBarredSegment(canvas, style.pen, screen[0], screen[1], sy > 0.0 ? kCrossBarMillimetres / sy : 0.0);
+    DrawBarredSegment(canvas, style.pen, screen[0], screen[1],
+                      screenSpacing.known ? kCrossBarMillimetres / screenSpacing.y : 0.0);
     POINT label;
     const std::string name = GetLevelName();
     if (m_points3d.size() >= 3 && !name.empty() && image.PatientToScreen(m_points3d[2], label, nullptr)) {
@@ -343,9 +346,8 @@ void CAnnotationMarkerSL3D::DrawStudyMarkers(CTarnImage& image, graphics::Canvas
         return;
     }
 
-    double sx = 0.0, sy = 0.0;
-    image.GetScreenPixelSpacing(sx, sy);
-    const double barLength = sy > 0.0 ? kCrossBarMillimetres / sy : 0.0;
+    const ToolSpacing screenSpacing = ReadScreenSpacing(image);
+    const double barLength = screenSpacing.known ? kCrossBarMillimetres / screenSpacing.y : 0.0;
     for (const CAnnotationMarkerSL3D* marker : markers) {
         DrawingStyle markerStyle = style;
         const graphics::Color colour(marker->GetColor(false));

@@ -133,7 +133,8 @@ bool CAnnotationText::OnMouseDrag(CTarnImage& image, POINT screenPoint)
     if (m_state != kStateDragging || m_dragHitCode < 1 || !image.ScreenToImage(p)) {
         return false;
     }
-    const int dx = p.x - m_lastDragPoint.x, dy = p.y - m_lastDragPoint.y;
+    const int dx = ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x),
+              dy = ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y);
     m_lastDragPoint = p;
     m_bounds.x += float(dx);
     m_bounds.y += float(dy);
@@ -147,9 +148,13 @@ std::optional<POINT> CAnnotationText::DrawingOrigin(CTarnImage& image, POINT anc
         return anchor;
     }
     m_boundsPending = false;
-    std::vector<POINT> corners{
-        {TruncToInt(m_bounds.x), TruncToInt(m_bounds.y)},
-        {TruncToInt(double(m_bounds.x) + m_bounds.w), TruncToInt(double(m_bounds.y) + m_bounds.h)}};
+    const std::optional<POINT> topLeft = PointOf(TruncToInt(m_bounds.x), TruncToInt(m_bounds.y));
+    const std::optional<POINT> bottomRight =
+        PointOf(TruncToInt(double(m_bounds.x) + m_bounds.w), TruncToInt(double(m_bounds.y) + m_bounds.h));
+    if (!topLeft || !bottomRight) {
+        return std::nullopt;
+    }
+    std::vector<POINT> corners{*topLeft, *bottomRight};
     if (!image.ImageToScreenPoints(corners)) {
         return std::nullopt;
     }
@@ -178,18 +183,22 @@ void CAnnotationText::Draw(CTarnImage& image, graphics::Canvas& canvas)
         }
         const graphics::SizeF size = canvas.MeasureString(m_text, font);
         if (m_boundsPending) {
-            POINT q{TruncToInt(origin->x + size.width), TruncToInt(origin->y + size.height)};
-            if (image.ScreenToImage(q)) {
+            std::optional<POINT> far = PointOf(TruncToInt(origin->x + size.width), TruncToInt(origin->y + size.height));
+            if (far && image.ScreenToImage(*far)) {
+                const POINT q = *far;
                 m_boundsPending = false;
                 const POINT p = m_points[0];
-                m_bounds = {float(std::min(p.x, q.x)), float(std::min(p.y, q.y)), float(std::abs(p.x - q.x)),
-                            float(std::abs(p.y - q.y))};
+                m_bounds = {float(std::min(p.x, q.x)), float(std::min(p.y, q.y)), float(std::fabs(double(p.x) - q.x)),
+                            float(std::fabs(double(p.y) - q.y))};
             }
         }
         DrawShadowText(canvas, font, style.brush, m_text, ToPointF(*origin));
-        m_textBox =
-            RECT{origin->x - kTextBoxMargin, origin->y - kTextBoxMargin,
-                 origin->x + TruncToInt(size.width + kTextBoxFar), origin->y + TruncToInt(size.height + kTextBoxFar)};
+        if (const std::optional<RECT> box =
+                RectOfEdges(double(origin->x) - kTextBoxMargin, double(origin->y) - kTextBoxMargin,
+                            double(origin->x) + std::trunc(size.width + kTextBoxFar),
+                            double(origin->y) + std::trunc(size.height + kTextBoxFar))) {
+            m_textBox = *box;
+        }
         if (marked) {
             canvas.DrawRectangle(style.pen, m_textBox.ToRectF());
         }
@@ -210,8 +219,9 @@ void CAnnotationText::AddUpdateRegion(CTarnImage& image, graphics::Region& regio
         }
         const graphics::RectF area =
             IsRectEmpty(m_textBox)
-                ? graphics::RectF(p.x - kTextBoxMargin, p.y - kTextBoxMargin, kUndrawnTextExtent, kUndrawnTextExtent)
-                : graphics::RectF(m_textBox.left - kRegionMargin, m_textBox.top - kRegionMargin,
+                ? graphics::RectF(double(p.x) - kTextBoxMargin, double(p.y) - kTextBoxMargin, kUndrawnTextExtent,
+                                  kUndrawnTextExtent)
+                : graphics::RectF(double(m_textBox.left) - kRegionMargin, double(m_textBox.top) - kRegionMargin,
                                   double(m_textBox.Width() + 2 * kRegionMargin),
                                   double(m_textBox.Height() + 2 * kRegionMargin));
         region.Exclude(area);

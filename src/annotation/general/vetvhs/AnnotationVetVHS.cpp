@@ -17,8 +17,9 @@ void DrawPerpendicular(graphics::Canvas& canvas, const graphics::Pen& pen, POINT
                        const CVector3& n, double units, double length)
 {
     const Point2D at{p4.x + units * d.x, p4.y + units * d.y};
-    const POINT rounded = RoundPoint(at);
-    canvas.DrawLine(pen, ToPointF(at), {rounded.x - length * n.x, rounded.y - length * n.y});
+    if (const std::optional<POINT> rounded = RoundPoint(at)) {
+        canvas.DrawLine(pen, ToPointF(at), {rounded->x - length * n.x, rounded->y - length * n.y});
+    }
 }
 
 } // namespace

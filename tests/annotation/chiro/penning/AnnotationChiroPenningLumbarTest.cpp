@@ -1,6 +1,6 @@
 #include "annotation/chiro/penning/AnnotationChiroPenningLumbar.h"
 #include "annotation/chiro/penning/PenningFixtures.h"
-#include "annotation/general/GeneralToolSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/FakeImage.h"
 #include "annotation/support/XmlText.h"
 

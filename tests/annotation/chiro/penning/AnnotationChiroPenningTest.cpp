@@ -1,7 +1,7 @@
 #include "annotation/chiro/penning/AnnotationChiroPenning.h"
 #include "annotation/chiro/penning/PenningFixtures.h"
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/general/GeneralToolSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/FakeImage.h"
 #include "annotation/support/XmlText.h"
 

@@ -1,6 +1,6 @@
 #include "annotation/chiro/penning/PenningFixtures.h"
 #include "annotation/chiro/penning/PenningModel.h"
-#include "annotation/general/GeneralToolSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/FakeImage.h"
 #include "annotation/support/TestAnnotations.h"
 
@@ -136,6 +136,18 @@ TEST(PenningModel, LandmarkDisplayLabelsEveryLandmarkAndConstruction)
     EXPECT_EQ(solid, 3u + 6u);
     EXPECT_EQ(dashed, 6u);
     EXPECT_EQ(dotted, 12u);
+}
+
+TEST(PenningModel, LandmarksWithoutAScreenPositionAreLeftOut)
+{
+    const PenningModel model(RectangleFilm(), 1.0, 1.0);
+    FakeImage image;
+    image.fail.imageToScreen = true;
+    g::RecordingCanvas canvas;
+    model.DrawLandmarks(image, canvas);
+    EXPECT_TRUE(canvas.CallsOf(g::CallKind::FillEllipse).empty()) << "no dot at the image position";
+    EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawLine).empty());
+    EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawString).empty());
 }
 
 TEST(PenningModel, MadeOnlyForAFilmOfExactly28Points)

@@ -2,7 +2,7 @@
 #include "annotation/chiro/penning/AnnotationChiroPenningOUT.h"
 #include "annotation/chiro/penning/PenningReportTestSupport.h"
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/general/GeneralToolSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"

@@ -1,5 +1,5 @@
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/angle/AnnotationAngle.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"
@@ -61,8 +61,10 @@ TEST(AnnotationAngle, ArcRunsThroughTheLabelSideWithHeadsOnTheArms)
     EXPECT_EQ(arcs[0].pen->GetDashStyle(), g::DashStyle::Dash);
     const std::vector<g::DrawCall> heads = canvas.CallsOf(g::CallKind::FillPolygon);
     ASSERT_EQ(heads.size(), 2u);
-    EXPECT_EQ(heads[0].points.front(), (g::PointF{78, 50}));
-    EXPECT_EQ(heads[1].points.front(), (g::PointF{50, 22}));
+    // Each head lies along the arc, pointing at its arm: from (78,50) up the arc, from (50,22) to the right.
+    using Corners = std::vector<g::PointF>;
+    EXPECT_EQ(heads[0].points, (Corners{{78, 50}, {72, 39}, {83, 39}, {78, 50}}));
+    EXPECT_EQ(heads[1].points, (Corners{{50, 22}, {60, 16}, {60, 27}, {50, 22}}));
 
     // Label outside: the long way round, starting on the first arm.
     auto outside = RestingTool<CAnnotationAngle>({{50, 50}, {100, 50}, {50, 0}, {30, 70}});
@@ -72,6 +74,11 @@ TEST(AnnotationAngle, ArcRunsThroughTheLabelSideWithHeadsOnTheArms)
     ASSERT_EQ(arcs.size(), 1u);
     EXPECT_EQ(arcs[0].start, 360.0); // the +x arm, whose y is not positive, lies at 360 - 0
     EXPECT_EQ(arcs[0].sweep, 270.0);
+    // The heads turn with the arc: down from (78,50), to the left from (50,22).
+    const std::vector<g::DrawCall> reflexHeads = reflex.CallsOf(g::CallKind::FillPolygon);
+    ASSERT_EQ(reflexHeads.size(), 2u);
+    EXPECT_EQ(reflexHeads[0].points, (Corners{{78, 50}, {83, 60}, {72, 60}, {78, 50}}));
+    EXPECT_EQ(reflexHeads[1].points, (Corners{{50, 22}, {39, 27}, {39, 16}, {50, 22}}));
 }
 
 TEST(AnnotationAngle, HandlesInEveryStateSoAnIdleAngleShowsFourSquares)

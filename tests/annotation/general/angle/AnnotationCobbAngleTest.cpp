@@ -1,5 +1,5 @@
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/angle/AnnotationCobbAngle.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"
@@ -34,6 +34,10 @@ TEST(AnnotationCobbAngle, LabelPointChoosesTheAngleOrItsReflex)
         {{{100, 100}, {300, 100}, {100, 100}, {273, 0}, {63, 110}}, "330.0\xC2\xB0"},
         // Each line drawn the other way round: the arms still run to the farther ends.
         {{{210, 100}, {10, 100}, {183, 0}, {10, 100}, {150, 80}}, "30.0\xC2\xB0"},
+        // Arms at 135 degrees: opposite the wedge the label lies behind one arm only, either one.
+        {{{100, 100}, {200, 100}, {100, 100}, {0, 200}, {120, 0}}, "225.0\xC2\xB0"},
+        {{{100, 100}, {200, 100}, {100, 100}, {0, 200}, {0, 80}}, "225.0\xC2\xB0"},
+        {{{100, 100}, {200, 100}, {100, 100}, {0, 200}, {120, 180}}, "135.0\xC2\xB0"},
     };
     FakeImage image;
     for (const Case& c : cases) {
@@ -86,12 +90,13 @@ TEST(AnnotationCobbAngle, XmlWithOtherThanFivePointsIsRefused)
     }
 }
 
-TEST(AnnotationCobbAngle, ParallelAndDegenerateLinesNeverPrintNan)
+TEST(AnnotationCobbAngle, ParallelLinesMakeNoAngleAndGetNoMarkOrArc)
 {
     const std::vector<std::vector<POINT>> cases = {
-        {{0, 0}, {100, 0}, {0, 50}, {100, 50}, {50, 20}},   // parallel: the intersection is point 0
+        {{0, 0}, {100, 0}, {0, 50}, {100, 50}, {50, 20}},   // parallel
+        {{0, 0}, {100, 0}, {100, 50}, {0, 50}, {50, 70}},   // parallel, drawn the other way round
         {{0, 0}, {0, 0}, {10, 10}, {10, 10}, {5, 5}},       // both lines of length 0
-        {{10, 10}, {90, 10}, {20, 10}, {80, 10}, {10, 10}}, // one line on the other, label on the intersection
+        {{10, 10}, {90, 10}, {20, 10}, {80, 10}, {10, 10}}, // one line on the other, label on it
     };
     FakeImage image;
     for (const std::vector<POINT>& points : cases) {
@@ -99,9 +104,27 @@ TEST(AnnotationCobbAngle, ParallelAndDegenerateLinesNeverPrintNan)
         g::RecordingCanvas canvas;
         cobb->Draw(image, canvas);
         ASSERT_FALSE(canvas.Texts().empty());
-        EXPECT_EQ(canvas.Texts().back().find("nan"), std::string::npos) << canvas.Texts().back();
-        EXPECT_TRUE(std::isfinite(cobb->GetValue(image)));
+        EXPECT_EQ(canvas.Texts().back(), "0.0\xC2\xB0") << points[2].x << "," << points[2].y;
+        EXPECT_EQ(cobb->GetValue(image), 0.0);
+        EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawArc).empty());
+        EXPECT_EQ(canvas.CallsOf(g::CallKind::DrawLine).size(), 2u) << "the two lines and no X";
     }
+}
+
+TEST(AnnotationCobbAngle, NearlyParallelLinesMeetingBeyondTheCoordinatesMakeTheirTinyAngle)
+{
+    // The lines meet near x = 8e18, far outside any pixel coordinate: the angle between them is about
+    // 1.4e-8 degrees, whatever pixel the meeting point would have been pushed to.
+    const std::vector<POINT> points = {
+        {-2000000000, 0}, {2000000000, 0}, {-2000000000, 2000000000}, {2000000000, 1999999999}, {0, 1000000000}};
+    FakeImage image;
+    auto cobb = RestingTool<CAnnotationCobbangle>(points);
+    EXPECT_NEAR(cobb->GetValue(image), 0.0, 1e-6);
+    g::RecordingCanvas canvas;
+    cobb->Draw(image, canvas);
+    EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawArc).empty());
+    ASSERT_FALSE(canvas.Texts().empty());
+    EXPECT_EQ(canvas.Texts().back(), "0.0\xC2\xB0");
 }
 
 TEST(AnnotationCobbAngle, FiveClicksCreateTwoLinesAndTheLabel)

@@ -1,6 +1,6 @@
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/distance/AnnotationMeasureCompare.h"
 #include "annotation/support/ScopedDisplaySettings.h"
+#include "annotation/support/ToolTestSupport.h"
 
 #include "graphics/RecordingCanvas.h"
 

@@ -1,13 +1,14 @@
 #include "annotation/framework/InputState.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/distance/AnnotationMeasure.h"
 #include "annotation/support/ScopedDisplaySettings.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -91,7 +92,7 @@ TEST(AnnotationMeasure, LabelOfALeftwardSegmentSitsBeforeItsEndPoint)
     ASSERT_FALSE(strings.empty());
     const g::SizeF size = canvas.MeasureString(strings.back().text, *strings.back().font);
     ASSERT_EQ(measure->GetPoints().size(), 3u);
-    EXPECT_EQ(measure->GetPoints()[2], (POINT{TruncToInt(100 - size.width), 0}));
+    EXPECT_EQ(measure->GetPoints()[2], (POINT{int(100 - size.width), 0}));
 }
 
 TEST(AnnotationMeasure, EqualPointsDrawAFiniteLabelAtThePoint)
@@ -252,6 +253,17 @@ TEST(AnnotationMeasure, DrawsAsAnOverlayWithoutBreakingLaterDrawing)
     measure->Draw(image, image.GetCanvas());
     EXPECT_TRUE(IsSet(image, 100, 150));
     EXPECT_FALSE(IsSet(image, 100, 120));
+}
+
+TEST(AnnotationMeasure, ALabelAtTheFarLeftOfTheCoordinateRangeStopsAtItsEnd)
+{
+    FakeImage image;
+    auto measure = RestingTool<CAnnotationMeasure>({{0, 0}, {100, 0}, {INT_MIN + 1, INT_MIN + 1}});
+    g::RecordingCanvas canvas;
+    measure->Draw(image, canvas);
+    EXPECT_EQ(measure->GetLabelRect().left, INT_MIN);
+    EXPECT_EQ(measure->GetLabelRect().top, INT_MIN);
+    EXPECT_LT(measure->GetLabelRect().right, INT_MIN + 1000);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/marker/AnnotationMarkX.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"

@@ -1,6 +1,6 @@
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/marker/AnnotationMarkerL.h"
 #include "annotation/support/ScopedDisplaySettings.h"
+#include "annotation/support/ToolTestSupport.h"
 
 #include "graphics/RecordingCanvas.h"
 #include "graphics/Region.h"
@@ -81,6 +81,24 @@ TEST(AnnotationMarkerL, SizesFollowTheScreenSpacing)
         EXPECT_EQ(texts[0].text, "L");
         EXPECT_NEAR(texts[0].font->GetSize(), c.fontSize, 1e-4) << c.name;
         EXPECT_EQ(texts[0].font->GetFamily(), "Courier");
+    }
+}
+
+TEST(AnnotationMarkerL, ASizeOfNoPixelDrawsNothing)
+{
+    // A print scale that is not a number gives the ring no radius: nothing is drawn and the circle keeps no
+    // box, rather than a ring at the edge of the int range.
+    for (const double scale : {std::nan(""), double(INFINITY)}) {
+        ScopedDisplaySettings restore;
+        DisplaySettings().print = true;
+        DisplaySettings().fontScale = scale;
+        FakeImage image;
+        auto marker = RestingTool<CAnnotationMarkerL>({{200, 200}});
+        g::RecordingCanvas canvas;
+        marker->Draw(image, canvas);
+        EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawEllipse).empty()) << scale;
+        EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawString).empty()) << scale;
+        EXPECT_EQ(marker->GetCircleBox(), RECT{}) << scale;
     }
 }
 

@@ -1,6 +1,6 @@
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/picture/AnnotationBitmap.h"
 #include "annotation/general/picture/PictureResources.h"
+#include "annotation/support/ToolTestSupport.h"
 
 #include "graphics/RecordingCanvas.h"
 #include "graphics/Region.h"

@@ -1,7 +1,7 @@
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/podiatry/AnnotationPodCALC.h"
 #include "annotation/general/podiatry/AnnotationPodFF.h"
 #include "annotation/support/FakeImage.h"
+#include "annotation/support/ToolTestSupport.h"
 
 #include "annotation/framework/AnnotationFactory.h"
 #include "graphics/RecordingCanvas.h"

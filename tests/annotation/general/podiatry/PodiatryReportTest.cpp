@@ -1,14 +1,16 @@
 #include "annotation/framework/BurnOverlayImage.h"
-#include "annotation/general/FigureToolTestSupport.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/podiatry/AnnotationPodCALC.h"
 #include "annotation/general/podiatry/AnnotationPodCalTal.h"
 #include "annotation/general/podiatry/AnnotationPodFF.h"
 #include "annotation/general/podiatry/AnnotationPodLT.h"
 #include "annotation/general/podiatry/AnnotationPodMPAR.h"
 #include "annotation/general/podiatry/AnnotationPodTaloCalc.h"
+#include "annotation/support/FigureTestSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +67,14 @@ TEST(PodiatryReport, ForefootRowsThenTheRowsOfEachFurtherSource)
     FakeImage image;
     image.annotations.Add(RestingTool<CAnnotationPodFF>(kForefoot));
     EXPECT_EQ(ReportOf(image), kHeader + kForefootRows);
+
+    // The first axis drawn from the other end meets the second at 135 degrees: an angle from 110 on is
+    // read as its supplement, so the rows stay the same.
+    std::vector<POINT> reversed = kForefoot;
+    std::swap_ranges(reversed.begin(), reversed.begin() + 2, reversed.begin() + 2);
+    FakeImage turned;
+    turned.annotations.Add(RestingTool<CAnnotationPodFF>(reversed));
+    EXPECT_EQ(ReportOf(turned), kHeader + kForefootRows);
 
     FakeImage all;
     all.annotations.Add(RestingTool<CAnnotationPodFF>(kForefoot));

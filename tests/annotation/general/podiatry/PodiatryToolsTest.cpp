@@ -1,11 +1,11 @@
 #include "annotation/framework/DrawingHelpers.h"
-#include "annotation/general/FigureToolTestSupport.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/podiatry/AnnotationPodCalTal.h"
 #include "annotation/general/podiatry/AnnotationPodFF.h"
 #include "annotation/general/podiatry/AnnotationPodLT.h"
 #include "annotation/general/podiatry/AnnotationPodMPAR.h"
 #include "annotation/general/podiatry/AnnotationPodTaloCalc.h"
+#include "annotation/support/FigureTestSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,16 @@
 // statistics texts and their caching, on scripted images and on the burn image's own statistics.
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/BurnOverlayImage.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/roi/AnnotationFreehandROI.h"
 #include "annotation/general/roi/AnnotationROI.h"
 #include "annotation/support/BurnFrame.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 #include "graphics/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 using namespace mervok::tarn;
@@ -88,6 +89,18 @@ std::string BurnedRoiText(const BurnSourceImage& source, const OverlayGeometry& 
     CBurnAnnoOverlayImage image(CElementList(), 16, 16, geometry, &source);
     const auto roi = RestingTool<CAnnotationROI>(std::move(points));
     return DrawAndRead(*roi, image);
+}
+
+TEST(RoiTools, ALabelAtTheFarLeftOfTheCoordinateRangeIsStillHit)
+{
+    // The label's margin is held at the range's end; wrapped, the label would lie nowhere. The region lies
+    // beside its label, as a region with a line far longer than any image would be refused when read.
+    FakeImage image;
+    const AnnotationPtr roi = RoiFromXml({{INT_MIN + 1, 0}, {INT_MIN + 11, 10}, {INT_MIN + 1, 100}});
+    ASSERT_TRUE(roi);
+    g::RecordingCanvas canvas;
+    roi->Draw(image, canvas);
+    EXPECT_EQ(roi->HitTest(image, {INT_MIN + 40, 110}), CAnnotationROI::kHitLabel);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The freehand line, the ellipses, the box, the print region and the arrow: construction, creation, hit
 // codes, drags, XML and what they draw.
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/shapes/AnnotationArrow.h"
 #include "annotation/general/shapes/AnnotationBox.h"
 #include "annotation/general/shapes/AnnotationEllipse.h"
@@ -9,6 +8,7 @@
 #include "annotation/general/shapes/AnnotationFreehand.h"
 #include "annotation/general/shapes/AnnotationLine.h"
 #include "annotation/general/shapes/AnnotationPrintROI.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 #include "graphics/RecordingCanvas.h"
 

@@ -1,6 +1,6 @@
 #include "annotation/framework/BurnOverlayImage.h"
-#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/space3d/AnnotationROI3D.h"
+#include "annotation/support/FigureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -115,10 +115,12 @@ TEST(ROI3D, StatisticsTextWithScaledCountsPrecisionAndItsExceptions)
         std::int32_t slices;
         std::string part;
     };
-    for (const Case& c :
-         {Case{4188.79, 5, 3, "Volume: 4.19cm\xC2\xB3\n"}, Case{1000.0, 1234, 3, "(1k pixels)"},
-          Case{1000.0, 999, 3, "(999 pixels)"}, Case{1000.0, 1000000, 3, "(1m pixels)"},
-          Case{0.0, 1234, 3, "Precision: N/A"}, Case{1000.0, 100000, 3, "Precision: 2m dpi\xC2\xB3 (100k pixels)"}}) {
+    for (const Case& c : {Case{4188.79, 5, 3, "Volume: 4.19cm\xC2\xB3\n"}, Case{1000.0, 1234, 3, "(1k pixels)"},
+                          Case{1000.0, 999, 3, "(999 pixels)"}, Case{1000.0, 1000, 3, "(1k pixels)"},
+                          Case{1000.0, 1000000, 3, "(1m pixels)"}, Case{0.0, 1234, 3, "Precision: N/A"},
+                          // A volume so small that the precision overflows has none either, not the int range's end.
+                          Case{1e-320, 1234, 3, "Precision: N/A"},
+                          Case{1000.0, 100000, 3, "Precision: 2m dpi\xC2\xB3 (100k pixels)"}}) {
         SCOPED_TRACE(c.part);
         image.statistics = Statistics(c.volume, c.voxels, c.slices);
         roi->SetStatsDirty();

@@ -1,6 +1,6 @@
 #include "annotation/framework/BurnOverlayImage.h"
-#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/space3d/AnnotationRay3D.h"
+#include "annotation/support/FigureTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,19 @@ TEST(Ray3D, PlacedOnOneAxialSliceItIsADotOnAnother)
 
     EXPECT_EQ(created->HitTest(*viewed, {54, 60}), 1);
     EXPECT_EQ(created->HitTest(*viewed, {54, 61}), 0) << "4.12 pixels away";
+}
+
+TEST(Ray3D, ARayMadeOnASliceFacingTheOtherWayIsStillADot)
+{
+    // Row and column make a plane whose normal points down: the ray runs against the axial normal, and is
+    // still seen head-on.
+    const auto ray = Ray({50, 60, 0}, {1, 0, 0}, {0, -1, 0});
+    const auto viewed = AxialSlice(20.0, 5.0);
+    g::RecordingCanvas canvas;
+    ray->Draw(*viewed, canvas);
+    EXPECT_EQ(canvas.CallsOf(g::CallKind::DrawEllipse).size(), 1u);
+    EXPECT_EQ(canvas.CallsOf(g::CallKind::FillEllipse).size(), 1u);
+    EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawLine).empty());
 }
 
 TEST(Ray3D, AnObliqueRayIsTheSegmentInsideTheSlab)

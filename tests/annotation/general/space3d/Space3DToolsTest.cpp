@@ -1,8 +1,8 @@
 #include "annotation/framework/BurnOverlayImage.h"
-#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/space3d/AnnotationAngle3D.h"
 #include "annotation/general/space3d/AnnotationMeasure3D.h"
 #include "annotation/general/space3d/AnnotationPoint3D.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ScopedDisplaySettings.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // image y down along patient -z, 1 mm pixels), its names shown on sagittal slices and the vertebra or the
 // two vertebrae an axial slice passes.
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/spine/AnnotationMarkerSL3D.h"
 #include "annotation/support/ScopedSpineLevelCounters.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"

@@ -1,8 +1,8 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/DrawingHelpers.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/spine/AnnotationMarkerSL.h"
 #include "annotation/support/ScopedSpineLevelCounters.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"

@@ -1,6 +1,6 @@
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/general/FigureToolTestSupport.h"
 #include "annotation/general/cutline/AnnotationCutline.h"
+#include "annotation/support/FigureTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,14 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/OverlayBuilder.h"
 #include "annotation/framework/dialogs/ScriptedAnnotationUi.h"
-#include "annotation/general/FigureToolTestSupport.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/text/AnnotationText.h"
+#include "annotation/support/FigureTestSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/ScopedAnnotationUi.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -318,6 +319,19 @@ TEST(FreeText, TextWithoutBoundsIsDrawnAtItsAnchorAndLoadingLeavesBoundsUnset)
     EXPECT_EQ(labels[0].rect.y, 80);
     EXPECT_EQ(text->GetBounds().w, 0.0f);
     EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawRectangle).empty()) << "no text box outline when idle";
+}
+
+TEST(FreeText, ABoxAtTheFarLeftOfTheCoordinateRangeStopsAtItsEnd)
+{
+    // The box's margin left of a text at the range's first column is held there, not wrapped to the far right.
+    FakeImage image;
+    const auto text = TextFromXml(TextXml("<text>Far</text>", {INT_MIN + 1, INT_MIN + 1}));
+    ASSERT_TRUE(text);
+    g::RecordingCanvas canvas;
+    text->Draw(image, canvas);
+    EXPECT_EQ(text->GetTextBox().left, INT_MIN);
+    EXPECT_EQ(text->GetTextBox().top, INT_MIN);
+    EXPECT_LT(text->GetTextBox().right, INT_MIN + 1000);
 }
 
 } // namespace

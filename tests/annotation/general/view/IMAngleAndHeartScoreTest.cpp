@@ -1,8 +1,8 @@
 #include "annotation/framework/PointConversions.h"
-#include "annotation/general/FigureToolTestSupport.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/imangle/AnnotationIMAngle.h"
 #include "annotation/general/vetvhs/AnnotationVetVHS.h"
+#include "annotation/support/FigureTestSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 
 #include <gtest/gtest.h>
 

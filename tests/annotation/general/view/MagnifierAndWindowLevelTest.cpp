@@ -1,9 +1,9 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/TarnImage.h"
-#include "annotation/general/FigureToolTestSupport.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/magnify/AnnotationMagnify.h"
 #include "annotation/general/wlbox/AnnotationAutoWLROI.h"
+#include "annotation/support/FigureTestSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "graphics/Bitmap.h"
 
 #include <gtest/gtest.h>

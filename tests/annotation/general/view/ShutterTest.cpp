@@ -1,9 +1,9 @@
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/general/FigureToolTestSupport.h"
-#include "annotation/general/GeneralToolSupport.h"
 #include "annotation/general/shutter/AnnotationShutterBox.h"
 #include "annotation/general/shutter/AnnotationShutterEllipse.h"
 #include "annotation/general/shutter/AnnotationShutterFreehand.h"
+#include "annotation/support/FigureTestSupport.h"
+#include "annotation/support/ToolTestSupport.h"
 
 #include <gtest/gtest.h>
 
