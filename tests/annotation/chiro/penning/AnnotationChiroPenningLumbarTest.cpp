@@ -1,7 +1,7 @@
 #include "annotation/chiro/penning/AnnotationChiroPenningLumbar.h"
 #include "annotation/chiro/penning/PenningFixtures.h"
-#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/FakeImage.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"

@@ -1,8 +1,8 @@
 #include "annotation/chiro/penning/AnnotationChiroPenning.h"
 #include "annotation/chiro/penning/PenningFixtures.h"
 #include "annotation/framework/AnnotationFactory.h"
-#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/FakeImage.h"
+#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"

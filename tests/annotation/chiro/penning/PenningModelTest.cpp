@@ -1,8 +1,8 @@
 #include "annotation/chiro/penning/PenningFixtures.h"
 #include "annotation/chiro/penning/PenningModel.h"
-#include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/FakeImage.h"
 #include "annotation/support/TestAnnotations.h"
+#include "annotation/support/ToolTestSupport.h"
 
 #include "graphics/RecordingCanvas.h"
 
