@@ -4,6 +4,7 @@
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
+#include "annotation/chiro/penning/PenningKinds.h"
 #include "annotation/chiro/plumb/PlumbLineKinds.h"
 #include "annotation/chiro/relative/ChiroRelativeKinds.h"
 #include "annotation/chiro/uc/UpperCervicalKinds.h"
@@ -23,10 +24,10 @@ namespace mervok::tarn::annotation {
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(),     MeasureKinds(),     FigureToolKinds(),    MeasurementToolKinds(),
-        ViewToolKinds(),  RoiKinds(),         SpineMarkerKinds(),   PodiatryKinds(),
-        Space3DKinds(),   ChiroCommonKinds(), ChiroRelativeKinds(), ChiroMeasureKinds(),
-        PlumbLineKinds(), ChiroLineKinds(),   BlairKinds(),         UpperCervicalKinds(),
+        ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
+        RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
+        ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
+        UpperCervicalKinds(), PenningKinds(),
     };
 }
 

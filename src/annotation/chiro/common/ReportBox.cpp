@@ -117,13 +117,17 @@ ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, boo
 }
 
 void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& box, RECT& boxRect,
-                   const std::function<std::string(const std::vector<POINT>& screen)>& compose)
+                   const std::function<std::string(const std::vector<POINT>& screen)>& compose, ReportBoxFont face)
 {
     DrawInToolFrame(image, canvas, box.GetPoints(), [&](const std::vector<POINT>& screen) {
         if (screen.empty()) {
             return;
         }
         DrawingStyle style = MakeDrawingStyle(image, box);
+        if (face == ReportBoxFont::Monospace) {
+            style.font =
+                graphics::Font::GenericMonospace(style.font.GetSize(), graphics::FontStyle::Bold, style.font.GetUnit());
+        }
         const POINT anchor = screen[0];
         const int state = box.GetState();
         if (state != CTarnAnnotation::kStateIdle && state != CTarnAnnotation::kStateCreating) {
