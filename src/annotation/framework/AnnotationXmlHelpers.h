@@ -5,10 +5,13 @@
 #include "common/xml/Element.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace mervok::tarn::annotation {
+
+class CTarnAnnotation;
 
 // Adds the child; throws Exception with the given text when it cannot be made.
 xmlcc::ElementPtr AddXmlChild(const xmlcc::ElementPtr& parent, const std::string& name, const std::string& failureText);
@@ -26,6 +29,19 @@ void AddXmlValueChild(const xmlcc::ElementPtr& parent, const std::string& name, 
                       const std::string& failureText = "Unable to create new xml node");
 // The text of the "value" attribute of the child; none when the child or the attribute is missing.
 std::optional<std::string> XmlValueChild(const xmlcc::Element& parent, const std::string& name);
+// The child's "value" read as atof reads it (0 for text that is no finite number); withoutValue when the child
+// has no "value"; none without the child.
+std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const std::string& name, double withoutValue);
+
+// The ToXML of a kind with children of its own: the base part first ("unable to convert annotation to XML"
+// when it writes nothing, as while the annotation is created), then the children. Every exception is logged
+// by the catch ladder; 1 on success, else 0.
+int AnnotationToXmlWithChildren(CTarnAnnotation& annotation, xmlcc::ElementPtr& element,
+                                const std::function<void(const xmlcc::ElementPtr& element)>& writeChildren);
+// The FromXML of such a kind: its children first, then the base part. An exception (a value the kind
+// refuses) is logged and gives 0 before the base part is read, so the annotation is dropped.
+int AnnotationFromXmlWithChildren(CTarnAnnotation& annotation, const xmlcc::ElementPtr& element,
+                                  const std::function<void(const xmlcc::Element& element)>& readChildren);
 
 // Report texts stored by an earlier writer lost their degree sign to a "?" on the way: a text ending in "?"
 // gets the degree sign back in its place. Callers apply it only to texts the program composed, never to
