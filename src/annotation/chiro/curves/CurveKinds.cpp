@@ -1,5 +1,7 @@
 #include "annotation/chiro/curves/CurveKinds.h"
 
+#include "annotation/chiro/curves/AnnotationChiroCSpineAnalysis.h"
+#include "annotation/chiro/curves/AnnotationChiroCSpineSegmentAnalysis.h"
 #include "annotation/chiro/curves/AnnotationChiroCurve.h"
 #include "annotation/chiro/curves/AnnotationChiroIdealCurve.h"
 #include "annotation/chiro/curves/AnnotationChiroPerfectCurve.h"
@@ -15,6 +17,9 @@ AnnotationRegistrationTable CurveKinds()
         {CAnnotationChiroIdealCurve::kTypeName,
          ConstructorsOf<CAnnotationChiroIdealCurve>(CAnnotationChiroIdealCurve::kUnknownRadius)},
         {CAnnotationChiroPerfectCurve::kTypeName, ConstructorsOf<CAnnotationChiroPerfectCurve>()},
+        {CAnnotationChiroCSpineAnalysis::kTypeName,
+         ConstructorsOf<CAnnotationChiroCSpineAnalysis>(CChordArcTool::kUnknownRadius)},
+        {CAnnotationChiroCSpineSegmentAnalysis::kTypeName, ConstructorsOf<CAnnotationChiroCSpineSegmentAnalysis>()},
     };
     return table;
 }
