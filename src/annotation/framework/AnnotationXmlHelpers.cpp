@@ -53,6 +53,15 @@ std::optional<std::string> XmlValueChild(const xmlcc::Element& parent, const std
     return value->GetValue();
 }
 
+std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const std::string& name, double withoutValue)
+{
+    if (!parent.FindChild(name)) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> value = XmlValueChild(parent, name);
+    return value ? ParseXmlNumber(*value).value_or(0.0) : withoutValue;
+}
+
 int ToolToXml(CTarnAnnotation& annotation, xmlcc::ElementPtr& element,
               const std::function<void(const xmlcc::ElementPtr& element)>& addChildren)
 {

@@ -27,6 +27,9 @@ void AddXmlValueChild(const xmlcc::ElementPtr& parent, const std::string& name, 
                       const std::string& failureText = "Unable to create new xml node");
 // The text of the "value" attribute of the child; none when the child or the attribute is missing.
 std::optional<std::string> XmlValueChild(const xmlcc::Element& parent, const std::string& name);
+// The child's "value" read as atof reads it (0 for text that is no finite number); withoutValue when the child
+// has no "value"; none without the child.
+std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const std::string& name, double withoutValue);
 
 class CTarnAnnotation;
 
