@@ -251,7 +251,7 @@ def annotation_inputs(out):
     names = annotation_type_names()
     for name in names:
         elements = []
-        for count in (1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 20, 28):
+        for count in (1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 20, 28):
             points = [(40 + (i * 97 + count * 31) % 430, 40 + (i * 61 + count * 17) % 430) for i in range(count)]
             elements.append(annotation_element(name, points, count % 3))
         document = "<annotations>%s</annotations>" % "".join(elements)

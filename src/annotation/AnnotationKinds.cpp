@@ -1,6 +1,14 @@
 // The folders of annotation kinds whose classes the factory can create. Each folder registers its names in
 // one table; a folder that comes with new kinds adds its table here.
+#include "annotation/chiro/blair/BlairKinds.h"
 #include "annotation/chiro/common/ChiroCommonKinds.h"
+#include "annotation/chiro/curves/CurveKinds.h"
+#include "annotation/chiro/lines/ChiroLineKinds.h"
+#include "annotation/chiro/measure/ChiroMeasureKinds.h"
+#include "annotation/chiro/penning/PenningKinds.h"
+#include "annotation/chiro/plumb/PlumbLineKinds.h"
+#include "annotation/chiro/relative/ChiroRelativeKinds.h"
+#include "annotation/chiro/uc/UpperCervicalKinds.h"
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/general/FigureToolKinds.h"
 #include "annotation/general/MeasurementToolKinds.h"
@@ -17,8 +25,10 @@ namespace mervok::tarn::annotation {
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(), MeasureKinds(),     FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
-        RoiKinds(),   SpineMarkerKinds(), PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
+        ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
+        RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
+        ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
+        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),
     };
 }
 

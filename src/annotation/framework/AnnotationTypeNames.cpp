@@ -149,7 +149,7 @@ constexpr std::array<AnnotationTypeName, 158> kTypeNames{{
     {"TA_ANNO_CHIRO_NUCCA_SLINE", "CAnnotationChiroNUCCASLINE", "", "", false},
     {"TA_ANNO_CHIRO_NUCCA_CONTACT", "CAnnotationChiroNUCCACONTACT", "", "", false},
     {"TA_ANNO_CHIRO_ORTHO_OUT", "CAnnotationChiroORTHOOUT", "", "", false},
-    {"TA_ANNO_CHIRO_ORTHO_PL", "CAnnotationChiroORTHOPL", "", "", false},
+    {"TA_ANNO_CHIRO_ORTHO_PL", "CAnnotationChiroORTHOPL", "", "TA_ANNO_CHIRO_UC_PL", false},
     {"TA_ANNO_CHIRO_ORTHO_CSL", "CAnnotationChiroORTHOCSL", "", "", false},
     {"TA_ANNO_CHIRO_ORTHO_LA", "CAnnotationChiroORTHOLA", "", "", false},
     {"TA_ANNO_CHIRO_ORTHO_VERTEX", "CAnnotationChiroORTHOVERTEX", "", "TA_ANNO_CHIRO_ORTHO_VERTEX", false},

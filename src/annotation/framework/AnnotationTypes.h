@@ -41,6 +41,8 @@ enum class CursorId { Default, SystemCross, CustomCross, Idle, Move };
 
 // Key codes as the annotation handlers compare them (the values of the Windows virtual keys).
 using KeyCode = unsigned;
+// The key that ends an open-ended figure while it is being created.
+inline constexpr KeyCode kKeyEscape = 27;
 
 // The 32-bit ARGB colour an annotation draws in.
 using ArgbColor = std::uint32_t;

@@ -1,6 +1,7 @@
 #include "annotation/framework/AnnotationXmlHelpers.h"
 
 #include "annotation/framework/NumberText.h"
+#include "annotation/framework/TarnAnnotation.h"
 #include "common/TarnException.h"
 
 namespace mervok::tarn::annotation {
@@ -50,6 +51,47 @@ std::optional<std::string> XmlValueChild(const xmlcc::Element& parent, const std
         return std::nullopt;
     }
     return value->GetValue();
+}
+
+std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const std::string& name, double withoutValue)
+{
+    if (!parent.FindChild(name)) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> value = XmlValueChild(parent, name);
+    return value ? ParseXmlNumber(*value).value_or(0.0) : withoutValue;
+}
+
+int ToolToXml(CTarnAnnotation& annotation, xmlcc::ElementPtr& element,
+              const std::function<void(const xmlcc::ElementPtr& element)>& addChildren)
+{
+    try {
+        if (annotation.CTarnAnnotation::ToXML(element) == 0) {
+            throw Exception("unable to convert annotation to XML");
+        }
+        if (!element) {
+            throw Exception("InValid ElementPtr (Root Node) Not Supported");
+        }
+        addChildren(element);
+        return 1;
+    } catch (...) {
+        LogCurrentException();
+        return 0;
+    }
+}
+
+int ToolFromXml(CTarnAnnotation& annotation, const xmlcc::ElementPtr& element,
+                const std::function<void(const xmlcc::Element& element)>& readChildren)
+{
+    try {
+        if (element) {
+            readChildren(*element);
+        }
+        return annotation.CTarnAnnotation::FromXML(element);
+    } catch (...) {
+        LogCurrentException();
+        return 0;
+    }
 }
 
 std::string RepairDegreeSign(std::string text)

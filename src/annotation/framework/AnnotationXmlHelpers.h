@@ -5,6 +5,7 @@
 #include "common/xml/Element.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,20 @@ void AddXmlValueChild(const xmlcc::ElementPtr& parent, const std::string& name, 
                       const std::string& failureText = "Unable to create new xml node");
 // The text of the "value" attribute of the child; none when the child or the attribute is missing.
 std::optional<std::string> XmlValueChild(const xmlcc::Element& parent, const std::string& name);
+// The child's "value" read as atof reads it (0 for text that is no finite number); withoutValue when the child
+// has no "value"; none without the child.
+std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const std::string& name, double withoutValue);
+
+class CTarnAnnotation;
+
+// A tool's XML with children of its own: the base part, then what addChildren adds to the element. 1 when
+// written; 0, logged, when anything fails, among others while the annotation is being created (nothing
+// written then).
+int ToolToXml(CTarnAnnotation& annotation, xmlcc::ElementPtr& element,
+              const std::function<void(const xmlcc::ElementPtr& element)>& addChildren);
+// Reads the tool's own children with readChildren, then the base part; 0 (logged) when anything fails.
+int ToolFromXml(CTarnAnnotation& annotation, const xmlcc::ElementPtr& element,
+                const std::function<void(const xmlcc::Element& element)>& readChildren);
 
 // Report texts stored by an earlier writer lost their degree sign to a "?" on the way: a text ending in "?"
 // gets the degree sign back in its place. Callers apply it only to texts the program composed, never to

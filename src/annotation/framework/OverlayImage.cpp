@@ -1,6 +1,7 @@
 #include "annotation/framework/OverlayImage.h"
 
 #include "annotation/framework/AnnotationList.h"
+#include "annotation/geometry/GeometryFunctions.h"
 
 #include <cmath>
 #include <numbers>
@@ -43,12 +44,7 @@ std::optional<POINT> COverlayImage::Convert(const CMatrix3& m, POINT p, bool toS
     const double x = toScreen ? q.x * m_geometry.zoomX : q.x / m_geometry.zoomX;
     const double y = toScreen ? q.y * m_geometry.zoomY : q.y / m_geometry.zoomY;
     // Half up for every sign, so a point on an identity view never moves, negative coordinates included.
-    const std::optional<std::int32_t> cx = TruncToInt(std::floor(x + 0.5));
-    const std::optional<std::int32_t> cy = TruncToInt(std::floor(y + 0.5));
-    if (!cx || !cy) {
-        return std::nullopt;
-    }
-    return POINT{*cx, *cy};
+    return RoundPointHalfUp({x, y});
 }
 
 bool COverlayImage::ConvertPoints(const std::optional<CMatrix3>& m, std::vector<POINT>& points, bool toScreen) const

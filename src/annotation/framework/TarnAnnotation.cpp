@@ -342,6 +342,18 @@ bool CTarnAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint)
     return true;
 }
 
+bool CTarnAnnotation::DragPointStep(CTarnImage& image, POINT screenPoint, std::size_t index)
+{
+    POINT p = screenPoint;
+    if (!image.ScreenToImage(p)) {
+        return false;
+    }
+    MovePoint(index, ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x),
+              ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y));
+    m_lastDragPoint = p;
+    return true;
+}
+
 bool CTarnAnnotation::OnKeyUp(CTarnImage&, KeyCode, int)
 {
     return false;

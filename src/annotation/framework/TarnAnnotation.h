@@ -165,6 +165,9 @@ protected:
     // The first steps of OnMouseDrag: false outside a drag or without a hit code, true after moving the
     // dragged handle's point; none when the body is dragged and the caller moves the points.
     std::optional<bool> DragHandleStep(CTarnImage& image, POINT screenPoint);
+    // A drag that moves only point index (a label or table anchor) by the pointer's movement in image pixels
+    // since the last drag point: false when the pointer cannot be converted.
+    bool DragPointStep(CTarnImage& image, POINT screenPoint, std::size_t index);
 
     void* m_owner = nullptr;
     std::string m_id;

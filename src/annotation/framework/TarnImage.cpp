@@ -95,4 +95,9 @@ int CTarnImage::GetZoomedPixelsFormat()
     return 0;
 }
 
+bool ViewImageToScreen(CTarnImage& image, POINT& point)
+{
+    return image.SourceToImage(point) && image.ImageToScreen(point);
+}
+
 } // namespace mervok::tarn::annotation

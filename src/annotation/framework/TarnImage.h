@@ -143,4 +143,8 @@ public:
     virtual int GetZoomedPixelsFormat();
 };
 
+// Converts a point of the image's source frame to the screen in place: SourceToImage, then ImageToScreen
+// only when that succeeded. True when both succeeded.
+bool ViewImageToScreen(CTarnImage& image, POINT& point);
+
 } // namespace mervok::tarn::annotation

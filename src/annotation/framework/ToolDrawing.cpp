@@ -35,6 +35,13 @@ void DrawHandles(graphics::Canvas& canvas, const DrawingStyle& style, const std:
     }
 }
 
+void DrawHandleCircles(graphics::Canvas& canvas, const DrawingStyle& style, const std::vector<POINT>& screenPoints)
+{
+    for (const POINT& p : screenPoints) {
+        canvas.FillEllipse(style.brush, HandleSquare(ToPointF(p), 2.0 * style.penWidth));
+    }
+}
+
 bool ShowsHandles(int state)
 {
     return state == CTarnAnnotation::kStateCreating || state == CTarnAnnotation::kStateDragging ||

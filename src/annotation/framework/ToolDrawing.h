@@ -28,6 +28,8 @@ graphics::Font MakeLabelFont(CTarnImage& image, const CTarnAnnotation& annotatio
 graphics::RectF HandleSquare(graphics::PointF centre, double penWidth);
 // A filled square of side 2w on each screen point.
 void DrawHandles(graphics::Canvas& canvas, const DrawingStyle& style, const std::vector<POINT>& screenPoints);
+// A filled circle of diameter 4w on each screen point.
+void DrawHandleCircles(graphics::Canvas& canvas, const DrawingStyle& style, const std::vector<POINT>& screenPoints);
 // Whether a tool in this state shows its handles: being created, dragged or hovered.
 bool ShowsHandles(int state);
 // Two pen lines through the point, from (x - r, y - r) to (x + r, y + r) and from (x + r, y - r) to

@@ -119,6 +119,11 @@ std::optional<POINT> RoundPoint(Point2D p)
     return PointOf(TruncToInt(p.x + 0.5), TruncToInt(p.y + 0.5));
 }
 
+std::optional<POINT> RoundPointHalfUp(Point2D p)
+{
+    return PointOf(TruncToInt(std::floor(p.x + 0.5)), TruncToInt(std::floor(p.y + 0.5)));
+}
+
 POINT Midpoint(POINT a, POINT b)
 {
     return {static_cast<std::int32_t>((std::int64_t(a.x) + b.x) / 2),

@@ -37,6 +37,9 @@ bool IsOnEllipse(POINT p, POINT c, int a, int b);
 std::optional<int> RoundToInt(double x);
 // Each coordinate + 0.5, truncated toward zero; nothing when either is not finite.
 std::optional<POINT> RoundPoint(Point2D p);
+// Each coordinate to the nearest pixel, halves upwards whatever the sign (floor of x + 0.5), so a point on a
+// whole pixel left of or above the image keeps its place; nothing when either is not finite.
+std::optional<POINT> RoundPointHalfUp(Point2D p);
 // ((a.x + b.x) / 2, (a.y + b.y) / 2), the sums taken in 64 bits and the halves truncated toward zero.
 POINT Midpoint(POINT a, POINT b);
 // p turned about c (radians), truncated toward zero; nothing when the angle is not finite.

@@ -30,11 +30,7 @@ TEST(DrawingHelpers, PenWidthFollowsScreenPixelsPerMillimetre)
     };
     for (const Case& c : cases) {
         FakeImage image;
-        if (c.spacing) {
-            image.SetSpacing(*c.spacing, *c.spacing);
-        } else {
-            image.ClearSpacing();
-        }
+        image.SetSquareSpacing(c.spacing);
         image.SetZoom(c.zoom, c.zoom);
         EXPECT_FLOAT_EQ(GetPenWidth(image, -1), c.width) << c.name;
     }

@@ -13,18 +13,6 @@ namespace g = mervok::tarn::graphics;
 
 const std::vector<POINT> kArc{{0, 100}, {100, 0}, {200, 100}};
 
-// The centres of the X marks drawn: each mark is two lines that cross at its centre.
-std::vector<g::PointF> MarkCentres(const g::RecordingCanvas& canvas)
-{
-    std::vector<g::PointF> centres;
-    const auto lines = canvas.CallsOf(g::CallKind::DrawLine);
-    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
-        const g::PointF a = lines[i].points[0], b = lines[i].points[1];
-        centres.push_back({(a.x + b.x) / 2.0, (a.y + b.y) / 2.0});
-    }
-    return centres;
-}
-
 TEST(Circle, ThroughThreePointsLabelsItsRadiusBesideTheChord)
 {
     struct Case {
@@ -47,7 +35,7 @@ TEST(Circle, ThroughThreePointsLabelsItsRadiusBesideTheChord)
         const auto ellipses = canvas.CallsOf(g::CallKind::DrawEllipse);
         ASSERT_EQ(ellipses.size(), 1u);
         EXPECT_EQ(ellipses[0].rect, g::RectF(0, 0, 200, 200));
-        EXPECT_EQ(MarkCentres(canvas), (std::vector<g::PointF>{{0, 100}, {100, 0}, {200, 100}, {100, 100}}));
+        EXPECT_EQ(CrossCentres(canvas), (std::vector<g::PointF>{{0, 100}, {100, 0}, {200, 100}, {100, 100}}));
     }
 }
 
@@ -70,7 +58,7 @@ TEST(Circle, CollinearPointsDrawTheirMarksOnly)
     circle->Draw(image, canvas);
     EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawString).empty());
     EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawEllipse).empty());
-    EXPECT_EQ(MarkCentres(canvas), (std::vector<g::PointF>{{0, 0}, {50, 0}, {100, 0}}));
+    EXPECT_EQ(CrossCentres(canvas), (std::vector<g::PointF>{{0, 0}, {50, 0}, {100, 0}}));
 }
 
 TEST(Circle, AFourthPointIsDroppedAndOtherCountsDrawNothing)
@@ -104,7 +92,7 @@ TEST(Circle, ThreeClicksCreateItAndAFurtherCreatingClickGivesItUp)
     EXPECT_EQ(circle.GetPoints(), (std::vector<POINT>{{0, 100}, {90, 10}}));
     g::RecordingCanvas canvas;
     circle.Draw(image, canvas);
-    EXPECT_EQ(MarkCentres(canvas).size(), 2u) << "only the marks while the circle is made";
+    EXPECT_EQ(CrossCentres(canvas).size(), 2u) << "only the marks while the circle is made";
     EXPECT_FALSE(circle.OnLButtonDown(image, {100, 0}));
     EXPECT_TRUE(circle.OnLButtonDown(image, {200, 100}));
     EXPECT_EQ(circle.GetPoints(), kArc);
@@ -146,7 +134,7 @@ TEST(RadialCircle, LabelsItsDiameterTenPixelsRightOfTheCircle)
         const auto ellipses = canvas.CallsOf(g::CallKind::DrawEllipse);
         ASSERT_EQ(ellipses.size(), 1u);
         EXPECT_EQ(ellipses[0].rect, c.ellipse);
-        EXPECT_EQ(MarkCentres(canvas), ToPointFs(c.points));
+        EXPECT_EQ(CrossCentres(canvas), ToPointFs(c.points));
     }
 }
 

@@ -59,6 +59,8 @@ TEST(Rounding, NotANumberAndInfinitiesGiveNoPixel)
         EXPECT_EQ(RoundToInt(bad), std::nullopt) << bad;
         EXPECT_EQ(RoundPoint({bad, 1.0}), std::nullopt) << bad;
         EXPECT_EQ(RoundPoint({1.0, bad}), std::nullopt) << bad;
+        EXPECT_EQ(RoundPointHalfUp({bad, 1.0}), std::nullopt) << bad;
+        EXPECT_EQ(RoundPointHalfUp({1.0, bad}), std::nullopt) << bad;
         EXPECT_EQ(RotatePoint({10, 0}, bad, {0, 0}), std::nullopt) << bad;
     }
     EXPECT_EQ(TruncToInt(-2.7), -2);
@@ -66,6 +68,22 @@ TEST(Rounding, NotANumberAndInfinitiesGiveNoPixel)
     EXPECT_EQ(TruncToInt(-3e9), INT_MIN);
     EXPECT_EQ(ClampToInt(std::int64_t(INT_MAX) + 5), INT_MAX);
     EXPECT_EQ(ClampToInt(std::int64_t(INT_MIN) - 5), INT_MIN);
+}
+
+TEST(Rounding, PointRoundingHalfUpKeepsWholePixelsOfEverySign)
+{
+    struct {
+        Point2D in;
+        POINT out;
+    } table[] = {
+        {{-100.0, 100.0}, {-100, 100}},
+        {{-2.5, 2.5}, {-2, 3}},
+        {{-2.6, 2.6}, {-3, 3}},
+        {{-0.4, 0.4}, {0, 0}},
+        {{-1e300, 1e300}, {-2147483647 - 1, 2147483647}},
+    };
+    for (auto c : table)
+        EXPECT_EQ(RoundPointHalfUp(c.in), c.out) << c.in.x << ", " << c.in.y;
 }
 
 TEST(DistanceToSegment, FootInsideOutsideAndZeroLength)

@@ -21,6 +21,15 @@ void FakeImage::ClearSpacing()
     MutableGeometry().spacingY.reset();
 }
 
+void FakeImage::SetSquareSpacing(std::optional<double> millimetresPerPixel)
+{
+    if (millimetresPerPixel) {
+        SetSpacing(*millimetresPerPixel, *millimetresPerPixel);
+    } else {
+        ClearSpacing();
+    }
+}
+
 void FakeImage::SetZoom(double x, double y)
 {
     MutableGeometry().zoomX = x;

@@ -35,6 +35,8 @@ public:
 
     void SetSpacing(double x, double y);
     void ClearSpacing();
+    // The same spacing both ways, or none.
+    void SetSquareSpacing(std::optional<double> millimetresPerPixel);
     void SetZoom(double x, double y);
     void SetRotation(int degrees);
     void SetFlip(bool flip);

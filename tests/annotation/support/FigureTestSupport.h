@@ -64,6 +64,18 @@ inline std::vector<graphics::DrawCall> DrawnLabels(CTarnAnnotation& annotation, 
     return LabelCalls(canvas);
 }
 
+// The centres of the crosses drawn: each cross is two lines that meet at its centre.
+inline std::vector<graphics::PointF> CrossCentres(const graphics::RecordingCanvas& canvas)
+{
+    std::vector<graphics::PointF> centres;
+    const auto lines = canvas.CallsOf(graphics::CallKind::DrawLine);
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const graphics::PointF a = lines[i].points[0], b = lines[i].points[1];
+        centres.push_back({(a.x + b.x) / 2.0, (a.y + b.y) / 2.0});
+    }
+    return centres;
+}
+
 // The spacing on both axes, or none.
 inline void SetSpacingOrNone(FakeImage& image, std::optional<double> spacing)
 {

@@ -21,32 +21,17 @@ void CChiroValueHolder::AddUpdateRegion(CTarnImage&, graphics::Region&) {}
 
 int CChiroValueHolder::ToXML(xmlcc::ElementPtr& element)
 {
-    try {
-        if (CTarnAnnotation::ToXML(element) == 0) {
-            throw Exception("unable to convert annotation to XML");
-        }
-        if (!element) {
-            throw Exception("InValid ElementPtr (Root Node) Not Supported");
-        }
-        AddXmlValueChild(element, "value", FormatText("%f", m_value));
-        return 1;
-    } catch (...) {
-        LogCurrentException();
-        return 0;
-    }
+    return ToolToXml(*this, element,
+                     [&](const xmlcc::ElementPtr& e) { AddXmlValueChild(e, "value", FormatText("%f", m_value)); });
 }
 
 int CChiroValueHolder::FromXML(xmlcc::ElementPtr element)
 {
-    try {
-        if (const std::optional<std::string> value = element ? XmlValueChild(*element, "value") : std::nullopt) {
+    return ToolFromXml(*this, element, [&](const xmlcc::Element& e) {
+        if (const std::optional<std::string> value = XmlValueChild(e, "value")) {
             m_value = ParseXmlNumber(*value).value_or(0.0);
         }
-        return CTarnAnnotation::FromXML(element);
-    } catch (...) {
-        LogCurrentException();
-        return 0;
-    }
+    });
 }
 
 double CChiroValueHolder::GetValue(CTarnImage&)

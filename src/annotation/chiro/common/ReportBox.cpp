@@ -117,27 +117,36 @@ ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, boo
 }
 
 void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& box, RECT& boxRect,
-                   const std::function<std::string(const std::vector<POINT>& screen)>& compose)
+                   const std::function<std::string(const std::vector<POINT>& screen)>& compose, ReportBoxFont face)
 {
     DrawInToolFrame(image, canvas, box.GetPoints(), [&](const std::vector<POINT>& screen) {
         if (screen.empty()) {
             return;
         }
         DrawingStyle style = MakeDrawingStyle(image, box);
+        if (face == ReportBoxFont::Monospace) {
+            style.font =
+                graphics::Font::GenericMonospace(style.font.GetSize(), graphics::FontStyle::Bold, style.font.GetUnit());
+        }
         const POINT anchor = screen[0];
         const int state = box.GetState();
         if (state != CTarnAnnotation::kStateIdle && state != CTarnAnnotation::kStateCreating) {
             canvas.FillRectangle(style.brush, HandleSquare(ToPointF(anchor), style.penWidth));
         }
-        const std::string text = compose(screen);
-        DrawLabel(canvas, style, text, ToPointF(anchor));
-        const graphics::SizeF size = canvas.MeasureString(text, style.font);
-        boxRect = {AddClamped(anchor.x, -kReportBoxMargin), AddClamped(anchor.y, -kReportBoxMargin),
+        boxRect = DrawBoxedText(canvas, style, compose(screen), anchor);
+    });
+}
+
+RECT DrawBoxedText(graphics::Canvas& canvas, DrawingStyle style, const std::string& text, POINT anchor)
+{
+    DrawLabel(canvas, style, text, ToPointF(anchor));
+    const graphics::SizeF size = canvas.MeasureString(text, style.font);
+    const RECT box{AddClamped(anchor.x, -kReportBoxMargin), AddClamped(anchor.y, -kReportBoxMargin),
                    AddClamped(anchor.x, static_cast<std::int64_t>(size.width + kReportBoxMargin)),
                    AddClamped(anchor.y, static_cast<std::int64_t>(size.height + kReportBoxMargin))};
-        style.pen.SetDashStyle(graphics::DashStyle::Dash);
-        canvas.DrawRectangle(style.pen, boxRect.ToRectF());
-    });
+    style.pen.SetDashStyle(graphics::DashStyle::Dash);
+    canvas.DrawRectangle(style.pen, box.ToRectF());
+    return box;
 }
 
 CChiroReportBox::CChiroReportBox(std::string typeName, bool defaultFlip)

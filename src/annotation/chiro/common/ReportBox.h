@@ -6,6 +6,7 @@
 #pragma once
 
 #include "annotation/framework/TarnAnnotation.h"
+#include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/framework/WinRect.h"
 #include "graphics/Canvas.h"
@@ -67,12 +68,21 @@ struct ReportStart {
 // down. The screen points are the box's; with two, the header moves right when point 0 lies right of point 1.
 ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, bool flip, std::string_view title);
 
+// The face a report's text is drawn in: the bold label font, or a bold monospaced one for reports whose rows
+// are laid out in fixed-width columns. Both take the label font's size and unit.
+enum class ReportBoxFont { Label, Monospace };
+
 // The drawing frame of a report box: the canvas state kept, nothing drawn without an anchor or when the
 // points do not convert; the handle square when the box is neither idle nor being created; the text that
-// compose gives for the screen points drawn with its shadow at the anchor; the measured, dashed box around it
-// stored in boxRect. An exception is logged and draws nothing more.
+// compose gives for the screen points drawn with its shadow at the anchor in the chosen font; the measured,
+// dashed box around it stored in boxRect. An exception is logged and draws nothing more.
 void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& box, RECT& boxRect,
-                   const std::function<std::string(const std::vector<POINT>& screen)>& compose);
+                   const std::function<std::string(const std::vector<POINT>& screen)>& compose,
+                   ReportBoxFont face = ReportBoxFont::Label);
+
+// The text with its shadow, its top-left at the anchor, in a dashed box kReportBoxMargin pixels around its
+// measured size; the box drawn.
+RECT DrawBoxedText(graphics::Canvas& canvas, DrawingStyle style, const std::string& text, POINT anchor);
 
 // A report box that keeps its rectangle, flip flag and published result with the shared behaviour.
 class CChiroReportBox : public CTarnAnnotation {

@@ -38,12 +38,7 @@ void CAnnotationCircle::DrawCircle(CTarnImage& image, graphics::Canvas& canvas, 
     DrawCrossMark(canvas, style.pen, ToPointF(*centre), 2.0 * style.penWidth);
     canvas.DrawEllipse(style.pen, graphics::RectF(double(centre->x) - *w, double(centre->y) - *w, 2.0 * *w, 2.0 * *w));
 
-    const POINT chordMiddle{ClampToInt((std::int64_t(screen[0].x) + screen[2].x) / 2),
-                            ClampToInt((std::int64_t(screen[0].y) + screen[2].y) / 2)};
-    const double aside = 4.0 * style.font.GetHeight();
-    const double x = chordMiddle.x > screen[1].x ? chordMiddle.x + aside : chordMiddle.x - aside;
-    DrawCenteredShadowText(canvas, style.font, style.brush, SizeText(image, fit.z),
-                           {std::trunc(x), double(chordMiddle.y)});
+    DrawSizeBesideChord(canvas, style, SizeText(image, fit.z), screen);
 }
 
 } // namespace mervok::tarn::annotation

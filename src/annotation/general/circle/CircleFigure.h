@@ -12,8 +12,16 @@
 
 namespace mervok::tarn::annotation {
 
+// The size text centred four font heights beside the middle of the chord from screen point 0 to screen
+// point 2, on the side away from screen point 1.
+void DrawSizeBesideChord(graphics::Canvas& canvas, const DrawingStyle& style, const std::string& text,
+                         const std::vector<POINT>& screen);
+
 class CCircleFigure : public CTarnAnnotation {
 public:
+    // The size in image pixels times the x spacing, "%.2f" with the unit.
+    static std::string SizeText(CTarnImage& image, double pixels);
+
     bool OnMouseMove(CTarnImage& image, POINT screenPoint) override;
     // While being created the point marks only; afterwards the marks and the circle of a figure with its
     // full number of points, and nothing for any other number.
@@ -23,8 +31,6 @@ public:
 protected:
     CCircleFigure(std::string typeName, std::size_t pointCount);
 
-    // The size in image pixels times the x spacing, "%.2f" with the unit.
-    static std::string SizeText(CTarnImage& image, double pixels);
     // Draws the circle and its text of a complete figure, the point marks already drawn.
     virtual void DrawCircle(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style,
                             const std::vector<POINT>& screen) = 0;

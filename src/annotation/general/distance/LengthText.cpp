@@ -5,15 +5,15 @@
 
 namespace mervok::tarn::annotation {
 
-std::string LengthText(double length, bool spacingKnown)
+std::string LengthText(double length, bool spacingKnown, int decimals)
 {
     if (!spacingKnown) {
-        return FormatText("%.2fpx", length);
+        return FormatText("%.*fpx", decimals, length);
     }
     if (DisplaySettings().inchDisplay) {
-        return FormatText("%.2f\"", length / 25.4);
+        return FormatText("%.*f\"", decimals, length / 25.4);
     }
-    return FormatText("%.2fmm", length);
+    return FormatText("%.*fmm", decimals, length);
 }
 
 std::string LengthText(CTarnImage& image, POINT a, POINT b)

@@ -1,0 +1,19 @@
+#include "annotation/chiro/uc/UpperCervicalKinds.h"
+
+#include "annotation/chiro/uc/AnnotationChiroORTHOPL.h"
+#include "annotation/chiro/uc/AnnotationChiroUCSLINE.h"
+
+namespace mervok::tarn::annotation {
+
+AnnotationRegistrationTable UpperCervicalKinds()
+{
+    // The generic upper-cervical PL line has no name of its own here: it is only ever created as one of
+    // the analyses' PL lines.
+    static const AnnotationRegistration table[] = {
+        {"TA_ANNO_CHIRO_ORTHO_PL", ConstructorsOf<CAnnotationChiroORTHOPL>()},
+        {"TA_ANNO_CHIRO_UC_SLINE", ConstructorsOf<CAnnotationChiroUCSLINE>()},
+    };
+    return table;
+}
+
+} // namespace mervok::tarn::annotation
