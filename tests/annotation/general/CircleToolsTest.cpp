@@ -27,11 +27,7 @@ TEST(Circle, ThroughThreePointsLabelsItsRadiusBesideTheChord)
         const AnnotationPtr circle = FigureFromXml("TA_ANNO_CIRCLE", kArc);
         ASSERT_NE(circle, nullptr);
         g::RecordingCanvas canvas;
-        const auto labels = DrawnLabels(*circle, image, canvas);
-        ASSERT_EQ(labels.size(), 1u);
-        EXPECT_EQ(labels[0].text, c.label);
-        const double h = labels[0].font->GetHeight();
-        EXPECT_EQ(labels[0].rect, g::RectF(int(100 - 4 * h) - 500, -400, 1000, 1000)) << "centred on (100 - 4h, 100)";
+        ExpectSizeLabelBesideTheArcChord(DrawnLabels(*circle, image, canvas), c.label);
         const auto ellipses = canvas.CallsOf(g::CallKind::DrawEllipse);
         ASSERT_EQ(ellipses.size(), 1u);
         EXPECT_EQ(ellipses[0].rect, g::RectF(0, 0, 200, 200));

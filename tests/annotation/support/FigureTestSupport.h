@@ -64,6 +64,17 @@ inline std::vector<graphics::DrawCall> DrawnLabels(CTarnAnnotation& annotation, 
     return LabelCalls(canvas);
 }
 
+// The one size label of a figure through (0, 100), (100, 0) and (200, 100), as the shared beside-the-chord
+// step lays it: the text centred on (100 - 4h, 100) in a 1000-pixel square, h being the font's height.
+inline void ExpectSizeLabelBesideTheArcChord(const std::vector<graphics::DrawCall>& labels, const std::string& text)
+{
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].text, text);
+    const double h = labels[0].font->GetHeight();
+    EXPECT_EQ(labels[0].rect, graphics::RectF(int(100 - 4 * h) - 500, -400, 1000, 1000))
+        << "centred on (100 - 4h, 100)";
+}
+
 // The centres of the crosses drawn: each cross is two lines that meet at its centre.
 inline std::vector<graphics::PointF> CrossCentres(const graphics::RecordingCanvas& canvas)
 {

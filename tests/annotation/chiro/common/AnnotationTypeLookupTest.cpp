@@ -11,15 +11,6 @@ namespace {
 using namespace mervok::tarn::annotation;
 using namespace mervok::tarn::annotation::testing;
 
-// Stands for a circle tool that counts as a C or A value through its alias.
-class AliasedTestAnnotation : public TestAnnotation {
-public:
-    AliasedTestAnnotation(std::string type, std::string alias) : TestAnnotation(std::move(type))
-    {
-        m_aliasType = std::move(alias);
-    }
-};
-
 TEST(AnnotationTypeLookup, TheFirstMatchInTypeNameOrderWinsWhetherByTypeOrByAlias)
 {
     AnnotationList empty;

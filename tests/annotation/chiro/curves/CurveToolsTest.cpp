@@ -319,11 +319,7 @@ TEST(PerfectCurve, ArcThroughThreePointsLabelledWithItsRadius)
         const AnnotationPtr curve = FigureFromXml("TA_ANNO_CHIRO_PERFECT_CURVE", kArc);
         ASSERT_NE(curve, nullptr);
         g::RecordingCanvas canvas;
-        const auto labels = DrawnLabels(*curve, image, canvas);
-        ASSERT_EQ(labels.size(), 1u);
-        EXPECT_EQ(labels[0].text, c.label);
-        const double h = labels[0].font->GetHeight();
-        EXPECT_EQ(labels[0].rect, g::RectF(int(100 - 4 * h) - 500, -400, 1000, 1000)) << "centred on (100 - 4h, 100)";
+        ExpectSizeLabelBesideTheArcChord(DrawnLabels(*curve, image, canvas), c.label);
         const auto arcs = canvas.CallsOf(g::CallKind::DrawArc);
         ASSERT_EQ(arcs.size(), 1u);
         EXPECT_EQ(arcs[0].rect, g::RectF(0, 0, 200, 200));
