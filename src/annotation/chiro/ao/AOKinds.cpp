@@ -2,6 +2,7 @@
 
 #include "annotation/chiro/ao/AnnotationChiroAOAFP.h"
 #include "annotation/chiro/ao/AnnotationChiroAOAXSP.h"
+#include "annotation/chiro/ao/AnnotationChiroAOCircles.h"
 #include "annotation/chiro/ao/AnnotationChiroAOFCL.h"
 #include "annotation/chiro/ao/AnnotationChiroAOVAL.h"
 
@@ -19,6 +20,10 @@ AnnotationRegistrationTable AOKinds()
         {"TA_ANNO_CHIRO_NUCCA_CSL", ConstructorsOf<CAnnotationChiroAO_FCL>()},
         {CAnnotationChiroAO_VSL::kTypeName, ConstructorsOf<CAnnotationChiroAO_VSL>()},
         {CAnnotationChiroAOAFP::kTypeName, ConstructorsOf<CAnnotationChiroAOAFP>()},
+        {CAnnotationChiroAOA_C::kTypeName, ConstructorsOf<CAnnotationChiroAOA_C>()},
+        {"TA_ANNO_CHIRO_EPIC_A_C", ConstructorsOf<CAnnotationChiroAOA_C>()},
+        {CAnnotationChiroAOA_A::kTypeName, ConstructorsOf<CAnnotationChiroAOA_A>()},
+        {"TA_ANNO_CHIRO_EPIC_A_A", ConstructorsOf<CAnnotationChiroAOA_A>()},
     };
     return table;
 }

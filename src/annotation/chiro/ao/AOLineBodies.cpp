@@ -67,12 +67,17 @@ bool ToggleOnAnalysisKey(bool& flag, KeyCode key)
     return true;
 }
 
-bool PlaceFiveClicks(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint)
+bool PlaceCountedClicks(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count)
 {
     if (annotation.GetState() != CTarnAnnotation::kStateCreating) {
         return annotation.CTarnAnnotation::OnLButtonDown(image, screenPoint);
     }
-    return PlaceChainedClick(annotation, image, screenPoint, kAxspPointCount, ExtraClick::GivesUp);
+    return PlaceChainedClick(annotation, image, screenPoint, count, ExtraClick::GivesUp);
+}
+
+bool PlaceFiveClicks(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint)
+{
+    return PlaceCountedClicks(annotation, image, screenPoint, kAxspPointCount);
 }
 
 int LineBodyHitTest(const CTarnAnnotation& line, CTarnImage& image, POINT screenPoint)

@@ -37,8 +37,11 @@ double AxspOffsetValue(CTarnImage& image, const std::vector<POINT>& points);
 CVector3 AxspDirection(const std::vector<POINT>& points);
 // Key 191 toggles the flag (true); every other key is not handled (false).
 bool ToggleOnAnalysisKey(bool& flag, KeyCode key);
-// A click of a five-point figure: outside creation the base click; while being created the chained clicks
-// of five points, the last following the pointer; a figure holding more points is abandoned.
+// A click of a figure of count clicked points: outside creation the base click; while being created the
+// chained clicks of count points, the last following the pointer; a figure holding more points, or a click
+// that throws, abandons it.
+bool PlaceCountedClicks(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count);
+// The clicks of the five-point spinous figure.
 bool PlaceFiveClicks(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint);
 
 // 1 when the pointer lies within 5 screen pixels of the screen segment from point 0 to point 1, else 0 (no
