@@ -5,6 +5,7 @@
 #include "annotation/chiro/curves/CurveKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
+#include "annotation/chiro/nucca/NuccaKinds.h"
 #include "annotation/chiro/penning/PenningKinds.h"
 #include "annotation/chiro/plumb/PlumbLineKinds.h"
 #include "annotation/chiro/relative/ChiroRelativeKinds.h"
@@ -28,7 +29,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
         RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
         ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
-        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),
+        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),      NuccaKinds(),
     };
 }
 

@@ -22,10 +22,7 @@ constexpr std::size_t kCurvePoints = 3;
 
 bool CAnnotationChiroPerfectCurve::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
-    if (m_state != kStateCreating) {
-        return CTarnAnnotation::OnLButtonDown(image, screenPoint);
-    }
-    return PlaceChainedClick(*this, image, screenPoint, kCurvePoints, ExtraClick::GivesUp);
+    return CollectPointsClick(*this, image, screenPoint, kCurvePoints);
 }
 
 bool CAnnotationChiroPerfectCurve::OnMouseMove(CTarnImage& image, POINT screenPoint)

@@ -10,10 +10,7 @@ namespace mervok::tarn::annotation {
 
 bool CAnnotationCircle::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
-    if (m_state != kStateCreating) {
-        return CTarnAnnotation::OnLButtonDown(image, screenPoint);
-    }
-    return PlaceChainedClick(*this, image, screenPoint, 3, ExtraClick::GivesUp);
+    return CollectPointsClick(*this, image, screenPoint, 3);
 }
 
 void CAnnotationCircle::Draw(CTarnImage& image, graphics::Canvas& canvas)
