@@ -65,12 +65,4 @@ bool PlaceChainedClick(CTarnAnnotation& annotation, CTarnImage& image, POINT scr
     }
 }
 
-bool CollectPointsClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count)
-{
-    if (annotation.GetState() != CTarnAnnotation::kStateCreating) {
-        return annotation.CTarnAnnotation::OnLButtonDown(image, screenPoint);
-    }
-    return PlaceChainedClick(annotation, image, screenPoint, count, ExtraClick::GivesUp);
-}
-
 } // namespace mervok::tarn::annotation

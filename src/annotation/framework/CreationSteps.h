@@ -31,8 +31,4 @@ enum class ExtraClick {
 bool PlaceChainedClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count,
                        ExtraClick extra = ExtraClick::Ignored);
 
-// The click of a figure that collects count points one after the other: while it is being created, the
-// chained click that gives the figure up on a surplus point or an error; otherwise the base click handling.
-bool CollectPointsClick(CTarnAnnotation& annotation, CTarnImage& image, POINT screenPoint, std::size_t count);
-
 } // namespace mervok::tarn::annotation

@@ -65,31 +65,6 @@ TEST(ChainedClick, AFigureThatGivesUpAlsoGivesUpWhenTheClickThrows)
     EXPECT_THROW(PlaceChainedClick(strict, image, {5, 5}, 5), Exception) << "the caller handles it";
 }
 
-TEST(ChainedClick, CollectingClicksGiveUpWhileCreatingAndTakeTheBaseHandlingOnceResting)
-{
-    FakeImage image;
-    TestAnnotation figure;
-    const std::vector<POINT> clicks{{10, 10}, {30, 10}, {50, 30}};
-    EXPECT_FALSE(CollectPointsClick(figure, image, clicks[0], 3));
-    EXPECT_FALSE(CollectPointsClick(figure, image, clicks[1], 3));
-    EXPECT_TRUE(CollectPointsClick(figure, image, clicks[2], 3));
-    EXPECT_EQ(figure.GetState(), CTarnAnnotation::kStateIdle);
-    EXPECT_EQ(figure.GetPoints(), clicks);
-
-    // Resting: a click on point 1 starts dragging that handle, a click elsewhere is not taken.
-    EXPECT_FALSE(CollectPointsClick(figure, image, {200, 200}, 3));
-    EXPECT_EQ(figure.GetState(), CTarnAnnotation::kStateIdle);
-    EXPECT_TRUE(CollectPointsClick(figure, image, {31, 11}, 3));
-    EXPECT_EQ(figure.GetState(), CTarnAnnotation::kStateDragging);
-    EXPECT_EQ(figure.GetDragHitCode(), CTarnAnnotation::kHitHandle + 1);
-    EXPECT_EQ(figure.GetPoints(), clicks);
-
-    TestAnnotation over;
-    over.SetPoints({{1, 1}, {2, 2}, {3, 3}, {4, 4}});
-    EXPECT_TRUE(CollectPointsClick(over, image, {9, 9}, 3));
-    EXPECT_EQ(over.GetState(), CTarnAnnotation::kStatePassive);
-}
-
 TEST(CreationSteps, TheLastPointUpToTheLimitFollowsThePointerWhileCreating)
 {
     struct Case {

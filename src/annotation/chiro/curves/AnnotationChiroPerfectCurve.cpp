@@ -22,7 +22,10 @@ constexpr std::size_t kCurvePoints = 3;
 
 bool CAnnotationChiroPerfectCurve::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
-    return CollectPointsClick(*this, image, screenPoint, kCurvePoints);
+    if (m_state != kStateCreating) {
+        return CTarnAnnotation::OnLButtonDown(image, screenPoint);
+    }
+    return PlaceChainedClick(*this, image, screenPoint, kCurvePoints, ExtraClick::GivesUp);
 }
 
 bool CAnnotationChiroPerfectCurve::OnMouseMove(CTarnImage& image, POINT screenPoint)

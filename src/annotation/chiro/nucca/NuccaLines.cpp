@@ -1,5 +1,7 @@
 #include "annotation/chiro/nucca/NuccaLines.h"
 
+#include "annotation/chiro/ao/AOLineBodies.h"
+#include "annotation/chiro/ao/AnnotationChiroAOFCL.h"
 #include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/DrawingHelpers.h"
@@ -17,8 +19,9 @@ namespace mervok::tarn::annotation {
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
-// The FCL line whose crossing the IML marks.
-constexpr const char* kFclTypeName = "TA_ANNO_CHIRO_AO_FCL";
+// The ACL line changes colour while it runs closer than this to the PL line's direction.
+constexpr double kParallelDegrees = 0.25;
+constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 // Each mark reaches half its length to either side of its point.
 constexpr double kMarkHalf = 0.5;
 // The protractor's extension crosses reach this many pen widths from their point.
@@ -84,13 +87,11 @@ void CAnnotationChiroNUCCAIML::DrawFigure(CTarnImage& image, graphics::Canvas& c
     const CVector3 inch = ScreenInchAlong(image, screen[0], screen[1]);
     DrawInchMark(canvas, style.pen, inch, screen[0]);
     DrawInchMark(canvas, style.pen, inch, screen[1]);
-    const AnnotationPtr fcl = image.GetAnnotations().FindFirstFiledAs(kFclTypeName);
+    const AnnotationPtr fcl = image.GetAnnotations().FindFirstFiledAs(CAnnotationChiroAO_FCL::kTypeName);
     if (!fcl) {
         return;
     }
-    const std::vector<POINT>& f = fcl->GetPoints();
-    const CVector3 crossing = IntersectLines(m_points[0], m_points[1], f.at(0), f.at(1));
-    if (std::optional<POINT> x = PointOf(TruncToInt(crossing.x), TruncToInt(crossing.y))) {
+    if (std::optional<POINT> x = MeetingWithReference(m_points[0], m_points[1], *fcl)) {
         image.ImageToScreen(*x);
         DrawInchMark(canvas, style.pen, inch, *x);
     }
@@ -189,6 +190,37 @@ void CAnnotationChiroNUCCAPROT::DrawFigure(CTarnImage& image, graphics::Canvas& 
     };
     drawExtension(screen[0], e2, m_points[0], m_points[2]);
     drawExtension(screen[1], e3, m_points[1], m_points[3]);
+}
+
+CAnnotationChiroNUCCAACL::CAnnotationChiroNUCCAACL() : CNuccaLine(kTypeName) {}
+
+CVector3 CAnnotationChiroNUCCAACL::GetDirection() const
+{
+    return m_points.size() == 2 ? RightwardLineDirection(m_points) : kZeroVector3;
+}
+
+void CAnnotationChiroNUCCAACL::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
+                                          const std::vector<POINT>& screen)
+{
+    DrawHandles(canvas, style, screen);
+    // Points that meet on the screen give the extensions no direction.
+    if (screen.size() < 2 || screen[0] == screen[1]) {
+        return;
+    }
+    CVector3 h = VectorBetween(screen[1], screen[0]);
+    h.Normalize();
+    const double inch = kMillimetresPerInch / ReadScreenSpacing(image).x;
+    if (const AnnotationPtr pl = image.GetAnnotations().FindFirstFiledAs(CAnnotationChiroNUCCAPL::kTypeName)) {
+        CVector3 k = VectorBetween(m_points[1], m_points[0]);
+        k.Normalize();
+        const double angle = ClampedAcos(pl->GetDirection().Dot(k)) * kDegreesPerRadian;
+        if ((angle > 90.0 ? std::abs(angle - 180.0) : std::abs(angle)) < kParallelDegrees) {
+            UseNextColorSet(style.pen, *this);
+        }
+    }
+    const graphics::PointF s0 = ToPointF(screen[0]), s1 = ToPointF(screen[1]);
+    canvas.DrawLine(style.pen, s0, {s0.x - inch * h.x, s0.y - inch * h.y});
+    canvas.DrawLine(style.pen, s1, {s1.x - (1.0 - inch) * h.x, s1.y - (1.0 - inch) * h.y});
 }
 
 CAnnotationChiroNUCCASLINE::CAnnotationChiroNUCCASLINE() : CNuccaLine(kTypeName) {}

@@ -1,8 +1,10 @@
 // The straight lines of the NUCCA analysis: the IML line with its one-inch marks, the protractor with its
-// two measured extensions, and the S-line ray. Each is created by two clicks like the plain line, draws its
-// handles in every state and leaves the update region empty.
+// two measured extensions, the ACL line's one-inch extensions, the S-line ray, and the NUCCA PL line. Each is
+// created by two clicks like the plain line, draws its handles in every state and leaves the update region
+// empty.
 #pragma once
 
+#include "annotation/chiro/ao/AnnotationChiroAOAFP.h"
 #include "annotation/framework/ToolDrawing.h"
 #include "annotation/general/shapes/AnnotationLine.h"
 
@@ -68,6 +70,22 @@ private:
     POINT OnLine(std::size_t i, POINT p) const;
 };
 
+class CAnnotationChiroNUCCAACL : public CNuccaLine {
+public:
+    static constexpr const char* kTypeName = "TA_ANNO_CHIRO_NUCCA_ACL";
+
+    CAnnotationChiroNUCCAACL();
+
+    // With exactly two distinct points, the line read left to right (x >= 0); the zero vector otherwise.
+    CVector3 GetDirection() const override;
+
+protected:
+    // A screen inch beyond point 0 and one pixel less beyond point 1, away from the other point, in the next
+    // colour set's colour while the line runs within a quarter degree of the NUCCA PL line.
+    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
+                    const std::vector<POINT>& screen) override;
+};
+
 class CAnnotationChiroNUCCASLINE : public CNuccaLine {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_NUCCA_SLINE";
@@ -78,6 +96,15 @@ protected:
     // The ray from point 0 through point 1, 31 times as long as the two points are apart.
     void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
                     const std::vector<POINT>& screen) override;
+};
+
+// The upper-cervical PL line of the NUCCA analysis, found as the PL line by its alias; its reference points
+// take their side from the FCL line, as the AO atlas plane line's do.
+class CAnnotationChiroNUCCAPL : public CChiroFCLSidedPL {
+public:
+    static constexpr const char* kTypeName = "TA_ANNO_CHIRO_NUCCA_PL";
+
+    CAnnotationChiroNUCCAPL() : CChiroFCLSidedPL(kTypeName) {}
 };
 
 } // namespace mervok::tarn::annotation

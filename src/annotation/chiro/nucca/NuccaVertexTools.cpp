@@ -1,5 +1,7 @@
 #include "annotation/chiro/nucca/NuccaVertexTools.h"
 
+#include "annotation/chiro/ao/AOLineBodies.h"
+#include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/PointConversions.h"
@@ -13,6 +15,12 @@ namespace mervok::tarn::annotation {
 
 namespace {
 
+// The AR line ends on the first annotation that is, or counts as, the upper-cervical PL line; without one
+// it reaches a quarter of its length beyond the first group's point.
+constexpr const char* kPLTypeName = "TA_ANNO_CHIRO_UC_PL";
+constexpr double kArOvershoot = 0.25;
+// The AR's vertical guide reaches this many screen pixels above and below the second group's point.
+constexpr double kArGuideReach = 6000.0;
 // Each cross reaches this many pen widths from its centre.
 constexpr double kCrossReach = 2.0;
 // The VFL's line runs this many centre distances beyond its first centre, and one more beyond the second.
@@ -52,7 +60,7 @@ CNuccaVertexTool::CNuccaVertexTool(std::string typeName, std::size_t clicks)
 
 bool CNuccaVertexTool::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
-    return CollectPointsClick(*this, image, screenPoint, m_clicks);
+    return PlaceCountedClicks(*this, image, screenPoint, m_clicks);
 }
 
 bool CNuccaVertexTool::OnMouseMove(CTarnImage& image, POINT screenPoint)
@@ -79,6 +87,63 @@ void CNuccaVertexTool::DrawCrossAt(CTarnImage& image, graphics::Canvas& canvas, 
 {
     image.ImageToScreen(imagePoint);
     DrawCrossMark(canvas, style.pen, ToPointF(imagePoint), kCrossReach * style.penWidth);
+}
+
+CAnnotationChiroNUCCAAR::CAnnotationChiroNUCCAAR() : CNuccaVertexTool(kTypeName, kPoints) {}
+
+bool CAnnotationChiroNUCCAAR::OnKeyDown(CTarnImage&, KeyCode key, int)
+{
+    return ToggleOnAnalysisKey(m_verticalLine, key);
+}
+
+double CAnnotationChiroNUCCAAR::GetValue(CTarnImage& image)
+{
+    return AxspOffsetValue(image, m_points);
+}
+
+CVector3 CAnnotationChiroNUCCAAR::GetDirection() const
+{
+    if (m_points.size() != kPoints) {
+        return kZeroVector3;
+    }
+    CVector3 d = VectorBetween(AxspGroupPoint(PointsFrom(m_points, 3, 3)), AxspGroupPoint(m_points));
+    d.Normalize();
+    return d.y > 0.0 ? d.Reversed() : d;
+}
+
+void CAnnotationChiroNUCCAAR::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
+                                         const std::vector<POINT>& screen)
+{
+    if (screen.size() > 1) {
+        DrawCrossAt(image, canvas, style, AxspFirstMidpoint(m_points));
+    }
+    if (screen.size() > 2) {
+        DrawCrossAt(image, canvas, style, AxspGroupPoint(m_points));
+    }
+    if (screen.size() > 4) {
+        DrawCrossAt(image, canvas, style, Midpoint(m_points[3], m_points[4]));
+    }
+    if (screen.size() != kPoints) {
+        return;
+    }
+    const POINT g1 = AxspGroupPoint(m_points);
+    const POINT g2 = AxspGroupPoint(PointsFrom(m_points, 3, 3));
+    DrawCrossAt(image, canvas, style, g2);
+    POINT x = g2, y = g1;
+    image.ImageToScreen(x);
+    image.ImageToScreen(y);
+    graphics::PointF start, end;
+    ExtendSegment(x, y, kArOvershoot, start, end);
+    if (const AnnotationPtr pl = image.GetAnnotations().FindFirstByType(kPLTypeName)) {
+        if (std::optional<POINT> meeting = MeetingWithReference(g2, g1, *pl)) {
+            image.ImageToScreen(*meeting);
+            end = ToPointF(*meeting);
+        }
+    }
+    canvas.DrawLine(style.pen, ToPointF(x), end);
+    if (m_verticalLine) {
+        DrawVerticalGuide(canvas, style, *this, x, kArGuideReach);
+    }
 }
 
 CAnnotationChiroNUCCAVFL::CAnnotationChiroNUCCAVFL() : CNuccaVertexTool(kTypeName, kPoints) {}

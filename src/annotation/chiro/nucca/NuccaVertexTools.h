@@ -34,6 +34,38 @@ private:
     std::size_t m_clicks;
 };
 
+// Points 0 to 2 are the first group, 3 to 5 the second; each group's point is the midpoint of its third
+// point and the midpoint of its first two.
+class CAnnotationChiroNUCCAAR : public CNuccaVertexTool {
+public:
+    static constexpr const char* kTypeName = "TA_ANNO_CHIRO_NUCCA_AR";
+    static constexpr std::size_t kPoints = 6;
+
+    CAnnotationChiroNUCCAAR();
+
+    bool IsAnalysisMember() const override { return true; }
+    // The analysis key shows or hides the vertical guide; the choice is not kept in the XML.
+    bool OnKeyDown(CTarnImage& image, KeyCode key, int flags) override;
+    // The horizontal offset of point 2 from the midpoint of points 0 and 1, in millimetres (pixels without a
+    // spacing); 0 with fewer than three points.
+    double GetValue(CTarnImage& image) override;
+    // With all six points, from the first group's point to the second's, turned to point up the image
+    // (y <= 0); the zero vector otherwise.
+    CVector3 GetDirection() const override;
+
+    bool ShowsVerticalLine() const { return m_verticalLine; }
+
+protected:
+    // Crosses on the derived points as they become known; with all six points the line from the second
+    // group's point through the first's to the image's PL line (a quarter beyond without one), and the
+    // vertical guide through the second group's point.
+    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
+                    const std::vector<POINT>& screen) override;
+
+private:
+    bool m_verticalLine = true;
+};
+
 class CAnnotationChiroNUCCAVFL : public CNuccaVertexTool {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_NUCCA_VFL";

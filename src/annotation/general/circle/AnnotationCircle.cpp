@@ -10,7 +10,10 @@ namespace mervok::tarn::annotation {
 
 bool CAnnotationCircle::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
-    return CollectPointsClick(*this, image, screenPoint, 3);
+    if (m_state != kStateCreating) {
+        return CTarnAnnotation::OnLButtonDown(image, screenPoint);
+    }
+    return PlaceChainedClick(*this, image, screenPoint, 3, ExtraClick::GivesUp);
 }
 
 void CAnnotationCircle::Draw(CTarnImage& image, graphics::Canvas& canvas)

@@ -167,16 +167,31 @@ TEST(NuccaProtractor, MovingPointsDragsTheExtensionsAlongTheLine)
     };
     const Case cases[] = {
         // a = floor(111.8) = 111 behind point 0 and b = 60 beyond point 1, along the new diagonal.
-        {"main point 0", {{100, 100}, {200, 100}, {50, 100}, {260, 100}}, 0, {100, 0},
+        {"main point 0",
+         {{100, 100}, {200, 100}, {50, 100}, {260, 100}},
+         0,
+         {100, 0},
          {{100, 0}, {200, 100}, {21, -78}, {242, 142}}},
         // An extension of 2 pixels becomes 50.
-        {"main point 1", {{100, 100}, {200, 100}, {98, 100}, {203, 100}}, 1, {300, 100},
+        {"main point 1",
+         {{100, 100}, {200, 100}, {98, 100}, {203, 100}},
+         1,
+         {300, 100},
          {{100, 100}, {300, 100}, {50, 100}, {397, 100}}},
-        {"an extension slides onto the line", {{100, 100}, {200, 200}, {50, 50}, {250, 250}}, 2, {60, 0},
+        {"an extension slides onto the line",
+         {{100, 100}, {200, 200}, {50, 50}, {250, 250}},
+         2,
+         {60, 0},
          {{100, 100}, {200, 200}, {60, 60}, {250, 250}}},
-        {"on a vertical line an extension keeps its height", {{100, 100}, {100, 300}, {100, 50}, {100, 350}}, 3,
-         {140, 0}, {{100, 100}, {100, 300}, {100, 50}, {140, 350}}},
-        {"with three points a main point is only set", {{100, 100}, {200, 100}, {50, 100}}, 0, {100, 0},
+        {"on a vertical line an extension keeps its height",
+         {{100, 100}, {100, 300}, {100, 50}, {100, 350}},
+         3,
+         {140, 0},
+         {{100, 100}, {100, 300}, {100, 50}, {140, 350}}},
+        {"with three points a main point is only set",
+         {{100, 100}, {200, 100}, {50, 100}},
+         0,
+         {100, 0},
          {{100, 0}, {200, 100}, {50, 100}}},
     };
     FakeImage image;

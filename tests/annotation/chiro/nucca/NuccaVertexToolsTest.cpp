@@ -1,9 +1,13 @@
 // The NUCCA vertex tools: their clicks, directions, offsets and figures on the fake image.
 #include "annotation/chiro/nucca/NuccaVertexTools.h"
 
+#include "annotation/framework/AnnotationFactory.h"
+#include "annotation/framework/DisplaySettings.h"
 #include "annotation/support/FakeImage.h"
 #include "annotation/support/FigureTestSupport.h"
+#include "annotation/support/ScopedDisplaySettings.h"
 #include "annotation/support/ToolTestSupport.h"
+#include "annotation/support/XmlText.h"
 #include "graphics/RecordingCanvas.h"
 #include "graphics/Region.h"
 
@@ -27,6 +31,113 @@ void ExpectDirection(const CVector3& d, double x, double y, const char* what)
 const std::vector<POINT> kVflPoints{{90, 190},  {110, 190}, {90, 210},  {110, 210},
                                     {290, 210}, {310, 210}, {290, 230}, {310, 230}};
 const std::vector<POINT> kVspClicks{{100, 500}, {140, 500}, {110, 300}, {150, 300}};
+
+// First group (100, 100), (120, 100), (104, 140): midpoint (110, 100), group point (107, 120). Second group
+// (100, 300), (120, 300), (150, 340): midpoint (110, 300), group point (130, 320).
+const std::vector<POINT> kArPoints{{100, 100}, {120, 100}, {104, 140}, {100, 300}, {120, 300}, {150, 340}};
+
+TEST(NuccaAr, SixClicksMakeTheToolWhoseValueAndDirectionComeFromItsGroups)
+{
+    FakeImage image;
+    image.SetSquareSpacing(0.2);
+    CAnnotationChiroNUCCAAR ar;
+    for (std::size_t k = 0; k + 1 < kArPoints.size(); ++k) {
+        EXPECT_FALSE(ar.OnLButtonDown(image, kArPoints[k])) << k;
+        EXPECT_EQ(ar.GetPoints().size(), k + 2) << "the clicked points and the one following the pointer";
+    }
+    EXPECT_TRUE(ar.OnLButtonDown(image, kArPoints.back()));
+    EXPECT_EQ(ar.GetState(), CTarnAnnotation::kStateIdle);
+    EXPECT_EQ(ar.GetPoints(), kArPoints);
+    EXPECT_TRUE(ar.IsAnalysisMember());
+
+    // (110 - 104) pixels of 0.2 mm: only the first group counts.
+    EXPECT_DOUBLE_EQ(ar.GetValue(image), 1.2);
+    // From (107, 120) to (130, 320), turned to point up the image.
+    const double length = std::sqrt(23.0 * 23.0 + 200.0 * 200.0);
+    ExpectDirection(ar.GetDirection(), -23.0 / length, -200.0 / length, "six points");
+
+    const auto five = RestingTool<CAnnotationChiroNUCCAAR>({kArPoints.begin(), kArPoints.begin() + 5});
+    ExpectDirection(five->GetDirection(), 0.0, 0.0, "five points");
+    EXPECT_DOUBLE_EQ(five->GetValue(image), 1.2);
+    const auto sameGroups =
+        RestingTool<CAnnotationChiroNUCCAAR>({{100, 100}, {120, 100}, {104, 140}, {100, 100}, {120, 100}, {104, 140}});
+    ExpectDirection(sameGroups->GetDirection(), 0.0, 0.0, "one group point");
+    EXPECT_EQ(RestingTool<CAnnotationChiroNUCCAAR>({{1, 1}, {5, 5}})->GetValue(image), 0.0);
+}
+
+TEST(NuccaAr, LineEndsAQuarterBeyondOrOnThePlLineAndTheGuideRunsThroughTheSecondGroup)
+{
+    struct Case {
+        const char* what;
+        std::vector<POINT> pl; // none: no PL line in the list
+        g::PointF end;
+    };
+    const Case cases[] = {
+        {"no PL line: a quarter of the way beyond the first group's point", {}, {101.25, 70}},
+        // The axis meets y = 50 at x = 98.95, truncated.
+        {"a NUCCA PL line, found as the PL line by its alias", {{0, 50}, {500, 50}}, {98, 50}},
+        {"a parallel PL line: the line ends where it starts", {{0, 0}, {23, 200}}, {130, 320}},
+    };
+    for (const Case& c : cases) {
+        FakeImage image;
+        if (!c.pl.empty()) {
+            const AnnotationPtr pl = FigureFromXml("TA_ANNO_CHIRO_NUCCA_PL", c.pl);
+            ASSERT_NE(pl, nullptr);
+            image.annotations.Add(pl);
+        }
+        const auto ar = RestingTool<CAnnotationChiroNUCCAAR>(kArPoints);
+        g::RecordingCanvas canvas;
+        ar->Draw(image, canvas);
+        const auto lines = canvas.CallsOf(g::CallKind::DrawLine);
+        ASSERT_EQ(lines.size(), 10u) << c.what << ": four crosses, the line and the guide";
+        const std::vector<g::PointF> centres = CrossCentres(canvas);
+        EXPECT_EQ(centres[0], g::PointF(110, 100));
+        EXPECT_EQ(centres[1], g::PointF(107, 120));
+        EXPECT_EQ(centres[2], g::PointF(110, 300));
+        EXPECT_EQ(centres[3], g::PointF(130, 320));
+        EXPECT_EQ(lines[8].points, (std::vector<g::PointF>{{130, 320}, c.end})) << c.what;
+        EXPECT_EQ(lines[9].points, (std::vector<g::PointF>{{130, 6320}, {130, -5680}})) << c.what;
+        EXPECT_EQ(lines[9].pen->GetDashStyle(), g::DashStyle::Dash);
+    }
+}
+
+TEST(NuccaAr, AnalysisKeyHidesTheGuideInTheNextColourSetWhichTheXmlDoesNotKeep)
+{
+    ScopedDisplaySettings keep;
+    DisplaySettings().colorSets = {{0xFF112233u, 0xFF445566u}, {0xFF778899u, 0xFFAABBCCu}};
+    FakeImage image;
+    const auto ar = RestingTool<CAnnotationChiroNUCCAAR>(kArPoints);
+    g::RecordingCanvas shown;
+    ar->Draw(image, shown);
+    ASSERT_EQ(shown.CallsOf(g::CallKind::DrawLine).size(), 10u);
+    EXPECT_EQ(shown.CallsOf(g::CallKind::DrawLine)[9].pen->GetColor(), g::Color(0xFF778899u));
+
+    EXPECT_FALSE(ar->OnKeyDown(image, 70, 0));
+    EXPECT_TRUE(ar->OnKeyDown(image, 191, 0));
+    EXPECT_FALSE(ar->ShowsVerticalLine());
+    g::RecordingCanvas hidden;
+    ar->Draw(image, hidden);
+    EXPECT_EQ(hidden.CallsOf(g::CallKind::DrawLine).size(), 9u);
+
+    const AnnotationPtr read = CreateAnnotationFromXml(ParseXml(WrittenXml(*ar)));
+    const auto readAr = std::dynamic_pointer_cast<CAnnotationChiroNUCCAAR>(read);
+    ASSERT_NE(readAr, nullptr);
+    EXPECT_TRUE(readAr->ShowsVerticalLine());
+    EXPECT_EQ(readAr->GetPoints(), kArPoints);
+}
+
+TEST(NuccaAr, WithFivePointsOnlyTheCrossesOfTheDerivedPointsKnownSoFar)
+{
+    FakeImage image;
+    for (std::size_t n = 0; n < 6; ++n) {
+        const auto ar = RestingTool<CAnnotationChiroNUCCAAR>({kArPoints.begin(), kArPoints.begin() + n});
+        g::RecordingCanvas canvas;
+        ar->Draw(image, canvas);
+        const std::size_t crosses = (n > 1) + (n > 2) + (n > 4);
+        EXPECT_EQ(canvas.CallsOf(g::CallKind::DrawLine).size(), 2 * crosses) << n;
+        EXPECT_EQ(canvas.CallsOf(g::CallKind::FillRectangle).size(), n);
+    }
+}
 
 TEST(NuccaVfl, DirectionRunsBetweenTheGroupCentresAndPointsRightWhateverTheClickOrder)
 {
