@@ -4,8 +4,11 @@
 #include "annotation/chiro/nucca/NuccaLines.h"
 
 #include "annotation/framework/AnnotationFactory.h"
+#include "annotation/framework/AnnotationList.h"
+#include "annotation/framework/DisplaySettings.h"
 #include "annotation/support/FakeImage.h"
 #include "annotation/support/FigureTestSupport.h"
+#include "annotation/support/ScopedDisplaySettings.h"
 #include "annotation/support/TestAnnotations.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
@@ -226,6 +229,79 @@ TEST(NuccaSLine, RayFromPointZeroThirtyOneTimesTheDistanceOfItsPoints)
     sline->Draw(image, canvas);
     EXPECT_EQ(Segments(canvas), (std::vector<std::pair<g::PointF, g::PointF>>{{{10, 10}, {72, 10}}}));
     EXPECT_EQ(sline->GetDirection().x, 0.0) << "the S-line gives no direction";
+}
+
+TEST(NuccaAcl, InchExtensionsBeyondBothEndsTheSecondOnePixelShorter)
+{
+    FakeImage image;
+    const auto acl = RestingTool<CAnnotationChiroNUCCAACL>({{0, 50}, {100, 50}});
+    g::RecordingCanvas canvas;
+    acl->Draw(image, canvas);
+    const auto drawn = Segments(canvas);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].first, g::PointF(0, 50));
+    EXPECT_NEAR(drawn[0].second.x, -25.4, 1e-9);
+    EXPECT_EQ(drawn[1].first, g::PointF(100, 50));
+    EXPECT_NEAR(drawn[1].second.x, 124.4, 1e-9);
+    EXPECT_EQ(canvas.CallsOf(g::CallKind::FillRectangle).size(), 2u);
+
+    // Points that meet draw only their handles.
+    g::RecordingCanvas same;
+    RestingTool<CAnnotationChiroNUCCAACL>({{10, 10}, {10, 10}})->Draw(image, same);
+    EXPECT_TRUE(same.CallsOf(g::CallKind::DrawLine).empty());
+    EXPECT_EQ(same.CallsOf(g::CallKind::FillRectangle).size(), 2u);
+}
+
+TEST(NuccaAcl, ParallelToTheNuccaPlLineItTakesTheNextColourSet)
+{
+    ScopedDisplaySettings keep;
+    DisplaySettings().colorSets = {{0xFF112233u, 0xFF445566u}, {0xFF778899u, 0xFFAABBCCu}};
+    const g::Color own(0xFF112233u), next(0xFF778899u);
+    struct Case {
+        const char* what;
+        std::vector<POINT> acl;
+        std::vector<POINT> pl;
+        g::Color colour;
+    };
+    const Case cases[] = {
+        {"0.11 degrees apart", {{0, 50}, {100, 50}}, {{0, 10}, {1000, 12}}, next},
+        {"the other way round", {{100, 50}, {0, 50}}, {{0, 10}, {1000, 12}}, next},
+        {"0.29 degrees apart", {{0, 50}, {100, 50}}, {{0, 10}, {1000, 15}}, own},
+        // Unit vectors whose dot product rounds a hair above 1.
+        {"exactly parallel", {{100, 100}, {101, 105}}, {{0, 0}, {1, 5}}, next},
+        {"no PL line", {{0, 50}, {100, 50}}, {}, own},
+    };
+    for (const Case& c : cases) {
+        FakeImage image;
+        if (!c.pl.empty()) {
+            image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_NUCCA_PL", c.pl));
+        }
+        g::RecordingCanvas canvas;
+        RestingTool<CAnnotationChiroNUCCAACL>(c.acl)->Draw(image, canvas);
+        const auto lines = canvas.CallsOf(g::CallKind::DrawLine);
+        ASSERT_EQ(lines.size(), 2u) << c.what;
+        EXPECT_EQ(lines[0].pen->GetColor(), c.colour) << c.what;
+        EXPECT_EQ(lines[1].pen->GetColor(), c.colour) << c.what;
+    }
+}
+
+TEST(NuccaAcl, DirectionOnlyWithExactlyTwoPoints)
+{
+    const double r = std::sqrt(0.5);
+    EXPECT_NEAR(RestingTool<CAnnotationChiroNUCCAACL>({{100, 0}, {0, 100}})->GetDirection().x, r, 1e-12);
+    EXPECT_NEAR(RestingTool<CAnnotationChiroNUCCAACL>({{100, 0}, {0, 100}})->GetDirection().y, -r, 1e-12);
+    EXPECT_EQ(RestingTool<CAnnotationChiroNUCCAACL>({{100, 0}, {0, 100}, {5, 5}})->GetDirection().x, 0.0);
+}
+
+TEST(NuccaPl, CarriesItsOwnTypeAndIsFoundAsThePlLine)
+{
+    const AnnotationPtr pl = CreateAnnotation("TA_ANNO_CHIRO_NUCCA_PL");
+    ASSERT_NE(pl, nullptr);
+    EXPECT_EQ(pl->GetType(), "TA_ANNO_CHIRO_NUCCA_PL");
+    EXPECT_EQ(pl->GetAliasTypeName(), "TA_ANNO_CHIRO_UC_PL");
+    AnnotationList list;
+    list.Add(pl);
+    EXPECT_EQ(list.FindFirstByType("TA_ANNO_CHIRO_UC_PL"), pl);
 }
 
 TEST(NuccaContact, OffsetIsTheVerticalDifferenceFromTheNearerImlEnd)
