@@ -6,6 +6,7 @@
 #include "annotation/chiro/curves/CurveKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
+#include "annotation/chiro/nucca/NuccaKinds.h"
 #include "annotation/chiro/penning/PenningKinds.h"
 #include "annotation/chiro/plumb/PlumbLineKinds.h"
 #include "annotation/chiro/relative/ChiroRelativeKinds.h"
@@ -45,6 +46,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         PenningKinds(),
         CurveKinds(),
         AOKinds(),
+        NuccaKinds(),
     };
 }
 

@@ -19,4 +19,14 @@ AnnotationPtr AnnotationList::FindFirstByType(const std::string& typeName) const
     return {};
 }
 
+AnnotationPtr AnnotationList::FindFirstFiledAs(const std::string& typeName) const
+{
+    for (auto it = m_entries.find(typeName); it != m_entries.end(); ++it) {
+        if (it->second && it->second->GetType() == typeName) {
+            return it->second;
+        }
+    }
+    return {};
+}
+
 } // namespace mervok::tarn::annotation

@@ -31,6 +31,9 @@ public:
     const_iterator Find(const std::string& typeName) const { return m_entries.find(typeName); }
     // The first annotation whose type name or alias type name is the given name, or an empty pointer.
     AnnotationPtr FindFirstByType(const std::string& typeName) const;
+    // The first annotation, from the first entry filed under the name onwards, whose own type name is exactly
+    // that name; an empty pointer when there is none.
+    AnnotationPtr FindFirstFiledAs(const std::string& typeName) const;
     // Removes the entry and gives the position after it.
     iterator Erase(const_iterator position) { return m_entries.erase(position); }
     void Clear() { m_entries.clear(); }

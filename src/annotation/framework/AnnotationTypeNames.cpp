@@ -139,7 +139,7 @@ constexpr std::array<AnnotationTypeName, 158> kTypeNames{{
     {"TA_ANNO_CHIRO_NUCCA_C", "CAnnotationChiroNUCCA_C", "", "", false},
     {"TA_ANNO_CHIRO_NUCCA_A", "CAnnotationChiroNUCCA_A", "", "", false},
     {"TA_ANNO_CHIRO_NUCCA_CSL", "CAnnotationChiroAO_FCL", "TA_ANNO_CHIRO_AO_FCL", "", false},
-    {"TA_ANNO_CHIRO_NUCCA_PL", "CAnnotationChiroNUCCAPL", "", "", false},
+    {"TA_ANNO_CHIRO_NUCCA_PL", "CAnnotationChiroNUCCAPL", "", "TA_ANNO_CHIRO_UC_PL", false},
     {"TA_ANNO_CHIRO_NUCCA_IML", "CAnnotationChiroNUCCAIML", "", "", false},
     {"TA_ANNO_CHIRO_NUCCA_PROT", "CAnnotationChiroNUCCAPROT", "", "", false},
     {"TA_ANNO_CHIRO_NUCCA_ACL", "CAnnotationChiroNUCCAACL", "", "", false},

@@ -16,8 +16,6 @@ namespace mervok::tarn::annotation {
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
-// The guide reaches this many screen pixels above and below its point: past any screen.
-constexpr double kGuideReach = 2000.0;
 
 } // namespace
 
@@ -121,17 +119,23 @@ void DrawDegreeLabel(graphics::Canvas& canvas, const DrawingStyle& style, double
     DrawLabel(canvas, style, FormatText("%.02f\xC2\xB0", degrees), at);
 }
 
-void DrawVerticalGuide(graphics::Canvas& canvas, DrawingStyle style, const CTarnAnnotation& annotation, POINT through)
+void UseNextColorSet(graphics::Pen& pen, const CTarnAnnotation& annotation)
 {
-    style.pen.SetDashStyle(graphics::DashStyle::Dash);
     const AnnotationDisplaySettings& settings = DisplaySettings();
     if (!settings.colorSets.empty()) {
         const std::size_t next = std::size_t(annotation.GetColorSet()) + 1;
         const ColorPair& pair = settings.colorSets[next < settings.colorSets.size() ? next : 0];
-        style.pen.SetColor(graphics::Color(annotation.UsesAlternateColor() ? pair.alternate : pair.normal));
+        pen.SetColor(graphics::Color(annotation.UsesAlternateColor() ? pair.alternate : pair.normal));
     }
+}
+
+void DrawVerticalGuide(graphics::Canvas& canvas, DrawingStyle style, const CTarnAnnotation& annotation, POINT through,
+                       double reach)
+{
+    style.pen.SetDashStyle(graphics::DashStyle::Dash);
+    UseNextColorSet(style.pen, annotation);
     graphics::PointF start, end;
-    SymmetricSegment({0.0, 1.0, 0.0}, through, kGuideReach, start, end);
+    SymmetricSegment({0.0, 1.0, 0.0}, through, reach, start, end);
     canvas.DrawLine(style.pen, start, end);
 }
 

@@ -61,8 +61,13 @@ double LeanFromVerticalDegrees(Point2D a, Point2D b);
 double ElevationDegrees(POINT p0, POINT p1);
 // The label "%.02f°" of the degrees, shadowed, its top-left at the point.
 void DrawDegreeLabel(graphics::Canvas& canvas, const DrawingStyle& style, double degrees, graphics::PointF at);
-// The dashed vertical line 2000 screen pixels above and below the point, in the colour of the colour set
-// after the annotation's (the first after the last) when the display settings have colour sets.
-void DrawVerticalGuide(graphics::Canvas& canvas, DrawingStyle style, const CTarnAnnotation& annotation, POINT through);
+// The pen takes the colour of the colour set after the annotation's (the first after the last), its
+// alternate colour when the annotation uses that, when the display settings have colour sets; otherwise it
+// keeps its colour.
+void UseNextColorSet(graphics::Pen& pen, const CTarnAnnotation& annotation);
+// The dashed vertical line reach screen pixels above and below the point (by default past any screen), in the
+// next colour set's colour.
+void DrawVerticalGuide(graphics::Canvas& canvas, DrawingStyle style, const CTarnAnnotation& annotation, POINT through,
+                       double reach = 2000.0);
 
 } // namespace mervok::tarn::annotation

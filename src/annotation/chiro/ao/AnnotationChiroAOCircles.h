@@ -40,6 +40,9 @@ public:
     double GetValue(CTarnImage& image) override;
 
 protected:
+    // For the circle tools of other analyses that measure the same diameter under their own names.
+    using CChiroCircleTool::CChiroCircleTool;
+
     // With exactly four points and not being created: the centre cross, and the circle when not at rest.
     void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) override;
 };

@@ -82,18 +82,20 @@ std::size_t ReportLetters::SignIndex(double value) const
     return side[0][0] == letter ? 0 : 1;
 }
 
-ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, bool flip, std::string_view title)
+ViewOrientation ProbeViewOrientation(CTarnImage& image)
 {
-    // Where the image's origin and centre land on the screen tells whether the view mirrors it left to
-    // right (dx < 0) or shows it upside down (dy < 0). A probe that cannot convert counts as upright.
     int width = 0, height = 0, bits = 0;
     image.GetImageSize(width, height, bits);
     POINT origin{0, 0};
     POINT centre{width / 2, height / 2};
     image.ImageToScreen(origin);
     image.ImageToScreen(centre);
-    const std::int64_t dx = std::int64_t(centre.x) - origin.x;
-    const std::int64_t dy = std::int64_t(centre.y) - origin.y;
+    return {std::int64_t(centre.x) - origin.x, std::int64_t(centre.y) - origin.y};
+}
+
+ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, bool flip, std::string_view title)
+{
+    const auto [dx, dy] = ProbeViewOrientation(image);
 
     ReportStart start;
     std::array<const char*, 2>& side = start.letters.side;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,15 @@ struct ReportLetters {
     // the flip and the orientation.
     std::size_t SignIndex(double value) const;
 };
+
+// Where the image's origin and centre land on the screen, centre minus origin: a negative dx means the view
+// mirrors the image left to right, a negative dy shows it upside down. A probe that cannot convert counts
+// as upright.
+struct ViewOrientation {
+    std::int64_t dx = 0;
+    std::int64_t dy = 0;
+};
+ViewOrientation ProbeViewOrientation(CTarnImage& image);
 
 // The start of every report text and the letters its rows use.
 struct ReportStart {

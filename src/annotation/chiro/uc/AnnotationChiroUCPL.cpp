@@ -84,16 +84,12 @@ bool CAnnotationChiroUCPL::CheckCSLSide(CTarnImage& image)
 
 bool CAnnotationChiroUCPL::CheckCSLSideAgainst(CTarnImage& image, const std::string& referenceType)
 {
-    AnnotationList& list = image.GetAnnotations();
-    auto it = list.Find(referenceType);
-    while (it != list.end() && (!it->second || it->second->GetType() != referenceType)) {
-        ++it;
-    }
-    if (it == list.end()) {
+    const AnnotationPtr referenceLine = image.GetAnnotations().FindFirstFiledAs(referenceType);
+    if (!referenceLine) {
         return false;
     }
     const TAngle own(GetDirection());
-    const TAngle reference(it->second->GetDirection());
+    const TAngle reference(referenceLine->GetDirection());
     const double x = WrapDegrees(reference.GetAngle() - (own.GetDeviation() + 90.0));
     const double quadrant = own.GetQuadrantCount();
     return x > 0.0 && (quadrant == 0.0 || quadrant == 3.0);

@@ -41,4 +41,25 @@ TEST(AnnotationTypeLookup, TheFirstMatchInTypeNameOrderWinsWhetherByTypeOrByAlia
     EXPECT_EQ(list.FindFirstByType("TA_ANNO_CHIRO_AO"), nullptr);
 }
 
+TEST(AnnotationTypeLookup, FiledLookUpStartsAtTheNamesEntryAndTakesOnlyAnExactOwnType)
+{
+    const std::string iml = "TA_ANNO_CHIRO_NUCCA_IML";
+    AnnotationList list;
+    EXPECT_EQ(list.FindFirstFiledAs(iml), nullptr);
+
+    // Filed before the name's entries: never reached, although its own type matches.
+    const auto filedEarlier = std::make_shared<TestAnnotation>(iml);
+    list.Insert("TA_ANNO_CHIRO_AO_FCL", filedEarlier);
+    // Filed under the name but of another type, or answering only by its alias: skipped.
+    list.Insert(iml, std::make_shared<TestAnnotation>("TA_ANNO_LINE"));
+    list.Insert(iml, std::make_shared<AliasedTestAnnotation>("TA_ANNO_CHIRO_NUCCA_ACL", iml));
+    EXPECT_EQ(list.FindFirstFiledAs(iml), nullptr);
+
+    const auto first = std::make_shared<TestAnnotation>(iml);
+    const auto second = std::make_shared<TestAnnotation>(iml);
+    list.Add(first);
+    list.Add(second);
+    EXPECT_EQ(list.FindFirstFiledAs(iml), first);
+}
+
 } // namespace

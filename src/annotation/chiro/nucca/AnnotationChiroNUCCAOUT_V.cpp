@@ -1,0 +1,198 @@
+#include "annotation/chiro/nucca/AnnotationChiroNUCCAOUT_V.h"
+
+#include "annotation/chiro/nucca/NuccaVertexTools.h"
+#include "annotation/framework/AnnotationList.h"
+#include "annotation/framework/AnnotationXmlHelpers.h"
+#include "annotation/framework/DisplaySettings.h"
+#include "annotation/framework/DrawingHelpers.h"
+#include "annotation/framework/NumberText.h"
+#include "annotation/framework/TarnImage.h"
+#include "annotation/framework/dialogs/AnnotationUi.h"
+#include "annotation/framework/dialogs/ChiroReportDialogs.h"
+#include "annotation/geometry/Angle.h"
+#include "common/TarnException.h"
+
+#include <cmath>
+
+namespace mervok::tarn::annotation {
+
+namespace {
+
+constexpr const char* kTitle = "\n\tNUCCA (Vertex)\t\n---------------------------\n";
+
+// The SP offset is divided by the magnification of the atlas size class C (3, 4 or 5).
+double SpDivisor(int c)
+{
+    switch (c) {
+    case 3:
+        return 0.635;
+    case 4:
+        return 0.773;
+    case 5:
+        return 1.154;
+    default:
+        return 1.0;
+    }
+}
+
+struct VertexSources {
+    AnnotationPtr vfl;
+    AnnotationPtr vsp;
+};
+
+// The last VFL and VSP lines of the image's list, found by type or alias.
+VertexSources FindSources(CTarnImage& image, const CTarnAnnotation& box)
+{
+    VertexSources sources;
+    for (const auto& [name, annotation] : image.GetAnnotations()) {
+        if (!annotation || annotation.get() == &box) {
+            continue;
+        }
+        const auto is = [&](const char* type) {
+            return annotation->GetType() == type || annotation->GetAliasTypeName() == type;
+        };
+        if (is(CAnnotationChiroNUCCAVFL::kTypeName)) {
+            sources.vfl = annotation;
+        }
+        if (is(CAnnotationChiroNUCCAVSP::kTypeName)) {
+            sources.vsp = annotation;
+        }
+    }
+    return sources;
+}
+
+} // namespace
+
+CAnnotationChiroNUCCAOUT_V::CAnnotationChiroNUCCAOUT_V()
+    : CChiroReportBox(kTypeName, DisplaySettings().vertexReportFlip)
+{}
+
+bool CAnnotationChiroNUCCAOUT_V::OnLButtonDblClk(CTarnImage&, POINT)
+{
+    try {
+        CChiroNUCCAOUTVDlg dialog;
+        if (m_latSet) {
+            dialog.text = m_lat;
+        }
+        if (m_cSet) {
+            dialog.valueB = m_c;
+        }
+        if (m_atSet) {
+            dialog.valueA = m_at;
+        }
+        if (AnnotationUi().DoModal(dialog) == DialogResult::Ok) {
+            m_lat = dialog.text;
+            m_c = dialog.valueB;
+            m_at = dialog.valueA;
+            m_latSet = m_cSet = m_atSet = true;
+        }
+    } catch (...) {
+        LogCurrentException();
+    }
+    return true;
+}
+
+std::string CAnnotationChiroNUCCAOUT_V::ComposeReport(CTarnImage& image) const
+{
+    const ViewOrientation view = ProbeViewOrientation(image);
+    const char* s0 = m_flip ? "L" : "R";
+    const char* s1 = m_flip ? "R" : "L";
+    std::string text = std::string(view.dx <= 0 ? s1 : s0) + kTitle;
+
+    const VertexSources sources = FindSources(image, *this);
+    const int c = TruncToInt(std::floor(m_c)).value_or(0);
+    if (m_latSet) {
+        text += FormatText("LAT: %s\n", m_lat.c_str());
+    }
+    if (m_cSet) {
+        text += FormatText("C: %d\n", c);
+    }
+    if (sources.vfl && m_latSet) {
+        const TAngle v(sources.vsp ? sources.vsp->GetDirection() : kZeroVector3);
+        const TAngle f(sources.vfl->GetDirection());
+        const TAngle t(v.GetAngle() - (f.GetDeviation() + 90.0));
+        const bool match = m_lat == s1;
+        const bool groupX = (match && view.dy < 0) || (!match && view.dy > 0);
+        const bool evenQuadrant = t.GetQuadrantCount() == 0.0 || t.GetQuadrantCount() == 2.0;
+        const char* letter = groupX == evenQuadrant ? "A" : "P";
+        text += FormatText("%sT %s %.2f\xC2\xB0\n", m_lat.c_str(), letter, std::abs(t.GetDeviation()));
+    }
+    if (m_cSet && sources.vsp) {
+        // The VSP measures in pixels on an image without a spacing; the row then says so.
+        const double value = sources.vsp->GetValue(image);
+        const char* side = value > 0.0 ? s1 : s0;
+        const double extra = m_atSet && m_lat != side ? m_at : 0.0;
+        text += FormatText("SP%s %.2f (%.2f%s)\n", side, extra + std::abs(value / SpDivisor(c)), std::abs(value),
+                           LengthUnit(ReadToolSpacing(image)));
+    }
+    return text;
+}
+
+void CAnnotationChiroNUCCAOUT_V::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
+    DrawFrame(image, canvas, [&](const std::vector<POINT>&) { return ComposeReport(image); });
+}
+
+void CAnnotationChiroNUCCAOUT_V::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
+    UpdateRegionInToolFrame(image, m_points, [&](const std::vector<POINT>& screen) {
+        if (screen.empty() || IsRectEmpty(m_box.current)) {
+            region.MakeEmpty();
+            return;
+        }
+        const double w = GetPenWidth(image, m_textMode) + 2.0;
+        const RECT& box = m_box.current;
+        region.Exclude(graphics::RectF(screen[0].x - 2.0 * w, screen[0].y - 2.0 * w, double(box.Width()) + 4.0 * w,
+                                       double(box.Height()) + 4.0 * w));
+    });
+}
+
+int CAnnotationChiroNUCCAOUT_V::ToXML(xmlcc::ElementPtr& element)
+{
+    try {
+        if (CTarnAnnotation::ToXML(element) == 0) {
+            throw Exception("unable to convert annotation to XML");
+        }
+        AddFlipXml(element, m_flip);
+        if (m_latSet) {
+            AddXmlValueChild(element, "LAT", m_lat);
+        }
+        if (m_cSet) {
+            AddXmlValueChild(element, "C", FormatText("%f", m_c));
+        }
+        if (m_atSet) {
+            AddXmlValueChild(element, "AT", FormatText("%f", m_at));
+        }
+        return 1;
+    } catch (...) {
+        LogCurrentException();
+        return 0;
+    }
+}
+
+int CAnnotationChiroNUCCAOUT_V::FromXML(xmlcc::ElementPtr element)
+{
+    try {
+        if (element) {
+            ReadFlipXml(*element, m_flip);
+            if (std::optional<std::string> lat = XmlValueChild(*element, "LAT")) {
+                m_lat = std::move(*lat);
+                m_latSet = true;
+            }
+            const auto readNumber = [&](const char* name, double& value, bool& set) {
+                if (const std::optional<std::string> text = XmlValueChild(*element, name)) {
+                    value = ParseXmlNumber(*text).value_or(0.0);
+                    set = true;
+                }
+            };
+            readNumber("C", m_c, m_cSet);
+            readNumber("AT", m_at, m_atSet);
+        }
+        return CTarnAnnotation::FromXML(element);
+    } catch (...) {
+        LogCurrentException();
+        return 0;
+    }
+}
+
+} // namespace mervok::tarn::annotation
