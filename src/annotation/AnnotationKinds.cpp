@@ -4,6 +4,7 @@
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/curves/CurveKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
+#include "annotation/chiro/loc/LocKinds.h"
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
 #include "annotation/chiro/penning/PenningKinds.h"
 #include "annotation/chiro/plumb/PlumbLineKinds.h"
@@ -25,10 +26,11 @@ namespace mervok::tarn::annotation {
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
-        RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
-        ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
-        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),
+        ShapeKinds(),     MeasureKinds(),     FigureToolKinds(),    MeasurementToolKinds(),
+        ViewToolKinds(),  RoiKinds(),         SpineMarkerKinds(),   PodiatryKinds(),
+        Space3DKinds(),   ChiroCommonKinds(), ChiroRelativeKinds(), ChiroMeasureKinds(),
+        PlumbLineKinds(), ChiroLineKinds(),   BlairKinds(),         UpperCervicalKinds(),
+        PenningKinds(),   CurveKinds(),       LocKinds(),
     };
 }
 
