@@ -1,8 +1,6 @@
 #include "annotation/chiro/loc/AnnotationChiroLOCBasic.h"
 
-#include "annotation/chiro/common/HandleOnlyDrag.h"
 #include "annotation/chiro/loc/LocWedge.h"
-#include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/PointConversions.h"
@@ -18,7 +16,6 @@ namespace mervok::tarn::annotation {
 namespace {
 
 constexpr std::size_t kWedgePoint = 4;
-constexpr std::size_t kPointCount = 5;
 // How far each line runs on beyond its points, in image pixels.
 constexpr double kRunOn = 400.0;
 constexpr int kArcRegionMargin = 5;
@@ -118,39 +115,6 @@ void CAnnotationChiroLOCBasic::AddUpdateRegion(CTarnImage& image, graphics::Regi
             region.Exclude(m_labelBox);
         }
     });
-}
-
-bool CAnnotationChiroLOCBasic::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    if (m_state != kStateCreating) {
-        return CTarnAnnotation::OnLButtonDown(image, screenPoint);
-    }
-    if (!PlaceChainedClick(*this, image, screenPoint, kPointCount)) {
-        return false;
-    }
-    ComputeAngle(image);
-    return true;
-}
-
-bool CAnnotationChiroLOCBasic::OnMouseMove(CTarnImage& image, POINT screenPoint)
-{
-    if (m_state != kStateCreating) {
-        return CTarnAnnotation::OnMouseMove(image, screenPoint);
-    }
-    if (m_points.size() < 2 || !FollowPointerWhileCreating(*this, image, screenPoint)) {
-        return false;
-    }
-    ComputeAngle(image);
-    return true;
-}
-
-bool CAnnotationChiroLOCBasic::OnMouseDrag(CTarnImage& image, POINT screenPoint)
-{
-    if (!DragHandleOnly(*this, image, screenPoint, m_points.size())) {
-        return false;
-    }
-    ComputeAngle(image);
-    return true;
 }
 
 } // namespace mervok::tarn::annotation

@@ -2,26 +2,22 @@
 // where the lines meet. The chosen angle is drawn as a dashed arc with its value, and the LOC report reads it.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
+#include "annotation/chiro/loc/LocAngleTool.h"
 #include "annotation/framework/WinRect.h"
 #include "graphics/Types.h"
 
 namespace mervok::tarn::annotation {
 
-class CAnnotationChiroLOCBasic : public CTarnAnnotation {
+class CAnnotationChiroLOCBasic : public CLocAngleTool {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_CLEAR_LOC_BASIC";
+    static constexpr std::size_t kPointCount = 5;
 
-    CAnnotationChiroLOCBasic() : CTarnAnnotation(kTypeName) {}
+    CAnnotationChiroLOCBasic() : CLocAngleTool(kTypeName, kPointCount) {}
     CAnnotationChiroLOCBasic(const CAnnotationChiroLOCBasic&) = default;
 
     void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
     void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
-    // Five clicks, each later point following the pointer until its click.
-    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
-    bool OnMouseMove(CTarnImage& image, POINT screenPoint) override;
-    // Only the handles move.
-    bool OnMouseDrag(CTarnImage& image, POINT screenPoint) override;
     // The angle, negative in the wedge between the second arm and the first reversed; valid only once an
     // angle has been measured, so a tool still without its five points never reports a value.
     AnnotationResult GetResult() const override;
@@ -31,9 +27,9 @@ public:
     void ComputeAngle(CTarnImage& image);
 
     bool IsComputed() const { return m_computed; }
-    double GetAngle() const { return m_angle; }
-    const RECT& GetArcBox() const { return m_arcBox; }
-    double GetArcStart() const { return m_arcStart; }
+
+protected:
+    void Measure(CTarnImage& image) override { ComputeAngle(image); }
 
 private:
     double m_angle = 0.0;

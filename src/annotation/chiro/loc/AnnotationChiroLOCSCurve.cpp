@@ -1,7 +1,5 @@
 #include "annotation/chiro/loc/AnnotationChiroLOCSCurve.h"
 
-#include "annotation/chiro/common/HandleOnlyDrag.h"
-#include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/PointConversions.h"
@@ -17,7 +15,6 @@ namespace {
 
 constexpr std::size_t kUpperStart = 0, kUpperEnd = 1, kLowerStart = 2, kLowerEnd = 3;
 constexpr std::size_t kMiddleStart = 4, kMiddleEnd = 5, kUpperWedge = 6, kLowerWedge = 7;
-constexpr std::size_t kPointCount = 8;
 // How far the lines run on beyond their points, in screen pixels.
 constexpr double kUpperRunOn = 400.0;
 constexpr double kRunOn = 200.0;
@@ -94,41 +91,6 @@ void CAnnotationChiroLOCSCurve::Draw(CTarnImage& image, graphics::Canvas& canvas
 void CAnnotationChiroLOCSCurve::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
 {
     EmptyRegionWhenShown(image, m_points, region);
-}
-
-bool CAnnotationChiroLOCSCurve::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    if (m_state != kStateCreating) {
-        return CTarnAnnotation::OnLButtonDown(image, screenPoint);
-    }
-    if (!PlaceChainedClick(*this, image, screenPoint, kPointCount)) {
-        return false;
-    }
-    ComputeAngles(image);
-    return true;
-}
-
-bool CAnnotationChiroLOCSCurve::OnMouseMove(CTarnImage& image, POINT screenPoint)
-{
-    if (m_state != kStateCreating) {
-        const bool handled = CTarnAnnotation::OnMouseMove(image, screenPoint);
-        ComputeAngles(image);
-        return handled;
-    }
-    if (m_points.size() < 2 || !FollowPointerWhileCreating(*this, image, screenPoint)) {
-        return false;
-    }
-    ComputeAngles(image);
-    return true;
-}
-
-bool CAnnotationChiroLOCSCurve::OnMouseDrag(CTarnImage& image, POINT screenPoint)
-{
-    if (!DragHandleOnly(*this, image, screenPoint, m_points.size())) {
-        return false;
-    }
-    ComputeAngles(image);
-    return true;
 }
 
 } // namespace mervok::tarn::annotation
