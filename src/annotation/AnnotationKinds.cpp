@@ -5,6 +5,7 @@
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/curves/CurveKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
+#include "annotation/chiro/loc/LocKinds.h"
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
 #include "annotation/chiro/nucca/NuccaKinds.h"
 #include "annotation/chiro/penning/PenningKinds.h"
@@ -47,6 +48,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         CurveKinds(),
         AOKinds(),
         NuccaKinds(),
+        LocKinds(),
     };
 }
 

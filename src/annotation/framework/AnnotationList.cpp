@@ -4,6 +4,11 @@
 
 namespace mervok::tarn::annotation {
 
+bool IsOfTypeOrAlias(const CTarnAnnotation& annotation, const std::string& typeName)
+{
+    return annotation.GetType() == typeName || annotation.GetAliasTypeName() == typeName;
+}
+
 AnnotationList::iterator AnnotationList::Add(const AnnotationPtr& annotation)
 {
     return Insert(annotation ? annotation->GetType() : std::string(), annotation);
@@ -12,7 +17,7 @@ AnnotationList::iterator AnnotationList::Add(const AnnotationPtr& annotation)
 AnnotationPtr AnnotationList::FindFirstByType(const std::string& typeName) const
 {
     for (const auto& [name, annotation] : m_entries) {
-        if (annotation && (annotation->GetType() == typeName || annotation->GetAliasTypeName() == typeName)) {
+        if (annotation && IsOfTypeOrAlias(*annotation, typeName)) {
             return annotation;
         }
     }

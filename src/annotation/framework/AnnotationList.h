@@ -9,6 +9,9 @@
 
 namespace mervok::tarn::annotation {
 
+// Whether the annotation's type name or alias type name is the given name: how one kind finds another.
+bool IsOfTypeOrAlias(const CTarnAnnotation& annotation, const std::string& typeName);
+
 class AnnotationList {
 public:
     using Map = std::multimap<std::string, AnnotationPtr>;

@@ -29,21 +29,22 @@ bool PlaceReportBox(CTarnAnnotation& box, CTarnImage& image, POINT screenPoint)
     return PlaceSingleClick(box, image, screenPoint);
 }
 
-int ReportBoxHitTest(const CTarnAnnotation& box, CTarnImage& image, POINT screenPoint, const RECT& boxRect)
+int ReportBoxHitTest(const CTarnAnnotation& box, CTarnImage& image, POINT screenPoint, const RECT& boxRect,
+                     ReportBoxHitOrder order)
 {
     std::vector<POINT> screen = box.GetPoints();
     if (screen.empty() || !image.ImageToScreenPoints(screen)) {
         return 0;
     }
-    if (!IsRectEmpty(boxRect)) {
-        if (Distance({boxRect.right, boxRect.top}, screenPoint) < CTarnAnnotation::kHandleHitDistance) {
-            return CTarnAnnotation::kHitHandle;
-        }
-        if (PtInRect(boxRect, screenPoint)) {
-            return kReportBoxHitBody;
-        }
+    const bool drawn = !IsRectEmpty(boxRect);
+    const bool corner =
+        drawn && Distance({boxRect.right, boxRect.top}, screenPoint) < CTarnAnnotation::kHandleHitDistance;
+    const bool body = (drawn && PtInRect(boxRect, screenPoint)) ||
+                      Distance(screen[0], screenPoint) < CTarnAnnotation::kHandleHitDistance;
+    if (corner && (order == ReportBoxHitOrder::CornerFirst || !body)) {
+        return CTarnAnnotation::kHitHandle;
     }
-    return Distance(screen[0], screenPoint) < CTarnAnnotation::kHandleHitDistance ? kReportBoxHitBody : 0;
+    return body ? kReportBoxHitBody : 0;
 }
 
 bool DragReportBoxBody(CTarnAnnotation& box, CTarnImage& image, POINT screenPoint)

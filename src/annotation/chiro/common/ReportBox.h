@@ -35,7 +35,10 @@ bool PlaceReportBox(CTarnAnnotation& box, CTarnImage& image, POINT screenPoint);
 // 100 within 5 screen pixels of the rectangle's top-right corner; 1 inside the rectangle (right and bottom
 // edges outside) or within 5 pixels of the anchor; 0 otherwise, and also without an anchor or when the
 // anchor cannot be converted. A rectangle that was never drawn (empty) has no corner and no inside.
-int ReportBoxHitTest(const CTarnAnnotation& box, CTarnImage& image, POINT screenPoint, const RECT& boxRect);
+// The order says which code wins where the corner's reach overlaps the body (the inside or the anchor).
+enum class ReportBoxHitOrder { CornerFirst, BodyFirst };
+int ReportBoxHitTest(const CTarnAnnotation& box, CTarnImage& image, POINT screenPoint, const RECT& boxRect,
+                     ReportBoxHitOrder order = ReportBoxHitOrder::CornerFirst);
 
 // Only a drag of the body moves the box: its anchor follows the pointer's movement in image pixels. A drag
 // from the corner moves nothing (false).

@@ -102,7 +102,8 @@ void AnnotationChiroLossOfMotion::Draw(CTarnImage& image, graphics::Canvas& canv
         if (!image.ImageToScreen(anchor)) {
             return;
         }
-        const std::string text = FormatText("%.0fmm", distance);
+        // Without a spacing the distance is in image pixels and says so.
+        const std::string text = FormatText("%.0f%s", distance, LengthUnit(ReadToolSpacing(image)));
         const graphics::SizeF size = canvas.MeasureString(text, style.font);
         m_textBox = {double(anchor.x), double(anchor.y), std::trunc(anchor.x + size.width) - anchor.x,
                      std::trunc(anchor.y + size.height) - anchor.y};

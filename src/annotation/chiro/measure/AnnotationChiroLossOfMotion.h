@@ -1,5 +1,6 @@
 // How far a point lies along a reference line: the distance from the line's start to the foot of the
-// perpendicular from the point, in millimetres, printed as a text the user may move.
+// perpendicular from the point, in millimetres (pixels on an image without a spacing), printed as a text the
+// user may move.
 #pragma once
 
 #include "annotation/framework/TarnAnnotation.h"

@@ -4,12 +4,14 @@
 
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/support/FakeImage.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/XmlText.h"
 #include "graphics/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -68,6 +70,23 @@ TEST(ChiroLossOfMotion, DistanceAlongTheLineInMillimetresAtTheStartPlusOffset)
         EXPECT_GT(box.width, 0);
         EXPECT_EQ(box.width, std::trunc(box.width));
         EXPECT_EQ(box.height, std::trunc(box.height));
+    }
+}
+
+TEST(ChiroLossOfMotion, TheUnitFollowsWhetherTheImageHasASpacing)
+{
+    struct Case {
+        std::optional<double> spacing;
+        const char* text;
+    };
+    // A known spacing prints millimetres whatever its value; none, or one no image can have, prints pixels.
+    for (const Case& c : {Case{0.5, "25mm"}, Case{1.0, "50mm"}, Case{std::nullopt, "50px"}, Case{0.0, "50px"}}) {
+        FakeImage image;
+        SetSpacingOrNone(image, c.spacing);
+        const auto tool = FromXml({{100, 100}, {200, 100}, {150, 40}, {0, 0}});
+        const Drawn drawn = DrawOn(*tool, image);
+        ASSERT_FALSE(drawn.texts.empty());
+        EXPECT_EQ(drawn.texts.back().text, c.text) << (c.spacing ? *c.spacing : -1.0);
     }
 }
 
