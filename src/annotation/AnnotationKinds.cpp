@@ -3,6 +3,7 @@
 #include "annotation/chiro/blair/BlairKinds.h"
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/curves/CurveKinds.h"
+#include "annotation/chiro/ilium/IliumKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
 #include "annotation/chiro/penning/PenningKinds.h"
@@ -28,7 +29,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
         RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
         ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
-        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),
+        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),      IliumKinds(),
     };
 }
 
