@@ -9,6 +9,7 @@
 #include "annotation/framework/ToolDrawing.h"
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/geometry/GeometryFunctions.h"
+#include "common/TarnException.h"
 
 #include <algorithm>
 #include <cmath>
@@ -422,10 +423,21 @@ int CAnnotationChiroIlium::FromXML(xmlcc::ElementPtr element)
             m_labelBUserDefined = ParseInt(*value) != 0;
         }
     });
-    if (read == 1) {
-        MigrateAnchors(earlierForm, labelBFlagMissing);
+    if (read != 1) {
+        return read;
     }
-    return read;
+    try {
+        MigrateAnchors(earlierForm, labelBFlagMissing);
+        // The anchors count against the bounds the points read are held to, so that what is written reads back.
+        if (const std::string refusal = DrawingRefusal(GetType(), m_points.size(), LineLength()); !refusal.empty()) {
+            m_points.clear();
+            throw Exception(refusal);
+        }
+        return read;
+    } catch (...) {
+        LogCurrentException();
+        return 0;
+    }
 }
 
 void CAnnotationChiroIlium::MigrateAnchors(bool earlierForm, bool labelBFlagMissing)

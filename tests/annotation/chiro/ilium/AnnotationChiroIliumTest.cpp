@@ -4,6 +4,7 @@
 #include "annotation/framework/PointConversions.h"
 #include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -403,6 +404,16 @@ TEST(AnnotationChiroIlium, TheEarlierFormGetsTheLabelAnchors)
         g::RecordingCanvas canvas;
         ilium->Draw(image, canvas);
     }
+}
+
+TEST(AnnotationChiroIlium, AnchorsAddedBeyondThePointBoundRefuseTheElement)
+{
+    // Read alone, the points are within the bound; with the anchors of the earlier form they would not read back.
+    LogCapture log;
+    const std::vector<POINT> full(CTarnAnnotation::kMaxPoints, POINT{5, 5});
+    EXPECT_EQ(IliumFromXml(full, ""), nullptr);
+    EXPECT_NE(log.Text().find("Annotation TA_ANNO_CHIRO_ILIUM of 2051 points refused"), std::string::npos);
+    EXPECT_NE(IliumFromXml(full, kCurrentChildren), nullptr);
 }
 
 TEST(AnnotationChiroIlium, TwelveClicksPlaceTheLabelAnchorsInImagePixels)
