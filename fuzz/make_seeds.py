@@ -251,11 +251,24 @@ def annotation_inputs(out):
     names = annotation_type_names()
     for name in names:
         elements = []
-        for count in (1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 20, 28):
+        for count in (1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 17, 20, 28):
             points = [(40 + (i * 97 + count * 31) % 430, 40 + (i * 61 + count * 17) % 430) for i in range(count)]
             elements.append(annotation_element(name, points, count % 3))
         document = "<annotations>%s</annotations>" % "".join(elements)
         write(out, "fuzz_annotation_xml", name.lower() + ".xml", document.encode())
+    # Kinds with children of their own, as their writers put them after the points.
+    with_children = {
+        "TA_ANNO_CHIRO_GLINES": ('<custom_labels count="2000000000"><rect_point top_left_x="1" top_left_y="2" '
+                                 'bottom_right_x="30" bottom_right_y="40"/></custom_labels>'),
+        "TA_ANNO_CHIRO_ILIUM": ('<labelZoom value="2.5"/><fullDisplay value="1"/><mdadUserDefined value="1"/>'
+                                '<sacral_label_user_defined value="0"/>'),
+    }
+    elements = []
+    for name, children in with_children.items():
+        for count in (4, 6, 16, 17):
+            points = [(60 + (i * 89) % 400, 60 + (i * 53) % 400) for i in range(count)]
+            elements.append(annotation_element(name, points).replace("</annotation>", children + "</annotation>"))
+    write(out, "fuzz_annotation_xml", "children.xml", ("<annotations>%s</annotations>" % "".join(elements)).encode())
     far = [(-5, -5), (2147483647, 2147483647), (-2147483648, 7), (0, -2147483648), (511, 511), (-1, 600)]
     elements = [annotation_element(name, far[:n]) for name in names for n in (2, 4, 6)]
     write(out, "fuzz_annotation_xml", "far-points.xml", ("<annotations>%s</annotations>" % "".join(elements)).encode())

@@ -4,6 +4,7 @@
 #include "annotation/chiro/blair/BlairKinds.h"
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/curves/CurveKinds.h"
+#include "annotation/chiro/ilium/IliumKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
 #include "annotation/chiro/loc/LocKinds.h"
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
@@ -49,6 +50,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         AOKinds(),
         NuccaKinds(),
         LocKinds(),
+        IliumKinds(),
     };
 }
 
