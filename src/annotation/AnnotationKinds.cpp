@@ -8,6 +8,7 @@
 #include "annotation/chiro/penning/PenningKinds.h"
 #include "annotation/chiro/plumb/PlumbLineKinds.h"
 #include "annotation/chiro/relative/ChiroRelativeKinds.h"
+#include "annotation/chiro/templates/TemplateKinds.h"
 #include "annotation/chiro/uc/UpperCervicalKinds.h"
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/general/FigureToolKinds.h"
@@ -28,7 +29,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
         RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
         ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
-        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),
+        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),      TemplateKinds(),
     };
 }
 
