@@ -21,7 +21,12 @@ constexpr int kAOEveryRingFrom = 21;
 } // namespace
 
 CAnnotationChiroTemplateCircumscale::CAnnotationChiroTemplateCircumscale(double rotation, int kind)
-    : CAnnotationChiroTemplate(kTypeName),
+    : CAnnotationChiroTemplateCircumscale(kTypeName, rotation, kind)
+{}
+
+CAnnotationChiroTemplateCircumscale::CAnnotationChiroTemplateCircumscale(std::string typeName, double rotation,
+                                                                         int kind)
+    : CAnnotationChiroTemplate(std::move(typeName)),
       m_kind(kind)
 {
     SetRotation(rotation);

@@ -22,6 +22,9 @@ public:
 
     int Kind() const { return m_kind; }
 
+protected:
+    CAnnotationChiroTemplateCircumscale(std::string typeName, double rotation, int kind);
+
 private:
     int m_kind;
 };

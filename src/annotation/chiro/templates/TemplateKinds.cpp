@@ -1,5 +1,10 @@
 #include "annotation/chiro/templates/TemplateKinds.h"
 
+#include "annotation/chiro/templates/AnnotationChiroAOTemplateCA.h"
+#include "annotation/chiro/templates/AnnotationChiroAOTemplateCAB.h"
+#include "annotation/chiro/templates/AnnotationChiroNUCCACephMark.h"
+#include "annotation/chiro/templates/AnnotationChiroNUCCATemplateCA.h"
+#include "annotation/chiro/templates/AnnotationChiroNUCCATemplateVS.h"
 #include "annotation/chiro/templates/AnnotationChiroTemplateCircumscale.h"
 #include "annotation/chiro/templates/AnnotationChiroTemplateGR.h"
 
@@ -11,6 +16,17 @@ AnnotationRegistrationTable TemplateKinds()
     static const AnnotationRegistration table[] = {
         {Circumscale::kTypeName, ConstructorsOf<Circumscale>(0.0, Circumscale::kNUCCANumbers)},
         {CAnnotationChiroTemplateGR::kTypeName, ConstructorsOf<CAnnotationChiroTemplateGR>()},
+        // The C names make the template turned for the C reading, and never copy a source.
+        {"TA_ANNO_CHIRO_AO_T_CA", ConstructorsOf<CAnnotationChiroAOTemplateCA>(false)},
+        {"TA_ANNO_CHIRO_AO_T_A", ConstructorsOf<CAnnotationChiroAOTemplateCA>(false)},
+        {"TA_ANNO_CHIRO_AO_T_C", ConstructorsOf<CAnnotationChiroAOTemplateCA>(true)},
+        {"TA_ANNO_CHIRO_NUCCA_T_CA", ConstructorsOf<CAnnotationChiroNUCCATemplateCA>(false)},
+        {"TA_ANNO_CHIRO_NUCCA_T_A", ConstructorsOf<CAnnotationChiroNUCCATemplateCA>(false)},
+        {"TA_ANNO_CHIRO_NUCCA_T_C", ConstructorsOf<CAnnotationChiroNUCCATemplateCA>(true)},
+        {CAnnotationChiroAOTemplateCAB::kTypeName, ConstructorsOf<CAnnotationChiroAOTemplateCAB>()},
+        {"TA_ANNO_CHIRO_EPIC_T_CAB", ConstructorsOf<CAnnotationChiroAOTemplateCAB>()},
+        {CAnnotationChiroNUCCATemplateVS::kTypeName, ConstructorsOf<CAnnotationChiroNUCCATemplateVS>()},
+        {CAnnotationChiroNUCCACephMark::kTypeName, ConstructorsOf<CAnnotationChiroNUCCACephMark>()},
     };
     return table;
 }
