@@ -1,5 +1,6 @@
 // The folders of annotation kinds whose classes the factory can create. Each folder registers its names in
 // one table; a folder that comes with new kinds adds its table here.
+#include "annotation/chiro/ao/AOKinds.h"
 #include "annotation/chiro/blair/BlairKinds.h"
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/curves/CurveKinds.h"
@@ -26,10 +27,26 @@ namespace mervok::tarn::annotation {
 std::vector<AnnotationRegistrationTable> AnnotationKindTables()
 {
     return {
-        ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
-        RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
-        ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
-        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),      TemplateKinds(),
+        ShapeKinds(),
+        MeasureKinds(),
+        FigureToolKinds(),
+        MeasurementToolKinds(),
+        ViewToolKinds(),
+        RoiKinds(),
+        SpineMarkerKinds(),
+        PodiatryKinds(),
+        Space3DKinds(),
+        ChiroCommonKinds(),
+        ChiroRelativeKinds(),
+        ChiroMeasureKinds(),
+        PlumbLineKinds(),
+        ChiroLineKinds(),
+        BlairKinds(),
+        UpperCervicalKinds(),
+        PenningKinds(),
+        CurveKinds(),
+        AOKinds(),
+        TemplateKinds(),
     };
 }
 

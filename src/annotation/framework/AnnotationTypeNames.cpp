@@ -98,7 +98,7 @@ constexpr std::array<AnnotationTypeName, 158> kTypeNames{{
     {"TA_ANNO_CHIRO_AO_T_A", "CAnnotationChiroAOTemplateCA", "TA_ANNO_CHIRO_AO_T_CA", "", false},
     {"TA_ANNO_CHIRO_AO_C", "CAnnotationChiroAO_C", "", "", false},
     {"TA_ANNO_CHIRO_AO_A", "CAnnotationChiroAO_A", "", "", false},
-    {"TA_ANNO_CHIRO_AO_AFP", "CAnnotationChiroAOAFP", "", "", false},
+    {"TA_ANNO_CHIRO_AO_AFP", "CAnnotationChiroAOAFP", "", "TA_ANNO_CHIRO_UC_PL", false},
     {"TA_ANNO_CHIRO_AO_T_FCL", "CAnnotationChiroAOTemplateFCL", "", "", false},
     {"TA_ANNO_CHIRO_AO_FCL", "CAnnotationChiroAO_FCL", "", "", false},
     {"TA_ANNO_CHIRO_AO_AXSP", "CAnnotationChiroAOAXSP", "", "", false},

@@ -1,0 +1,122 @@
+#include "annotation/chiro/ao/AnnotationChiroAOCircles.h"
+
+#include "annotation/chiro/ao/AOLineBodies.h"
+#include "annotation/framework/CreationSteps.h"
+#include "annotation/framework/PointConversions.h"
+#include "annotation/framework/TarnImage.h"
+#include "annotation/framework/ToolFrame.h"
+#include "annotation/geometry/GeometryFunctions.h"
+
+namespace mervok::tarn::annotation {
+
+namespace {
+
+constexpr double kMillimetresPerInch = 25.4;
+// The centre cross reaches this many pen widths from the centre.
+constexpr double kCrossReach = 2.0;
+
+// The fitted centre truncated to the pixel; nothing when it lies on no pixel.
+std::optional<POINT> CentrePixel(const CVector3& circle)
+{
+    return PointOf(TruncToInt(circle.x), TruncToInt(circle.y));
+}
+
+} // namespace
+
+double CircleDiameterInches(CTarnImage& image, const std::vector<POINT>& points)
+{
+    // Without a spacing the diameter is counted in pixels, as every length is then.
+    return FitCircle(points).z * ReadToolSpacing(image).x / kMillimetresPerInch * 2.0;
+}
+
+void DrawFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphics::Pen& pen, POINT screenCentre,
+                      double radius)
+{
+    // Screen pixels per image pixel, the zoom when the image has no spacing.
+    const double scale = ReadToolSpacing(image).x / ReadScreenSpacing(image).x;
+    const std::optional<int> r = TruncToInt(radius * scale);
+    if (!r) {
+        return;
+    }
+    canvas.DrawEllipse(pen,
+                       graphics::RectF(double(screenCentre.x) - *r, double(screenCentre.y) - *r, 2.0 * *r, 2.0 * *r));
+}
+
+CChiroCircleTool::CChiroCircleTool(std::string typeName, std::string alias) : CTarnAnnotation(std::move(typeName))
+{
+    m_aliasType = std::move(alias);
+}
+
+bool CChiroCircleTool::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+{
+    return PlaceCountedClicks(*this, image, screenPoint, kCircleToolPoints);
+}
+
+bool CChiroCircleTool::OnMouseMove(CTarnImage& image, POINT screenPoint)
+{
+    return FollowPointerWhileCreating(*this, image, screenPoint) || CTarnAnnotation::OnMouseMove(image, screenPoint);
+}
+
+void CChiroCircleTool::Draw(CTarnImage& image, graphics::Canvas& canvas)
+{
+    DrawInToolFrame(image, canvas, m_points, [&](const std::vector<POINT>& screen) {
+        const DrawingStyle style = MakeDrawingStyle(image, *this);
+        DrawHandles(canvas, style, screen);
+        DrawFigure(image, canvas, style);
+    });
+}
+
+void CChiroCircleTool::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
+{
+    EmptyRegionWhenShown(image, m_points, region);
+}
+
+double CAnnotationChiroAOA_C::GetValue(CTarnImage& image)
+{
+    return m_points.size() == kCircleToolPoints ? CircleDiameterInches(image, m_points) : 0.0;
+}
+
+void CAnnotationChiroAOA_C::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style)
+{
+    if (m_points.size() != kCircleToolPoints || m_state == kStateCreating) {
+        return;
+    }
+    const CVector3 circle = FitCircle(m_points);
+    std::optional<POINT> centre = CentrePixel(circle);
+    if (!centre || !image.ImageToScreen(*centre)) {
+        return;
+    }
+    DrawCrossMark(canvas, style.pen, ToPointF(*centre), kCrossReach * style.penWidth);
+    if (m_state != kStateIdle) {
+        DrawFittedCircle(image, canvas, style.pen, *centre, circle.z);
+    }
+}
+
+double CAnnotationChiroAOA_A::GetValue(CTarnImage& image)
+{
+    std::vector<POINT> source = m_points;
+    if (!image.ImageToSourcePoints(source) || source.size() != kCircleToolPoints) {
+        return 0.0;
+    }
+    return CircleDiameterInches(image, source);
+}
+
+void CAnnotationChiroAOA_A::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style)
+{
+    if (m_points.size() < kCircleToolPoints || m_state == kStateIdle) {
+        return;
+    }
+    std::vector<POINT> source = m_points;
+    if (!image.ImageToSourcePoints(source)) {
+        return;
+    }
+    const CVector3 circle = FitCircle(source);
+    std::optional<POINT> centre = CentrePixel(circle);
+    // A centre the view cannot place draws no circle.
+    if (!centre || !ViewImageToScreen(image, *centre)) {
+        return;
+    }
+    DrawFittedCircle(image, canvas, style.pen, *centre, circle.z);
+}
+
+} // namespace mervok::tarn::annotation

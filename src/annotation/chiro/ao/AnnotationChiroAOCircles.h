@@ -1,0 +1,69 @@
+// The AO circle tools: four clicks on the outline of a landmark; the diameter of the circle fitted through
+// them, in inches, is the C value (the atlas) or the A value (the axis) of the AO report, which finds them as
+// the C and A value holders through their alias. The circle shows only while the tool is hovered, dragged
+// or abandoned.
+#pragma once
+
+#include "annotation/framework/TarnAnnotation.h"
+#include "annotation/framework/ToolDrawing.h"
+
+namespace mervok::tarn::annotation {
+
+// The clicks on a circle's outline that the C, A and NUCCA circle tools take.
+inline constexpr std::size_t kCircleToolPoints = 4;
+
+// What both circle tools share: the four clicks, the pointer followed while creating, the handles in every
+// state and the empty update region.
+class CChiroCircleTool : public CTarnAnnotation {
+public:
+    bool IsAnalysisMember() const override { return true; }
+    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
+    bool OnMouseMove(CTarnImage& image, POINT screenPoint) override;
+    void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
+    // The tool redraws everything it covers: the region is left empty.
+    void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
+
+protected:
+    CChiroCircleTool(std::string typeName, std::string alias);
+
+    // What the tool draws after its handles.
+    virtual void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) = 0;
+};
+
+class CAnnotationChiroAOA_C : public CChiroCircleTool {
+public:
+    static constexpr const char* kTypeName = "TA_ANNO_CHIRO_AO_A_C";
+
+    CAnnotationChiroAOA_C() : CChiroCircleTool(kTypeName, "TA_ANNO_CHIRO_AO_C") {}
+
+    // The fitted diameter in inches with exactly four points; 0 otherwise.
+    double GetValue(CTarnImage& image) override;
+
+protected:
+    // With exactly four points and not being created: the centre cross, and the circle when not at rest.
+    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) override;
+};
+
+class CAnnotationChiroAOA_A : public CChiroCircleTool {
+public:
+    static constexpr const char* kTypeName = "TA_ANNO_CHIRO_AO_A_A";
+
+    CAnnotationChiroAOA_A() : CChiroCircleTool(kTypeName, "TA_ANNO_CHIRO_AO_A") {}
+
+    // The diameter in inches of the circle fitted through the points in the source frame, with exactly four
+    // points; 0 otherwise.
+    double GetValue(CTarnImage& image) override;
+
+protected:
+    // With four points or more and not at rest: the circle through the source points, without a cross.
+    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) override;
+};
+
+// The diameter in inches of the circle fitted through the points, whose pixels are the image's; 0 when no
+// circle fits.
+double CircleDiameterInches(CTarnImage& image, const std::vector<POINT>& points);
+// The circle of the fitted centre and radius (image pixels) on the screen, centred on the screen point.
+void DrawFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphics::Pen& pen, POINT screenCentre,
+                      double radius);
+
+} // namespace mervok::tarn::annotation
