@@ -2,8 +2,10 @@
 
 #include "annotation/chiro/templates/AnnotationChiroAOTemplateCA.h"
 #include "annotation/chiro/templates/AnnotationChiroAOTemplateCAB.h"
+#include "annotation/chiro/templates/AnnotationChiroAOTemplateLines.h"
 #include "annotation/chiro/templates/AnnotationChiroNUCCACephMark.h"
 #include "annotation/chiro/templates/AnnotationChiroNUCCATemplateCA.h"
+#include "annotation/chiro/templates/AnnotationChiroNUCCATemplateCeph.h"
 #include "annotation/chiro/templates/AnnotationChiroNUCCATemplateVS.h"
 #include "annotation/chiro/templates/AnnotationChiroTemplateCircumscale.h"
 #include "annotation/chiro/templates/AnnotationChiroTemplateGR.h"
@@ -25,6 +27,11 @@ AnnotationRegistrationTable TemplateKinds()
         {"TA_ANNO_CHIRO_NUCCA_T_C", ConstructorsOf<CAnnotationChiroNUCCATemplateCA>(true)},
         {CAnnotationChiroAOTemplateCAB::kTypeName, ConstructorsOf<CAnnotationChiroAOTemplateCAB>()},
         {"TA_ANNO_CHIRO_EPIC_T_CAB", ConstructorsOf<CAnnotationChiroAOTemplateCAB>()},
+        {CAnnotationChiroAOTemplateFCL::kTypeName, ConstructorsOf<CAnnotationChiroAOTemplateFCL>()},
+        {"TA_ANNO_CHIRO_EPIC_FCL", ConstructorsOf<CAnnotationChiroAOTemplateFCL>()},
+        {CAnnotationChiroAOTemplateVSL::kTypeName, ConstructorsOf<CAnnotationChiroAOTemplateVSL>()},
+        {"TA_ANNO_CHIRO_EPIC_T_HCL", ConstructorsOf<CAnnotationChiroAOTemplateVSL>()},
+        {CAnnotationChiroNUCCATemplateCeph::kTypeName, ConstructorsOf<CAnnotationChiroNUCCATemplateCeph>()},
         {CAnnotationChiroNUCCATemplateVS::kTypeName, ConstructorsOf<CAnnotationChiroNUCCATemplateVS>()},
         {CAnnotationChiroNUCCACephMark::kTypeName, ConstructorsOf<CAnnotationChiroNUCCACephMark>()},
     };
