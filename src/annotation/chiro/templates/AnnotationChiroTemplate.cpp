@@ -71,7 +71,8 @@ void CAnnotationChiroTemplate::RefreshCache(CTarnImage& image, float boxWidth, f
         return;
     }
     const double width = std::trunc(double(boxWidth) + 1.0), height = std::trunc(double(boxHeight) + 1.0);
-    if (!(width >= 1.0 && height >= 1.0 && width <= kLargestPictureSide && height <= kLargestPictureSide)) {
+    if (!(width >= 1.0 && height >= 1.0 && width <= kLargestPictureSide && height <= kLargestPictureSide &&
+          width * height <= kLargestPictureArea)) {
         m_cache.reset();
         return;
     }

@@ -36,9 +36,10 @@ struct TemplatePaintFrame {
 
 class CAnnotationChiroTemplate : public CAnnotationBitmap {
 public:
-    // A picture side beyond this many pixels is not painted: deep zoom on a fine image would otherwise ask
-    // for gigabytes for one template.
+    // A picture beyond these sizes is not painted: deep zoom on a fine image would otherwise ask for
+    // gigabytes for one template (32 million pixels are 128 MB).
     static constexpr int kLargestPictureSide = 16384;
+    static constexpr double kLargestPictureArea = 32.0 * 1024 * 1024;
 
     bool IsTemplate() const override { return true; }
     // The cached picture, tinted, turned and mirrored about the anchor; the anchor handle, the axis handle

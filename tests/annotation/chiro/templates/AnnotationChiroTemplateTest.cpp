@@ -128,16 +128,20 @@ TEST(AnnotationChiroTemplate, ChangeOfHeightAloneRepaintsThePicture)
 
 TEST(AnnotationChiroTemplate, PictureTooLargeToPaintLeavesHandleAndLabel)
 {
-    FakeImage image(512, 512);
-    image.SetSquareSpacing(0.001); // 76.2 mm over 76,200 screen pixels
-    auto t = PlacedTemplate({256, 256});
-    g::RecordingCanvas canvas;
-    t->Draw(image, canvas);
-    EXPECT_EQ(t->paintings, 0);
-    EXPECT_FALSE(t->CachedPicture());
-    EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawImage).empty());
-    EXPECT_EQ(canvas.CallsOf(g::CallKind::DrawRectangle).size(), 1u);
-    EXPECT_FALSE(canvas.Texts().empty());
+    // 76.2 x 152.4 mm: at 0.001 mm a side of 76,200 pixels; at 0.01 mm both sides fit (7,621 x 15,241) but
+    // the picture would hold 116 million pixels.
+    for (const double spacing : {0.001, 0.01}) {
+        FakeImage image(512, 512);
+        image.SetSquareSpacing(spacing);
+        auto t = PlacedTemplate({256, 256});
+        g::RecordingCanvas canvas;
+        t->Draw(image, canvas);
+        EXPECT_EQ(t->paintings, 0) << spacing;
+        EXPECT_FALSE(t->CachedPicture());
+        EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawImage).empty());
+        EXPECT_EQ(canvas.CallsOf(g::CallKind::DrawRectangle).size(), 1u);
+        EXPECT_FALSE(canvas.Texts().empty());
+    }
 }
 
 TEST(AnnotationChiroTemplate, PictureTurnsAndMirrorsAboutTheAnchor)
