@@ -23,3 +23,31 @@ function(tarn_add_tests folder)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARN_DEVTOOL=$<TARGET_FILE:tarn-devtool>")
 endfunction()
+
+# tarn_embed_file(<target> <function> <file>)
+# Compiles the file's bytes into the target as std::span<const std::uint8_t> mervok::tarn::embedded::<function>();
+# a change of the file configures the build again.
+function(tarn_embed_file target function file)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(READ ${file} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/embedded/${function}.cpp)
+  file(CONFIGURE OUTPUT ${out} CONTENT "// Generated from ${file}.
+#include <cstdint>
+#include <span>
+
+namespace mervok::tarn::embedded {
+
+namespace {
+const std::uint8_t kBytes[] = {${bytes}};
+}
+
+std::span<const std::uint8_t> ${function}()
+{
+    return kBytes;
+}
+
+} // namespace mervok::tarn::embedded
+")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -12,6 +12,7 @@
 #include "annotation/chiro/penning/PenningKinds.h"
 #include "annotation/chiro/plumb/PlumbLineKinds.h"
 #include "annotation/chiro/relative/ChiroRelativeKinds.h"
+#include "annotation/chiro/templates/TemplateKinds.h"
 #include "annotation/chiro/uc/UpperCervicalKinds.h"
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/general/FigureToolKinds.h"
@@ -51,6 +52,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         NuccaKinds(),
         LocKinds(),
         IliumKinds(),
+        TemplateKinds(),
     };
 }
 

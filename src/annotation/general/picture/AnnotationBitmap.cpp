@@ -1,5 +1,6 @@
 #include "annotation/general/picture/AnnotationBitmap.h"
 
+#include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/ToolDrawing.h"
@@ -304,6 +305,19 @@ void CAnnotationBitmap::Draw(CTarnImage& image, graphics::Canvas& canvas)
             IsScalable() ? FormatText("%.2f x %.3f", m_rotation, m_scale) : FormatText("%.2f", m_rotation);
         DrawLabel(canvas, style, label, {handleX + kHandleSide, handleY + kHandleSide});
     });
+}
+
+void CAnnotationBitmap::HandOverLinked(AnnotationPtr made)
+{
+    m_linked = std::move(made);
+    SetState(kStateLinkedReady);
+}
+
+void CAnnotationBitmap::HandOverCopyOf(const AnnotationPtr& source)
+{
+    if (AnnotationPtr copy = CreateAnnotation(source->GetType(), source)) {
+        HandOverLinked(std::move(copy));
+    }
 }
 
 void CAnnotationBitmap::AddUpdateRegion(CTarnImage& image, graphics::Region& region)

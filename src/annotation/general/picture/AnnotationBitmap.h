@@ -42,6 +42,9 @@ public:
     // Image pixels below the anchor where the axis point is created.
     static constexpr int kAxisPointOffset = 40;
     static constexpr double kSmallestScale = 0.05;
+    // A template whose key made an annotation waits in this state with it as its linked annotation, until
+    // the host takes it over.
+    static constexpr int kStateLinkedReady = 7;
 
     // The picture of the program's resource id; passive (5) when it does not load as a two-colour picture.
     CAnnotationBitmap(std::string typeName, int resourceId);
@@ -90,6 +93,10 @@ public:
     std::optional<std::array<graphics::Color, 2>> GetPalette() const { return m_palette; }
 
 protected:
+    // Makes the annotation the linked one (the previous one is released) and enters kStateLinkedReady.
+    void HandOverLinked(AnnotationPtr made);
+    // The same with the factory's copy of the source; nothing changes when the factory gives none.
+    void HandOverCopyOf(const AnnotationPtr& source);
     // Moves point 1 onto the axis through point 0, or point 0 onto the axis through point 1.
     void SnapSecondPointToAxis(CTarnImage& image);
     void SnapFirstPointToAxis(CTarnImage& image);
