@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""JPEG lossless and JPEG 2000 lossless coding of 100 CT frames (512x512x16) by our DICOM layer against DCMTK's
-dcmcjpeg/dcmdjpeg and OpenJPEG's opj_compress/opj_decompress on the same pixels in the same run. Each program
+"""JPEG lossless and JPEG 2000 lossless coding and JPEG-LS lossless decoding of 100 CT frames (512x512x16) by our
+DICOM layer against DCMTK's dcmcjpeg/dcmdjpeg/dcmdjpls and OpenJPEG's opj_compress/opj_decompress on the same
+pixels in the same run. Each program
 runs as a whole process (read, code, write); the per-frame cost is the difference between a 100-frame and a
 1-frame run, so that start-up counts for neither side. Best of 5 runs."""
 import os
@@ -96,6 +97,10 @@ def main():
             t["jpeg-enc-theirs"] = best_of(["dcmcjpeg", native, theirs_jpeg], env=env)
             t["jpeg-dec-ours"] = best_of([devtool, "convert", theirs_jpeg, d / "o.dcm"], env=env)
             t["jpeg-dec-theirs"] = best_of(["dcmdjpeg", theirs_jpeg, d / "t.dcm"], env=env)
+            jls = d / "dcmtk-jls.dcm"
+            subprocess.run(["dcmcjpls", native, jls], check=True)
+            t["jls-dec-ours"] = best_of([devtool, "convert", jls, d / "o-jls.dcm"], env=env)
+            t["jls-dec-theirs"] = best_of(["dcmdjpls", jls, d / "t-jls.dcm"], env=env)
             t["j2k-enc-ours"] = best_of([devtool, "convert", "--to", "j2k-lossless", native, ours_j2k], env=env)
             # With -ImgDir the OpenJPEG tools write each result beside its source, so each run starts clean.
             def clean(folder, suffix):
@@ -109,10 +114,11 @@ def main():
                                           before=clean(j2k_dir, ".pgm"))
         print("%d frames of %dx%d x 16 bit, per-frame cost (100-frame run minus 1-frame run)" % (FRAMES, COLS, ROWS))
         print("(wall includes the flush to disk that our files get before they take their name; the tools do not)")
-        for key, tool in (("jpeg-enc", "dcmcjpeg"), ("jpeg-dec", "dcmdjpeg"), ("j2k-enc", "opj_compress"),
-                          ("j2k-dec", "opj_decompress")):
+        for key, tool in (("jpeg-enc", "dcmcjpeg"), ("jpeg-dec", "dcmdjpeg"), ("jls-dec", "dcmdjpls"),
+                          ("j2k-enc", "opj_compress"), ("j2k-dec", "opj_decompress")):
             report({"jpeg-enc": "JPEG lossless encode", "jpeg-dec": "JPEG lossless decode",
-                    "j2k-enc": "JPEG 2000 lossless encode", "j2k-dec": "JPEG 2000 lossless decode"}[key],
+                    "jls-dec": "JPEG-LS lossless decode", "j2k-enc": "JPEG 2000 lossless encode",
+                    "j2k-dec": "JPEG 2000 lossless decode"}[key],
                    (times[1][key + "-ours"], times[1][key + "-theirs"]),
                    (times[FRAMES][key + "-ours"], times[FRAMES][key + "-theirs"]), tool)
         print("whole 100-frame runs, wall s: " + ", ".join("%s %.2f" % (k, v[0]) for k, v in times[FRAMES].items()))
