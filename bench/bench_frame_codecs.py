@@ -1,26 +1,25 @@
 #!/usr/bin/env python3
 """JPEG lossless and JPEG 2000 lossless coding and JPEG-LS lossless decoding of 100 CT frames (512x512x16) by our
 DICOM layer against DCMTK's dcmcjpeg/dcmdjpeg/dcmdjpls and OpenJPEG's opj_compress/opj_decompress on the same
-pixels in the same run. Each program
-runs as a whole process (read, code, write); the per-frame cost is the difference between a 100-frame and a
-1-frame run, so that start-up counts for neither side. Best of 5 runs."""
+pixels in the same run. Each program runs as a whole process (read, code, write); the per-frame cost is the
+difference between a 100-frame and a 1-frame run, so that start-up counts for neither side. Best of 5 runs."""
+import functools
 import os
 import pathlib
 import random
-import resource
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from bench_dicom_decode import write_native  # noqa: E402
+from bench_dicom_decode import best_of as timed_best_of, write_native  # noqa: E402
 
 build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", pathlib.Path(__file__).resolve().parent.parent / "build"))
 devtool = build / "tests" / "devtool" / "tarn-devtool"
 ROWS = COLS = 512
 FRAMES = 100
+best_of = functools.partial(timed_best_of, repeat=5)
 
 
 def ct_frames(count):
@@ -36,21 +35,6 @@ def ct_frames(count):
         shift = f % 7
         frames.append(struct.pack("<%dH" % len(base), *[v + shift if v else 0 for v in base]))
     return frames
-
-
-def best_of(command, repeat=5, env=None, before=None):
-    """Best wall time and best CPU time (user + system) of the program over `repeat` runs."""
-    walls, cpus = [], []
-    for _ in range(repeat):
-        if before:
-            before()
-        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-        start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-        walls.append(time.perf_counter() - start)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        cpus.append(after.ru_utime - usage.ru_utime + after.ru_stime - usage.ru_stime)
-    return min(walls), min(cpus)
 
 
 def per_frame(one, many, which):

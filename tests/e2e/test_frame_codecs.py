@@ -124,66 +124,49 @@ def test_dcmcjpeg_frames_decode_like_dcmdjpeg(tmp_path, name, samples, bits, opt
         assert element_text(out, "0028,0004") == "RGB"
 
 
-def test_jpeg_ls_from_dcmcjpls_decodes_to_the_original(tmp_path):
-    source = native(tmp_path, "ls", bits=16)
-    compressed = tmp_path / "ls-compressed.dcm"
-    run("dcmcjpls", source, compressed)
-    out = tmp_path / "out.dcm"
-    result = convert(compressed, out, tmp_path)
-    assert result.returncode == 0, result.stderr
-    assert pixels(out, tmp_path) == pixels(source, tmp_path)
-
-
 JPEG_LS_CASES = [
-    # name, samples, bits, signed, frames, encoder command, lossless
-    ("lossless-8", 1, 8, False, 1, ["dcmcjpls"], True),
-    ("lossless-12", 1, 12, False, 1, ["dcmcjpls"], True),
-    ("signed-16", 1, 16, True, 1, ["dcmcjpls"], True),
-    ("three-frames", 1, 16, False, 3, ["dcmcjpls"], True),
-    ("near-16", 1, 16, False, 1, ["dcmcjpls", "+en"], False),
-    ("near-8-deviation-5", 1, 8, False, 1, ["dcmcjpls", "+en", "+md", "5"], False),
-    ("signed-near-16", 1, 16, True, 1, ["gdcmconv", "-L", "-Y", "-e", "3"], False),
-    ("rgb-line", 3, 8, False, 1, ["dcmcjpls", "+il"], True),
-    ("rgb-sample", 3, 8, False, 1, ["dcmcjpls", "+is"], True),
-    ("rgb-planes", 3, 8, False, 1, ["dcmcjpls", "+in"], True),
-    ("rgb-near-planes", 3, 8, False, 1, ["dcmcjpls", "+en", "+in"], False),
-    ("rgb-near-sample", 3, 8, False, 1, ["dcmcjpls", "+en", "+is"], False),
-    ("rgb-16-sample", 3, 16, False, 1, ["gdcmconv", "-L"], True),
+    # name, samples, bits, signed, frames, encoder command, lossless, whether dcmdjpls decodes it
+    ("lossless-16", 1, 16, False, 1, ["dcmcjpls"], True, True),
+    ("lossless-8", 1, 8, False, 1, ["dcmcjpls"], True, True),
+    ("lossless-12", 1, 12, False, 1, ["dcmcjpls"], True, True),
+    ("signed-16", 1, 16, True, 1, ["dcmcjpls"], True, True),
+    ("three-frames", 1, 16, False, 3, ["dcmcjpls"], True, True),
+    ("near-16", 1, 16, False, 1, ["dcmcjpls", "+en"], False, True),
+    ("near-8-deviation-5", 1, 8, False, 1, ["dcmcjpls", "+en", "+md", "5"], False, True),
+    ("signed-near-16", 1, 16, True, 1, ["gdcmconv", "-L", "-Y", "-e", "3"], False, True),
+    ("rgb-line", 3, 8, False, 1, ["dcmcjpls", "+il"], True, True),
+    ("rgb-sample", 3, 8, False, 1, ["dcmcjpls", "+is"], True, True),
+    ("rgb-planes", 3, 8, False, 1, ["dcmcjpls", "+in"], True, True),
+    ("rgb-near-planes", 3, 8, False, 1, ["dcmcjpls", "+en", "+in"], False, True),
+    ("rgb-near-sample", 3, 8, False, 1, ["dcmcjpls", "+en", "+is"], False, True),
+    ("rgb-16-sample", 3, 16, False, 1, ["gdcmconv", "-L"], True, True),
+    # colour planes above 8 bits: dcmdjpls refuses them, so the original pixels are the only reference
+    ("rgb-12-planes", 3, 12, False, 1, ["dcmcjpls", "+in"], True, False),
+    ("rgb-16-planes", 3, 16, False, 1, ["dcmcjpls", "+in"], True, False),
 ]
 
 
-@pytest.mark.parametrize("name,samples,bits,signed,frames,encoder,lossless", JPEG_LS_CASES,
+@pytest.mark.parametrize("name,samples,bits,signed,frames,encoder,lossless,dcmdjpls_decodes", JPEG_LS_CASES,
                          ids=[c[0] for c in JPEG_LS_CASES])
-def test_jpeg_ls_frames_decode_like_dcmdjpls(tmp_path, name, samples, bits, signed, frames, encoder, lossless):
+def test_jpeg_ls_frames_decode_like_dcmdjpls(tmp_path, name, samples, bits, signed, frames, encoder, lossless,
+                                             dcmdjpls_decodes):
     source = native(tmp_path, name, samples=samples, bits=bits, signed=signed, frames=frames)
     compressed = tmp_path / "c.dcm"
     run(*encoder, source, compressed)
     assert transfer_syntax(compressed) == ("1.2.840.10008.1.2.4.80" if lossless else "1.2.840.10008.1.2.4.81")
-    reference = tmp_path / "ref.dcm"
-    run("dcmdjpls", compressed, reference)
     out = tmp_path / "out.dcm"
     result = convert(compressed, out, tmp_path)
     assert result.returncode == 0, result.stderr
-    assert pixels(out, tmp_path) == pixels(reference, tmp_path)
+    if dcmdjpls_decodes:
+        reference = tmp_path / "ref.dcm"
+        run("dcmdjpls", compressed, reference)
+        assert pixels(out, tmp_path) == pixels(reference, tmp_path)
     if lossless:
         assert pixels(out, tmp_path) == pixels(source, tmp_path)
     else:
         assert pixels(out, tmp_path) != pixels(source, tmp_path)
     if samples == 3:
         assert element_text(out, "0028,0006") == "0"
-
-
-@pytest.mark.parametrize("bits", [12, 16])
-def test_jpeg_ls_colour_planes_above_8_bits_decode_to_the_original(tmp_path, bits):
-    # dcmdjpls refuses these streams, so the original pixels are the reference
-    source = native(tmp_path, "planes", samples=3, bits=bits)
-    compressed = tmp_path / "c.dcm"
-    run("dcmcjpls", "+in", source, compressed)
-    out = tmp_path / "out.dcm"
-    result = convert(compressed, out, tmp_path)
-    assert result.returncode == 0, result.stderr
-    assert pixels(out, tmp_path) == pixels(source, tmp_path)
-    assert element_text(out, "0028,0006") == "0"
 
 
 GDCM_CASES = [
