@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Frame decoding of our DICOM layer against DCMTK's own tools on the same files in the same run:
-an RLE CT series (512x512x16, dcmcrle-encoded) against dcmdrle, and native 2048x2048x16 frames against
-dcmdump +W. Each tool runs as a whole process (read, decode, write), best of 9 runs."""
+an RLE CT series (512x512x16, dcmcrle-encoded) against dcmdrle, and native 2048x2048x16 frames against dcmdump.
+Each tool runs as a whole process, best of 9 runs. Both sides of a comparison do the same work: either both
+write the decoded pixels to a new file (ours the raw frames, dcmdrle a DICOM file, dcmdump +W the raw pixel
+value), or, for native frames, neither does (ours writes to /dev/null, dcmdump +M loads every value and prints a
+shortened dump). Every output file is removed before each run, so no run pays for replacing the last one's."""
 import os
 import pathlib
 import random
+import resource
 import struct
 import subprocess
 import sys
@@ -54,24 +58,47 @@ def ct_like(rows, cols, frames):
     return frame * frames
 
 
-def best_of(command, repeat=9):
-    times = []
+def best_of(command, repeat=9, env=None, before=None):
+    """Best wall time and best CPU time (user + system) of the program over `repeat` runs; `before` runs ahead of
+    each one, untimed."""
+    walls, cpus = [], []
     for _ in range(repeat):
+        if before:
+            before()
+        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
         start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        times.append(time.perf_counter() - start)
-    return min(times)
+        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        walls.append(time.perf_counter() - start)
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        cpus.append(after.ru_utime - usage.ru_utime + after.ru_stime - usage.ru_stime)
+    return min(walls), min(cpus)
 
 
-def per_frame(make, frames, ours_command, their_command):
-    """Per-frame cost as the difference between an N-frame and a 1-frame file, so that each program's start-up
-    (dictionary loading, shared libraries) counts for neither; whole-run times are printed beside it."""
+def removing(*paths):
+    """A `before` hook that removes the outputs of the last run."""
+    return lambda: [pathlib.Path(p).unlink(missing_ok=True) for p in paths]
+
+
+def per_frame(make, frames, ours, theirs):
+    """Per-frame wall and CPU cost as the difference between an N-frame and a 1-frame file, so that each
+    program's start-up (dictionary loading, shared libraries) counts for neither; whole-run wall times are
+    printed beside it. `ours` and `theirs` give (command, before hook) for a file."""
     one, many = make(1), make(frames)
-    ours_one, ours_many = best_of(ours_command(one)), best_of(ours_command(many))
-    their_one, their_many = best_of(their_command(one)), best_of(their_command(many))
-    ours = (ours_many - ours_one) / (frames - 1)
-    theirs = (their_many - their_one) / (frames - 1)
-    return ours, theirs, ours_many, their_many
+    result = {}
+    for side, command in (("ours", ours), ("theirs", theirs)):
+        (command_one, before_one), (command_many, before_many) = command(one), command(many)
+        wall_one, cpu_one = best_of(command_one, before=before_one)
+        wall_many, cpu_many = best_of(command_many, before=before_many)
+        result[side] = ((wall_many - wall_one) / (frames - 1), (cpu_many - cpu_one) / (frames - 1), wall_many)
+    return result
+
+
+def report(name, tool, frames, result):
+    ours_wall, ours_cpu, ours_all = result["ours"]
+    their_wall, their_cpu, their_all = result["theirs"]
+    print("%s: ours %.2f ms/frame, %s %.2f ms/frame (ratio wall %.2f, CPU %.2f); whole run of %d frames: ours %.1f "
+          "ms, %s %.1f ms" % (name, ours_wall * 1000, tool, their_wall * 1000, ours_wall / their_wall,
+                              ours_cpu / their_cpu, frames, ours_all * 1000, tool, their_all * 1000))
 
 
 def main():
@@ -92,13 +119,11 @@ def main():
             return rle
 
         frames = 100
-        ours, theirs, ours_all, theirs_all = per_frame(
+        ours_raw, drle = folder / "ours.raw", folder / "drle.dcm"
+        report("RLE 512x512x16, both writing", "dcmdrle", frames, per_frame(
             make_rle, frames,
-            lambda f: [str(devtool), "decode", str(f), "all", str(folder / "ours.raw")],
-            lambda f: ["dcmdrle", str(f), str(folder / "drle.dcm")])
-        print("RLE 512x512x16: ours %.2f ms/frame, dcmdrle %.2f ms/frame (ratio %.2f); whole run of %d frames: "
-              "ours %.1f ms, dcmdrle %.1f ms" % (ours * 1000, theirs * 1000, ours / theirs, frames, ours_all * 1000,
-                                                  theirs_all * 1000))
+            lambda f: ([str(devtool), "decode", str(f), "all", str(ours_raw)], removing(ours_raw)),
+            lambda f: (["dcmdrle", str(f), str(drle)], removing(drle))))
 
         rng = random.Random(3)
         big_frame = bytes(rng.getrandbits(8) for _ in range(2048 * 2048 * 2))
@@ -109,13 +134,21 @@ def main():
             return native
 
         frames = 12
-        ours, theirs, ours_all, theirs_all = per_frame(
+        ours_big = folder / "ours_big.raw"
+        written = folder / "written"
+        written.mkdir()
+
+        def dumped(f):
+            return written / (f.name + ".0.raw")  # where dcmdump +W puts the pixel value
+
+        report("native 2048x2048x16, both writing", "dcmdump +W", frames, per_frame(
             make_native, frames,
-            lambda f: [str(devtool), "decode", str(f), "all", str(folder / "ours_big.raw")],
-            lambda f: ["dcmdump", "-q", "+W", str(folder), str(f)])
-        print("native 2048x2048x16: ours %.2f ms/frame, dcmdump +W %.2f ms/frame (ratio %.2f); whole run of %d "
-              "frames: ours %.1f ms, dcmdump +W %.1f ms" % (ours * 1000, theirs * 1000, ours / theirs, frames,
-                                                            ours_all * 1000, theirs_all * 1000))
+            lambda f: ([str(devtool), "decode", str(f), "all", str(ours_big)], removing(ours_big)),
+            lambda f: (["dcmdump", "-q", "+W", str(written), str(f)], removing(dumped(f)))))
+        report("native 2048x2048x16, neither writing", "dcmdump +M", frames, per_frame(
+            make_native, frames,
+            lambda f: ([str(devtool), "decode", str(f), "all", os.devnull], None),
+            lambda f: (["dcmdump", "-q", "+M", str(f)], None)))
     return 0
 
 

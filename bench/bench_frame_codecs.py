@@ -1,25 +1,25 @@
 #!/usr/bin/env python3
-"""JPEG lossless and JPEG 2000 lossless coding of 100 CT frames (512x512x16) by our DICOM layer against DCMTK's
-dcmcjpeg/dcmdjpeg and OpenJPEG's opj_compress/opj_decompress on the same pixels in the same run. Each program
-runs as a whole process (read, code, write); the per-frame cost is the difference between a 100-frame and a
-1-frame run, so that start-up counts for neither side. Best of 5 runs."""
+"""JPEG lossless and JPEG 2000 lossless coding and JPEG-LS lossless decoding of 100 CT frames (512x512x16) by our
+DICOM layer against DCMTK's dcmcjpeg/dcmdjpeg/dcmdjpls and OpenJPEG's opj_compress/opj_decompress on the same
+pixels in the same run. Each program runs as a whole process (read, code, write); the per-frame cost is the
+difference between a 100-frame and a 1-frame run, so that start-up counts for neither side. Best of 5 runs."""
+import functools
 import os
 import pathlib
 import random
-import resource
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from bench_dicom_decode import write_native  # noqa: E402
+from bench_dicom_decode import best_of as timed_best_of, write_native  # noqa: E402
 
 build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", pathlib.Path(__file__).resolve().parent.parent / "build"))
 devtool = build / "tests" / "devtool" / "tarn-devtool"
 ROWS = COLS = 512
 FRAMES = 100
+best_of = functools.partial(timed_best_of, repeat=5)
 
 
 def ct_frames(count):
@@ -35,21 +35,6 @@ def ct_frames(count):
         shift = f % 7
         frames.append(struct.pack("<%dH" % len(base), *[v + shift if v else 0 for v in base]))
     return frames
-
-
-def best_of(command, repeat=5, env=None, before=None):
-    """Best wall time and best CPU time (user + system) of the program over `repeat` runs."""
-    walls, cpus = [], []
-    for _ in range(repeat):
-        if before:
-            before()
-        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-        start = time.perf_counter()
-        subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-        walls.append(time.perf_counter() - start)
-        after = resource.getrusage(resource.RUSAGE_CHILDREN)
-        cpus.append(after.ru_utime - usage.ru_utime + after.ru_stime - usage.ru_stime)
-    return min(walls), min(cpus)
 
 
 def per_frame(one, many, which):
@@ -96,6 +81,10 @@ def main():
             t["jpeg-enc-theirs"] = best_of(["dcmcjpeg", native, theirs_jpeg], env=env)
             t["jpeg-dec-ours"] = best_of([devtool, "convert", theirs_jpeg, d / "o.dcm"], env=env)
             t["jpeg-dec-theirs"] = best_of(["dcmdjpeg", theirs_jpeg, d / "t.dcm"], env=env)
+            jls = d / "dcmtk-jls.dcm"
+            subprocess.run(["dcmcjpls", native, jls], check=True)
+            t["jls-dec-ours"] = best_of([devtool, "convert", jls, d / "o-jls.dcm"], env=env)
+            t["jls-dec-theirs"] = best_of(["dcmdjpls", jls, d / "t-jls.dcm"], env=env)
             t["j2k-enc-ours"] = best_of([devtool, "convert", "--to", "j2k-lossless", native, ours_j2k], env=env)
             # With -ImgDir the OpenJPEG tools write each result beside its source, so each run starts clean.
             def clean(folder, suffix):
@@ -109,10 +98,11 @@ def main():
                                           before=clean(j2k_dir, ".pgm"))
         print("%d frames of %dx%d x 16 bit, per-frame cost (100-frame run minus 1-frame run)" % (FRAMES, COLS, ROWS))
         print("(wall includes the flush to disk that our files get before they take their name; the tools do not)")
-        for key, tool in (("jpeg-enc", "dcmcjpeg"), ("jpeg-dec", "dcmdjpeg"), ("j2k-enc", "opj_compress"),
-                          ("j2k-dec", "opj_decompress")):
+        for key, tool in (("jpeg-enc", "dcmcjpeg"), ("jpeg-dec", "dcmdjpeg"), ("jls-dec", "dcmdjpls"),
+                          ("j2k-enc", "opj_compress"), ("j2k-dec", "opj_decompress")):
             report({"jpeg-enc": "JPEG lossless encode", "jpeg-dec": "JPEG lossless decode",
-                    "j2k-enc": "JPEG 2000 lossless encode", "j2k-dec": "JPEG 2000 lossless decode"}[key],
+                    "jls-dec": "JPEG-LS lossless decode", "j2k-enc": "JPEG 2000 lossless encode",
+                    "j2k-dec": "JPEG 2000 lossless decode"}[key],
                    (times[1][key + "-ours"], times[1][key + "-theirs"]),
                    (times[FRAMES][key + "-ours"], times[FRAMES][key + "-theirs"]), tool)
         print("whole 100-frame runs, wall s: " + ", ".join("%s %.2f" % (k, v[0]) for k, v in times[FRAMES].items()))

@@ -144,10 +144,13 @@ def compressed(out, work):
         tool("dcmcjpeg", *options, src, target)
         write(out, "fuzz_jpeg", name, bytes([1 if name == "rgb" else 0]) + frames_of(target)[0])
         write(out, "fuzz_dicom_file", name + "-jpeg.dcm", target.read_bytes())
-    for name, src in (("mono8", source), ("mono16", source16), ("rgb", rgb)):
+    # JPEG-LS: lossless and near-lossless, colour line-, sample- and not interleaved.
+    for name, src, options in (("mono8", source, []), ("mono16", source16, []), ("rgb", rgb, []),
+                               ("near16", source16, ["+en"]), ("rgb-sample", rgb, ["+is"]),
+                               ("rgb-planes-near", rgb, ["+en", "+in"])):
         target = work / (name + ".jls.dcm")
-        tool("dcmcjpls", src, target)
-        write(out, "fuzz_jpegls", name, b"\0" + frames_of(target)[0])
+        tool("dcmcjpls", *options, src, target)
+        write(out, "fuzz_jpegls", name, frames_of(target)[0])
     # JPEG 2000 code streams from raw samples.
     for name, spec, data in (("mono8", "16,16,1,8,u", bytes(range(256))),
                              ("mono16s", "16,16,1,16,s", b"".join(struct.pack("<h", i * 50 - 6000) for i in range(256))),

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache pkg-config make python3 clang
-  libdcmtk-dev dcmtk libopenjp2-7-dev libopenjp2-tools libjpeg62-turbo-dev
+  libdcmtk-dev dcmtk libcharls-dev libopenjp2-7-dev libopenjp2-tools libjpeg62-turbo-dev
   libcairo2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libisofs-dev libburn-dev xorriso genisoimage
   libcurl4-openssl-dev curl libpugixml-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libpoppler-cpp-dev

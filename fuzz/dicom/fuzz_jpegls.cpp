@@ -1,25 +1,32 @@
-// JPEG-LS frames of any content through the toolkit's JPEG-LS codec: decoded or refused, never a crash.
+// JPEG-LS frames of any content through the JPEG-LS decoder: decoded to the size their header gives, or refused
+// with the frame's error; never a crash.
 #include "common/TarnException.h"
 #include "dicom/codec/JpegCodec.h"
 #include "dicom/codec/JpegLsCodec.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 
 using namespace mervok::tarn;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1)
-        return 0;
-    std::span<const std::uint8_t> stream(data + 1, size - 1);
-    if (auto header = ReadJpegFrameHeader(stream);
-        header && static_cast<std::int64_t>(header->width) * header->height > (1 << 22))
+    std::span<const std::uint8_t> stream(data, size);
+    const auto header = ReadJpegFrameHeader(stream);
+    if (header && static_cast<std::int64_t>(header->width) * header->height > (1 << 22))
         return 0;
     CPixelImage image;
     try {
-        DecodeJpegLsFrame(stream, image, (data[0] & 1) != 0);
+        DecodeJpegLsFrame(stream, image);
     } catch (const tarnexception_t&) {
+        return 0;
     }
+    // A decoded frame is exactly what its header describes, rows packed.
+    const std::size_t bytes = header->precision > 8 ? 2 : 1;
+    if (image.Width() != header->width || image.Height() != header->height || image.Channels() != header->components ||
+        image.Precision() != header->precision ||
+        image.ByteSize() != static_cast<std::size_t>(header->width) * header->height * header->components * bytes)
+        std::abort();
     return 0;
 }

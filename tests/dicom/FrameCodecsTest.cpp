@@ -146,8 +146,7 @@ TEST(FrameCodecs, DamagedStreamsFailWithTheirTexts)
         {"j2k junk", [&] { OPJDecodeJPEG2000(std::span(jpeg), image); }, "unable to recognize jpeg2000 codec (opj)"},
         {"j2k cut", [&] { OPJDecodeJPEG2000(std::span(j2k).first(j2k.size() / 2), image); }, "opj_decode"},
         {"j2k header cut", [&] { OPJDecodeJPEG2000(std::span(j2k).first(12), image); }, "opj_read_header"},
-        {"jpeg-ls junk", [&] { DecodeJpegLsFrame(std::span(jpeg), image, false); },
-         "failed to uncompress jpeg-ls image"},
+        {"jpeg-ls junk", [&] { DecodeJpegLsFrame(std::span(jpeg), image); }, "failed to uncompress jpeg-ls image"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ErrorOf(c.run), c.text) << c.name;
@@ -167,9 +166,9 @@ TEST(FrameCodecs, JpegMissingOnlyItsEndMarkerDecodes)
     }
 }
 
-// A damaged JPEG-LS stream (found by fuzzing) on which the toolkit's JPEG-LS library fails an assertion and
-// aborts: only the frame fails, the process goes on.
-TEST(FrameCodecs, JpegLsStreamThatAbortsTheToolkitOnlyFailsItsFrame)
+// A damaged JPEG-LS stream (found by fuzzing) of the kind that once stopped the whole process: only the frame
+// fails, and decoding goes on.
+TEST(FrameCodecs, DamagedJpegLsStreamOnlyFailsItsFrame)
 {
     const std::string hex =
         "ffd8fff7000b080010000c01011100ffda0008010100da0008010100000000fa00000d081cf800a9084368339e2f3c0a0003"
@@ -188,7 +187,7 @@ TEST(FrameCodecs, JpegLsStreamThatAbortsTheToolkitOnlyFailsItsFrame)
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         stream.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     CPixelImage image;
-    EXPECT_EQ(ErrorOf([&] { DecodeJpegLsFrame(stream, image, false); }), "failed to uncompress jpeg-ls image");
+    EXPECT_EQ(ErrorOf([&] { DecodeJpegLsFrame(stream, image); }), "failed to uncompress jpeg-ls image");
     TestImage after(8, 8, 1, 8);
     std::vector<std::uint8_t> jpeg;
     imageToJPEGBuffer(jpeg, after.image, true, 0);

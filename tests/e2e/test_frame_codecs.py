@@ -1,6 +1,6 @@
 """JPEG, JPEG-LS and JPEG 2000 frames against third-party codecs in the same run: files made by dcmcjpeg,
-dcmcjpls, gdcmconv and opj_compress decode to what dcmdjpeg / gdcmconv --raw give (or to the original pixels
-for lossless sources), and what convert --to encodes, dcmdjpeg and gdcmconv --raw decode back."""
+dcmcjpls, gdcmconv and opj_compress decode to what dcmdjpeg / dcmdjpls / gdcmconv --raw give (or to the original
+pixels for lossless sources), and what convert --to encodes, dcmdjpeg and gdcmconv --raw decode back."""
 import pathlib
 import struct
 
@@ -124,14 +124,49 @@ def test_dcmcjpeg_frames_decode_like_dcmdjpeg(tmp_path, name, samples, bits, opt
         assert element_text(out, "0028,0004") == "RGB"
 
 
-def test_jpeg_ls_from_dcmcjpls_decodes_to_the_original(tmp_path):
-    source = native(tmp_path, "ls", bits=16)
-    compressed = tmp_path / "ls-compressed.dcm"
-    run("dcmcjpls", source, compressed)
+JPEG_LS_CASES = [
+    # name, samples, bits, signed, frames, encoder command, lossless, whether dcmdjpls decodes it
+    ("lossless-16", 1, 16, False, 1, ["dcmcjpls"], True, True),
+    ("lossless-8", 1, 8, False, 1, ["dcmcjpls"], True, True),
+    ("lossless-12", 1, 12, False, 1, ["dcmcjpls"], True, True),
+    ("signed-16", 1, 16, True, 1, ["dcmcjpls"], True, True),
+    ("three-frames", 1, 16, False, 3, ["dcmcjpls"], True, True),
+    ("near-16", 1, 16, False, 1, ["dcmcjpls", "+en"], False, True),
+    ("near-8-deviation-5", 1, 8, False, 1, ["dcmcjpls", "+en", "+md", "5"], False, True),
+    ("signed-near-16", 1, 16, True, 1, ["gdcmconv", "-L", "-Y", "-e", "3"], False, True),
+    ("rgb-line", 3, 8, False, 1, ["dcmcjpls", "+il"], True, True),
+    ("rgb-sample", 3, 8, False, 1, ["dcmcjpls", "+is"], True, True),
+    ("rgb-planes", 3, 8, False, 1, ["dcmcjpls", "+in"], True, True),
+    ("rgb-near-planes", 3, 8, False, 1, ["dcmcjpls", "+en", "+in"], False, True),
+    ("rgb-near-sample", 3, 8, False, 1, ["dcmcjpls", "+en", "+is"], False, True),
+    ("rgb-16-sample", 3, 16, False, 1, ["gdcmconv", "-L"], True, True),
+    # colour planes above 8 bits: dcmdjpls refuses them, so the original pixels are the only reference
+    ("rgb-12-planes", 3, 12, False, 1, ["dcmcjpls", "+in"], True, False),
+    ("rgb-16-planes", 3, 16, False, 1, ["dcmcjpls", "+in"], True, False),
+]
+
+
+@pytest.mark.parametrize("name,samples,bits,signed,frames,encoder,lossless,dcmdjpls_decodes", JPEG_LS_CASES,
+                         ids=[c[0] for c in JPEG_LS_CASES])
+def test_jpeg_ls_frames_decode_like_dcmdjpls(tmp_path, name, samples, bits, signed, frames, encoder, lossless,
+                                             dcmdjpls_decodes):
+    source = native(tmp_path, name, samples=samples, bits=bits, signed=signed, frames=frames)
+    compressed = tmp_path / "c.dcm"
+    run(*encoder, source, compressed)
+    assert transfer_syntax(compressed) == ("1.2.840.10008.1.2.4.80" if lossless else "1.2.840.10008.1.2.4.81")
     out = tmp_path / "out.dcm"
     result = convert(compressed, out, tmp_path)
     assert result.returncode == 0, result.stderr
-    assert pixels(out, tmp_path) == pixels(source, tmp_path)
+    if dcmdjpls_decodes:
+        reference = tmp_path / "ref.dcm"
+        run("dcmdjpls", compressed, reference)
+        assert pixels(out, tmp_path) == pixels(reference, tmp_path)
+    if lossless:
+        assert pixels(out, tmp_path) == pixels(source, tmp_path)
+    else:
+        assert pixels(out, tmp_path) != pixels(source, tmp_path)
+    if samples == 3:
+        assert element_text(out, "0028,0006") == "0"
 
 
 GDCM_CASES = [
@@ -316,6 +351,31 @@ def test_jpeg_with_corrupt_markers_fails_with_the_decoder_text(tmp_path):
     broken = frame[:huffman + 4] + b"\x7f" + frame[huffman + 5:]  # table class/id out of range
     path = encapsulated(tmp_path / "h.dcm", 32, 24, 1, 16, "MONOCHROME2", "1.2.840.10008.1.2.4.70", [broken])
     assert "failed to uncompress jpeg image" in decode_error(tmp_path, path)
+
+
+def test_damaged_jpeg_ls_frames_fail_only_their_own_decoding(tmp_path):
+    source = native(tmp_path, "ls", bits=16)
+    compressed = tmp_path / "ls.dcm"
+    run("dcmcjpls", source, compressed)
+    import pydicom
+    from pydicom.encaps import generate_pixel_data_frame
+    frame = b"".join(generate_pixel_data_frame(pydicom.dcmread(compressed).PixelData))
+    scan = frame.index(b"\xff\xda")
+    end = frame.rindex(b"\xff\xd9")
+    cases = [
+        ("cut-in-scan", frame[:(scan + end) // 2]),
+        ("header-only", frame[:scan]),
+        ("ended-early", frame[:(scan + end) // 2] + b"\xff\xd9"),
+        ("bad-precision", frame[:frame.index(b"\xff\xf7") + 4] + b"\x01" + frame[frame.index(b"\xff\xf7") + 5:]),
+    ]
+    for name, stream in cases:
+        path = encapsulated(tmp_path / (name + ".dcm"), 32, 24, 1, 16, "MONOCHROME2", "1.2.840.10008.1.2.4.80",
+                            [stream])
+        out = tmp_path / (name + "-out.dcm")
+        result = convert(path, out, tmp_path)
+        # refused with the frame's own error: the program ends by itself, never by a signal
+        assert result.returncode == 1, (name, result.returncode, result.stderr)
+        assert "unsupported type [JPEG-LS Lossless]" in result.stderr, name
 
 
 def test_j2k_frames_the_program_refuses(tmp_path):

@@ -8,6 +8,16 @@ namespace mervok::tarn {
 namespace {
 // No image of ours comes near this; it keeps a hostile header from asking for absurd memory.
 constexpr std::uint64_t kMaxImageBytes = 4ull << 30;
+
+template <std::size_t Bytes>
+void InterleavePlanesOf(const std::uint8_t* planes, std::uint8_t* out, std::size_t pixels, int channels)
+{
+    const auto count = static_cast<std::size_t>(channels);
+    for (std::size_t i = 0; i < pixels; ++i, out += count * Bytes)
+        for (std::size_t c = 0; c < count; ++c)
+            std::memcpy(out + c * Bytes, planes + (c * pixels + i) * Bytes, Bytes);
+}
+
 } // namespace
 
 bool CPixelImage::Alloc(int width, int height, int channels, int precision, bool alignRows)
@@ -102,6 +112,15 @@ std::vector<std::uint8_t> CPixelImage::ToRGB8() const
         }
     }
     return out;
+}
+
+void InterleavePlanes(const std::uint8_t* planes, std::uint8_t* out, std::size_t pixels, int channels,
+                      int bytesPerSample)
+{
+    if (bytesPerSample == 2)
+        InterleavePlanesOf<2>(planes, out, pixels, channels);
+    else
+        InterleavePlanesOf<1>(planes, out, pixels, channels);
 }
 
 } // namespace mervok::tarn

@@ -70,4 +70,9 @@ private:
     SampleFormat m_format = SampleFormat::Unsigned;
 };
 
+// Samples held plane after plane (`channels` planes of `pixels` samples of `bytesPerSample` bytes each) written
+// to `out` interleaved, pixel after pixel.
+void InterleavePlanes(const std::uint8_t* planes, std::uint8_t* out, std::size_t pixels, int channels,
+                      int bytesPerSample);
+
 } // namespace mervok::tarn

@@ -59,7 +59,7 @@ void DecodeCompressedFrame(const std::string& transferSyntax, std::span<const st
         if (auto header = ReadJpegFrameHeader(frame))
             CheckGeometry(header->width, header->height, header->components, info);
         try {
-            DecodeJpegLsFrame(frame, image, transferSyntax == ts::JpegLsNearLossless);
+            DecodeJpegLsFrame(frame, image);
         } catch (const tarnexception_t& e) {
             LogMessage("WARNING: %s", e.what());
             TARN_THROW(boost::format("unsupported type [%s]") % TransferSyntaxName(transferSyntax));

@@ -132,14 +132,7 @@ void readImageRAW(std::span<const std::uint8_t> frame, dcm_image_info_t& info, C
             if (channels != 3)
                 TARN_THROW(boost::format("unsupported number of channels for plannar data [%d]") % channels);
             info.planar = false;
-            const std::uint8_t* p0 = frame.data();
-            const std::uint8_t* p1 = p0 + pixels;
-            const std::uint8_t* p2 = p1 + pixels;
-            for (std::size_t i = 0; i < pixels; ++i) {
-                out[3 * i] = p0[i];
-                out[3 * i + 1] = p1[i];
-                out[3 * i + 2] = p2[i];
-            }
+            InterleavePlanes(frame.data(), out, pixels, 3, 1);
             if (info.photometric == "YBR_FULL") {
                 ConvertYbrFullToRgb(out, pixels);
                 info.photometric = "RGB";
