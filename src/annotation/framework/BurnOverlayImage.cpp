@@ -7,8 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <numbers>
+#include <vector>
 
 namespace mervok::tarn::annotation {
 
@@ -60,8 +60,9 @@ private:
 // Minimum, maximum, mean and standard deviation of the pixels of [left, right) x [top, bottom) that belong to
 // the shape. Minimum and maximum start from the first pixel that belongs, so a pixel outside the shape never
 // shows up in them. False, with the record untouched, when no pixel belongs: there is nothing to measure.
-bool AccumulateBlocks(const SampleReader& reader, int left, int top, int right, int bottom,
-                      const std::function<bool(int, int)>& belongs, RegionStatistics& statistics)
+template <typename Belongs>
+bool AccumulateBlocks(const SampleReader& reader, int left, int top, int right, int bottom, const Belongs& belongs,
+                      RegionStatistics& statistics)
 {
     const int channels = reader.Channels();
     std::array<RegionStatistics::Block, 3> blocks{};
@@ -205,10 +206,27 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
     const double f1x = vertical ? cx : std::trunc(cx - c), f1y = vertical ? std::trunc(cy - c) : cy;
     const double f2x = vertical ? cx : std::trunc(cx + c), f2y = vertical ? std::trunc(cy + c) : cy;
-    if (!AccumulateBlocks(
-            reader, left, top, right, bottom,
-            [&](int x, int y) { return std::hypot(x - f1x, y - f1y) + std::hypot(x - f2x, y - f2y) <= major; },
-            *statistics)) {
+    // Which pixels lie within the focal sum, decided once for both passes over the samples. The offsets are
+    // whole numbers, so the square root of their exact sum of squares is within an ulp of std::hypot; only
+    // a sum that close to the limit is decided by std::hypot itself, so every pixel is counted as before.
+    const int width = right - left;
+    const double margin = 1e-9 * (major + 1.0);
+    std::vector<std::uint8_t> inside(std::size_t(width) * std::size_t(std::max(bottom - top, 0)));
+    for (int y = top; y < bottom; ++y) {
+        std::uint8_t* row = inside.data() + std::size_t(y - top) * std::size_t(width);
+        const double d1y = y - f1y, d2y = y - f2y;
+        for (int x = left; x < right; ++x) {
+            const double d1x = x - f1x, d2x = x - f2x;
+            const double quick = std::sqrt(d1x * d1x + d1y * d1y) + std::sqrt(d2x * d2x + d2y * d2y);
+            row[x - left] = quick < major - margin   ? 1
+                            : quick > major + margin ? 0
+                                                     : std::hypot(d1x, d1y) + std::hypot(d2x, d2y) <= major;
+        }
+    }
+    const auto withinFocalSum = [&](int x, int y) {
+        return inside[std::size_t(y - top) * std::size_t(width) + std::size_t(x - left)] != 0;
+    };
+    if (!AccumulateBlocks(reader, left, top, right, bottom, withinFocalSum, *statistics)) {
         return false;
     }
     const double a1 = calibrated ? semiMajor * (vertical ? sy : sx) : semiMajor;
