@@ -316,24 +316,37 @@ TEST(ElementLengthGuard, OversizedElementsAreRefusedByTagAndLengthWithoutAllocat
     }
 }
 
+// A small sound file, the same with a value declaring 4 GB after it, and its meta information declaring 4 GB.
+struct OversizedFiles {
+    Bytes sound, data, meta;
+};
+
+OversizedFiles MakeOversizedFiles(const TempDir& dir)
+{
+    OversizedFiles files;
+    CElementList small;
+    small.PutText(DicomTag{0x0010, 0x0010}, "Doe^Jane");
+    CDicomFile::Save(small, dir.Path() / "a.dcm", ts::ExplicitLittle);
+    files.sound = ReadAll(dir.Path() / "a.dcm");
+    files.data = files.sound;
+    const Bytes tail = OversizedAt(Syntax::ExplicitLittle, 1);
+    files.data.insert(files.data.end(), tail.begin(), tail.end());
+    files.meta.assign(files.sound.begin(), files.sound.begin() + 132);
+    const Bytes meta = Encoder(Syntax::ExplicitLittle)
+                           .Text(0x0002, 0x0010, "UI", ts::ExplicitLittle)
+                           .Element(0x0002, 0x0102, "OB", kHuge, Bytes(2000, 0x55))
+                           .Done();
+    files.meta.insert(files.meta.end(), meta.begin(), meta.end());
+    return files;
+}
+
 TEST(ElementLengthGuard, OversizedElementInAFileFromMemoryFailsTheRead)
 {
     // The shape the import meets: a whole file, meta information and all, of 2 KB declaring a 4 GB value; and
     // one whose meta information itself declares 4 GB.
     TempDir dir;
-    CElementList small;
-    small.PutText(DicomTag{0x0010, 0x0010}, "Doe^Jane");
-    CDicomFile::Save(small, dir.Path() / "a.dcm", ts::ExplicitLittle);
-    const Bytes file = ReadAll(dir.Path() / "a.dcm");
-    Bytes oversizedData = file;
-    const Bytes tail = OversizedAt(Syntax::ExplicitLittle, 1);
-    oversizedData.insert(oversizedData.end(), tail.begin(), tail.end());
-    Bytes oversizedMeta(file.begin(), file.begin() + 132);
-    const Bytes meta = Encoder(Syntax::ExplicitLittle)
-                           .Text(0x0002, 0x0010, "UI", ts::ExplicitLittle)
-                           .Element(0x0002, 0x0102, "OB", kHuge, Bytes(2000, 0x55))
-                           .Done();
-    oversizedMeta.insert(oversizedMeta.end(), meta.begin(), meta.end());
+    const OversizedFiles files = MakeOversizedFiles(dir);
+    const Bytes &file = files.sound, &oversizedData = files.data, &oversizedMeta = files.meta;
 
     const int dataVerdict = InLimitedChild([&] {
         CElementList list;
@@ -527,19 +540,8 @@ TEST(ElementLengthGuard, DownloadsCutShortOrDeclaringTooMuchAreRefusedByEveryRea
     // Whole files as downloads arrive: a value declaring 4 GB in the data set or in the meta information, and a
     // file cut short inside the meta information and inside the data set.
     TempDir dir;
-    CElementList small;
-    small.PutText(DicomTag{0x0010, 0x0010}, "Doe^Jane");
-    CDicomFile::Save(small, dir.Path() / "a.dcm", ts::ExplicitLittle);
-    const Bytes file = ReadAll(dir.Path() / "a.dcm");
-    Bytes oversizedData = file;
-    const Bytes tail = OversizedAt(Syntax::ExplicitLittle, 1);
-    oversizedData.insert(oversizedData.end(), tail.begin(), tail.end());
-    Bytes oversizedMeta(file.begin(), file.begin() + 132);
-    const Bytes meta = Encoder(Syntax::ExplicitLittle)
-                           .Text(0x0002, 0x0010, "UI", ts::ExplicitLittle)
-                           .Element(0x0002, 0x0102, "OB", kHuge, Bytes(2000, 0x55))
-                           .Done();
-    oversizedMeta.insert(oversizedMeta.end(), meta.begin(), meta.end());
+    const OversizedFiles files = MakeOversizedFiles(dir);
+    const Bytes &file = files.sound, &oversizedData = files.data, &oversizedMeta = files.meta;
     const Bytes cutInMeta(file.begin(), file.begin() + 150);
     const Bytes cutInData(file.begin(), file.end() - 3);
     const Bytes* cases[] = {&oversizedData, &oversizedMeta, &cutInMeta, &cutInData};

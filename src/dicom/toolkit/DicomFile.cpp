@@ -152,6 +152,30 @@ std::optional<DataSetCheck> CheckInPlace(const std::filesystem::path& path, cons
     return CheckDataSet(std::span<const std::uint8_t>(bytes + offset, size - offset), layout.transferSyntax);
 }
 
+[[noreturn]] void RefuseFile(const std::filesystem::path& path, const std::string& why)
+{
+    TARN_THROW(boost::format("unable to read DICOM file [%s]: %s") % path.string() % why);
+}
+
+// The toolkit's read of a whole file from `stream`, refused when it ran too deep, met a value longer than what
+// `available()` names, or failed.
+template <class Stream, class Available>
+std::shared_ptr<DcmFileFormat> ReadFileFrom(Stream& stream, Uint32 readLimit, const Available& available,
+                                            const std::filesystem::path& path)
+{
+    auto root = std::make_shared<DcmFileFormat>();
+    root->transferInit();
+    OFCondition cond = root->read(stream, EXS_Unknown, EGL_noChange, readLimit);
+    root->transferEnd();
+    if (stream.NestedTooDeep())
+        RefuseFile(path, NestedTooDeepText());
+    if (auto refused = TakeRefusedElements(*root->getDataset(), available()))
+        RefuseFile(path, *refused);
+    if (cond.bad())
+        RefuseFile(path, cond.text());
+    return root;
+}
+
 } // namespace
 
 CDicomFile::CDicomFile() = default;
@@ -180,9 +204,6 @@ CDicomFile CDicomFile::LoadForCheck(const std::filesystem::path& path)
     // file: both take the file's own reading.
     if (layout.deflated || unreadValue)
         return Load(path);
-    auto fail = [&](const std::string& why) {
-        TARN_THROW(boost::format("unable to read DICOM file [%s]: %s") % path.string() % why);
-    };
     // The same walk as Load's, over the same bytes; then the toolkit reads them from memory, where every value
     // the bytes can hold is read and one they cannot hold is refused, as a value past the end of the file is.
     std::span<const std::uint8_t> data(bytes);
@@ -190,20 +211,12 @@ CDicomFile CDicomFile::LoadForCheck(const std::filesystem::path& path)
         const auto offset = static_cast<std::size_t>(layout.datasetOffset);
         const DataSetCheck check = CheckDataSet(data.subspan(offset), layout.transferSyntax);
         if (check.refusal)
-            fail(*check.refusal);
+            RefuseFile(path, *check.refusal);
         data = data.first(offset + check.readLength);
     }
-    auto root = std::make_shared<DcmFileFormat>();
     CGuardedBufferStream stream(data);
-    root->transferInit();
-    OFCondition cond = root->read(stream, EXS_Unknown, EGL_noChange, stream.ReadLimit());
-    root->transferEnd();
-    if (stream.NestedTooDeep())
-        fail(NestedTooDeepText());
-    if (auto refused = TakeRefusedElements(*root->getDataset(), WholeBuffer(data.size())))
-        fail(*refused);
-    if (cond.bad())
-        fail(cond.text());
+    auto root = ReadFileFrom(
+        stream, stream.ReadLimit(), [&] { return WholeBuffer(data.size()); }, path);
     CDicomFile file;
     file.m_dataset = CElementList(ImplOver(root, root->getDataset()));
     file.m_path = path;
@@ -213,12 +226,9 @@ CDicomFile CDicomFile::LoadForCheck(const std::filesystem::path& path)
 CDicomFile CDicomFile::Load(const std::filesystem::path& path)
 {
     InitDicomToolkit();
-    auto fail = [&](const std::string& why) {
-        TARN_THROW(boost::format("unable to read DICOM file [%s]: %s") % path.string() % why);
-    };
     const FileLayout layout = ReadLayout(path);
     if (!layout.opened)
-        fail(layout.text);
+        RefuseFile(path, layout.text);
     // Checked before the toolkit reads anything: an uncompressed data set is walked for nesting and lengths in
     // place; a deflated one is measured, so that no value longer than what it inflates to is allocated.
     Uint32 readLimit = kMaxLoadedValueLength;
@@ -229,23 +239,15 @@ CDicomFile CDicomFile::Load(const std::filesystem::path& path)
     } else if (layout.known) {
         if (auto check = CheckInPlace(path, layout)) {
             if (check->refusal)
-                fail(*check->refusal);
+                RefuseFile(path, *check->refusal);
             end = layout.datasetOffset + static_cast<offile_off_t>(check->readLength);
         }
     }
-    auto root = std::make_shared<DcmFileFormat>();
     CGuardedFileStream stream(path, end);
     if (stream.status().bad())
-        fail(stream.status().text());
-    root->transferInit();
-    OFCondition cond = root->read(stream, EXS_Unknown, EGL_noChange, readLimit);
-    root->transferEnd();
-    if (stream.NestedTooDeep())
-        fail(NestedTooDeepText());
-    if (auto refused = TakeRefusedElements(*root->getDataset(), InflatedSize(readLimit)))
-        fail(*refused);
-    if (cond.bad())
-        fail(cond.text());
+        RefuseFile(path, stream.status().text());
+    auto root = ReadFileFrom(
+        stream, readLimit, [&] { return InflatedSize(readLimit); }, path);
     CDicomFile file;
     file.m_dataset = CElementList(ImplOver(root, root->getDataset()));
     file.m_path = path;
