@@ -135,10 +135,17 @@ TEST(BurnOverlayImage, EllipseStatisticsEqualAPixelByPixelCount)
     }
     Frame frame(kSide, kSide, values, 16, false);
     CBurnAnnoOverlayImage image(CElementList(), kSide, kSide, OverlayGeometry(), &frame.source);
-    const std::pair<POINT, POINT> boxes[] = {
+    std::vector<std::pair<POINT, POINT>> boxes = {
         {{0, 0}, {10, 10}},  {{5, 5}, {55, 55}},   {{2, 3}, {8, 11}}, {{1, 1}, {62, 20}}, {{40, 2}, {50, 61}},
         {{63, 63}, {0, 30}}, {{10, 20}, {13, 21}}, {{7, 9}, {8, 60}}, {{3, 3}, {60, 59}}, {{20, 20}, {21, 21}},
     };
+    // And boxes of every shape the frame holds, from a fixed pseudo-random sequence.
+    for (int i = 0; i < 400; ++i) {
+        state = state * 1103515245u + 12345u;
+        const int x0 = int(state >> 10) % kSide, y0 = int(state >> 20) % kSide;
+        state = state * 1103515245u + 12345u;
+        boxes.push_back({{x0, y0}, {int(state >> 10) % kSide, int(state >> 20) % kSide}});
+    }
     for (const auto& [a, b] : boxes) {
         const int dx = b.x - a.x, dy = b.y - a.y;
         const bool vertical = std::abs(dx) <= std::abs(dy);
@@ -155,9 +162,11 @@ TEST(BurnOverlayImage, EllipseStatisticsEqualAPixelByPixelCount)
                 }
             }
         }
+        if (inside.empty()) {
+            continue; // a box that holds no pixel is refused, as another test shows
+        }
         const std::string box =
             std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(b.x) + "," + std::to_string(b.y);
-        ASSERT_FALSE(inside.empty()) << box;
         double sum = 0.0;
         for (const double v : inside) {
             sum += v;
