@@ -4,6 +4,7 @@
 #include "annotation/chiro/blair/BlairKinds.h"
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/curves/CurveKinds.h"
+#include "annotation/chiro/epic/EpicKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
 #include "annotation/chiro/nucca/NuccaKinds.h"
@@ -47,6 +48,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         CurveKinds(),
         AOKinds(),
         NuccaKinds(),
+        EpicKinds(),
     };
 }
 
