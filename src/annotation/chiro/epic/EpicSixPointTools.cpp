@@ -198,17 +198,16 @@ void CAnnotationChiroEPICM::DrawFigure(CTarnImage& image, graphics::Canvas& canv
         return;
     }
     UpdateValue(image);
-    if (m_state == kStateIdle) {
+    // Points that fit no circle show neither a circle nor a value.
+    if (m_state == kStateIdle || !m_valueValid) {
         return;
     }
     DrawSourceFittedCircle(image, canvas, style.pen, m_points);
-    if (m_valueValid) {
-        const auto byX = [](POINT a, POINT b) { return a.x < b.x; };
-        const auto byY = [](POINT a, POINT b) { return a.y < b.y; };
-        const double x = std::max_element(screen.begin(), screen.end(), byX)->x + kValueOffset;
-        const double y = std::max_element(screen.begin(), screen.end(), byY)->y + kValueOffset;
-        DrawLabel(canvas, style, FormatText("%.2f", m_value), {x, y});
-    }
+    const auto byX = [](POINT a, POINT b) { return a.x < b.x; };
+    const auto byY = [](POINT a, POINT b) { return a.y < b.y; };
+    const double x = std::max_element(screen.begin(), screen.end(), byX)->x + kValueOffset;
+    const double y = std::max_element(screen.begin(), screen.end(), byY)->y + kValueOffset;
+    DrawLabel(canvas, style, FormatText("%.2f", m_value), {x, y});
 }
 
 } // namespace mervok::tarn::annotation
