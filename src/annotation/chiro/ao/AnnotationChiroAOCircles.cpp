@@ -106,7 +106,13 @@ void CAnnotationChiroAOA_A::DrawFigure(CTarnImage& image, graphics::Canvas& canv
     if (m_points.size() < kCircleToolPoints || m_state == kStateIdle) {
         return;
     }
-    std::vector<POINT> source = m_points;
+    DrawSourceFittedCircle(image, canvas, style.pen, m_points);
+}
+
+void DrawSourceFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphics::Pen& pen,
+                            const std::vector<POINT>& points)
+{
+    std::vector<POINT> source = points;
     if (!image.ImageToSourcePoints(source)) {
         return;
     }
@@ -116,7 +122,7 @@ void CAnnotationChiroAOA_A::DrawFigure(CTarnImage& image, graphics::Canvas& canv
     if (!centre || !ViewImageToScreen(image, *centre)) {
         return;
     }
-    DrawFittedCircle(image, canvas, style.pen, *centre, circle.z);
+    DrawFittedCircle(image, canvas, pen, *centre, circle.z);
 }
 
 } // namespace mervok::tarn::annotation

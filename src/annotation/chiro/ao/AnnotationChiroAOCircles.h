@@ -68,5 +68,9 @@ double CircleDiameterInches(CTarnImage& image, const std::vector<POINT>& points)
 // The circle of the fitted centre and radius (image pixels) on the screen, centred on the screen point.
 void DrawFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphics::Pen& pen, POINT screenCentre,
                       double radius);
+// The circle fitted through the points taken to the image's source frame, its truncated centre brought back
+// to the screen; nothing when the points or the centre cannot be placed.
+void DrawSourceFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphics::Pen& pen,
+                            const std::vector<POINT>& points);
 
 } // namespace mervok::tarn::annotation

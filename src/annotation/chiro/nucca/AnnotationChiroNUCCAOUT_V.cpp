@@ -48,8 +48,9 @@ VertexSources FindSources(CTarnImage& image, const CTarnAnnotation& box)
         if (!annotation || annotation.get() == &box) {
             continue;
         }
-        const auto is = [&](const char* type) {
-            return annotation->GetType() == type || annotation->GetAliasTypeName() == type;
+        // A structured binding is captured by name: clang refuses to capture it implicitly.
+        const auto is = [&listed = annotation](const char* type) {
+            return listed->GetType() == type || listed->GetAliasTypeName() == type;
         };
         if (is(CAnnotationChiroNUCCAVFL::kTypeName)) {
             sources.vfl = annotation;
