@@ -4,6 +4,8 @@
 #include "annotation/chiro/ao/AnnotationChiroAOAXSP.h"
 #include "annotation/chiro/ao/AnnotationChiroAOCircles.h"
 #include "annotation/chiro/ao/AnnotationChiroAOFCL.h"
+#include "annotation/chiro/ao/AnnotationChiroAOOUT.h"
+#include "annotation/chiro/ao/AnnotationChiroAOOUT_V.h"
 #include "annotation/chiro/ao/AnnotationChiroAOVAL.h"
 
 namespace mervok::tarn::annotation {
@@ -24,6 +26,8 @@ AnnotationRegistrationTable AOKinds()
         {"TA_ANNO_CHIRO_EPIC_A_C", ConstructorsOf<CAnnotationChiroAOA_C>()},
         {CAnnotationChiroAOA_A::kTypeName, ConstructorsOf<CAnnotationChiroAOA_A>()},
         {"TA_ANNO_CHIRO_EPIC_A_A", ConstructorsOf<CAnnotationChiroAOA_A>()},
+        {CAnnotationChiroAOOUT::kTypeName, ConstructorsOf<CAnnotationChiroAOOUT>()},
+        {CAnnotationChiroAOOUT_V::kTypeName, ConstructorsOf<CAnnotationChiroAOOUT_V>()},
     };
     return table;
 }

@@ -139,6 +139,33 @@ void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnot
     });
 }
 
+bool IsReportSourceOf(const CTarnAnnotation& annotation, std::string_view type)
+{
+    return annotation.GetType() == type || annotation.GetAliasTypeName() == type;
+}
+
+void ExcludeReportBoxFromRegion(CTarnImage& image, graphics::Region& region, const CTarnAnnotation& box,
+                                const RECT& boxRect, double handleSide, int margin)
+{
+    UpdateRegionInToolFrame(image, box.GetPoints(), [&](const std::vector<POINT>& screen) {
+        if (screen.empty()) {
+            return;
+        }
+        const POINT anchor = screen[0];
+        const int state = box.GetState();
+        if (state != CTarnAnnotation::kStateIdle && state != CTarnAnnotation::kStateCreating) {
+            region.Exclude(
+                graphics::RectF(anchor.x - handleSide / 2, anchor.y - handleSide / 2, handleSide, handleSide));
+        }
+        if (boxRect.IsEmpty()) {
+            region.MakeEmpty();
+            return;
+        }
+        region.Exclude(graphics::RectF(double(anchor.x) - margin, double(anchor.y) - margin,
+                                       double(boxRect.Width() + margin), double(boxRect.Height() + margin)));
+    });
+}
+
 RECT DrawBoxedText(graphics::Canvas& canvas, DrawingStyle style, const std::string& text, POINT anchor)
 {
     DrawLabel(canvas, style, text, ToPointF(anchor));

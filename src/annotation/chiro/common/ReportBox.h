@@ -10,6 +10,7 @@
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/framework/WinRect.h"
 #include "graphics/Canvas.h"
+#include "graphics/Region.h"
 
 #include <array>
 #include <cstddef>
@@ -89,6 +90,16 @@ enum class ReportBoxFont { Label, Monospace };
 void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& box, RECT& boxRect,
                    const std::function<std::string(const std::vector<POINT>& screen)>& compose,
                    ReportBoxFont face = ReportBoxFont::Label);
+
+// Whether a report takes the annotation as a source of the type: its type name or its alias type name is it.
+bool IsReportSourceOf(const CTarnAnnotation& annotation, std::string_view type);
+
+// The update rule of report boxes: the square of the given side on the screen anchor (when the box is
+// neither idle nor being created), then the box's rectangle from margin pixels above and left of the anchor,
+// grown by the margin, taken out of the region; a box never drawn (empty rectangle) empties the region. A
+// box without an anchor, or whose anchor does not convert, leaves the region untouched.
+void ExcludeReportBoxFromRegion(CTarnImage& image, graphics::Region& region, const CTarnAnnotation& box,
+                                const RECT& boxRect, double handleSide, int margin);
 
 // The text with its shadow, its top-left at the anchor, in a dashed box kReportBoxMargin pixels around its
 // measured size; the box drawn.

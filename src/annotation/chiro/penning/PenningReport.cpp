@@ -40,23 +40,9 @@ void CPenningReport::Draw(CTarnImage& image, graphics::Canvas& canvas)
 
 void CPenningReport::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
 {
-    UpdateRegionInToolFrame(image, m_points, [&](const std::vector<POINT>& s) {
-        if (s.empty()) {
-            return;
-        }
-        const double w = GetPenWidth(image, m_textMode);
-        if (m_state != kStateIdle && m_state != kStateCreating) {
-            region.Exclude(graphics::RectF(s[0].x - kHandleExtent * w, s[0].y - kHandleExtent * w,
-                                           2 * kHandleExtent * w, 2 * kHandleExtent * w));
-        }
-        if (m_box.IsEmpty()) {
-            region.MakeEmpty();
-            return;
-        }
-        const int v = RoundToInt(5 * w).value_or(0) + kReportBoxMargin;
-        region.Exclude(graphics::RectF(double(s[0].x) - v, double(s[0].y) - v, double(m_box.Width() + v),
-                                       double(m_box.Height() + v)));
-    });
+    const double w = GetPenWidth(image, m_textMode);
+    ExcludeReportBoxFromRegion(image, region, *this, m_box, 2 * kHandleExtent * w,
+                               RoundToInt(5 * w).value_or(0) + kReportBoxMargin);
 }
 
 int CPenningReport::ToXML(xmlcc::ElementPtr& element)
