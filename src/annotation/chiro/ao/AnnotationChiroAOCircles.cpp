@@ -1,7 +1,5 @@
 #include "annotation/chiro/ao/AnnotationChiroAOCircles.h"
 
-#include "annotation/chiro/ao/AOLineBodies.h"
-#include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/ToolFrame.h"
@@ -40,35 +38,6 @@ void DrawFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphic
     }
     canvas.DrawEllipse(pen,
                        graphics::RectF(double(screenCentre.x) - *r, double(screenCentre.y) - *r, 2.0 * *r, 2.0 * *r));
-}
-
-CChiroCircleTool::CChiroCircleTool(std::string typeName, std::string alias) : CTarnAnnotation(std::move(typeName))
-{
-    m_aliasType = std::move(alias);
-}
-
-bool CChiroCircleTool::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    return PlaceCountedClicks(*this, image, screenPoint, kCircleToolPoints);
-}
-
-bool CChiroCircleTool::OnMouseMove(CTarnImage& image, POINT screenPoint)
-{
-    return FollowPointerWhileCreating(*this, image, screenPoint) || CTarnAnnotation::OnMouseMove(image, screenPoint);
-}
-
-void CChiroCircleTool::Draw(CTarnImage& image, graphics::Canvas& canvas)
-{
-    DrawInToolFrame(image, canvas, m_points, [&](const std::vector<POINT>& screen) {
-        const DrawingStyle style = MakeDrawingStyle(image, *this);
-        DrawHandles(canvas, style, screen);
-        DrawFigure(image, canvas, style);
-    });
-}
-
-void CChiroCircleTool::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
-{
-    EmptyRegionWhenShown(image, m_points, region);
 }
 
 double CAnnotationChiroAOA_C::GetValue(CTarnImage& image)

@@ -4,30 +4,22 @@
 // or abandoned.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
-#include "annotation/framework/ToolDrawing.h"
+#include "annotation/chiro/ao/ChiroClickedPointsTool.h"
 
 namespace mervok::tarn::annotation {
 
 // The clicks on a circle's outline that the C, A and NUCCA circle tools take.
 inline constexpr std::size_t kCircleToolPoints = 4;
 
-// What both circle tools share: the four clicks, the pointer followed while creating, the handles in every
-// state and the empty update region.
-class CChiroCircleTool : public CTarnAnnotation {
+// What both circle tools share: the four clicked points and their handling, and the analysis membership.
+class CChiroCircleTool : public CChiroClickedPointsTool {
 public:
     bool IsAnalysisMember() const override { return true; }
-    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
-    bool OnMouseMove(CTarnImage& image, POINT screenPoint) override;
-    void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
-    // The tool redraws everything it covers: the region is left empty.
-    void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
 
 protected:
-    CChiroCircleTool(std::string typeName, std::string alias);
-
-    // What the tool draws after its handles.
-    virtual void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) = 0;
+    CChiroCircleTool(std::string typeName, std::string alias)
+        : CChiroClickedPointsTool(std::move(typeName), std::move(alias), kCircleToolPoints)
+    {}
 };
 
 class CAnnotationChiroAOA_C : public CChiroCircleTool {

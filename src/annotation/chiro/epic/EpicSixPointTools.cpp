@@ -191,10 +191,10 @@ AnnotationResult CAnnotationChiroEPICM::GetResult() const
     return {m_value, m_valueValid};
 }
 
-void CAnnotationChiroEPICM::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
-                                       const std::vector<POINT>& screen)
+void CAnnotationChiroEPICM::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style)
 {
-    if (screen.size() < kPoints) {
+    std::vector<POINT> screen = m_points;
+    if (screen.size() < kPoints || !image.ImageToScreenPoints(screen)) {
         return;
     }
     UpdateValue(image);

@@ -3,7 +3,7 @@
 // publishes how close six outline points come to a circle.
 #pragma once
 
-#include "annotation/chiro/nucca/NuccaVertexTools.h"
+#include "annotation/chiro/ao/ChiroClickedPointsTool.h"
 #include "annotation/framework/AnnotationTypes.h"
 #include "annotation/framework/TarnAnnotation.h"
 
@@ -42,12 +42,12 @@ private:
 };
 
 // Six clicks on the outline, the last following the pointer, as the NUCCA AR tool takes them.
-class CAnnotationChiroEPICM : public CNuccaVertexTool {
+class CAnnotationChiroEPICM : public CChiroClickedPointsTool {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_EPIC_FRONTAL_MASTOID_SHAPE";
     static constexpr std::size_t kPoints = 6;
 
-    CAnnotationChiroEPICM() : CNuccaVertexTool(kTypeName, kPoints) {}
+    CAnnotationChiroEPICM() : CChiroClickedPointsTool(kTypeName, "", kPoints) {}
 
     // 1 minus the mean of |distance to the fitted centre - r| / r over the points taken to the source frame:
     // 1 for points on a circle, less the further they stray. Not valid when no circle fits them; unchanged
@@ -59,8 +59,7 @@ public:
 protected:
     // With six points: the value recomputed; when not at rest, the fitted circle and the value below and
     // right of the points.
-    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
-                    const std::vector<POINT>& screen) override;
+    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) override;
 
 private:
     double m_value = 0.0;

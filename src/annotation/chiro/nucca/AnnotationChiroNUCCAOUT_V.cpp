@@ -44,7 +44,8 @@ struct VertexSources {
 VertexSources FindSources(CTarnImage& image, const CTarnAnnotation& box)
 {
     VertexSources sources;
-    for (const auto& [name, annotation] : image.GetAnnotations()) {
+    for (const auto& entry : image.GetAnnotations()) {
+        const AnnotationPtr& annotation = entry.second;
         if (!annotation || annotation.get() == &box) {
             continue;
         }
