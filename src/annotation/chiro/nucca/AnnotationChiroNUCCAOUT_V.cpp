@@ -34,13 +34,10 @@ VertexSources FindSources(CTarnImage& image, const CTarnAnnotation& box)
         if (!annotation || annotation.get() == &box) {
             continue;
         }
-        const auto is = [&](const char* type) {
-            return annotation->GetType() == type || annotation->GetAliasTypeName() == type;
-        };
-        if (is(CAnnotationChiroNUCCAVFL::kTypeName)) {
+        if (IsReportSourceOf(*annotation, CAnnotationChiroNUCCAVFL::kTypeName)) {
             sources.vfl = annotation;
         }
-        if (is(CAnnotationChiroNUCCAVSP::kTypeName)) {
+        if (IsReportSourceOf(*annotation, CAnnotationChiroNUCCAVSP::kTypeName)) {
             sources.vsp = annotation;
         }
     }
