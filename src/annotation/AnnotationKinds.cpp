@@ -1,5 +1,6 @@
 // The folders of annotation kinds whose classes the factory can create. Each folder registers its names in
 // one table; a folder that comes with new kinds adds its table here.
+#include "annotation/chiro/angles/AngleToolKinds.h"
 #include "annotation/chiro/blair/BlairKinds.h"
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/curves/CurveKinds.h"
@@ -28,7 +29,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
         RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
         ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
-        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),
+        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),       AngleToolKinds(),
     };
 }
 
