@@ -4,6 +4,7 @@
 #include "annotation/chiro/blair/BlairKinds.h"
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/curves/CurveKinds.h"
+#include "annotation/chiro/guides/GuideLineKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
 #include "annotation/chiro/measure/ChiroMeasureKinds.h"
 #include "annotation/chiro/penning/PenningKinds.h"
@@ -29,7 +30,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         ShapeKinds(),         MeasureKinds(),      FigureToolKinds(), MeasurementToolKinds(), ViewToolKinds(),
         RoiKinds(),           SpineMarkerKinds(),  PodiatryKinds(),   Space3DKinds(),         ChiroCommonKinds(),
         ChiroRelativeKinds(), ChiroMeasureKinds(), PlumbLineKinds(),  ChiroLineKinds(),       BlairKinds(),
-        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),       AngleToolKinds(),
+        UpperCervicalKinds(), PenningKinds(),      CurveKinds(),      AngleToolKinds(),       GuideLineKinds(),
     };
 }
 

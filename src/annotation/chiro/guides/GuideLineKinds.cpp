@@ -1,0 +1,19 @@
+#include "annotation/chiro/guides/GuideLineKinds.h"
+
+#include "annotation/chiro/guides/AnnotationChiroCenterLine.h"
+#include "annotation/chiro/guides/AnnotationChiroCenterPoint.h"
+#include "annotation/chiro/guides/AnnotationChiroVLine.h"
+
+namespace mervok::tarn::annotation {
+
+AnnotationRegistrationTable GuideLineKinds()
+{
+    static const AnnotationRegistration table[] = {
+        {CAnnotationChiroCenterPoint::kTypeName, ConstructorsOf<CAnnotationChiroCenterPoint>()},
+        {CAnnotationChiroVLine::kTypeName, ConstructorsOf<CAnnotationChiroVLine>()},
+        {CAnnotationChiroCenterLine::kTypeName, ConstructorsOf<CAnnotationChiroCenterLine>()},
+    };
+    return table;
+}
+
+} // namespace mervok::tarn::annotation
