@@ -1,7 +1,9 @@
 #include "annotation/chiro/angles/AngleToolKinds.h"
 
 #include "annotation/chiro/angles/AnnotationChiroLevelTool.h"
+#include "annotation/chiro/angles/BaselineAngles.h"
 #include "annotation/chiro/angles/HorizontalAngles.h"
+#include "annotation/chiro/angles/ModifiedAngles.h"
 
 namespace mervok::tarn::annotation {
 
@@ -15,6 +17,10 @@ AnnotationRegistrationTable AngleToolKinds()
         {CAnnotationChiroLevelTool::kTypeName, ConstructorsOf<CAnnotationChiroLevelTool>(false)},
         {"TA_ANNO_CHIRO_HLEVELTOOL", ConstructorsOf<CAnnotationChiroLevelTool>(false)},
         {"TA_ANNO_CHIRO_VLEVELTOOL", ConstructorsOf<CAnnotationChiroLevelTool>(true)},
+        {CAnnotationChiroMCobb::kTypeName, ConstructorsOf<CAnnotationChiroMCobb>()},
+        {CAnnotationChiroMAngle::kTypeName, ConstructorsOf<CAnnotationChiroMAngle>()},
+        {CAnnotationChiroBaselineAngle::kTypeName, ConstructorsOf<CAnnotationChiroBaselineAngle>()},
+        {CAnnotationChiroBaselineAngleO::kTypeName, ConstructorsOf<CAnnotationChiroBaselineAngleO>()},
     };
     return table;
 }

@@ -2,7 +2,9 @@
 
 #include "annotation/chiro/guides/AnnotationChiroCenterLine.h"
 #include "annotation/chiro/guides/AnnotationChiroCenterPoint.h"
+#include "annotation/chiro/guides/AnnotationChiroExtendedLine.h"
 #include "annotation/chiro/guides/AnnotationChiroVLine.h"
+#include "annotation/chiro/guides/ReferenceLines.h"
 
 namespace mervok::tarn::annotation {
 
@@ -12,6 +14,9 @@ AnnotationRegistrationTable GuideLineKinds()
         {CAnnotationChiroCenterPoint::kTypeName, ConstructorsOf<CAnnotationChiroCenterPoint>()},
         {CAnnotationChiroVLine::kTypeName, ConstructorsOf<CAnnotationChiroVLine>()},
         {CAnnotationChiroCenterLine::kTypeName, ConstructorsOf<CAnnotationChiroCenterLine>()},
+        {CAnnotationChiroExtendedLine::kTypeName, ConstructorsOf<CAnnotationChiroExtendedLine>()},
+        {CAnnotationChiroAPLine::kTypeName, ConstructorsOf<CAnnotationChiroAPLine>()},
+        {CAnnotationChiroLatLine::kTypeName, ConstructorsOf<CAnnotationChiroLatLine>()},
     };
     return table;
 }
