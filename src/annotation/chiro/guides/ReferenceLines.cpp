@@ -31,11 +31,6 @@ std::optional<double> ScaleToLength(CTarnImage& image, POINT a, POINT b, double 
     return millimetres / distance;
 }
 
-std::optional<POINT> RoundedSum(double x, double dx, double y, double dy)
-{
-    return PointOf(RoundToInt(x + dx), RoundToInt(y + dy));
-}
-
 } // namespace
 
 std::optional<std::pair<POINT, POINT>> CReferenceLine::ScreenEnds(CTarnImage& image, double stretch) const
@@ -90,44 +85,38 @@ void CReferenceLine::AddUpdateRegion(CTarnImage& image, graphics::Region& region
     });
 }
 
-std::optional<std::pair<POINT, POINT>> CAnnotationChiroAPLine::ImageEnds(CTarnImage& image, double stretch) const
+std::optional<std::pair<POINT, POINT>> CReferenceLine::ImageEnds(CTarnImage& image, double stretch) const
 {
     if (m_points.size() < 2) {
         return std::nullopt;
     }
     const POINT p0 = m_points[0], p1 = m_points[1];
-    // Each half is half the distance between the landmarks long: scaling the whole to 203.2 mm makes each
-    // half 101.6 mm, measured from the exact middle.
     const std::optional<double> scale = ScaleToLength(image, p0, p1, kFullLength);
     if (!scale) {
         return std::nullopt;
     }
-    const double mx = (double(p0.x) + p1.x) * 0.5, my = (double(p0.y) + p1.y) * 0.5;
-    const double hx = (double(p0.x) - p1.x) / 2.0 * *scale * stretch;
-    const double hy = (double(p0.y) - p1.y) / 2.0 * *scale * stretch;
-    const std::optional<POINT> a = RoundedSum(mx, hx, my, hy), b = RoundedSum(mx, -hx, my, -hy);
+    const std::pair<Point2D, Point2D> ends = EndsBetween(p0, p1, *scale * stretch);
+    const std::optional<POINT> a = PointOf(RoundToInt(ends.first.x), RoundToInt(ends.first.y));
+    const std::optional<POINT> b = PointOf(RoundToInt(ends.second.x), RoundToInt(ends.second.y));
     if (!a || !b) {
         return std::nullopt;
     }
     return std::pair{*a, *b};
 }
 
-std::optional<std::pair<POINT, POINT>> CAnnotationChiroLatLine::ImageEnds(CTarnImage& image, double stretch) const
+std::pair<Point2D, Point2D> CAnnotationChiroAPLine::EndsBetween(POINT p0, POINT p1, double factor) const
 {
-    if (m_points.size() < 2) {
-        return std::nullopt;
-    }
-    const POINT p0 = m_points[0], p1 = m_points[1];
-    const std::optional<double> scale = ScaleToLength(image, p0, p1, kFullLength);
-    if (!scale) {
-        return std::nullopt;
-    }
-    const double f = *scale * stretch;
-    const std::optional<POINT> end = RoundedSum(p0.x, (double(p1.x) - p0.x) * f, p0.y, (double(p1.y) - p0.y) * f);
-    if (!end) {
-        return std::nullopt;
-    }
-    return std::pair{p0, *end};
+    // Each half is half the distance between the landmarks long: the factor that makes the whole 203.2 mm
+    // makes each half 101.6 mm, measured from the exact middle.
+    const Point2D middle{(double(p0.x) + p1.x) * 0.5, (double(p0.y) + p1.y) * 0.5};
+    const Point2D half{(double(p0.x) - p1.x) / 2.0 * factor, (double(p0.y) - p1.y) / 2.0 * factor};
+    return std::pair{middle + half, middle - half};
+}
+
+std::pair<Point2D, Point2D> CAnnotationChiroLatLine::EndsBetween(POINT p0, POINT p1, double factor) const
+{
+    const Point2D start = ToPoint2D(p0);
+    return std::pair{start, start + (ToPoint2D(p1) - start) * factor};
 }
 
 } // namespace mervok::tarn::annotation

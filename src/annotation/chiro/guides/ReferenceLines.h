@@ -5,6 +5,7 @@
 #pragma once
 
 #include "annotation/framework/TarnAnnotation.h"
+#include "annotation/geometry/Shapes2D.h"
 
 #include <optional>
 #include <utility>
@@ -23,14 +24,17 @@ public:
 protected:
     using CTarnAnnotation::CTarnAnnotation;
 
-    // The ends of the drawn line in image pixels, its reach from where it is measured multiplied by stretch;
-    // none with fewer than two points or with coincident landmarks.
-    virtual std::optional<std::pair<POINT, POINT>> ImageEnds(CTarnImage& image, double stretch) const = 0;
+    // The ends of the line between the landmarks p0 and p1 once the line between them is multiplied by
+    // factor (the factor that makes it 203.2 mm long, or 1 without a spacing).
+    virtual std::pair<Point2D, Point2D> EndsBetween(POINT p0, POINT p1, double factor) const = 0;
     // How much farther than the drawn line the update region reaches, and in which states it holds the line.
     virtual double RegionStretch() const = 0;
     virtual bool RegionHoldsLine() const = 0;
 
 private:
+    // The ends of the drawn line in image pixels, its reach multiplied by stretch; none with fewer than two
+    // points or with coincident landmarks.
+    std::optional<std::pair<POINT, POINT>> ImageEnds(CTarnImage& image, double stretch) const;
     std::optional<std::pair<POINT, POINT>> ScreenEnds(CTarnImage& image, double stretch) const;
 };
 
@@ -43,7 +47,7 @@ public:
 
 protected:
     // Both halves are measured from the exact middle, so they are equal however the middle rounds.
-    std::optional<std::pair<POINT, POINT>> ImageEnds(CTarnImage& image, double stretch) const override;
+    std::pair<Point2D, Point2D> EndsBetween(POINT p0, POINT p1, double factor) const override;
     double RegionStretch() const override { return 1.1; }
     bool RegionHoldsLine() const override { return m_state != kStateCreating; }
 };
@@ -56,7 +60,7 @@ public:
     CAnnotationChiroLatLine(const CAnnotationChiroLatLine&) = default;
 
 protected:
-    std::optional<std::pair<POINT, POINT>> ImageEnds(CTarnImage& image, double stretch) const override;
+    std::pair<Point2D, Point2D> EndsBetween(POINT p0, POINT p1, double factor) const override;
     double RegionStretch() const override { return 1.0; }
     bool RegionHoldsLine() const override { return true; }
 };
