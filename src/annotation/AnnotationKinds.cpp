@@ -1,10 +1,12 @@
 // The folders of annotation kinds whose classes the factory can create. Each folder registers its names in
 // one table; a folder that comes with new kinds adds its table here.
+#include "annotation/chiro/angles/AngleToolKinds.h"
 #include "annotation/chiro/ao/AOKinds.h"
 #include "annotation/chiro/blair/BlairKinds.h"
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/curves/CurveKinds.h"
 #include "annotation/chiro/epic/EpicKinds.h"
+#include "annotation/chiro/guides/GuideLineKinds.h"
 #include "annotation/chiro/ilium/IliumKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
 #include "annotation/chiro/loc/LocKinds.h"
@@ -55,6 +57,8 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         IliumKinds(),
         TemplateKinds(),
         EpicKinds(),
+        AngleToolKinds(),
+        GuideLineKinds(),
     };
 }
 

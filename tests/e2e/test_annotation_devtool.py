@@ -48,6 +48,20 @@ def test_web_import_prints_the_annotation_xml_of_a_study(tmp_path):
     assert [(p.get("x"), p.get("y")) for p in other.iter("point")] == [("1", "2"), ("3", "4")]
 
 
+def test_web_import_makes_a_centre_point_of_the_centre_point_group(tmp_path):
+    study = {"image": {"1.2.3": {"measures": [
+        {"type": "CPgroup", "measure": {"top": {"x": 100.4, "y": 100}, "end": {"x": 201, "y": 99.5}}},
+    ]}}}
+    path = tmp_path / "study.json"
+    path.write_text(json.dumps(study))
+    run = devtool("web-import", path)
+    assert run.returncode == 0, run.stderr
+    root = ET.fromstring(run.stdout)
+    (centre,) = root.find("annotations").findall("annotation")
+    assert centre.get("type") == "TA_ANNO_CHIRO_CENTERPOINT"
+    assert [(p.get("x"), p.get("y")) for p in centre.iter("point")] == [("100", "100"), ("201", "100")]
+
+
 def test_web_import_of_a_file_that_is_not_json_fails(tmp_path):
     path = tmp_path / "bad.json"
     path.write_text("{not json")

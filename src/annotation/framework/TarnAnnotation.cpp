@@ -342,14 +342,16 @@ bool CTarnAnnotation::OnMouseDrag(CTarnImage& image, POINT screenPoint)
     return true;
 }
 
-bool CTarnAnnotation::DragPointStep(CTarnImage& image, POINT screenPoint, std::size_t index)
+bool CTarnAnnotation::DragPointStep(CTarnImage& image, POINT screenPoint, std::size_t index, std::size_t count)
 {
     POINT p = screenPoint;
     if (!image.ScreenToImage(p)) {
         return false;
     }
-    MovePoint(index, ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x),
-              ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y));
+    for (std::size_t i = index; i < index + count; ++i) {
+        MovePoint(i, ClampToInt(std::int64_t(p.x) - m_lastDragPoint.x),
+                  ClampToInt(std::int64_t(p.y) - m_lastDragPoint.y));
+    }
     m_lastDragPoint = p;
     return true;
 }

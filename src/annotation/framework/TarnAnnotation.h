@@ -140,8 +140,9 @@ public:
     int GetState() const { return m_state; }
     const std::string& GetId() const { return m_id; }
     const std::vector<POINT>& GetPoints() const { return m_points; }
-    // The sum of the distances between consecutive points, in image pixels.
-    double LineLength() const;
+    // The sum of the distances between consecutive points, in image pixels: what the drawing bounds count. A
+    // figure that keeps points it never draws (a separator) counts only the lines it draws.
+    virtual double LineLength() const;
     int GetColorSet() const { return m_colorSet; }
     void SetColorSet(int colorSet) { m_colorSet = colorSet; }
     int GetDragHitCode() const { return m_dragHitCode; }
@@ -165,9 +166,10 @@ protected:
     // The first steps of OnMouseDrag: false outside a drag or without a hit code, true after moving the
     // dragged handle's point; none when the body is dragged and the caller moves the points.
     std::optional<bool> DragHandleStep(CTarnImage& image, POINT screenPoint);
-    // A drag that moves only point index (a label or table anchor) by the pointer's movement in image pixels
-    // since the last drag point: false when the pointer cannot be converted.
-    bool DragPointStep(CTarnImage& image, POINT screenPoint, std::size_t index);
+    // A drag that moves only point index (a label or table anchor), or the count points from index on (one
+    // line of a figure), by the pointer's movement in image pixels since the last drag point: false when the
+    // pointer cannot be converted.
+    bool DragPointStep(CTarnImage& image, POINT screenPoint, std::size_t index, std::size_t count = 1);
 
     void* m_owner = nullptr;
     std::string m_id;

@@ -206,6 +206,27 @@ TEST_F(WebImport, ObjectsWithoutAKnownToolGiveNothing)
     }
 }
 
+TEST_F(WebImport, CentrePointGroupBecomesTheChiropracticCentrePoint)
+{
+    struct Case {
+        std::string json;
+        Points expected;
+    };
+    const std::vector<Case> cases{
+        {R"({"type":"CPgroup","measure":{"top":{"x":100.4,"y":100},"end":{"x":201,"y":99.5}}})",
+         {{100, 100}, {201, 100}}},
+        {R"({"type":"CPgroup","measure":{"end":{"x":5,"y":6}}})", {{5, 6}}},
+        {R"({"type":"CPgroup","measure":{}})", {}},
+    };
+    for (const Case& c : cases) {
+        const AnnotationPtr annotation = ConvertWebAnnotation(Json(c.json));
+        ASSERT_NE(annotation, nullptr) << c.json;
+        EXPECT_EQ(annotation->GetType(), "TA_ANNO_CHIRO_CENTERPOINT");
+        EXPECT_EQ(annotation->GetPoints(), c.expected) << c.json;
+        EXPECT_EQ(annotation->GetState(), CTarnAnnotation::kStateIdle);
+    }
+}
+
 TEST_F(WebImport, ConvertedAnnotationsRestAndWriteTheInvalidId)
 {
     for (const char* json : {R"({"type":"Line","measure":{"segments":[{"x":1,"y":2},{"x":3,"y":4}]}})",
