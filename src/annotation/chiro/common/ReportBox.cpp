@@ -15,9 +15,13 @@ namespace mervok::tarn::annotation {
 
 namespace {
 
-constexpr const char* kRuleLine = "---------------------------------\n";
 // A header shifted this far when the box's second point lies left of its anchor.
 constexpr const char* kShiftedHeaderPrefix = "                                ";
+
+bool HeaderShifted(const std::vector<POINT>& screen)
+{
+    return screen.size() >= 2 && screen[0].x > screen[1].x;
+}
 
 } // namespace
 
@@ -104,7 +108,7 @@ ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, boo
         side = {"L", "R"};
     }
     const char* letter = nullptr;
-    if (screen.size() >= 2 && screen[0].x > screen[1].x) {
+    if (HeaderShifted(screen)) {
         start.header = kShiftedHeaderPrefix;
         letter = dx < 0 ? side[1] : side[0];
     } else {
@@ -112,11 +116,19 @@ ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, boo
     }
     start.header += letter;
     start.header += title;
-    start.header += kRuleLine;
+    start.header += kReportRuleLine;
     if (dy < 0) {
         std::swap(side[0], side[1]);
     }
     return start;
+}
+
+std::string UnsidedReportHeader(const std::vector<POINT>& screen, std::string_view title)
+{
+    std::string header = HeaderShifted(screen) ? kShiftedHeaderPrefix : "";
+    header += title;
+    header += kReportRuleLine;
+    return header;
 }
 
 void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& box, RECT& boxRect,

@@ -27,6 +27,8 @@ inline constexpr KeyCode kReportBoxKeyFlip = 70;       // F
 inline constexpr KeyCode kReportBoxKeyFlipLower = 102; // f
 // Between the box's rectangle and its text, in screen pixels.
 inline constexpr int kReportBoxMargin = 5;
+// The line under a report's header.
+inline constexpr const char* kReportRuleLine = "---------------------------------\n";
 
 // While the box is being created and has no point, the click becomes its anchor and the box rests (true);
 // being created with a point already, nothing changes (false); otherwise the base click handling.
@@ -81,6 +83,10 @@ struct ReportStart {
 // orientation: the letters swap for a flipped box, and the rows' letters swap again on a view shown upside
 // down. The screen points are the box's; with two, the header moves right when point 0 lies right of point 1.
 ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, bool flip, std::string_view title);
+
+// The header of a report that names no side: the title moved right when the box's second point lies left of
+// its anchor, then the rule line.
+std::string UnsidedReportHeader(const std::vector<POINT>& screen, std::string_view title);
 
 // The face a report's text is drawn in: the bold label font, or a bold monospaced one for reports whose rows
 // are laid out in fixed-width columns. Both take the label font's size and unit.
