@@ -5,6 +5,7 @@
 #include "annotation/chiro/epic/EpicReportTestSupport.h"
 #include "annotation/framework/dialogs/ScriptedAnnotationUi.h"
 #include "annotation/support/ScopedAnnotationUi.h"
+#include "graphics/Region.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,26 @@ TEST(EpicFrontalReport, AnotherTextModeKeepsTheFirstComposedText)
     EXPECT_EQ(DrawnText(*box, image), first);
     box->SetTextMode(-1);
     EXPECT_EQ(DrawnText(*box, image), kHeader + kRule + "Cx\t: 1.00\n");
+}
+
+TEST(EpicFrontalReport, TheUpdateRegionTakesOutTheDrawnBoxWithItsWideMarginOrEmptiesBeforeTheFirstDrawing)
+{
+    namespace g = mervok::tarn::graphics;
+    FakeImage image;
+    auto box = ReportFromXml<CAnnotationChiroEPICOUT>("", {100, 100});
+    g::Region before(g::RectF(0, 0, 512, 512));
+    box->AddUpdateRegion(image, before);
+    EXPECT_TRUE(before.IsEmpty());
+
+    DrawnText(*box, image);
+    const RECT r = box->GetBoxRect();
+    g::Region region(g::RectF(0, 0, 512, 512));
+    box->AddUpdateRegion(image, region);
+    // Pen width 1 + 2 = 3: the margin is 5 x 3 + 5 = 20 pixels.
+    EXPECT_FALSE(region.IsVisible({80.5, 80.5}));
+    EXPECT_TRUE(region.IsVisible({79.5, 79.5}));
+    EXPECT_FALSE(region.IsVisible({80.0 + r.right - r.left + 19, 80.0 + r.bottom - r.top + 19}));
+    EXPECT_TRUE(region.IsVisible({500.5, 500.5}));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The EPIC horizontal report: HAC of the VSL against the VAL line, named after the frontal report's side
 // when the image holds exactly one frontal report, and published signed.
 #include "annotation/chiro/epic/AnnotationChiroEPICOUT_V.h"
+#include "annotation/chiro/epic/AnnotationChiroEPICOUT_A.h"
+#include "annotation/chiro/epic/AnnotationChiroEPICOUT_S.h"
 #include "annotation/chiro/epic/EpicReportTestSupport.h"
+#include "graphics/Region.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,27 @@ TEST(EpicHorizontalReport, XmlKeepsTheFlipOnly)
     EXPECT_EQ(reread->FromXML(ParseXml(written)), 1);
     EXPECT_TRUE(reread->IsFlipped());
     EXPECT_FALSE(reread->GetResult().valid) << "HAC is measured again, never read";
+}
+
+// The horizontal, axial and sagittal reports redraw everything they cover.
+TEST(EpicHorizontalReport, TheSmallReportsEmptyTheUpdateRegionWhenShown)
+{
+    namespace g = mervok::tarn::graphics;
+    const std::vector<AnnotationPtr> boxes{ReportFromXml<CAnnotationChiroEPICOUT_V>(),
+                                           ReportFromXml<CAnnotationChiroEPICOUT_A>(),
+                                           ReportFromXml<CAnnotationChiroEPICOUT_S>()};
+    for (const AnnotationPtr& box : boxes) {
+        SCOPED_TRACE(box->GetType());
+        FakeImage image;
+        g::Region region(g::RectF(0, 0, 512, 512));
+        box->AddUpdateRegion(image, region);
+        EXPECT_TRUE(region.IsEmpty());
+
+        image.fail.imageToScreen = true;
+        g::Region kept(g::RectF(0, 0, 512, 512));
+        box->AddUpdateRegion(image, kept);
+        EXPECT_TRUE(kept.IsVisible({10.5, 10.5})) << "not shown: the region is unchanged";
+    }
 }
 
 } // namespace
