@@ -5,7 +5,8 @@ files and running dcmmkdir over the copies, alternating, median of TARN_BENCH_RE
 long one DICOMDIR update takes in the first and in the last tenth of the export, which stays flat when each
 update costs the same whatever the size of the set. Formats 2 (lossless JPEG) and 3 (lossless JPEG 2000): one run
 of TARN_BENCH_EXPORT_IMAGES images (default 1,000) against dcmcjpeg or gdcmconv --j2k on each file and then
-dcmmkdir. Ratios are ours/theirs: below 1 we are faster. When our encoders are missing, formats 2 and 3 are
+dcmmkdir. Overlays: 1,000 slices carrying 20 general annotations exported with their overlay drawn, against the
+same slices exported without annotations. Ratios are ours/theirs: below 1 we are faster. When our encoders are missing, formats 2 and 3 are
 left out."""
 import os
 import pathlib
@@ -53,8 +54,8 @@ def timed(args, cwd=None):
     return elapsed, result.stdout
 
 
-def ours(files, out, fmt):
-    elapsed, stdout = timed([devtool, "export", "--timing", "--format", fmt, "--out", out, *files])
+def ours(files, out, fmt, *options):
+    elapsed, stdout = timed([devtool, "export", "--timing", "--format", fmt, "--out", out, *options, *files])
     figures = {}
     for line in stdout.splitlines():
         key, _, rest = line.partition(" ")
@@ -103,6 +104,49 @@ def format1(files, tmp):
               (count, first * 1000, last * 1000, last / first if first > 0 else float("nan")))
 
 
+def general_annotations():
+    """Twenty general annotations as a reader leaves them on a slice: lines, measures, angles, boxes, ellipses,
+    arrows, circles, a text, two elliptical ROIs with statistics and a Cobb angle."""
+    kinds = [("TA_ANNO_LINE", 2), ("TA_ANNO_MEASURE", 2), ("TA_ANNO_ANGLE", 3), ("TA_ANNO_BOX", 2),
+             ("TA_ANNO_ELLIPSE", 2), ("TA_ANNO_ARROW", 2), ("TA_ANNO_CIRCLE", 2), ("TA_ANNO_TEXT", 1)]
+    shapes = []
+    for k in range(17):
+        kind, count = kinds[k % len(kinds)]
+        x, y = 40 + (k * 97) % 400, 40 + (k * 181) % 400
+        shapes.append((kind, [(x, y), (x + 60 + k * 3, y + 40 + k * 2), (x + 20, y + 90)][:count]))
+    shapes += [("TA_ANNO_ROI", [(100, 120), (260, 240)]), ("TA_ANNO_ROI", [(300, 300), (420, 460)]),
+               ("TA_ANNO_COBBANGLE", [(100, 100), (300, 130), (120, 380), (310, 340), (420, 240)])]
+    return "<annotations>%s</annotations>" % "".join(
+        '<annotation type="%s" colorset="0" id="b%d"><points count="%d">%s</points></annotation>' %
+        (kind, i, len(points), "".join('<point x="%d" y="%d"/>' % p for p in points))
+        for i, (kind, points) in enumerate(shapes))
+
+
+def overlays(files, tmp):
+    """The same slices exported with their annotations drawn into an overlay, against exporting them bare."""
+    import pydicom
+    folder = tmp / "annotated"
+    folder.mkdir()
+    xml = general_annotations()
+    annotated = []
+    for path in files:
+        ds = pydicom.dcmread(str(path))
+        ds.add_new(0x21110010, "LO", "TARN PRIVATE")
+        ds.add_new(0x21111010, "UT", xml)
+        annotated.append(folder / path.name)
+        ds.save_as(str(annotated[-1]))
+    bare, drawn = [], []
+    for _ in range(REPEATS):
+        bare.append(ours(files, tmp / "bare", 1)["total"])
+        shutil.rmtree(tmp / "bare")
+        drawn.append(ours(annotated, tmp / "drawn", 1, "--annotation-overlay")["total"])
+        shutil.rmtree(tmp / "drawn")
+    print("overlays, %d images 512x512 with 20 general annotations: %.2f ms an image, without annotations %.2f ms, "
+          "ratio %.2f (target at most 2.00; median of %d alternating runs; load %.2f)" %
+          (len(files), statistics.median(drawn) * 1000 / len(files), statistics.median(bare) * 1000 / len(files),
+           statistics.median(drawn) / statistics.median(bare), REPEATS, os.getloadavg()[0]))
+
+
 def main():
     print("load average: %.2f %.2f %.2f" % os.getloadavg())
     with tempfile.TemporaryDirectory(prefix="tarn-bench-export-") as tmp:
@@ -113,6 +157,7 @@ def main():
         files = ct_slices(source, max(COUNT, max(FORMAT1_SIZES)))
         print("fixture: %d CT slices 512x512x16 made in %.1f s" % (len(files), time.perf_counter() - started))
         format1(files, tmp)
+        overlays(files[:1000], tmp)
         probe = subprocess.run([str(devtool), "export", "--format", "3", "--out", str(tmp / "probe"), str(files[0])],
                                capture_output=True, text=True)
         if probe.returncode != 0:

@@ -4,6 +4,7 @@
 #include "annotation/chiro/blair/BlairKinds.h"
 #include "annotation/chiro/common/ChiroCommonKinds.h"
 #include "annotation/chiro/curves/CurveKinds.h"
+#include "annotation/chiro/epic/EpicKinds.h"
 #include "annotation/chiro/ilium/IliumKinds.h"
 #include "annotation/chiro/lines/ChiroLineKinds.h"
 #include "annotation/chiro/loc/LocKinds.h"
@@ -53,6 +54,7 @@ std::vector<AnnotationRegistrationTable> AnnotationKindTables()
         LocKinds(),
         IliumKinds(),
         TemplateKinds(),
+        EpicKinds(),
     };
 }
 

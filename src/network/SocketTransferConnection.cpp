@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 CSocketTransferConnection::CSocketTransferConnection(std::shared_ptr<CBlockingSocket> socket)
     : m_socket(std::move(socket)),
@@ -12,7 +13,8 @@ CSocketTransferConnection::CSocketTransferConnection(std::shared_ptr<CBlockingSo
 void CSocketTransferConnection::ReadExact(void* buffer, std::size_t count, int timeoutSeconds)
 {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    // Set at the first receive: a read served from the buffer, as most are, never reads the clock.
+    std::optional<Clock::time_point> deadline;
     unsigned char* out = static_cast<unsigned char*>(buffer);
     for (;;) {
         const std::size_t take = std::min(count, m_end - m_begin);
@@ -24,7 +26,10 @@ void CSocketTransferConnection::ReadExact(void* buffer, std::size_t count, int t
             return;
         m_begin = m_end = 0;
         // Whole seconds left, rounded up: each receive waits no longer than the rest of the read's time.
-        const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now()).count();
+        const auto now = Clock::now();
+        if (!deadline)
+            deadline = now + std::chrono::seconds(timeoutSeconds);
+        const auto left = std::chrono::ceil<std::chrono::seconds>(*deadline - now).count();
         if (left <= 0)
             TARN_THROW_AS(CBlockingSocketException, "Receive timeout", 0);
         const int wait = static_cast<int>(left);

@@ -316,24 +316,37 @@ TEST(ElementLengthGuard, OversizedElementsAreRefusedByTagAndLengthWithoutAllocat
     }
 }
 
+// A small sound file, the same with a value declaring 4 GB after it, and its meta information declaring 4 GB.
+struct OversizedFiles {
+    Bytes sound, data, meta;
+};
+
+OversizedFiles MakeOversizedFiles(const TempDir& dir)
+{
+    OversizedFiles files;
+    CElementList small;
+    small.PutText(DicomTag{0x0010, 0x0010}, "Doe^Jane");
+    CDicomFile::Save(small, dir.Path() / "a.dcm", ts::ExplicitLittle);
+    files.sound = ReadAll(dir.Path() / "a.dcm");
+    files.data = files.sound;
+    const Bytes tail = OversizedAt(Syntax::ExplicitLittle, 1);
+    files.data.insert(files.data.end(), tail.begin(), tail.end());
+    files.meta.assign(files.sound.begin(), files.sound.begin() + 132);
+    const Bytes meta = Encoder(Syntax::ExplicitLittle)
+                           .Text(0x0002, 0x0010, "UI", ts::ExplicitLittle)
+                           .Element(0x0002, 0x0102, "OB", kHuge, Bytes(2000, 0x55))
+                           .Done();
+    files.meta.insert(files.meta.end(), meta.begin(), meta.end());
+    return files;
+}
+
 TEST(ElementLengthGuard, OversizedElementInAFileFromMemoryFailsTheRead)
 {
     // The shape the import meets: a whole file, meta information and all, of 2 KB declaring a 4 GB value; and
     // one whose meta information itself declares 4 GB.
     TempDir dir;
-    CElementList small;
-    small.PutText(DicomTag{0x0010, 0x0010}, "Doe^Jane");
-    CDicomFile::Save(small, dir.Path() / "a.dcm", ts::ExplicitLittle);
-    const Bytes file = ReadAll(dir.Path() / "a.dcm");
-    Bytes oversizedData = file;
-    const Bytes tail = OversizedAt(Syntax::ExplicitLittle, 1);
-    oversizedData.insert(oversizedData.end(), tail.begin(), tail.end());
-    Bytes oversizedMeta(file.begin(), file.begin() + 132);
-    const Bytes meta = Encoder(Syntax::ExplicitLittle)
-                           .Text(0x0002, 0x0010, "UI", ts::ExplicitLittle)
-                           .Element(0x0002, 0x0102, "OB", kHuge, Bytes(2000, 0x55))
-                           .Done();
-    oversizedMeta.insert(oversizedMeta.end(), meta.begin(), meta.end());
+    const OversizedFiles files = MakeOversizedFiles(dir);
+    const Bytes &file = files.sound, &oversizedData = files.data, &oversizedMeta = files.meta;
 
     const int dataVerdict = InLimitedChild([&] {
         CElementList list;
@@ -494,25 +507,49 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Loads `path` in a limited child: 0 when the read is refused with a text holding `expected`, 1 when it is
-// read, 2 when refused with another text; a crash or a large allocation is its own verdict.
+// Loads `path` in a limited child, once as every reader does and once as the download check does: 0 when both
+// refuse the read with a text holding `expected`, 1 when both read it, 2 when refused with another text, 3 when
+// the two disagree; a crash or a large allocation is its own verdict.
 int LoadVerdict(const std::filesystem::path& path, const std::string& expected)
 {
     return InLimitedChild([&] {
-        try {
-            CDicomFile::Load(path);
-            return 1;
-        } catch (const std::exception& e) {
-            const std::string text = e.what();
-            if (text.find(expected) != std::string::npos && text.find(path.string()) != std::string::npos)
-                return 0;
-            std::fprintf(stderr, "refused with: %s\n", e.what());
-            return 2;
+        int verdicts[2] = {};
+        for (int check = 0; check < 2; ++check) {
+            try {
+                if (check)
+                    CDicomFile::LoadForCheck(path);
+                else
+                    CDicomFile::Load(path);
+                verdicts[check] = 1;
+            } catch (const std::exception& e) {
+                const std::string text = e.what();
+                verdicts[check] =
+                    text.find(expected) != std::string::npos && text.find(path.string()) != std::string::npos ? 0 : 2;
+                if (verdicts[check] == 2)
+                    std::fprintf(stderr, "refused with: %s\n", e.what());
+            }
         }
+        return verdicts[0] == verdicts[1] ? verdicts[0] : 3;
     });
 }
 
 } // namespace
+
+TEST(ElementLengthGuard, DownloadsCutShortOrDeclaringTooMuchAreRefusedByEveryReader)
+{
+    // Whole files as downloads arrive: a value declaring 4 GB in the data set or in the meta information, and a
+    // file cut short inside the meta information and inside the data set.
+    TempDir dir;
+    const OversizedFiles files = MakeOversizedFiles(dir);
+    const Bytes &file = files.sound, &oversizedData = files.data, &oversizedMeta = files.meta;
+    const Bytes cutInMeta(file.begin(), file.begin() + 150);
+    const Bytes cutInData(file.begin(), file.end() - 3);
+    const Bytes* cases[] = {&oversizedData, &oversizedMeta, &cutInMeta, &cutInData};
+    for (const Bytes* bytes : cases) {
+        WriteFile(dir.Path() / "download.dcm", *bytes);
+        EXPECT_EQ(LoadVerdict(dir.Path() / "download.dcm", "unable to read DICOM file"), 0) << bytes->size();
+    }
+}
 
 TEST(ElementLengthGuard, FilesNestedTooDeeplyAreRefusedWithoutOverflowingTheStack)
 {
@@ -637,8 +674,9 @@ TEST(ElementLengthGuard, SmallAndLargeFilesAreJudgedAlike)
             if (c.expected) {
                 EXPECT_EQ(LoadVerdict(dir.Path() / "judged.dcm", c.expected), 0);
             } else {
-                CDicomFile file = CDicomFile::Load(dir.Path() / "judged.dcm");
-                EXPECT_EQ(file.Dataset().GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
+                for (const CDicomFile& file :
+                     {CDicomFile::Load(dir.Path() / "judged.dcm"), CDicomFile::LoadForCheck(dir.Path() / "judged.dcm")})
+                    EXPECT_EQ(file.Dataset().GetText(DicomTag{0x0010, 0x0010}), "Doe^Jane");
             }
         }
     }

@@ -84,6 +84,17 @@ class InstallRoot:
     def wait_for_log(self, text, timeout=10.0):
         return wait_until(lambda: text in self.log(), timeout=timeout, interval=0.05)
 
+    def received_bytes(self, name):
+        """A file received from a peer, under its own name in the cache or, once its import found it to be no
+        transfer file, under the name marked as failed; None when neither is there."""
+        received = self.path / "cache" / name
+        for path in (received, received.with_name(name + ".error")):
+            try:
+                return path.read_bytes()
+            except FileNotFoundError:
+                pass
+        return None
+
 
 class Service:
     """The real program, started in an install root."""

@@ -48,18 +48,6 @@ def data_of(size):
     return bytes((i * 131 + (i >> 9)) & 0xFF for i in range(size))
 
 
-def received_bytes(root, name):
-    """The received file's bytes, under its own name or, once its import found them to be no transfer file,
-    under the name marked as failed; None when neither is there."""
-    received = root.path / "cache" / name
-    for path in (received, received.with_name(name + ".error")):
-        try:
-            return path.read_bytes()
-        except FileNotFoundError:
-            pass
-    return None
-
-
 def test_sixty_four_silent_pipe_clients_do_not_hold_up_the_next_command(root, service):
     s = service().wait_ready()
     silent = []
@@ -87,7 +75,7 @@ def test_a_real_sender_gets_through_while_sixteen_idle_peers_are_connected(tmp_p
         data = data_of(100000)
         report = sender.send_file("127.0.0.1", port, KEY.encode(), "real.bin", data)
         assert report["replies"] == [160] * 4 and report["closed"]
-        assert received_bytes(root, "127.0.0.1.real.bin") == data
+        assert root.received_bytes("127.0.0.1.real.bin") == data
         # The oldest silent peer made room; the others are still connected.
         assert "WARNING: Closing idle TarnXFERv2 connection from [127.0.0.2] to make room" in root.log()
         assert closed_by_service(idle[0], 5)
@@ -115,7 +103,7 @@ def test_a_peer_that_does_not_announce_its_file_in_time_is_closed(tmp_path):
         assert time.monotonic() - started < 8
         assert root.log().count("No file announced within 2 seconds") + root.log().count("Receive timeout") >= 2
         report = sender.send_file("127.0.0.1", port, KEY.encode(), "after.bin", data_of(5000))
-        assert report["closed"] and received_bytes(root, "127.0.0.1.after.bin") is not None
+        assert report["closed"] and root.received_bytes("127.0.0.1.after.bin") is not None
     finally:
         assert service.stop() == 0
 

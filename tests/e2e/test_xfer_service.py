@@ -35,7 +35,7 @@ def test_pushed_file_arrives_in_the_cache_folder(tmp_path):
         data = bytes((i * 7 + 3) & 0xFF for i in range(100000))
         report = sender.send_file("127.0.0.1", port, KEY.encode(), "push.bin", data)
         assert report["replies"] == [160] * 4 and report["closed"]
-        assert (root.path / "cache" / "127.0.0.1.push.bin").read_bytes() == data
+        assert root.received_bytes("127.0.0.1.push.bin") == data
         assert not (root.path / "cache" / "127.0.0.1.push.bin.incoming").exists()
         assert KEY not in root.log()
     finally:

@@ -63,11 +63,12 @@ std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const st
 }
 
 int ToolToXml(CTarnAnnotation& annotation, xmlcc::ElementPtr& element,
-              const std::function<void(const xmlcc::ElementPtr& element)>& addChildren)
+              const std::function<void(const xmlcc::ElementPtr& element)>& addChildren,
+              const std::string& baseFailureText)
 {
     try {
         if (annotation.CTarnAnnotation::ToXML(element) == 0) {
-            throw Exception("unable to convert annotation to XML");
+            throw Exception(baseFailureText);
         }
         if (!element) {
             throw Exception("InValid ElementPtr (Root Node) Not Supported");

@@ -35,9 +35,10 @@ class CTarnAnnotation;
 
 // A tool's XML with children of its own: the base part, then what addChildren adds to the element. 1 when
 // written; 0, logged, when anything fails, among others while the annotation is being created (nothing
-// written then).
+// written then; the log says the base failed with the tool's own wording of that failure).
 int ToolToXml(CTarnAnnotation& annotation, xmlcc::ElementPtr& element,
-              const std::function<void(const xmlcc::ElementPtr& element)>& addChildren);
+              const std::function<void(const xmlcc::ElementPtr& element)>& addChildren,
+              const std::string& baseFailureText = "unable to convert annotation to XML");
 // Reads the tool's own children with readChildren, then the base part; 0 (logged) when anything fails.
 int ToolFromXml(CTarnAnnotation& annotation, const xmlcc::ElementPtr& element,
                 const std::function<void(const xmlcc::Element& element)>& readChildren);

@@ -7,8 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <numbers>
+#include <vector>
 
 namespace mervok::tarn::annotation {
 
@@ -35,9 +35,11 @@ public:
     int Rows() const { return m_source.pixels->Height(); }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Columns() && y < Rows(); }
 
-    double Value(int x, int y, int channel) const
+    const std::uint8_t* Row(int y) const { return m_source.pixels->Row(y); }
+    // The rescaled sample of column x in a row from Row().
+    double Value(const std::uint8_t* row, int x, int channel) const
     {
-        const std::uint8_t* p = m_source.pixels->Row(y) + (std::size_t(x) * m_channels + channel) * m_bytes;
+        const std::uint8_t* p = row + (std::size_t(x) * m_channels + channel) * m_bytes;
         double raw = 0.0;
         if (m_bytes == 1) {
             raw = m_signed ? double(static_cast<std::int8_t>(*p)) : double(*p);
@@ -60,20 +62,23 @@ private:
 // Minimum, maximum, mean and standard deviation of the pixels of [left, right) x [top, bottom) that belong to
 // the shape. Minimum and maximum start from the first pixel that belongs, so a pixel outside the shape never
 // shows up in them. False, with the record untouched, when no pixel belongs: there is nothing to measure.
-bool AccumulateBlocks(const SampleReader& reader, int left, int top, int right, int bottom,
-                      const std::function<bool(int, int)>& belongs, RegionStatistics& statistics)
+// The channel count is fixed at compile time so that the running sums stay in registers: each pixel adds to
+// them in turn, and a sum kept in memory would make every addition wait on a store.
+template <int channels, typename Belongs>
+bool AccumulateChannels(const SampleReader& reader, int left, int top, int right, int bottom, const Belongs& belongs,
+                        RegionStatistics& statistics)
 {
-    const int channels = reader.Channels();
-    std::array<RegionStatistics::Block, 3> blocks{};
-    std::array<double, 3> sums{};
+    std::array<RegionStatistics::Block, channels> blocks{};
+    std::array<double, channels> sums{};
     std::int64_t count = 0;
     for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* row = reader.Row(y);
         for (int x = left; x < right; ++x) {
             if (!belongs(x, y)) {
                 continue;
             }
             for (int c = 0; c < channels; ++c) {
-                const double v = reader.Value(x, y, c);
+                const double v = reader.Value(row, x, c);
                 if (count == 0) {
                     blocks[c].minimum = blocks[c].maximum = v;
                 } else {
@@ -88,17 +93,18 @@ bool AccumulateBlocks(const SampleReader& reader, int left, int top, int right, 
     if (count == 0) {
         return false;
     }
-    std::array<double, 3> squares{};
+    std::array<double, channels> squares{};
     for (int c = 0; c < channels; ++c) {
         blocks[c].mean = sums[c] / double(count);
     }
     for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* row = reader.Row(y);
         for (int x = left; x < right; ++x) {
             if (!belongs(x, y)) {
                 continue;
             }
             for (int c = 0; c < channels; ++c) {
-                const double d = reader.Value(x, y, c) - blocks[c].mean;
+                const double d = reader.Value(row, x, c) - blocks[c].mean;
                 squares[c] += d * d;
             }
         }
@@ -114,6 +120,14 @@ bool AccumulateBlocks(const SampleReader& reader, int left, int top, int right, 
     }
     statistics.color = channels == 3;
     return true;
+}
+
+template <typename Belongs>
+bool AccumulateBlocks(const SampleReader& reader, int left, int top, int right, int bottom, const Belongs& belongs,
+                      RegionStatistics& statistics)
+{
+    return reader.Channels() == 3 ? AccumulateChannels<3>(reader, left, top, right, bottom, belongs, statistics)
+                                  : AccumulateChannels<1>(reader, left, top, right, bottom, belongs, statistics);
 }
 
 } // namespace
@@ -205,10 +219,47 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
     const double f1x = vertical ? cx : std::trunc(cx - c), f1y = vertical ? std::trunc(cy - c) : cy;
     const double f2x = vertical ? cx : std::trunc(cx + c), f2y = vertical ? std::trunc(cy + c) : cy;
-    if (!AccumulateBlocks(
-            reader, left, top, right, bottom,
-            [&](int x, int y) { return std::hypot(x - f1x, y - f1y) + std::hypot(x - f2x, y - f2y) <= major; },
-            *statistics)) {
+    // Which pixels lie within the focal sum, decided once for both passes over the samples, with the answer the
+    // sum of two std::hypot gives. The offsets from the foci are whole numbers, so for an ellipse of modest size
+    // the sum is compared in integers: s1 + s2 <= M exactly when r = M^2 - q1 - q2 >= 0 and 4 q1 q2 <= r^2 (qi the
+    // squared distances). An integer sum that is not M differs from it by more than 1 / (3 M^3), which for M
+    // below kExactMajor is far beyond the rounding of the floating sum, and one that is M has two whole
+    // distances, which the floating sum gives exactly. Larger ellipses take the square roots of the same sums,
+    // within an ulp of std::hypot, and std::hypot itself where the sum lies within rounding of the limit.
+    constexpr double kExactMajor = 2048.0;
+    const int width = right - left;
+    std::vector<std::uint8_t> inside(std::size_t(width) * std::size_t(std::max(bottom - top, 0)));
+    const auto whole = [](double v) { return static_cast<std::int64_t>(v); };
+    if (major < kExactMajor) {
+        const std::int64_t m2 = whole(major) * whole(major);
+        for (int y = top; y < bottom; ++y) {
+            std::uint8_t* row = inside.data() + std::size_t(y - top) * std::size_t(width);
+            const std::int64_t d1y = y - whole(f1y), d2y = y - whole(f2y);
+            for (int x = left; x < right; ++x) {
+                const std::int64_t d1x = x - whole(f1x), d2x = x - whole(f2x);
+                const std::int64_t q1 = d1x * d1x + d1y * d1y, q2 = d2x * d2x + d2y * d2y;
+                const std::int64_t r = m2 - q1 - q2;
+                row[x - left] = r >= 0 && 4 * q1 * q2 <= r * r;
+            }
+        }
+    } else {
+        const double margin = 1e-9 * (major + 1.0);
+        for (int y = top; y < bottom; ++y) {
+            std::uint8_t* row = inside.data() + std::size_t(y - top) * std::size_t(width);
+            const double d1y = y - f1y, d2y = y - f2y;
+            for (int x = left; x < right; ++x) {
+                const double d1x = x - f1x, d2x = x - f2x;
+                const double quick = std::sqrt(d1x * d1x + d1y * d1y) + std::sqrt(d2x * d2x + d2y * d2y);
+                row[x - left] = quick < major - margin   ? 1
+                                : quick > major + margin ? 0
+                                                         : std::hypot(d1x, d1y) + std::hypot(d2x, d2y) <= major;
+            }
+        }
+    }
+    const auto withinFocalSum = [&](int x, int y) {
+        return inside[std::size_t(y - top) * std::size_t(width) + std::size_t(x - left)] != 0;
+    };
+    if (!AccumulateBlocks(reader, left, top, right, bottom, withinFocalSum, *statistics)) {
         return false;
     }
     const double a1 = calibrated ? semiMajor * (vertical ? sy : sx) : semiMajor;

@@ -145,7 +145,15 @@ std::optional<double> ParseWholeDecimalNumber(std::string_view text)
     return number->value;
 }
 
-std::optional<int> ParseWholeInt(std::string_view text)
+namespace {
+
+struct ScannedInt {
+    std::optional<int> value; // none without a digit, or beyond the int range
+    std::size_t end = 0;      // index of the first character after the digits
+};
+
+// Leading blanks, an optional sign and the digits that follow.
+ScannedInt ScanLeadingInt(std::string_view text)
 {
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i]))
@@ -156,19 +164,32 @@ std::optional<int> ParseWholeInt(std::string_view text)
     const std::size_t digits = i;
     const std::size_t end = SkipDigits(text, i);
     if (end == digits)
-        return std::nullopt;
-    for (std::size_t j = end; j < text.size(); ++j) {
-        if (!IsBlank(text[j]))
-            return std::nullopt;
-    }
+        return {std::nullopt, end};
     // The magnitude is read with its sign so that the int minimum, whose magnitude int cannot hold, fits.
     std::string number(negative ? "-" : "");
     number.append(text.substr(digits, end - digits));
     int value = 0;
     const auto [ptr, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (error != std::errc() || ptr != number.data() + number.size())
-        return std::nullopt;
-    return value;
+        return {std::nullopt, end};
+    return {value, end};
+}
+
+} // namespace
+
+std::optional<int> ParseWholeInt(std::string_view text)
+{
+    const ScannedInt number = ScanLeadingInt(text);
+    for (std::size_t j = number.end; j < text.size(); ++j) {
+        if (!IsBlank(text[j]))
+            return std::nullopt;
+    }
+    return number.value;
+}
+
+std::optional<int> ParseLeadingInt(std::string_view text)
+{
+    return ScanLeadingInt(text).value;
 }
 
 std::optional<double> ParseXmlNumber(std::string_view text)

@@ -21,6 +21,10 @@ double ParseDouble(std::string_view text);
 // The whole text is one decimal integer (blanks around it allowed) within the int range; otherwise none, so
 // that "12abc" is refused instead of being read as 12.
 std::optional<int> ParseWholeInt(std::string_view text);
+// As the standard library's stoi reads a typed number: optional blanks and sign, then the leading digits, the
+// rest ignored ("12abc" gives 12); none when there is no digit or the number lies beyond the int range, where
+// stoi would throw.
+std::optional<int> ParseLeadingInt(std::string_view text);
 
 struct ScannedNumber {
     double value = 0.0;

@@ -45,9 +45,9 @@ bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list)
         // One annotation that cannot be read loses only itself.
         try {
             if (AnnotationPtr annotation = CreateAnnotationFromXml(element)) {
-                const std::string refusal = CTarnAnnotation::DrawingRefusal(
-                    annotation->GetType(), points + annotation->GetPoints().size(),
-                    lineLength + annotation->LineLength());
+                const std::string refusal =
+                    CTarnAnnotation::DrawingRefusal(annotation->GetType(), points + annotation->GetPoints().size(),
+                                                    lineLength + annotation->LineLength());
                 if (!refusal.empty()) {
                     LogMessage("ERROR: %s for this image, together with the annotations before it; it is left out\n",
                                refusal.c_str());
@@ -127,12 +127,19 @@ std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int
     const int height = std::min(rows, pixels.Height());
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.Row(y));
-        for (int x = 0; x < width; ++x) {
+        std::size_t n = std::size_t(y) * std::size_t(columns);
+        // Eight pixels are gathered into one byte before it is stored; a row may start and end inside a byte.
+        unsigned byte = 0;
+        for (int x = 0; x < width; ++x, ++n) {
             // Words are 0x??RRGGBB: any red, green or blue makes the pixel drawn.
-            if ((row[x] & 0xFFFFFFu) != 0) {
-                const std::size_t n = std::size_t(y) * std::size_t(columns) + std::size_t(x);
-                bits[n / 8] |= std::uint8_t(1u << (n % 8));
+            byte |= unsigned((row[x] & 0xFFFFFFu) != 0) << (n % 8);
+            if (n % 8 == 7) {
+                bits[n / 8] |= std::uint8_t(byte);
+                byte = 0;
             }
+        }
+        if (byte != 0) {
+            bits[(n - 1) / 8] |= std::uint8_t(byte);
         }
     }
     return bits;

@@ -1,91 +1,24 @@
 #include "common/transfer/ParallelBlockDecoder.h"
 
 #include <algorithm>
-#include <boost/crc.hpp>
-#include <chrono>
-
-namespace {
-
-// Polynomial arithmetic over GF(2) on 32x32 bit matrices, as the standard CRC combination does it.
-std::uint32_t MatrixTimes(const std::uint32_t* matrix, std::uint32_t vector)
-{
-    std::uint32_t sum = 0;
-    for (; vector; vector >>= 1, ++matrix)
-        if (vector & 1)
-            sum ^= *matrix;
-    return sum;
-}
-
-void MatrixSquare(std::uint32_t* square, const std::uint32_t* matrix)
-{
-    for (int n = 0; n < 32; ++n)
-        square[n] = MatrixTimes(matrix, matrix[n]);
-}
-
-std::uint32_t Crc32(const unsigned char* data, std::size_t length)
-{
-    boost::crc_32_type sum;
-    sum.process_bytes(data, length);
-    return sum.checksum();
-}
-
-// Waiting threads first spin this long, because the next block usually comes sooner than a sleeping
-// thread would wake.
-constexpr auto kSpin = std::chrono::microseconds(300);
-
-template <typename Ready>
-void SpinThenWait(const Ready& ready, const std::atomic<std::uint64_t>& word, std::uint64_t seen)
-{
-    const auto until = std::chrono::steady_clock::now() + kSpin;
-    unsigned rounds = 0;
-    while (!ready()) {
-        if (++rounds % 64 == 0 && std::chrono::steady_clock::now() > until) {
-            word.wait(seen);
-            return;
-        }
-    }
-}
-
-} // namespace
-
-std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::size_t secondLength)
-{
-    if (secondLength == 0)
-        return first;
-    std::uint32_t even[32], odd[32];
-    odd[0] = 0xEDB88320u; // the reflected polynomial: the operator for one zero bit
-    for (int n = 1, row = 1; n < 32; ++n, row <<= 1)
-        odd[n] = static_cast<std::uint32_t>(row);
-    MatrixSquare(even, odd); // two zero bits
-    MatrixSquare(odd, even); // four zero bits
-    do {
-        MatrixSquare(even, odd);
-        if (secondLength & 1)
-            first = MatrixTimes(even, first);
-        secondLength >>= 1;
-        if (!secondLength)
-            break;
-        MatrixSquare(odd, even);
-        if (secondLength & 1)
-            first = MatrixTimes(odd, first);
-        secondLength >>= 1;
-    } while (secondLength);
-    return first ^ second;
-}
 
 CParallelBlockDecoder::CParallelBlockDecoder(const CBlowfish& cipher, unsigned helpers)
     : m_cipher(cipher),
-      m_parts(helpers + 1)
+      m_pieces((helpers + 1) * kPiecesPerThread),
+      m_next(m_pieces.size())
 {
-    for (unsigned i = 1; i <= helpers; ++i)
-        m_helpers.emplace_back([this, i] { Helper(i); });
+    for (unsigned i = 0; i < helpers; ++i)
+        m_helpers.emplace_back([this] { Helper(); });
 }
 
 CParallelBlockDecoder::~CParallelBlockDecoder()
 {
-    m_stop = true;
-    ++m_generation;
-    m_generation.notify_all();
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        ++m_generation;
+    }
+    m_handedOut.notify_all();
     for (std::thread& helper : m_helpers)
         helper.join();
 }
@@ -96,69 +29,73 @@ unsigned CParallelBlockDecoder::DefaultHelpers()
     return cores <= 2 ? 0 : std::min(3u, cores - 2);
 }
 
-void CParallelBlockDecoder::Work(std::size_t index)
+void CParallelBlockDecoder::WorkPieces()
 {
-    Part& part = m_parts[index];
-    if (part.length == 0) {
-        part.crc = 0;
-        return;
+    const std::size_t count = m_pieces.size();
+    for (;;) {
+        const std::size_t index = m_next.fetch_add(1, std::memory_order_acq_rel);
+        if (index >= count)
+            return;
+        Piece& piece = m_pieces[index];
+        m_cipher.DecipherBuffer(piece.data, piece.data, piece.length);
+        piece.crc = Crc32Of(piece.data, piece.length);
+        if (m_done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            // Under the lock, so the notice cannot fall between the waiter's test and its sleep.
+            std::lock_guard lock(m_mutex);
+            m_finished.notify_one();
+        }
     }
-    m_cipher.DecipherBuffer(part.data, part.data, part.length);
-    part.crc = Crc32(part.data, part.length);
 }
 
-void CParallelBlockDecoder::Helper(std::size_t index)
+void CParallelBlockDecoder::Helper()
 {
     std::uint64_t seen = 0;
     for (;;) {
-        SpinThenWait([&] { return m_generation.load(std::memory_order_acquire) != seen; }, m_generation, seen);
-        const std::uint64_t now = m_generation.load(std::memory_order_acquire);
-        if (now == seen)
-            continue;
-        seen = now;
-        if (m_stop)
-            return;
-        Work(index);
-        if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            m_pending.notify_one();
+        {
+            std::unique_lock lock(m_mutex);
+            m_handedOut.wait(lock, [&] { return m_generation != seen; });
+            seen = m_generation;
+            if (m_stop)
+                return;
+        }
+        WorkPieces();
     }
 }
 
 std::uint32_t CParallelBlockDecoder::DecipherAndCrc(unsigned char* data, std::size_t length)
 {
-    if (m_helpers.empty() || length < kMinSplit) {
+    // A length of part blocks is refused by the cipher on this thread, never on a helper's.
+    if (m_helpers.empty() || length < kMinSplit || length % CBlowfish::kBlockSize != 0) {
         m_cipher.DecipherBuffer(data, data, length);
-        return Crc32(data, length);
+        return Crc32Of(data, length);
     }
-    // Parts of whole cipher blocks; the last takes the rest.
-    const std::size_t blocks = length / CBlowfish::kBlockSize;
-    const std::size_t perPart = blocks / m_parts.size();
+    // Pieces of whole cipher blocks; the last takes the rest.
+    const std::size_t count = m_pieces.size();
+    const std::size_t perPiece = length / CBlowfish::kBlockSize / count * CBlowfish::kBlockSize;
     std::size_t offset = 0;
-    for (std::size_t i = 0; i < m_parts.size(); ++i) {
-        const std::size_t size = i + 1 == m_parts.size() ? length - offset : perPart * CBlowfish::kBlockSize;
-        m_parts[i].data = data + offset;
-        m_parts[i].length = size;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t size = i + 1 == count ? length - offset : perPiece;
+        m_pieces[i].data = data + offset;
+        m_pieces[i].length = size;
         offset += size;
     }
-    m_pending.store(static_cast<unsigned>(m_helpers.size()), std::memory_order_release);
-    m_generation.fetch_add(1, std::memory_order_acq_rel);
-    m_generation.notify_all();
-    Work(0);
-    for (;;) {
-        const unsigned pending = m_pending.load(std::memory_order_acquire);
-        if (pending == 0)
-            break;
-        m_pending.wait(pending);
+    m_done.store(0, std::memory_order_relaxed);
+    m_next.store(0, std::memory_order_release);
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generation;
     }
-    std::uint32_t crc = m_parts[0].crc;
-    for (std::size_t i = 1; i < m_parts.size(); ++i) {
-        Part& part = m_parts[i];
-        if (part.shiftLength != part.length) {
-            for (int bit = 0; bit < 32; ++bit)
-                part.shift[bit] = Crc32Combine(1u << bit, 0, part.length);
-            part.shiftLength = part.length;
-        }
-        crc = MatrixTimes(part.shift, crc) ^ part.crc;
+    m_handedOut.notify_all();
+    WorkPieces();
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [&] { return m_done.load(std::memory_order_acquire) == count; });
+    }
+    std::uint32_t crc = m_pieces[0].crc;
+    for (std::size_t i = 1; i < count; ++i) {
+        Piece& piece = m_pieces[i];
+        piece.shift.Prepare(piece.length);
+        crc = piece.shift.Combine(crc, piece.crc);
     }
     return crc;
 }

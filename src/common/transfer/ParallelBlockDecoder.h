@@ -4,20 +4,23 @@
 #pragma once
 
 #include "common/transfer/Blowfish.h"
+#include "common/transfer/Crc32.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <vector>
-
-// CRC-32 (the standard one) of the concatenation of two pieces, from the CRC of each and the second's length.
-std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::size_t secondLength);
 
 class CParallelBlockDecoder {
 public:
     // Below this many bytes a block is not worth splitting.
     static constexpr std::size_t kMinSplit = 4096;
+    // Pieces per thread: a block is cut finer than the threads, so that whoever is running takes the next
+    // piece and a helper the scheduler has not woken yet holds nobody up.
+    static constexpr std::size_t kPiecesPerThread = 4;
 
     // helpers: threads besides the caller's (0 does everything on the caller's thread).
     CParallelBlockDecoder(const CBlowfish& cipher, unsigned helpers);
@@ -32,21 +35,30 @@ public:
     static unsigned DefaultHelpers();
 
 private:
-    struct Part {
+    struct Piece {
         unsigned char* data = nullptr;
         std::size_t length = 0;
         std::uint32_t crc = 0;
-        // The linear map that moves a CRC past shiftLength zero bytes, kept while the lengths repeat.
-        std::size_t shiftLength = 0;
-        std::uint32_t shift[32] = {};
+        // Kept while the lengths repeat, as they do for every full block.
+        CCrc32Shift shift;
     };
-    void Work(std::size_t index);
-    void Helper(std::size_t index);
+    // Takes pieces of the current block until none is left.
+    void WorkPieces();
+    void Helper();
 
     const CBlowfish& m_cipher;
-    std::vector<Part> m_parts;
+    std::vector<Piece> m_pieces;
     std::vector<std::thread> m_helpers;
-    std::atomic<std::uint64_t> m_generation{0};
-    std::atomic<unsigned> m_pending{0};
-    std::atomic<bool> m_stop{false};
+    // The next piece to take and the count of pieces done; m_next stays at or past the piece count between
+    // blocks, so a helper that wakes late takes nothing.
+    std::atomic<std::size_t> m_next;
+    std::atomic<std::size_t> m_done{0};
+    // Waiting threads sleep on these rather than spin or yield: on a busy machine a spinning helper takes
+    // the core that the receiver's own thread or the sender needs.
+    std::mutex m_mutex;
+    std::condition_variable m_handedOut;
+    std::condition_variable m_finished;
+    // Counts the blocks handed out, so that a helper wakes once per block.
+    std::uint64_t m_generation = 0;
+    bool m_stop = false;
 };

@@ -6,10 +6,10 @@
 #include "common/TarnException.h"
 #include "common/Threads.h"
 #include "common/transfer/Blowfish.h"
+#include "common/transfer/Crc32.h"
 #include "common/transfer/ParallelBlockDecoder.h"
 #include "common/transfer/RenameWithoutReplacing.h"
 
-#include <boost/crc.hpp>
 #include <boost/thread/thread.hpp>
 #include <cerrno>
 #include <chrono>
@@ -49,7 +49,7 @@ long long FileSizeOf(FILE* file)
 // CRC-32 of the first count bytes of the file, read in pieces; false when they cannot all be read.
 bool StreamCrc(FILE* file, long long count, std::uint32_t& crc)
 {
-    boost::crc_32_type sum;
+    std::uint32_t sum = 0;
     std::vector<unsigned char> buffer(1 << 20);
     long long offset = 0;
     while (offset < count) {
@@ -59,10 +59,10 @@ bool StreamCrc(FILE* file, long long count, std::uint32_t& crc)
             continue;
         if (got <= 0)
             return false;
-        sum.process_bytes(buffer.data(), static_cast<std::size_t>(got));
+        sum = Crc32Update(sum, buffer.data(), static_cast<std::size_t>(got));
         offset += got;
     }
-    crc = sum.checksum();
+    crc = sum;
     return true;
 }
 

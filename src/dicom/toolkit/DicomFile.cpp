@@ -57,10 +57,11 @@ struct FileLayout {
     bool deflated = false;
 };
 
-FileLayout ReadLayout(const std::filesystem::path& path)
+// The layout from the meta information at the start of `stream`. `unreadValue`, when given, tells whether a
+// value of the group was left unread (one longer than a few kilobytes, from a guarded stream).
+FileLayout ReadLayoutFrom(DcmInputStream& stream, bool* unreadValue = nullptr)
 {
     FileLayout layout;
-    DcmInputFileStream stream(OFFilename(path.c_str()));
     if (stream.status().bad()) {
         layout.text = stream.status().text();
         return layout;
@@ -71,6 +72,8 @@ FileLayout ReadLayout(const std::filesystem::path& path)
     // The group holds no long values; anything it declares longer stays in the file.
     const OFCondition cond = meta.read(stream, EXS_Unknown, EGL_noChange, kMaxLoadedValueLength);
     meta.transferEnd();
+    if (unreadValue != nullptr)
+        *unreadValue = TakeRefusedElements(meta, {}).has_value();
     if (cond.bad())
         return layout; // the toolkit's read reports it
     layout.known = true;
@@ -80,6 +83,12 @@ FileLayout ReadLayout(const std::filesystem::path& path)
         layout.transferSyntax = uid.c_str();
     layout.deflated = DcmXfer(XferOf(layout.transferSyntax)).getStreamCompression() != ESC_none;
     return layout;
+}
+
+FileLayout ReadLayout(const std::filesystem::path& path)
+{
+    DcmInputFileStream stream(OFFilename(path.c_str()));
+    return ReadLayoutFrom(stream);
 }
 
 // The number of bytes the deflated data set that `stream` holds inflates to, as a read limit: no value of the
@@ -143,19 +152,83 @@ std::optional<DataSetCheck> CheckInPlace(const std::filesystem::path& path, cons
     return CheckDataSet(std::span<const std::uint8_t>(bytes + offset, size - offset), layout.transferSyntax);
 }
 
+[[noreturn]] void RefuseFile(const std::filesystem::path& path, const std::string& why)
+{
+    TARN_THROW(boost::format("unable to read DICOM file [%s]: %s") % path.string() % why);
+}
+
+// The toolkit's read of a whole file from `stream`, refused when it ran too deep, met a value longer than what
+// `available()` names, or failed.
+template <class Stream, class Available>
+std::shared_ptr<DcmFileFormat> ReadFileFrom(Stream& stream, Uint32 readLimit, const Available& available,
+                                            const std::filesystem::path& path)
+{
+    auto root = std::make_shared<DcmFileFormat>();
+    root->transferInit();
+    OFCondition cond = root->read(stream, EXS_Unknown, EGL_noChange, readLimit);
+    root->transferEnd();
+    if (stream.NestedTooDeep())
+        RefuseFile(path, NestedTooDeepText());
+    if (auto refused = TakeRefusedElements(*root->getDataset(), available()))
+        RefuseFile(path, *refused);
+    if (cond.bad())
+        RefuseFile(path, cond.text());
+    return root;
+}
+
 } // namespace
 
 CDicomFile::CDicomFile() = default;
 
+CDicomFile CDicomFile::LoadForCheck(const std::filesystem::path& path)
+{
+    InitDicomToolkit();
+    std::vector<std::uint8_t> bytes;
+    {
+        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat info {};
+        // Large, unreadable or vanished files take the reading of Load, which also says what is wrong.
+        if (!fd || ::fstat(fd.Get(), &info) != 0 || info.st_size < 0 ||
+            static_cast<std::size_t>(info.st_size) > kMaxReadForCheck ||
+            !ReadWhole(fd.Get(), bytes, static_cast<std::size_t>(info.st_size)))
+            return Load(path);
+    }
+    FileLayout layout;
+    bool unreadValue = false;
+    {
+        // Guarded: a long value of the group is skipped, never allocated, as the file's reading leaves it in the file.
+        CGuardedBufferStream stream(bytes);
+        layout = ReadLayoutFrom(stream, &unreadValue);
+    }
+    // A deflated data set is measured before it is read, and a meta value left unread could only be read from the
+    // file: both take the file's own reading.
+    if (layout.deflated || unreadValue)
+        return Load(path);
+    // The same walk as Load's, over the same bytes; then the toolkit reads them from memory, where every value
+    // the bytes can hold is read and one they cannot hold is refused, as a value past the end of the file is.
+    std::span<const std::uint8_t> data(bytes);
+    if (layout.known && bytes.size() > static_cast<std::size_t>(layout.datasetOffset)) {
+        const auto offset = static_cast<std::size_t>(layout.datasetOffset);
+        const DataSetCheck check = CheckDataSet(data.subspan(offset), layout.transferSyntax);
+        if (check.refusal)
+            RefuseFile(path, *check.refusal);
+        data = data.first(offset + check.readLength);
+    }
+    CGuardedBufferStream stream(data);
+    auto root = ReadFileFrom(
+        stream, stream.ReadLimit(), [&] { return WholeBuffer(data.size()); }, path);
+    CDicomFile file;
+    file.m_dataset = CElementList(ImplOver(root, root->getDataset()));
+    file.m_path = path;
+    return file;
+}
+
 CDicomFile CDicomFile::Load(const std::filesystem::path& path)
 {
     InitDicomToolkit();
-    auto fail = [&](const std::string& why) {
-        TARN_THROW(boost::format("unable to read DICOM file [%s]: %s") % path.string() % why);
-    };
     const FileLayout layout = ReadLayout(path);
     if (!layout.opened)
-        fail(layout.text);
+        RefuseFile(path, layout.text);
     // Checked before the toolkit reads anything: an uncompressed data set is walked for nesting and lengths in
     // place; a deflated one is measured, so that no value longer than what it inflates to is allocated.
     Uint32 readLimit = kMaxLoadedValueLength;
@@ -166,23 +239,15 @@ CDicomFile CDicomFile::Load(const std::filesystem::path& path)
     } else if (layout.known) {
         if (auto check = CheckInPlace(path, layout)) {
             if (check->refusal)
-                fail(*check->refusal);
+                RefuseFile(path, *check->refusal);
             end = layout.datasetOffset + static_cast<offile_off_t>(check->readLength);
         }
     }
-    auto root = std::make_shared<DcmFileFormat>();
     CGuardedFileStream stream(path, end);
     if (stream.status().bad())
-        fail(stream.status().text());
-    root->transferInit();
-    OFCondition cond = root->read(stream, EXS_Unknown, EGL_noChange, readLimit);
-    root->transferEnd();
-    if (stream.NestedTooDeep())
-        fail(NestedTooDeepText());
-    if (auto refused = TakeRefusedElements(*root->getDataset(), InflatedSize(readLimit)))
-        fail(*refused);
-    if (cond.bad())
-        fail(cond.text());
+        RefuseFile(path, stream.status().text());
+    auto root = ReadFileFrom(
+        stream, readLimit, [&] { return InflatedSize(readLimit); }, path);
     CDicomFile file;
     file.m_dataset = CElementList(ImplOver(root, root->getDataset()));
     file.m_path = path;

@@ -19,6 +19,10 @@ public:
     // Reads the file; values longer than a few kilobytes (pixel data) stay in the file until needed.
     // Throws tarnexception_t naming the file on failure.
     static CDicomFile Load(const std::filesystem::path& path);
+    // Reads the file as Load does and refuses what Load refuses, but a small file is read once into memory and
+    // all its values are loaded: for a check that looks at a file once, such as a download's before it takes
+    // its name.
+    static CDicomFile LoadForCheck(const std::filesystem::path& path);
 
     CElementList& Dataset() { return m_dataset; }
     const CElementList& Dataset() const { return m_dataset; }

@@ -94,8 +94,8 @@ bool DImage::IsValidDicom() const
 bool IsValidDicomFile(const std::string& path)
 {
     try {
-        // Valid when the file reads as Part 10 and holds more than one element.
-        mervok::tarn::CDicomFile file = mervok::tarn::CDicomFile::Load(path);
+        // Valid when the file reads as Part 10 and holds more than one element; a small file is read once.
+        mervok::tarn::CDicomFile file = mervok::tarn::CDicomFile::LoadForCheck(path);
         std::size_t elements = 0;
         file.Dataset().ForEach([&](const auto&) { ++elements; });
         if (elements > 1)

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -116,6 +118,71 @@ TEST(BurnOverlayImage, CircleHasBothFociAtTheCentre)
     // 11 pixels: (2,0), (1..3,1), (0..3,2), (1..3,3).
     EXPECT_DOUBLE_EQ(s.blocks[0].mean, (10.0 + 50.0) / 11.0);
     EXPECT_DOUBLE_EQ(s.area, std::numbers::pi * 4.0);
+}
+
+TEST(BurnOverlayImage, EllipseStatisticsEqualAPixelByPixelCount)
+{
+    // Ellipses of many sizes and both orientations over distinct 16-bit values, against the plain definition:
+    // every pixel of the corner box whose distances to the two foci (on the long axis, at the centre plus and
+    // minus the focal distance, cut to whole pixels) add up to at most the long extent. Circles of radius 5
+    // and 25 and the 6 x 8 box put pixels exactly on the limit (3-4-5 triangles).
+    constexpr int kSide = 64;
+    std::vector<int> values(kSide * kSide);
+    std::uint32_t state = 12345;
+    for (int& v : values) {
+        state = state * 1103515245u + 12345u;
+        v = static_cast<int>(state >> 16) & 0xFFFF;
+    }
+    Frame frame(kSide, kSide, values, 16, false);
+    CBurnAnnoOverlayImage image(CElementList(), kSide, kSide, OverlayGeometry(), &frame.source);
+    std::vector<std::pair<POINT, POINT>> boxes = {
+        {{0, 0}, {10, 10}},  {{5, 5}, {55, 55}},   {{2, 3}, {8, 11}}, {{1, 1}, {62, 20}}, {{40, 2}, {50, 61}},
+        {{63, 63}, {0, 30}}, {{10, 20}, {13, 21}}, {{7, 9}, {8, 60}}, {{3, 3}, {60, 59}}, {{20, 20}, {21, 21}},
+    };
+    // And boxes of every shape the frame holds, from a fixed pseudo-random sequence.
+    for (int i = 0; i < 400; ++i) {
+        state = state * 1103515245u + 12345u;
+        const int x0 = int(state >> 10) % kSide, y0 = int(state >> 20) % kSide;
+        state = state * 1103515245u + 12345u;
+        boxes.push_back({{x0, y0}, {int(state >> 10) % kSide, int(state >> 20) % kSide}});
+    }
+    for (const auto& [a, b] : boxes) {
+        const int dx = b.x - a.x, dy = b.y - a.y;
+        const bool vertical = std::abs(dx) <= std::abs(dy);
+        const double major = std::max(std::abs(dx), std::abs(dy)), minor = std::min(std::abs(dx), std::abs(dy));
+        const double c = std::sqrt(major * major - minor * minor) / 2.0;
+        const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+        const double f1x = vertical ? cx : std::trunc(cx - c), f1y = vertical ? std::trunc(cy - c) : cy;
+        const double f2x = vertical ? cx : std::trunc(cx + c), f2y = vertical ? std::trunc(cy + c) : cy;
+        std::vector<double> inside;
+        for (int y = std::min(a.y, b.y); y < std::max(a.y, b.y); ++y) {
+            for (int x = std::min(a.x, b.x); x < std::max(a.x, b.x); ++x) {
+                if (std::hypot(x - f1x, y - f1y) + std::hypot(x - f2x, y - f2y) <= major) {
+                    inside.push_back(values[y * kSide + x]);
+                }
+            }
+        }
+        if (inside.empty()) {
+            continue; // a box that holds no pixel is refused, as another test shows
+        }
+        const std::string box =
+            std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(b.x) + "," + std::to_string(b.y);
+        double sum = 0.0;
+        for (const double v : inside) {
+            sum += v;
+        }
+        const double mean = sum / double(inside.size());
+        double squares = 0.0;
+        for (const double v : inside) {
+            squares += (v - mean) * (v - mean);
+        }
+        RegionStatistics s;
+        ASSERT_TRUE(image.GetRegionStatistics(kRegionShapeEllipse, a, b, &s)) << box;
+        EXPECT_EQ(s.blocks[0].minimum, *std::min_element(inside.begin(), inside.end())) << box;
+        EXPECT_EQ(s.blocks[0].maximum, *std::max_element(inside.begin(), inside.end())) << box;
+        EXPECT_EQ(s.blocks[0].mean, mean) << box;
+        EXPECT_EQ(s.blocks[0].standardDeviation, std::sqrt(squares / double(inside.size()))) << box;
+    }
 }
 
 TEST(BurnOverlayImage, SpacingCalibratesLengthAndArea)

@@ -67,6 +67,29 @@ TEST(NumberText, WholeTextParsingRefusesAnythingBesideTheNumber)
     }
 }
 
+TEST(NumberText, LeadingIntReadsTheTypedNumberAndRefusesWhatStoiWouldThrowOn)
+{
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {{"7", 7},
+                 {"  -12", -12},
+                 {"+3", 3},
+                 {"12abc", 12},
+                 {"1.5", 1},
+                 {"2147483647", 2147483647},
+                 {"-2147483648", -2147483647 - 1},
+                 {"x7", std::nullopt},
+                 {"", std::nullopt},
+                 {"-", std::nullopt},
+                 {"- 5", std::nullopt},
+                 {"2147483648", std::nullopt},
+                 {"-99999999999999999999", std::nullopt}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseLeadingInt(c.text), c.value) << c.text;
+    }
+}
+
 TEST(NumberText, XmlNumbersAreFiniteDecimalsReadAsAtofReadsThem)
 {
     struct Case {

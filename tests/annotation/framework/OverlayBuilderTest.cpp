@@ -176,6 +176,25 @@ TEST(OverlayBuilder, DrawnPixelsAreOneBitEachLeastSignificantFirst)
     EXPECT_EQ(ExtractDrawnPixels(dark, 4, 4), (std::vector<std::uint8_t>{0x81, 0x40}));
 }
 
+TEST(OverlayBuilder, DrawnPixelsOfRowsThatStartAndEndInsideAByte)
+{
+    // Widths that are not a multiple of eight, with a scattered pattern, against packing pixel by pixel.
+    for (const auto& [columns, rows] : {std::pair{13, 5}, std::pair{7, 9}, std::pair{17, 3}, std::pair{1, 11}}) {
+        g::Bitmap bitmap(columns, rows, g::PixelFormat::Rgb24);
+        std::vector<std::uint8_t> expected((columns * rows + 7) / 8, 0);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < columns; ++x) {
+                const int n = y * columns + x;
+                if ((n * 7 + y) % 3 == 0 || x == columns - 1) {
+                    bitmap.SetPixel(x, y, g::Color(255, 0, 200, 0));
+                    expected[n / 8] |= std::uint8_t(1u << (n % 8));
+                }
+            }
+        }
+        EXPECT_EQ(ExtractDrawnPixels(bitmap, columns, rows), expected) << columns << " x " << rows;
+    }
+}
+
 TEST(OverlayBuilder, OverlayPlaneElementsAndEvenData)
 {
     CElementList list = ImageList(6, 3);

@@ -60,8 +60,16 @@ bool CAnnotationChiroAOAXSP::OnMouseMove(CTarnImage& image, POINT screenPoint)
 
 void CAnnotationChiroAOAXSP::Draw(CTarnImage& image, graphics::Canvas& canvas)
 {
-    DrawInToolFrame(image, canvas, m_points, [&](const std::vector<POINT>& screen) {
-        const DrawingStyle style = MakeDrawingStyle(image, *this);
+    const AnnotationPtr plane = FirstPlaneLine(image);
+    DrawSpinousAxisFigure(image, canvas, *this, plane.get(), m_verticalLine, true);
+}
+
+void DrawSpinousAxisFigure(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& figure,
+                           const CTarnAnnotation* reference, bool verticalGuide, bool leanLabel)
+{
+    const std::vector<POINT>& points = figure.GetPoints();
+    DrawInToolFrame(image, canvas, points, [&](const std::vector<POINT>& screen) {
+        const DrawingStyle style = MakeDrawingStyle(image, figure);
         const double reach = kCrossReach * style.penWidth;
         DrawHandles(canvas, style, screen);
         const auto cross = [&](POINT imagePoint) {
@@ -71,25 +79,25 @@ void CAnnotationChiroAOAXSP::Draw(CTarnImage& image, graphics::Canvas& canvas)
             }
             return s;
         };
-        if (m_points.size() > 1) {
-            cross(AxspFirstMidpoint(m_points));
+        if (points.size() > 1) {
+            cross(AxspFirstMidpoint(points));
         }
-        if (m_points.size() > 2) {
-            cross(AxspGroupPoint(m_points));
+        if (points.size() > 2) {
+            cross(AxspGroupPoint(points));
         }
-        if (m_points.size() != kAxspPointCount) {
+        if (points.size() != kAxspPointCount) {
             return;
         }
-        const std::optional<POINT> x = cross(AxspPairMidpoint(m_points));
-        const std::optional<POINT> y = OnScreen(image, AxspGroupPoint(m_points));
+        const std::optional<POINT> x = cross(AxspPairMidpoint(points));
+        const std::optional<POINT> y = OnScreen(image, AxspGroupPoint(points));
         if (!x || !y) {
             return;
         }
         graphics::PointF start, end;
         ExtendSegment(*x, *y, kAxisOvershoot, start, end);
-        if (const AnnotationPtr plane = FirstPlaneLine(image)) {
+        if (reference) {
             const std::optional<POINT> meeting =
-                MeetingWithReference(AxspPairMidpoint(m_points), AxspGroupPoint(m_points), *plane);
+                MeetingWithReference(AxspPairMidpoint(points), AxspGroupPoint(points), *reference);
             if (meeting) {
                 if (const std::optional<POINT> s = OnScreen(image, *meeting)) {
                     end = ToPointF(*s);
@@ -97,13 +105,13 @@ void CAnnotationChiroAOAXSP::Draw(CTarnImage& image, graphics::Canvas& canvas)
             }
         }
         canvas.DrawLine(style.pen, ToPointF(*x), end);
-        if (ShowsHandles(m_state)) {
+        if (leanLabel && ShowsHandles(figure.GetState())) {
             const POINT mid = Midpoint(screen[0], screen[1]);
             DrawDegreeLabel(canvas, style, LeanFromVerticalDegrees(ToPoint2D(start), ToPoint2D(end)),
                             {double(mid.x) + kLabelRight, double(mid.y)});
         }
-        if (m_verticalLine) {
-            DrawVerticalGuide(canvas, style, *this, *x);
+        if (verticalGuide) {
+            DrawVerticalGuide(canvas, style, figure, *x);
         }
     });
 }

@@ -32,4 +32,10 @@ private:
     bool m_verticalLine = true;
 };
 
+// The five-point spinous figure: its handles, crosses on the derived points, the axis from the pair's midpoint
+// through the group's point, a quarter beyond it or to where it meets the reference line, the lean label while
+// handles show (when asked) and the dashed vertical guide through the pair's midpoint (when asked).
+void DrawSpinousAxisFigure(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& figure,
+                           const CTarnAnnotation* reference, bool verticalGuide, bool leanLabel);
+
 } // namespace mervok::tarn::annotation

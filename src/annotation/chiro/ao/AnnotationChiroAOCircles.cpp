@@ -1,7 +1,5 @@
 #include "annotation/chiro/ao/AnnotationChiroAOCircles.h"
 
-#include "annotation/chiro/ao/AOLineBodies.h"
-#include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
 #include "annotation/framework/ToolFrame.h"
@@ -42,35 +40,6 @@ void DrawFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphic
                        graphics::RectF(double(screenCentre.x) - *r, double(screenCentre.y) - *r, 2.0 * *r, 2.0 * *r));
 }
 
-CChiroCircleTool::CChiroCircleTool(std::string typeName, std::string alias) : CTarnAnnotation(std::move(typeName))
-{
-    m_aliasType = std::move(alias);
-}
-
-bool CChiroCircleTool::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    return PlaceCountedClicks(*this, image, screenPoint, kCircleToolPoints);
-}
-
-bool CChiroCircleTool::OnMouseMove(CTarnImage& image, POINT screenPoint)
-{
-    return FollowPointerWhileCreating(*this, image, screenPoint) || CTarnAnnotation::OnMouseMove(image, screenPoint);
-}
-
-void CChiroCircleTool::Draw(CTarnImage& image, graphics::Canvas& canvas)
-{
-    DrawInToolFrame(image, canvas, m_points, [&](const std::vector<POINT>& screen) {
-        const DrawingStyle style = MakeDrawingStyle(image, *this);
-        DrawHandles(canvas, style, screen);
-        DrawFigure(image, canvas, style);
-    });
-}
-
-void CChiroCircleTool::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
-{
-    EmptyRegionWhenShown(image, m_points, region);
-}
-
 double CAnnotationChiroAOA_C::GetValue(CTarnImage& image)
 {
     return m_points.size() == kCircleToolPoints ? CircleDiameterInches(image, m_points) : 0.0;
@@ -106,7 +75,13 @@ void CAnnotationChiroAOA_A::DrawFigure(CTarnImage& image, graphics::Canvas& canv
     if (m_points.size() < kCircleToolPoints || m_state == kStateIdle) {
         return;
     }
-    std::vector<POINT> source = m_points;
+    DrawSourceFittedCircle(image, canvas, style.pen, m_points);
+}
+
+void DrawSourceFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphics::Pen& pen,
+                            const std::vector<POINT>& points)
+{
+    std::vector<POINT> source = points;
     if (!image.ImageToSourcePoints(source)) {
         return;
     }
@@ -116,7 +91,7 @@ void CAnnotationChiroAOA_A::DrawFigure(CTarnImage& image, graphics::Canvas& canv
     if (!centre || !ViewImageToScreen(image, *centre)) {
         return;
     }
-    DrawFittedCircle(image, canvas, style.pen, *centre, circle.z);
+    DrawFittedCircle(image, canvas, pen, *centre, circle.z);
 }
 
 } // namespace mervok::tarn::annotation

@@ -4,30 +4,22 @@
 // or abandoned.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
-#include "annotation/framework/ToolDrawing.h"
+#include "annotation/chiro/ao/ChiroClickedPointsTool.h"
 
 namespace mervok::tarn::annotation {
 
 // The clicks on a circle's outline that the C, A and NUCCA circle tools take.
 inline constexpr std::size_t kCircleToolPoints = 4;
 
-// What both circle tools share: the four clicks, the pointer followed while creating, the handles in every
-// state and the empty update region.
-class CChiroCircleTool : public CTarnAnnotation {
+// What both circle tools share: the four clicked points and their handling, and the analysis membership.
+class CChiroCircleTool : public CChiroClickedPointsTool {
 public:
     bool IsAnalysisMember() const override { return true; }
-    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
-    bool OnMouseMove(CTarnImage& image, POINT screenPoint) override;
-    void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
-    // The tool redraws everything it covers: the region is left empty.
-    void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
 
 protected:
-    CChiroCircleTool(std::string typeName, std::string alias);
-
-    // What the tool draws after its handles.
-    virtual void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) = 0;
+    CChiroCircleTool(std::string typeName, std::string alias)
+        : CChiroClickedPointsTool(std::move(typeName), std::move(alias), kCircleToolPoints)
+    {}
 };
 
 class CAnnotationChiroAOA_C : public CChiroCircleTool {
@@ -68,5 +60,9 @@ double CircleDiameterInches(CTarnImage& image, const std::vector<POINT>& points)
 // The circle of the fitted centre and radius (image pixels) on the screen, centred on the screen point.
 void DrawFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphics::Pen& pen, POINT screenCentre,
                       double radius);
+// The circle fitted through the points taken to the image's source frame, its truncated centre brought back
+// to the screen; nothing when the points or the centre cannot be placed.
+void DrawSourceFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphics::Pen& pen,
+                            const std::vector<POINT>& points);
 
 } // namespace mervok::tarn::annotation

@@ -179,13 +179,18 @@ void ExcludeReportBoxFromRegion(CTarnImage& image, graphics::Region& region, con
     });
 }
 
+RECT MeasureReportBox(const graphics::Canvas& canvas, const graphics::Font& font, const std::string& text, POINT anchor)
+{
+    const graphics::SizeF size = canvas.MeasureString(text, font);
+    return {AddClamped(anchor.x, -kReportBoxMargin), AddClamped(anchor.y, -kReportBoxMargin),
+            AddClamped(anchor.x, static_cast<std::int64_t>(size.width + kReportBoxMargin)),
+            AddClamped(anchor.y, static_cast<std::int64_t>(size.height + kReportBoxMargin))};
+}
+
 RECT DrawBoxedText(graphics::Canvas& canvas, DrawingStyle style, const std::string& text, POINT anchor)
 {
     DrawLabel(canvas, style, text, ToPointF(anchor));
-    const graphics::SizeF size = canvas.MeasureString(text, style.font);
-    const RECT box{AddClamped(anchor.x, -kReportBoxMargin), AddClamped(anchor.y, -kReportBoxMargin),
-                   AddClamped(anchor.x, static_cast<std::int64_t>(size.width + kReportBoxMargin)),
-                   AddClamped(anchor.y, static_cast<std::int64_t>(size.height + kReportBoxMargin))};
+    const RECT box = MeasureReportBox(canvas, style.font, text, anchor);
     style.pen.SetDashStyle(graphics::DashStyle::Dash);
     canvas.DrawRectangle(style.pen, box.ToRectF());
     return box;

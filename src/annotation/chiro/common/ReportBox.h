@@ -110,6 +110,10 @@ bool IsReportSourceOf(const CTarnAnnotation& annotation, std::string_view type);
 void ExcludeReportBoxFromRegion(CTarnImage& image, graphics::Region& region, const CTarnAnnotation& box,
                                 const RECT& boxRect, double handleSide, int margin);
 
+// The box of a report text whose top-left is at the anchor: kReportBoxMargin pixels around its measured size.
+RECT MeasureReportBox(const graphics::Canvas& canvas, const graphics::Font& font, const std::string& text,
+                      POINT anchor);
+
 // The text with its shadow, its top-left at the anchor, in a dashed box kReportBoxMargin pixels around its
 // measured size; the box drawn.
 RECT DrawBoxedText(graphics::Canvas& canvas, DrawingStyle style, const std::string& text, POINT anchor);

@@ -1,5 +1,6 @@
 #include "annotation/chiro/nucca/AnnotationChiroNUCCAOUT_V.h"
 
+#include "annotation/chiro/nucca/NuccaAtlasSize.h"
 #include "annotation/chiro/nucca/NuccaVertexTools.h"
 #include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/AnnotationXmlHelpers.h"
@@ -20,21 +21,6 @@ namespace {
 
 constexpr const char* kTitle = "\n\tNUCCA (Vertex)\t\n---------------------------\n";
 
-// The SP offset is divided by the magnification of the atlas size class C (3, 4 or 5).
-double SpDivisor(int c)
-{
-    switch (c) {
-    case 3:
-        return 0.635;
-    case 4:
-        return 0.773;
-    case 5:
-        return 1.154;
-    default:
-        return 1.0;
-    }
-}
-
 struct VertexSources {
     AnnotationPtr vfl;
     AnnotationPtr vsp;
@@ -44,17 +30,15 @@ struct VertexSources {
 VertexSources FindSources(CTarnImage& image, const CTarnAnnotation& box)
 {
     VertexSources sources;
-    for (const auto& [name, annotation] : image.GetAnnotations()) {
+    for (const auto& entry : image.GetAnnotations()) {
+        const AnnotationPtr& annotation = entry.second;
         if (!annotation || annotation.get() == &box) {
             continue;
         }
-        const auto is = [&](const char* type) {
-            return annotation->GetType() == type || annotation->GetAliasTypeName() == type;
-        };
-        if (is(CAnnotationChiroNUCCAVFL::kTypeName)) {
+        if (IsReportSourceOf(*annotation, CAnnotationChiroNUCCAVFL::kTypeName)) {
             sources.vfl = annotation;
         }
-        if (is(CAnnotationChiroNUCCAVSP::kTypeName)) {
+        if (IsReportSourceOf(*annotation, CAnnotationChiroNUCCAVSP::kTypeName)) {
             sources.vsp = annotation;
         }
     }
@@ -122,8 +106,8 @@ std::string CAnnotationChiroNUCCAOUT_V::ComposeReport(CTarnImage& image) const
         const double value = sources.vsp->GetValue(image);
         const char* side = value > 0.0 ? s1 : s0;
         const double extra = m_atSet && m_lat != side ? m_at : 0.0;
-        text += FormatText("SP%s %.2f (%.2f%s)\n", side, extra + std::abs(value / SpDivisor(c)), std::abs(value),
-                           LengthUnit(ReadToolSpacing(image)));
+        text += FormatText("SP%s %.2f (%.2f%s)\n", side, extra + std::abs(value / AtlasSizeDivisor(m_c)),
+                           std::abs(value), LengthUnit(ReadToolSpacing(image)));
     }
     return text;
 }

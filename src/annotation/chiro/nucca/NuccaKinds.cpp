@@ -1,6 +1,7 @@
 #include "annotation/chiro/nucca/NuccaKinds.h"
 
 #include "annotation/chiro/nucca/AnnotationChiroNUCCACONTACT.h"
+#include "annotation/chiro/nucca/AnnotationChiroNUCCAOUT.h"
 #include "annotation/chiro/nucca/AnnotationChiroNUCCAOUT_V.h"
 #include "annotation/chiro/nucca/NuccaCircleTools.h"
 #include "annotation/chiro/nucca/NuccaLines.h"
@@ -11,6 +12,7 @@ namespace mervok::tarn::annotation {
 AnnotationRegistrationTable NuccaKinds()
 {
     static const AnnotationRegistration table[] = {
+        {CAnnotationChiroNUCCAOUT::kTypeName, ConstructorsOf<CAnnotationChiroNUCCAOUT>()},
         {CAnnotationChiroNUCCAOUT_V::kTypeName, ConstructorsOf<CAnnotationChiroNUCCAOUT_V>()},
         {CAnnotationChiroNUCCAAR::kTypeName, ConstructorsOf<CAnnotationChiroNUCCAAR>()},
         {CAnnotationChiroNUCCAVFL::kTypeName, ConstructorsOf<CAnnotationChiroNUCCAVFL>()},

@@ -2,7 +2,6 @@
 
 #include "annotation/chiro/ao/AOLineBodies.h"
 #include "annotation/framework/AnnotationList.h"
-#include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/PointConversions.h"
 #include "annotation/framework/TarnImage.h"
@@ -46,6 +45,13 @@ double ScreenOrientationSign(CTarnImage& image)
     return 1.0;
 }
 
+// A cross of half-width 2w at the screen position of the image point.
+void DrawCrossAt(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style, POINT imagePoint)
+{
+    image.ImageToScreen(imagePoint);
+    DrawCrossMark(canvas, style.pen, ToPointF(imagePoint), kCrossReach * style.penWidth);
+}
+
 std::vector<POINT> PointsFrom(const std::vector<POINT>& points, std::size_t first, std::size_t count)
 {
     return {points.begin() + std::ptrdiff_t(first), points.begin() + std::ptrdiff_t(first + count)};
@@ -53,43 +59,7 @@ std::vector<POINT> PointsFrom(const std::vector<POINT>& points, std::size_t firs
 
 } // namespace
 
-CNuccaVertexTool::CNuccaVertexTool(std::string typeName, std::size_t clicks)
-    : CTarnAnnotation(std::move(typeName)),
-      m_clicks(clicks)
-{}
-
-bool CNuccaVertexTool::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    return PlaceCountedClicks(*this, image, screenPoint, m_clicks);
-}
-
-bool CNuccaVertexTool::OnMouseMove(CTarnImage& image, POINT screenPoint)
-{
-    return FollowPointerWhileCreating(*this, image, screenPoint) || CTarnAnnotation::OnMouseMove(image, screenPoint);
-}
-
-void CNuccaVertexTool::Draw(CTarnImage& image, graphics::Canvas& canvas)
-{
-    DrawInToolFrame(image, canvas, m_points, [&](const std::vector<POINT>& screen) {
-        DrawingStyle style = MakeDrawingStyle(image, *this);
-        DrawHandles(canvas, style, screen);
-        DrawFigure(image, canvas, style, screen);
-    });
-}
-
-void CNuccaVertexTool::AddUpdateRegion(CTarnImage& image, graphics::Region& region)
-{
-    EmptyRegionWhenShown(image, m_points, region);
-}
-
-void CNuccaVertexTool::DrawCrossAt(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style,
-                                   POINT imagePoint)
-{
-    image.ImageToScreen(imagePoint);
-    DrawCrossMark(canvas, style.pen, ToPointF(imagePoint), kCrossReach * style.penWidth);
-}
-
-CAnnotationChiroNUCCAAR::CAnnotationChiroNUCCAAR() : CNuccaVertexTool(kTypeName, kPoints) {}
+CAnnotationChiroNUCCAAR::CAnnotationChiroNUCCAAR() : CChiroClickedPointsTool(kTypeName, "", kPoints) {}
 
 bool CAnnotationChiroNUCCAAR::OnKeyDown(CTarnImage&, KeyCode key, int)
 {
@@ -111,19 +81,18 @@ CVector3 CAnnotationChiroNUCCAAR::GetDirection() const
     return d.y > 0.0 ? d.Reversed() : d;
 }
 
-void CAnnotationChiroNUCCAAR::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
-                                         const std::vector<POINT>& screen)
+void CAnnotationChiroNUCCAAR::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style)
 {
-    if (screen.size() > 1) {
+    if (m_points.size() > 1) {
         DrawCrossAt(image, canvas, style, AxspFirstMidpoint(m_points));
     }
-    if (screen.size() > 2) {
+    if (m_points.size() > 2) {
         DrawCrossAt(image, canvas, style, AxspGroupPoint(m_points));
     }
-    if (screen.size() > 4) {
+    if (m_points.size() > 4) {
         DrawCrossAt(image, canvas, style, Midpoint(m_points[3], m_points[4]));
     }
-    if (screen.size() != kPoints) {
+    if (m_points.size() != kPoints) {
         return;
     }
     const POINT g1 = AxspGroupPoint(m_points);
@@ -146,7 +115,7 @@ void CAnnotationChiroNUCCAAR::DrawFigure(CTarnImage& image, graphics::Canvas& ca
     }
 }
 
-CAnnotationChiroNUCCAVFL::CAnnotationChiroNUCCAVFL() : CNuccaVertexTool(kTypeName, kPoints) {}
+CAnnotationChiroNUCCAVFL::CAnnotationChiroNUCCAVFL() : CChiroClickedPointsTool(kTypeName, "", kPoints) {}
 
 CVector3 CAnnotationChiroNUCCAVFL::GetDirection() const
 {
@@ -161,15 +130,14 @@ CVector3 CAnnotationChiroNUCCAVFL::GetDirection() const
     return d;
 }
 
-void CAnnotationChiroNUCCAVFL::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
-                                          const std::vector<POINT>& screen)
+void CAnnotationChiroNUCCAVFL::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style)
 {
-    if (screen.size() <= 3) {
+    if (m_points.size() <= 3) {
         return;
     }
     POINT a = Centroid(PointsFrom(m_points, 0, 4));
     DrawCrossAt(image, canvas, style, a);
-    if (screen.size() != kPoints) {
+    if (m_points.size() != kPoints) {
         return;
     }
     POINT b = Centroid(PointsFrom(m_points, 4, 4));
@@ -179,12 +147,12 @@ void CAnnotationChiroNUCCAVFL::DrawFigure(CTarnImage& image, graphics::Canvas& c
     DrawExtendedLine(canvas, style.pen, a, b, kVflExtension);
 }
 
-CAnnotationChiroNUCCAVSP::CAnnotationChiroNUCCAVSP() : CNuccaVertexTool(kTypeName, kClickedPoints) {}
+CAnnotationChiroNUCCAVSP::CAnnotationChiroNUCCAVSP() : CChiroClickedPointsTool(kTypeName, "", kClickedPoints) {}
 
 bool CAnnotationChiroNUCCAVSP::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
     const bool creating = m_state == kStateCreating;
-    const bool handled = CNuccaVertexTool::OnLButtonDown(image, screenPoint);
+    const bool handled = CChiroClickedPointsTool::OnLButtonDown(image, screenPoint);
     if (creating && m_state == kStateIdle && m_points.size() == kClickedPoints) {
         AppendConstructionPoints(image);
     }
@@ -249,30 +217,33 @@ CVector3 CAnnotationChiroNUCCAVSP::GetDirection() const
     return d;
 }
 
-void CAnnotationChiroNUCCAVSP::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
-                                          const std::vector<POINT>& screen)
+void CAnnotationChiroNUCCAVSP::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style)
 {
-    if (screen.size() < 2) {
+    // A VSP read with only its clicked points gets its construction points once it rests; this pass still
+    // draws it with the points it had.
+    const std::size_t count = m_points.size();
+    if (count < 2) {
         return;
     }
     POINT i = Centroid(PointsFrom(m_points, 0, 2));
     DrawCrossAt(image, canvas, style, i);
     image.ImageToScreen(i);
-    if (screen.size() <= 3) {
+    if (count <= 3) {
         return;
     }
     DrawCrossAt(image, canvas, style, ProjectedPoint(image));
-    // A VSP read with only its clicked points gets its construction points once it rests; this pass still
-    // draws it as it was.
-    if (m_state != kStateCreating && m_points.size() == kClickedPoints) {
+    if (m_state != kStateCreating && count == kClickedPoints) {
         AppendConstructionPoints(image);
     }
     graphics::PointF start, end;
-    if (screen.size() == kClickedPoints) {
+    if (count == kClickedPoints) {
         ExtendAlongVector(CVector3(0.0, 1.0, 0.0), i, kVerticalReach, start, end);
         canvas.DrawLine(style.pen, start, end);
-    } else if (screen.size() == kPoints) {
-        const POINT k = Midpoint(screen[4], screen[5]);
+    } else if (count == kPoints) {
+        POINT s4 = m_points[4], s5 = m_points[5];
+        image.ImageToScreen(s4);
+        image.ImageToScreen(s5);
+        const POINT k = Midpoint(s4, s5);
         DrawCrossMark(canvas, style.pen, ToPointF(k), kCrossReach * style.penWidth);
         DrawExtendedLine(canvas, style.pen, i, k, kReferenceExtension);
     }

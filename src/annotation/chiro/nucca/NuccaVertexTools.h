@@ -3,8 +3,7 @@
 // pairs of points to which it adds a pair of construction points three inches above the first pair.
 #pragma once
 
-#include "annotation/framework/TarnAnnotation.h"
-#include "annotation/framework/ToolDrawing.h"
+#include "annotation/chiro/ao/ChiroClickedPointsTool.h"
 
 #include <cstddef>
 #include <string>
@@ -12,31 +11,9 @@
 
 namespace mervok::tarn::annotation {
 
-// What the three tools share: the clicks that collect their points while the last one follows the pointer,
-// the handles drawn on every point in every state, and an update region that they leave empty.
-class CNuccaVertexTool : public CTarnAnnotation {
-public:
-    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
-    bool OnMouseMove(CTarnImage& image, POINT screenPoint) override;
-    void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
-    void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
-
-protected:
-    CNuccaVertexTool(std::string typeName, std::size_t clicks);
-
-    // The tool's own marks and lines over its handles.
-    virtual void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
-                            const std::vector<POINT>& screen) = 0;
-    // A cross of half-width 2w at the screen position of the image point.
-    static void DrawCrossAt(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style, POINT imagePoint);
-
-private:
-    std::size_t m_clicks;
-};
-
 // Points 0 to 2 are the first group, 3 to 5 the second; each group's point is the midpoint of its third
 // point and the midpoint of its first two.
-class CAnnotationChiroNUCCAAR : public CNuccaVertexTool {
+class CAnnotationChiroNUCCAAR : public CChiroClickedPointsTool {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_NUCCA_AR";
     static constexpr std::size_t kPoints = 6;
@@ -59,14 +36,13 @@ protected:
     // Crosses on the derived points as they become known; with all six points the line from the second
     // group's point through the first's to the image's PL line (a quarter beyond without one), and the
     // vertical guide through the second group's point.
-    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
-                    const std::vector<POINT>& screen) override;
+    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) override;
 
 private:
     bool m_verticalLine = true;
 };
 
-class CAnnotationChiroNUCCAVFL : public CNuccaVertexTool {
+class CAnnotationChiroNUCCAVFL : public CChiroClickedPointsTool {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_NUCCA_VFL";
     static constexpr std::size_t kPoints = 8;
@@ -78,11 +54,10 @@ public:
     CVector3 GetDirection() const override;
 
 protected:
-    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
-                    const std::vector<POINT>& screen) override;
+    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) override;
 };
 
-class CAnnotationChiroNUCCAVSP : public CNuccaVertexTool {
+class CAnnotationChiroNUCCAVSP : public CChiroClickedPointsTool {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_NUCCA_VSP";
     static constexpr std::size_t kClickedPoints = 4;
@@ -101,8 +76,7 @@ public:
     CVector3 GetDirection() const override;
 
 protected:
-    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
-                    const std::vector<POINT>& screen) override;
+    void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) override;
 
 private:
     // The pair of points three inches above the first pair's midpoint (below it on a view shown upside

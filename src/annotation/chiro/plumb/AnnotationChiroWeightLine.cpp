@@ -8,6 +8,8 @@
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/general/distance/LengthText.h"
 
+#include <optional>
+
 namespace mervok::tarn::annotation {
 
 namespace {
@@ -40,7 +42,11 @@ std::string CAnnotationChiroWeightLine::OffsetText(CTarnImage& image) const
     if (!image.GetDistance(m_points[1], foot, d)) {
         return LengthText(d, false, 1);
     }
-    return LengthText(d, true, 1) + FormatText("\n%d#s", TruncToInt((d / kMillimetresPerInch + 0.05) * 10.0));
+    const std::optional<int> tenthsOfAnInch = TruncToInt((d / kMillimetresPerInch + 0.05) * 10.0);
+    if (!tenthsOfAnInch) {
+        return LengthText(d, true, 1);
+    }
+    return LengthText(d, true, 1) + FormatText("\n%d#s", *tenthsOfAnInch);
 }
 
 void CAnnotationChiroWeightLine::Draw(CTarnImage& image, graphics::Canvas& canvas)

@@ -19,7 +19,7 @@ namespace mervok::tarn::annotation {
 
 namespace {
 
-constexpr const char* kUCPLTypeName = "TA_ANNO_CHIRO_UC_PL";
+constexpr const char* kUCPLTypeName = CAnnotationChiroUCPL::kAliasTypeName;
 // The upper-cervical CSL line that the generic PL line would take its side from; no annotation carries it.
 constexpr const char* kUCCSLTypeName = "TA_ANNO_CHIRO_UC_CSL";
 constexpr std::size_t kReferencePointCount = 4;

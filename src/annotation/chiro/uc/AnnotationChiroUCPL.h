@@ -16,6 +16,9 @@ namespace mervok::tarn::annotation {
 
 class CAnnotationChiroUCPL : public CAnnotationLine {
 public:
+    // The alias every analysis's PL line answers to.
+    static constexpr const char* kAliasTypeName = "TA_ANNO_CHIRO_UC_PL";
+
     // Which point plays which part: a and b the left and right ends of the line (point 0 on a tie), c and d
     // the left and right reference points (point 2 on a tie), c and d exchanged when the reference line
     // says the sides are swapped.
