@@ -6,6 +6,8 @@
 #include "annotation/chiro/epic/AnnotationChiroEPICOUT_A.h"
 #include "annotation/chiro/epic/AnnotationChiroEPICOUT_S.h"
 #include "annotation/chiro/epic/AnnotationChiroEPICOUT_V.h"
+#include "annotation/chiro/epic/EpicLines.h"
+#include "annotation/chiro/epic/EpicSixPointTools.h"
 #include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/AnnotationXmlHelpers.h"
 #include "annotation/framework/DisplaySettings.h"
@@ -24,8 +26,6 @@ namespace mervok::tarn::annotation {
 namespace {
 
 constexpr const char* kTitle = "\n\tEPIC - Frontal\t\n";
-constexpr const char* kFapLineType = "TA_ANNO_CHIRO_EPIC_FAP";
-constexpr const char* kMastoidShapeType = "TA_ANNO_CHIRO_EPIC_FRONTAL_MASTOID_SHAPE";
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegreesPerRadian = 180.0 / kPi;
 // The axis offset reads three degrees per millimetre.
@@ -113,7 +113,7 @@ void CAnnotationChiroEPICOUT::GatherInputs(CTarnImage& image)
             m_in.c.value = {other.GetValue(image), true};
         } else if (!m_in.cab.value.valid && IsReportSourceOf(other, CAnnotationChiroAO_CAB::kTypeName)) {
             m_in.cab.value = {other.GetValue(image), true};
-        } else if (IsReportSourceOf(other, kMastoidShapeType)) {
+        } else if (IsReportSourceOf(other, CAnnotationChiroEPICM::kTypeName)) {
             m_in.m.value = other.GetResult();
         }
     }
@@ -156,14 +156,14 @@ std::string CAnnotationChiroEPICOUT::ComposeRows(CTarnImage& image, const Report
             continue;
         }
         CTarnAnnotation& other = *annotation;
-        if (IsReportSourceOf(other, kFapLineType)) {
+        if (IsReportSourceOf(other, CAnnotationChiroEPICFAP::kTypeName)) {
             s.fap = other.GetDirection();
         } else if (IsReportSourceOf(other, CAnnotationChiroAO_FCL::kTypeName)) {
             s.fcl = other.GetDirection();
         } else if (IsReportSourceOf(other, CAnnotationChiroAOAXSP::kTypeName)) {
             s.axsp = other.GetDirection();
             s.ax = other.GetValue(image);
-        } else if (IsReportSourceOf(other, kMastoidShapeType)) {
+        } else if (IsReportSourceOf(other, CAnnotationChiroEPICM::kTypeName)) {
             m_in.m.value = other.GetResult();
         }
     }

@@ -1,5 +1,7 @@
 #include "annotation/chiro/epic/AnnotationChiroEPICOUT_S.h"
 
+#include "annotation/chiro/epic/EpicLines.h"
+#include "annotation/chiro/epic/EpicSixPointTools.h"
 #include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/AnnotationXmlHelpers.h"
 #include "annotation/framework/NumberText.h"
@@ -13,10 +15,6 @@
 namespace mervok::tarn::annotation {
 
 namespace {
-
-constexpr const char* kAtlasLineType = "TA_ANNO_CHIRO_EPIC_SAGITTAL_ATLAS_LINE";
-constexpr const char* kAxisLineType = "TA_ANNO_CHIRO_EPIC_SAGITTAL_AXIS_LINE";
-constexpr const char* kTransverseProcessType = "TA_ANNO_CHIRO_EPIC_TRANSVERSE_PROCESS";
 
 // A text gathered before, kept when its line has gone.
 void KeepGatheredText(EpicTextInput& input, const std::string& kept)
@@ -83,11 +81,11 @@ void CAnnotationChiroEPICOUT_S::GatherInputs(CTarnImage& image)
             continue;
         }
         const CTarnAnnotation& other = *annotation;
-        if (!m_sa.valid && IsReportSourceOf(other, kAtlasLineType)) {
+        if (!m_sa.valid && IsReportSourceOf(other, CAnnotationChiroEPICSagittalAtlasLine::kTypeName)) {
             m_sa.Set(SagittalLineText(other));
-        } else if (!m_sax.valid && IsReportSourceOf(other, kAxisLineType)) {
+        } else if (!m_sax.valid && IsReportSourceOf(other, CAnnotationChiroEPICSagittalAxisLine::kTypeName)) {
             m_sax.Set(SagittalLineText(other));
-        } else if (!m_tp.valid && IsReportSourceOf(other, kTransverseProcessType)) {
+        } else if (!m_tp.valid && IsReportSourceOf(other, CAnnotationChiroEPICTransverseProcess::kTypeName)) {
             // A transverse process without a result leaves TP to a later one.
             const AnnotationCode code = other.GetCode();
             m_tp.text = code.text;
@@ -133,16 +131,19 @@ void CAnnotationChiroEPICOUT_S::AddUpdateRegion(CTarnImage& image, graphics::Reg
 
 int CAnnotationChiroEPICOUT_S::ToXML(xmlcc::ElementPtr& element)
 {
-    return ToolToXml(*this, element, [&](const xmlcc::ElementPtr& e) {
-        AddInputXml(e, "SA", m_sa);
-        AddUserDefinedXml(e, "isSAUserDefined", m_sa.userDefined);
-        AddInputXml(e, "SAx", m_sax);
-        AddUserDefinedXml(e, "isSAxUserDefined", m_sax.userDefined);
-        AddInputXml(e, "TP", m_tp);
-        AddUserDefinedXml(e, "isTPUserDefined", m_tp.userDefined);
-        AddXmlValueChild(e, "rightSide", FormatText("%d", m_rightSide ? 1 : 0),
-                         "Unable to create new rightSide xml node");
-    });
+    return ToolToXml(
+        *this, element,
+        [&](const xmlcc::ElementPtr& e) {
+            AddInputXml(e, "SA", m_sa);
+            AddUserDefinedXml(e, "isSAUserDefined", m_sa.userDefined);
+            AddInputXml(e, "SAx", m_sax);
+            AddUserDefinedXml(e, "isSAxUserDefined", m_sax.userDefined);
+            AddInputXml(e, "TP", m_tp);
+            AddUserDefinedXml(e, "isTPUserDefined", m_tp.userDefined);
+            AddXmlValueChild(e, "rightSide", FormatText("%d", m_rightSide ? 1 : 0),
+                             "Unable to create new rightSide xml node");
+        },
+        "Unable to convert annotation to XML");
 }
 
 int CAnnotationChiroEPICOUT_S::FromXML(xmlcc::ElementPtr element)

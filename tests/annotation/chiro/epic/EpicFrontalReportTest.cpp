@@ -23,8 +23,7 @@ const std::string kHeader = "L\n\tEPIC - Frontal\t\n" + kRule;
 void AddFrontalFilm(FakeImage& image)
 {
     image.SetSquareSpacing(0.2);
-    // The FAP line from (100, 100) to (300, 90), read left to right.
-    AddSource(image, "TA_ANNO_CHIRO_EPIC_FAP")->direction = CVector3(200, -10, 0).Normalized();
+    image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_EPIC_FAP", {{100, 100}, {300, 90}}));
     image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_AO_FCL", {{200, 50}, {190, 250}}));
     image.annotations.Add(
         FigureFromXml("TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}));

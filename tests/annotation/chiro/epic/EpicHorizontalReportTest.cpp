@@ -1,8 +1,9 @@
 // The EPIC horizontal report: HAC of the VSL against the VAL line, named after the frontal report's side
 // when the image holds exactly one frontal report, and published signed.
-#include "annotation/chiro/epic/AnnotationChiroEPICOUT_V.h"
+#include "annotation/chiro/epic/AnnotationChiroEPICOUT.h"
 #include "annotation/chiro/epic/AnnotationChiroEPICOUT_A.h"
 #include "annotation/chiro/epic/AnnotationChiroEPICOUT_S.h"
+#include "annotation/chiro/epic/AnnotationChiroEPICOUT_V.h"
 #include "annotation/chiro/epic/EpicReportTestSupport.h"
 #include "graphics/Region.h"
 
@@ -131,6 +132,21 @@ TEST(EpicHorizontalReport, TheSmallReportsEmptyTheUpdateRegionWhenShown)
         g::Region kept(g::RectF(0, 0, 512, 512));
         box->AddUpdateRegion(image, kept);
         EXPECT_TRUE(kept.IsVisible({10.5, 10.5})) << "not shown: the region is unchanged";
+    }
+}
+
+TEST(EpicHorizontalReport, TheFactoryMakesEachReportUnderItsOwnName)
+{
+    for (const char* type : {CAnnotationChiroEPICOUT::kTypeName, CAnnotationChiroEPICOUT_V::kTypeName,
+                             CAnnotationChiroEPICOUT_S::kTypeName, CAnnotationChiroEPICOUT_A::kTypeName}) {
+        SCOPED_TRACE(type);
+        const AnnotationPtr box = FigureFromXml(type, {{20, 20}});
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetType(), type);
+        EXPECT_TRUE(box->IsAnalysisMember());
+        const AnnotationPtr copy = CreateAnnotation(type, box);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(WrittenXml(*copy), WrittenXml(*box));
     }
 }
 

@@ -176,4 +176,20 @@ TEST(EpicSagittalReport, TheDialogSetsAndUnsetsTheUsersTexts)
     EXPECT_FALSE(box->GetSAx().valid);
 }
 
+TEST(EpicSagittalReport, TheAtlasLinesCodeAndMeasuredAngleMakeSA)
+{
+    FakeImage image;
+    std::string xml = FigureXml(kAtlas, {{100, 200}, {300, 180}});
+    xml.insert(xml.rfind("</annotation>"), "<facialFeature value=\"3\"/>");
+    const AnnotationPtr atlas = CreateAnnotationFromXml(ParseXml(xml));
+    ASSERT_NE(atlas, nullptr);
+    image.annotations.Add(atlas);
+    DrawnText(*atlas, image); // the line measures its angle when drawn
+
+    auto box = ReportFromXml<CAnnotationChiroEPICOUT_S>();
+    EXPECT_EQ(DrawnText(*box, image), Report("R", "S3@5.71" + kDeg, "", ""));
+    box->OnKeyDown(image, 'F', 0);
+    EXPECT_EQ(DrawnText(*box, image), Report("L", "S3@-5.71" + kDeg, "", ""));
+}
+
 } // namespace
