@@ -16,22 +16,7 @@ constexpr const char* kTitle = "\tEPIC - Axial\t\n";
 
 } // namespace
 
-CAnnotationChiroEPICOUT_A::CAnnotationChiroEPICOUT_A() : CTarnAnnotation(kTypeName) {}
-
-int CAnnotationChiroEPICOUT_A::HitTest(CTarnImage& image, POINT screenPoint)
-{
-    return ReportBoxHitTest(*this, image, screenPoint, m_box.current);
-}
-
-bool CAnnotationChiroEPICOUT_A::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    return PlaceReportBox(*this, image, screenPoint);
-}
-
-bool CAnnotationChiroEPICOUT_A::OnMouseDrag(CTarnImage& image, POINT screenPoint)
-{
-    return DragReportBoxBody(*this, image, screenPoint);
-}
+CAnnotationChiroEPICOUT_A::CAnnotationChiroEPICOUT_A() : CChiroPlainReportBox(kTypeName) {}
 
 void CAnnotationChiroEPICOUT_A::GatherInputs(CTarnImage& image)
 {
@@ -61,7 +46,7 @@ bool CAnnotationChiroEPICOUT_A::OnLButtonDblClk(CTarnImage&, POINT)
 
 void CAnnotationChiroEPICOUT_A::Draw(CTarnImage& image, graphics::Canvas& canvas)
 {
-    DrawReportBox(image, canvas, *this, m_box.current, [&](const std::vector<POINT>& screen) {
+    DrawFrame(image, canvas, [&](const std::vector<POINT>& screen) {
         m_reportText = UnsidedReportHeader(screen, kTitle);
         GatherInputs(image);
         if (m_a.value.valid) {

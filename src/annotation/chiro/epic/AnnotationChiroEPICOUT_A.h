@@ -7,20 +7,14 @@
 
 namespace mervok::tarn::annotation {
 
-class CAnnotationChiroEPICOUT_A : public CTarnAnnotation {
+class CAnnotationChiroEPICOUT_A : public CChiroPlainReportBox {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_EPIC_OUT_A";
 
     CAnnotationChiroEPICOUT_A();
 
-    void SaveState() override { m_box.Save(); }
-    void RestoreState() override { m_box.Restore(); }
-    bool IsAnalysisMember() const override { return true; }
-    int HitTest(CTarnImage& image, POINT screenPoint) override;
-    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
     // The dialog of A: true when confirmed.
     bool OnLButtonDblClk(CTarnImage& image, POINT screenPoint) override;
-    bool OnMouseDrag(CTarnImage& image, POINT screenPoint) override;
     // Gathers A unless the user set it, and prints it under the header.
     void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
     // The box redraws everything it covers: the region is left empty.
@@ -35,11 +29,9 @@ public:
     void GatherInputs(CTarnImage& image);
 
     const EpicNumberInput& GetA() const { return m_a; }
-    const RECT& GetBoxRect() const { return m_box.current; }
 
 private:
     EpicNumberInput m_a;
-    LabelRectState m_box;
     std::string m_reportText;
 };
 

@@ -34,22 +34,7 @@ void ReadComposedText(const xmlcc::Element& element, const std::string& name, Ep
 
 } // namespace
 
-CAnnotationChiroEPICOUT_S::CAnnotationChiroEPICOUT_S() : CTarnAnnotation(kTypeName) {}
-
-int CAnnotationChiroEPICOUT_S::HitTest(CTarnImage& image, POINT screenPoint)
-{
-    return ReportBoxHitTest(*this, image, screenPoint, m_box.current);
-}
-
-bool CAnnotationChiroEPICOUT_S::OnLButtonDown(CTarnImage& image, POINT screenPoint)
-{
-    return PlaceReportBox(*this, image, screenPoint);
-}
-
-bool CAnnotationChiroEPICOUT_S::OnMouseDrag(CTarnImage& image, POINT screenPoint)
-{
-    return DragReportBoxBody(*this, image, screenPoint);
-}
+CAnnotationChiroEPICOUT_S::CAnnotationChiroEPICOUT_S() : CChiroPlainReportBox(kTypeName) {}
 
 bool CAnnotationChiroEPICOUT_S::OnKeyDown(CTarnImage&, KeyCode key, int)
 {
@@ -115,7 +100,7 @@ bool CAnnotationChiroEPICOUT_S::OnLButtonDblClk(CTarnImage& image, POINT)
 
 void CAnnotationChiroEPICOUT_S::Draw(CTarnImage& image, graphics::Canvas& canvas)
 {
-    DrawReportBox(image, canvas, *this, m_box.current, [&](const std::vector<POINT>& screen) {
+    DrawFrame(image, canvas, [&](const std::vector<POINT>& screen) {
         const std::string title = std::string("\tEPIC - Sagittal (") + (m_rightSide ? "R)" : "L)") + "\t\n";
         m_reportText = UnsidedReportHeader(screen, title);
         GatherInputs(image);

@@ -8,23 +8,17 @@
 
 namespace mervok::tarn::annotation {
 
-class CAnnotationChiroEPICOUT_S : public CTarnAnnotation {
+class CAnnotationChiroEPICOUT_S : public CChiroPlainReportBox {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_EPIC_OUT_S";
 
     CAnnotationChiroEPICOUT_S();
 
-    void SaveState() override { m_box.Save(); }
-    void RestoreState() override { m_box.Restore(); }
-    bool IsAnalysisMember() const override { return true; }
-    int HitTest(CTarnImage& image, POINT screenPoint) override;
-    bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
     // The dialog of the three texts: true when confirmed; the texts are then gathered again.
     bool OnLButtonDblClk(CTarnImage& image, POINT screenPoint) override;
     // F or f changes the side the report names and the sign of the angles it gathers from then on; the key
     // is not reported as handled.
     bool OnKeyDown(CTarnImage& image, KeyCode key, int flags) override;
-    bool OnMouseDrag(CTarnImage& image, POINT screenPoint) override;
     // "SA~SAx~TP", a text empty while it has no value.
     std::string GetResultText() const override;
     void Draw(CTarnImage& image, graphics::Canvas& canvas) override;
@@ -44,7 +38,6 @@ public:
     const EpicTextInput& GetSAx() const { return m_sax; }
     const EpicTextInput& GetTP() const { return m_tp; }
     bool IsRightSide() const { return m_rightSide; }
-    const RECT& GetBoxRect() const { return m_box.current; }
 
 private:
     // The line's code followed by its angle, signed for the side, and the degree sign.
@@ -53,7 +46,6 @@ private:
     EpicTextInput m_sa;
     EpicTextInput m_sax;
     EpicTextInput m_tp;
-    LabelRectState m_box;
     std::string m_reportText;
     bool m_rightSide = true;
 };
