@@ -265,6 +265,16 @@ def annotation_inputs(out):
                                  'bottom_right_x="30" bottom_right_y="40"/></custom_labels>'),
         "TA_ANNO_CHIRO_ILIUM": ('<labelZoom value="2.5"/><fullDisplay value="1"/><mdadUserDefined value="1"/>'
                                 '<sacral_label_user_defined value="0"/>'),
+        "TA_ANNO_CHIRO_EPIC_OUT": ('<flip value="1"/><HACD value="-2.5"/><C value="3.0"/><A value="1e308"/>'
+                                   '<CAB value="-7"/><SA value="S3@1.50?"/><TP value="~"/><M value="0.5"/>'
+                                   '<strFAC value="FAC&#09;:R&#10;"/><isHACDUserDefined value="true"/>'
+                                   '<isCUserDefined value="true"/><isAUserDefined value="true"/>'
+                                   '<isCABUserDefined value="true"/><isSAUserDefined value="true"/>'
+                                   '<isMUserDefined value="true"/>'),
+        "TA_ANNO_CHIRO_EPIC_OUT_S": ('<SA value="S3@1.50?"/><SAx value="?"/><isSAxUserDefined value="true"/>'
+                                     '<TP value="(1.00,2.00),3.00"/><rightSide value="0"/>'),
+        "TA_ANNO_CHIRO_EPIC_OUT_A": '<A value="-0.5"/><isAUserDefined value="true"/>',
+        "TA_ANNO_CHIRO_EPIC_OUT_V": '<flip value="1"/>',
     }
     elements = []
     for name, children in with_children.items():

@@ -29,6 +29,24 @@ public:
     }
 };
 
+// A test annotation that hands a report the answers the test gives it, found by its type name.
+class AnsweringTestAnnotation : public TestAnnotation {
+public:
+    explicit AnsweringTestAnnotation(std::string type) : TestAnnotation(std::move(type)) {}
+
+    CVector3 GetDirection() const override { return direction; }
+    double GetValue(CTarnImage&) override { return value; }
+    AnnotationResult GetResult() const override { return result; }
+    AnnotationCode GetCode() const override { return code; }
+    std::string GetResultText() const override { return resultText; }
+
+    CVector3 direction;
+    double value = 0.0;
+    AnnotationResult result;
+    AnnotationCode code;
+    std::string resultText;
+};
+
 class Test3DAnnotation : public CTarn3DAnnotation {
 public:
     Test3DAnnotation() : CTarn3DAnnotation("TA_ANNO_POINT3D") {}

@@ -88,14 +88,8 @@ CAnnotationChiroAOOUT::CAnnotationChiroAOOUT() : CChiroReportBox(kTypeName, Disp
 
 void CAnnotationChiroAOOUT::Draw(CTarnImage& image, graphics::Canvas& canvas)
 {
-    DrawFrame(image, canvas, [&](const std::vector<POINT>& screen) {
-        if (m_textMode != -1 && !m_reportText.empty()) {
-            return m_reportText;
-        }
-        const ReportStart start = StartReport(image, screen, m_flip, kTitle);
-        m_reportText = start.header + ComposeRows(image, start.letters);
-        return m_reportText;
-    });
+    DrawKeptReport(image, canvas, m_reportText, kTitle,
+                   [&](const ReportLetters& letters) { return ComposeRows(image, letters); });
 }
 
 std::string CAnnotationChiroAOOUT::ComposeRows(CTarnImage& image, const ReportLetters& letters)

@@ -20,26 +20,34 @@ constexpr const char* kTitle = "\n\tAdvO Horizontal\t\n";
 
 } // namespace
 
+std::optional<double> HorizontalFilmAngle(CTarnImage& image, const CTarnAnnotation& box)
+{
+    std::optional<CVector3> val, vsl;
+    for (const auto& [key, annotation] : image.GetAnnotations()) {
+        if (!annotation || annotation.get() == &box) {
+            continue;
+        }
+        if (IsReportSourceOf(*annotation, CAnnotationChiroAOVAL::kTypeName)) {
+            val = annotation->GetDirection();
+        } else if (IsReportSourceOf(*annotation, CAnnotationChiroAO_VSL::kTypeName)) {
+            vsl = annotation->GetDirection();
+        }
+    }
+    if (!val || !vsl) {
+        return std::nullopt;
+    }
+    return WrapDegrees(TAngle(*vsl).GetAngle() - (TAngle(*val).GetDeviation() + 90.0));
+}
+
 CAnnotationChiroAOOUT_V::CAnnotationChiroAOOUT_V() : CChiroReportBox(kTypeName, DisplaySettings().vertexReportFlip) {}
 
 void CAnnotationChiroAOOUT_V::Draw(CTarnImage& image, graphics::Canvas& canvas)
 {
     DrawFrame(image, canvas, [&](const std::vector<POINT>& screen) {
         const ReportStart start = StartReport(image, screen, m_flip, kTitle);
-        std::optional<CVector3> val, vsl;
-        for (const auto& [key, annotation] : image.GetAnnotations()) {
-            if (!annotation || annotation.get() == this) {
-                continue;
-            }
-            if (IsReportSourceOf(*annotation, CAnnotationChiroAOVAL::kTypeName)) {
-                val = annotation->GetDirection();
-            } else if (IsReportSourceOf(*annotation, CAnnotationChiroAO_VSL::kTypeName)) {
-                vsl = annotation->GetDirection();
-            }
-        }
         std::string text = start.header;
-        if (val && vsl) {
-            const double p = WrapDegrees(TAngle(*vsl).GetAngle() - (TAngle(*val).GetDeviation() + 90.0));
+        if (const std::optional<double> angle = HorizontalFilmAngle(image, *this)) {
+            const double p = *angle;
             const char* side = start.letters.side[p > 0.0 ? 1 : 0];
             m_published = {std::fabs(p) * (side[0] == 'L' ? -1.0 : 1.0), true};
             text += FormatText("preY\t: %.2f\xC2\xB0 %s (%.2f\xC2\xB0)\n", std::fabs(p), side, m_published.value);

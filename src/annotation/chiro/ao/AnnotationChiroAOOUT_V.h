@@ -4,7 +4,14 @@
 
 #include "annotation/chiro/common/ReportBox.h"
 
+#include <optional>
+
 namespace mervok::tarn::annotation {
+
+// The angle of the horizontal film: the VSL line against the VAL line, in degrees wrapped once, positive
+// towards side[1]; none unless the image's list holds both lines (a later line of a kind replaces an earlier
+// one). The box itself is skipped.
+std::optional<double> HorizontalFilmAngle(CTarnImage& image, const CTarnAnnotation& box);
 
 class CAnnotationChiroAOOUT_V : public CChiroReportBox {
 public:

@@ -15,9 +15,13 @@ namespace mervok::tarn::annotation {
 
 namespace {
 
-constexpr const char* kRuleLine = "---------------------------------\n";
 // A header shifted this far when the box's second point lies left of its anchor.
 constexpr const char* kShiftedHeaderPrefix = "                                ";
+
+bool HeaderShifted(const std::vector<POINT>& screen)
+{
+    return screen.size() >= 2 && screen[0].x > screen[1].x;
+}
 
 } // namespace
 
@@ -104,7 +108,7 @@ ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, boo
         side = {"L", "R"};
     }
     const char* letter = nullptr;
-    if (screen.size() >= 2 && screen[0].x > screen[1].x) {
+    if (HeaderShifted(screen)) {
         start.header = kShiftedHeaderPrefix;
         letter = dx < 0 ? side[1] : side[0];
     } else {
@@ -112,11 +116,19 @@ ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, boo
     }
     start.header += letter;
     start.header += title;
-    start.header += kRuleLine;
+    start.header += kReportRuleLine;
     if (dy < 0) {
         std::swap(side[0], side[1]);
     }
     return start;
+}
+
+std::string UnsidedReportHeader(const std::vector<POINT>& screen, std::string_view title)
+{
+    std::string header = HeaderShifted(screen) ? kShiftedHeaderPrefix : "";
+    header += title;
+    header += kReportRuleLine;
+    return header;
 }
 
 void DrawReportBox(CTarnImage& image, graphics::Canvas& canvas, const CTarnAnnotation& box, RECT& boxRect,
@@ -184,35 +196,49 @@ RECT DrawBoxedText(graphics::Canvas& canvas, DrawingStyle style, const std::stri
     return box;
 }
 
-CChiroReportBox::CChiroReportBox(std::string typeName, bool defaultFlip)
-    : CTarnAnnotation(std::move(typeName)),
-      m_flip(defaultFlip)
-{}
-
-int CChiroReportBox::HitTest(CTarnImage& image, POINT screenPoint)
+int CChiroPlainReportBox::HitTest(CTarnImage& image, POINT screenPoint)
 {
     return ReportBoxHitTest(*this, image, screenPoint, m_box.current);
 }
 
-bool CChiroReportBox::OnLButtonDown(CTarnImage& image, POINT screenPoint)
+bool CChiroPlainReportBox::OnLButtonDown(CTarnImage& image, POINT screenPoint)
 {
     return PlaceReportBox(*this, image, screenPoint);
 }
+
+bool CChiroPlainReportBox::OnMouseDrag(CTarnImage& image, POINT screenPoint)
+{
+    return DragReportBoxBody(*this, image, screenPoint);
+}
+
+void CChiroPlainReportBox::DrawFrame(CTarnImage& image, graphics::Canvas& canvas,
+                                     const std::function<std::string(const std::vector<POINT>& screen)>& compose)
+{
+    DrawReportBox(image, canvas, *this, m_box.current, compose);
+}
+
+CChiroReportBox::CChiroReportBox(std::string typeName, bool defaultFlip)
+    : CChiroPlainReportBox(std::move(typeName)),
+      m_flip(defaultFlip)
+{}
 
 bool CChiroReportBox::OnKeyDown(CTarnImage&, KeyCode key, int)
 {
     return ToggleFlipOnKey(m_flip, key);
 }
 
-bool CChiroReportBox::OnMouseDrag(CTarnImage& image, POINT screenPoint)
+void CChiroReportBox::DrawKeptReport(CTarnImage& image, graphics::Canvas& canvas, std::string& kept,
+                                     std::string_view title,
+                                     const std::function<std::string(const ReportLetters& letters)>& rows)
 {
-    return DragReportBoxBody(*this, image, screenPoint);
-}
-
-void CChiroReportBox::DrawFrame(CTarnImage& image, graphics::Canvas& canvas,
-                                const std::function<std::string(const std::vector<POINT>& screen)>& compose)
-{
-    DrawReportBox(image, canvas, *this, m_box.current, compose);
+    DrawFrame(image, canvas, [&](const std::vector<POINT>& screen) {
+        if (m_textMode != -1 && !kept.empty()) {
+            return kept;
+        }
+        const ReportStart start = StartReport(image, screen, m_flip, title);
+        kept = start.header + rows(start.letters);
+        return kept;
+    });
 }
 
 } // namespace mervok::tarn::annotation

@@ -27,6 +27,8 @@ inline constexpr KeyCode kReportBoxKeyFlip = 70;       // F
 inline constexpr KeyCode kReportBoxKeyFlipLower = 102; // f
 // Between the box's rectangle and its text, in screen pixels.
 inline constexpr int kReportBoxMargin = 5;
+// The line under a report's header.
+inline constexpr const char* kReportRuleLine = "---------------------------------\n";
 
 // While the box is being created and has no point, the click becomes its anchor and the box rests (true);
 // being created with a point already, nothing changes (false); otherwise the base click handling.
@@ -82,6 +84,10 @@ struct ReportStart {
 // down. The screen points are the box's; with two, the header moves right when point 0 lies right of point 1.
 ReportStart StartReport(CTarnImage& image, const std::vector<POINT>& screen, bool flip, std::string_view title);
 
+// The header of a report that names no side: the title moved right when the box's second point lies left of
+// its anchor, then the rule line.
+std::string UnsidedReportHeader(const std::vector<POINT>& screen, std::string_view title);
+
 // The face a report's text is drawn in: the bold label font, or a bold monospaced one for reports whose rows
 // are laid out in fixed-width columns. Both take the label font's size and unit.
 enum class ReportBoxFont { Label, Monospace };
@@ -112,30 +118,45 @@ RECT MeasureReportBox(const graphics::Canvas& canvas, const graphics::Font& font
 // measured size; the box drawn.
 RECT DrawBoxedText(graphics::Canvas& canvas, DrawingStyle style, const std::string& text, POINT anchor);
 
-// A report box that keeps its rectangle, flip flag and published result with the shared behaviour.
-class CChiroReportBox : public CTarnAnnotation {
+// A report box that keeps its rectangle with the shared placing click, hit test and body drag.
+class CChiroPlainReportBox : public CTarnAnnotation {
 public:
     void SaveState() override { m_box.Save(); }
     void RestoreState() override { m_box.Restore(); }
     bool IsAnalysisMember() const override { return true; }
     int HitTest(CTarnImage& image, POINT screenPoint) override;
     bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;
-    bool OnKeyDown(CTarnImage& image, KeyCode key, int flags) override;
     bool OnMouseDrag(CTarnImage& image, POINT screenPoint) override;
-    AnnotationResult GetResult() const override { return m_published; }
 
     const RECT& GetBoxRect() const { return m_box.current; }
-    bool IsFlipped() const { return m_flip; }
 
 protected:
-    // The flip flag starts at the display settings' default that the box names.
-    CChiroReportBox(std::string typeName, bool defaultFlip);
+    explicit CChiroPlainReportBox(std::string typeName) : CTarnAnnotation(std::move(typeName)) {}
 
     // The frame with this box's rectangle.
     void DrawFrame(CTarnImage& image, graphics::Canvas& canvas,
                    const std::function<std::string(const std::vector<POINT>& screen)>& compose);
 
     LabelRectState m_box;
+};
+
+// A report box that also keeps a flip flag, toggled by F, and a published result.
+class CChiroReportBox : public CChiroPlainReportBox {
+public:
+    bool OnKeyDown(CTarnImage& image, KeyCode key, int flags) override;
+    AnnotationResult GetResult() const override { return m_published; }
+
+    bool IsFlipped() const { return m_flip; }
+
+protected:
+    // The flip flag starts at the display settings' default that the box names.
+    CChiroReportBox(std::string typeName, bool defaultFlip);
+
+    // The frame of a box that keeps its composed text: in a text mode other than -1 the kept text is drawn
+    // unchanged; otherwise the header with the title and the rows are composed anew and kept.
+    void DrawKeptReport(CTarnImage& image, graphics::Canvas& canvas, std::string& kept, std::string_view title,
+                        const std::function<std::string(const ReportLetters& letters)>& rows);
+
     bool m_flip = false;
     AnnotationResult m_published;
 };

@@ -1,5 +1,9 @@
 #include "annotation/chiro/epic/EpicKinds.h"
 
+#include "annotation/chiro/epic/AnnotationChiroEPICOUT.h"
+#include "annotation/chiro/epic/AnnotationChiroEPICOUT_A.h"
+#include "annotation/chiro/epic/AnnotationChiroEPICOUT_S.h"
+#include "annotation/chiro/epic/AnnotationChiroEPICOUT_V.h"
 #include "annotation/chiro/epic/EpicLines.h"
 #include "annotation/chiro/epic/EpicSixPointTools.h"
 
@@ -13,6 +17,10 @@ AnnotationRegistrationTable EpicKinds()
         {CAnnotationChiroEPICSagittalAxisLine::kTypeName, ConstructorsOf<CAnnotationChiroEPICSagittalAxisLine>()},
         {CAnnotationChiroEPICTransverseProcess::kTypeName, ConstructorsOf<CAnnotationChiroEPICTransverseProcess>()},
         {CAnnotationChiroEPICM::kTypeName, ConstructorsOf<CAnnotationChiroEPICM>()},
+        {CAnnotationChiroEPICOUT::kTypeName, ConstructorsOf<CAnnotationChiroEPICOUT>()},
+        {CAnnotationChiroEPICOUT_V::kTypeName, ConstructorsOf<CAnnotationChiroEPICOUT_V>()},
+        {CAnnotationChiroEPICOUT_S::kTypeName, ConstructorsOf<CAnnotationChiroEPICOUT_S>()},
+        {CAnnotationChiroEPICOUT_A::kTypeName, ConstructorsOf<CAnnotationChiroEPICOUT_A>()},
     };
     return table;
 }
