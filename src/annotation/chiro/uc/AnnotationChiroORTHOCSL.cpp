@@ -1,5 +1,6 @@
 #include "annotation/chiro/uc/AnnotationChiroORTHOCSL.h"
 
+#include "annotation/chiro/angles/AngleLabels.h"
 #include "annotation/chiro/ao/AOLineBodies.h"
 #include "annotation/chiro/ao/AnnotationChiroAOFCL.h"
 #include "annotation/framework/CreationSteps.h"
@@ -23,7 +24,6 @@ namespace mervok::tarn::annotation {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kOneDegree = 0.017453292519943295;
 constexpr float kStep = 0.025f;
 constexpr float kLowest = 0.025f;
@@ -249,7 +249,7 @@ bool CAnnotationChiroORTHOCSL::AskRotation()
     // An angle beyond any finite value would leave the box with no corners to draw: it is not taken.
     const double degrees = ParseDouble(input.value);
     if (std::isfinite(degrees)) {
-        m_rotation = degrees * kPi / 180.0;
+        m_rotation = degrees / kDegreesPerRadian;
     }
     return true;
 }
@@ -396,7 +396,7 @@ void CAnnotationChiroORTHOCSL::DrawEdgeSearch(CTarnImage& image, graphics::Canva
     }
     const std::string text = FormatText("AUTO-PTS: %d\tTHLD: %d%%\tRES: %d%%\tANG: %.2f\nBOX ANGLE: %.2lf", autoPoints,
                                         Trunc(m_threshold * 100.0 + 0.5), Trunc(m_resolution * 100.0 + 0.5),
-                                        TAngle(m_axisDirection).GetDeviation(), m_rotation * 180.0 / kPi);
+                                        TAngle(m_axisDirection).GetDeviation(), m_rotation * kDegreesPerRadian);
     const graphics::Font half(style.font.GetFamily(), style.font.GetSize() / 2.0, style.font.GetStyle(),
                               style.font.GetUnit());
     DrawShadowText(canvas, half, style.brush, text, ToPointF(corner));
