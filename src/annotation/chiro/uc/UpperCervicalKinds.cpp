@@ -1,5 +1,6 @@
 #include "annotation/chiro/uc/UpperCervicalKinds.h"
 
+#include "annotation/chiro/uc/AnnotationChiroORTHOCSL.h"
 #include "annotation/chiro/uc/AnnotationChiroORTHOLA.h"
 #include "annotation/chiro/uc/AnnotationChiroORTHOPL.h"
 #include "annotation/chiro/uc/AnnotationChiroUCSLINE.h"
@@ -11,6 +12,8 @@ AnnotationRegistrationTable UpperCervicalKinds()
     // The generic upper-cervical PL line has no name of its own here: it is only ever created as one of
     // the analyses' PL lines.
     static const AnnotationRegistration table[] = {
+        {CAnnotationChiroORTHOCSL::kTypeName, ConstructorsOf<CAnnotationChiroORTHOCSL>()},
+        {CAnnotationChiroORTHOCSL::kEpicTypeName, ConstructorsOf<CAnnotationChiroORTHOCSL>()},
         {CAnnotationChiroORTHOLA::kTypeName, ConstructorsOf<CAnnotationChiroORTHOLA>()},
         {"TA_ANNO_CHIRO_ORTHO_PL", ConstructorsOf<CAnnotationChiroORTHOPL>()},
         {"TA_ANNO_CHIRO_UC_SLINE", ConstructorsOf<CAnnotationChiroUCSLINE>()},
