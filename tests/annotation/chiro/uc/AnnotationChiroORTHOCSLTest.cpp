@@ -291,6 +291,23 @@ TEST(OrthoCslBox, TheEdgeSearchAsksForTheBoxAndItsAxisBecomesTheFclLine)
     EXPECT_EQ(std::abs(fcl->GetPoints()[0].y - fcl->GetPoints()[1].y), 2000);
 }
 
+TEST(OrthoCslBox, ABoxFarTallerThanTheImageAsksForNoMoreRowsThanTheImageHas)
+{
+    // A file may hold corners far more rows apart than any image has: one row a side per image row is all a search can use,
+    // and asking for more would take gigabytes for the edge lists.
+    FakeImage image(512, 300);
+    std::size_t rowsAsked = 0;
+    image.edgeProfile = [&rowsAsked](EdgeProfileRequest& request) {
+        rowsAsked = request.leftEdges.size();
+        return VerticalEdges(request);
+    };
+    const auto box = ReadBox(Box::kTypeName, {{50, 0}, {250, 400000}});
+    box->BeginDrag(image, {50, 100}, 1);
+    g::RecordingCanvas canvas;
+    box->Draw(image, canvas);
+    EXPECT_EQ(rowsAsked, 300u);
+}
+
 TEST(OrthoCslBox, NoFclLineWithoutAnAxisFittedThroughFoundEdges)
 {
     struct Case {
