@@ -1,8 +1,10 @@
 #include "annotation/chiro/uc/UpperCervicalKinds.h"
 
 #include "annotation/chiro/uc/AnnotationChiroORTHOLA.h"
+#include "annotation/chiro/uc/AnnotationChiroORTHOOUT.h"
 #include "annotation/chiro/uc/AnnotationChiroORTHOPL.h"
 #include "annotation/chiro/uc/AnnotationChiroUCSLINE.h"
+#include "annotation/chiro/uc/OrthoVertexTools.h"
 
 namespace mervok::tarn::annotation {
 
@@ -12,7 +14,10 @@ AnnotationRegistrationTable UpperCervicalKinds()
     // the analyses' PL lines.
     static const AnnotationRegistration table[] = {
         {CAnnotationChiroORTHOLA::kTypeName, ConstructorsOf<CAnnotationChiroORTHOLA>()},
+        {CAnnotationChiroORTHOOUT::kTypeName, ConstructorsOf<CAnnotationChiroORTHOOUT>()},
         {"TA_ANNO_CHIRO_ORTHO_PL", ConstructorsOf<CAnnotationChiroORTHOPL>()},
+        {CAnnotationChiroORTHOVERTEX::kTypeName, ConstructorsOf<CAnnotationChiroORTHOVERTEX>()},
+        {CAnnotationChiroORTHOVERTEX_ALT::kTypeName, ConstructorsOf<CAnnotationChiroORTHOVERTEX_ALT>()},
         {"TA_ANNO_CHIRO_UC_SLINE", ConstructorsOf<CAnnotationChiroUCSLINE>()},
     };
     return table;
