@@ -24,25 +24,6 @@ const std::string kRule = "-----------------------\n";
 const std::string kIndent(22, ' ');
 const std::string kDeg = "\xC2\xB0";
 
-class MeasuredSource : public TestAnnotation {
-public:
-    MeasuredSource(std::string type, double value, CVector3 direction)
-        : TestAnnotation(std::move(type)),
-          m_value(value),
-          m_direction(direction)
-    {
-        SetPoints({{0, 0}, {0, 0}});
-        SetState(kStateIdle);
-    }
-    double GetValue(CTarnImage&) override { return m_value; }
-    CVector3 GetDirection() const override { return m_direction; }
-    double GetContactOffset(CTarnImage&) override { return m_value; }
-
-private:
-    double m_value;
-    CVector3 m_direction;
-};
-
 std::shared_ptr<CAnnotationChiroORTHOOUT> Report(const std::string& children = "")
 {
     std::string xml = FigureXml(CAnnotationChiroORTHOOUT::kTypeName, {{40, 30}});

@@ -21,24 +21,11 @@ namespace g = mervok::tarn::graphics;
 
 const std::string kDeg = "\xC2\xB0";
 
-class DirectionSource : public TestAnnotation {
-public:
-    DirectionSource(std::string type, CVector3 direction) : TestAnnotation(std::move(type)), m_direction(direction)
-    {
-        SetPoints({{0, 0}, {0, 0}});
-        SetState(kStateIdle);
-    }
-    CVector3 GetDirection() const override { return m_direction; }
-
-private:
-    CVector3 m_direction;
-};
-
 // A report that has found a level PL, an FCL tilted atan(0.1) and a C of 1.0: AT 5.71, its side "R".
 std::shared_ptr<CAnnotationChiroORTHOOUT> DrawnReport(FakeImage& image)
 {
-    image.annotations.Add(std::make_shared<DirectionSource>("TA_ANNO_CHIRO_ORTHO_PL", CVector3{1.0, 0.0, 0.0}));
-    image.annotations.Add(std::make_shared<DirectionSource>("TA_ANNO_CHIRO_AO_FCL", CVector3{0.1, -1.0, 0.0}));
+    image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_PL", 0.0, CVector3{1.0, 0.0, 0.0}));
+    image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_AO_FCL", 0.0, CVector3{0.1, -1.0, 0.0}));
     image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_C>(1.0));
     auto report = std::dynamic_pointer_cast<CAnnotationChiroORTHOOUT>(
         FigureFromXml(CAnnotationChiroORTHOOUT::kTypeName, {{300, 300}}));
