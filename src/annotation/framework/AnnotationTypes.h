@@ -22,6 +22,12 @@ struct AnnotationResult {
     bool valid = false;
 };
 
+// A measuring annotation's text result (a side letter); valid is false when it has none.
+struct AnnotationTextResult {
+    std::string text;
+    bool valid = false;
+};
+
 // A code text with a one-byte flag (a finding code of the analyses).
 struct AnnotationCode {
     std::string text;

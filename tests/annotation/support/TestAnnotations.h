@@ -6,6 +6,7 @@
 #include "annotation/framework/TarnAnnotation.h"
 
 #include <string>
+#include <vector>
 
 namespace mervok::tarn::annotation::testing {
 
@@ -61,5 +62,25 @@ inline std::shared_ptr<TestAnnotation> IdleTestAnnotation(std::vector<POINT> poi
     a->SetState(CTarnAnnotation::kStateIdle);
     return a;
 }
+
+// A measuring tool whose readings the test sets: the report only reads them.
+class MeasuredSource : public TestAnnotation {
+public:
+    MeasuredSource(std::string type, double value, CVector3 direction, std::vector<POINT> points = {{0, 0}, {0, 0}})
+        : TestAnnotation(std::move(type)),
+          m_value(value),
+          m_direction(direction)
+    {
+        SetPoints(points);
+        SetState(kStateIdle);
+    }
+    double GetValue(CTarnImage&) override { return m_value; }
+    CVector3 GetDirection() const override { return m_direction; }
+    double GetContactOffset(CTarnImage&) override { return m_value; }
+
+private:
+    double m_value;
+    CVector3 m_direction;
+};
 
 } // namespace mervok::tarn::annotation::testing

@@ -9,6 +9,8 @@
 #include "annotation/geometry/GeometryFunctions.h"
 #include "common/TarnException.h"
 
+#include <cmath>
+
 namespace mervok::tarn::annotation {
 
 CAnnotationChiroNUCCACONTACT::CAnnotationChiroNUCCACONTACT() : CTarnAnnotation(kTypeName) {}
@@ -54,6 +56,15 @@ double CAnnotationChiroNUCCACONTACT::GetContactOffset(CTarnImage& image)
     const POINT e0 = iml->GetPoints()[0], e1 = iml->GetPoints()[1];
     const POINT nearer = Distance(e1, c) > Distance(e0, c) ? e0 : e1;
     return (double(nearer.y) - c.y) * ReadToolSpacing(image).y;
+}
+
+double ContactInches(double millimetres)
+{
+    const double c = millimetres / 25.4;
+    if (std::fabs(c) > 0.25) {
+        return c >= 0.0 ? c - 0.25 : c + 0.25;
+    }
+    return c;
 }
 
 } // namespace mervok::tarn::annotation

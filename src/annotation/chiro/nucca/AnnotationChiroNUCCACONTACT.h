@@ -24,4 +24,8 @@ public:
     double GetContactOffset(CTarnImage& image) override;
 };
 
+// A contact offset in inches as the reports print it: millimetres converted, less the quarter inch the
+// adjustment allows (moved towards zero when beyond it).
+double ContactInches(double millimetres);
+
 } // namespace mervok::tarn::annotation

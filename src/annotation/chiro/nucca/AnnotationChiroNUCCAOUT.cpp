@@ -97,16 +97,6 @@ double PlCorrection(double millimetres)
     return sign * (wholes + 0.75 * threeQuarters + 0.25 * quarters);
 }
 
-// The contact offset in inches, less the quarter inch the adjustment allows.
-double ContactInches(double millimetres)
-{
-    const double c = millimetres / kMillimetresPerInch;
-    if (std::fabs(c) > 0.25) {
-        return c >= 0.0 ? c - 0.25 : c + 0.25;
-    }
-    return c;
-}
-
 } // namespace
 
 CAnnotationChiroNUCCAOUT::CAnnotationChiroNUCCAOUT()

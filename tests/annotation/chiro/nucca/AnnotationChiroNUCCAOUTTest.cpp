@@ -44,26 +44,6 @@ void Draw(CTarnAnnotation& box, CTarnImage& image)
     box.Draw(image, canvas);
 }
 
-// A measuring tool whose readings the test sets: the report only reads them.
-class MeasuredSource : public TestAnnotation {
-public:
-    MeasuredSource(std::string type, double value, CVector3 direction, std::vector<POINT> points = {{0, 0}, {0, 0}})
-        : TestAnnotation(std::move(type)),
-          m_value(value),
-          m_direction(direction)
-    {
-        SetPoints(points);
-        SetState(kStateIdle);
-    }
-    double GetValue(CTarnImage&) override { return m_value; }
-    CVector3 GetDirection() const override { return m_direction; }
-    double GetContactOffset(CTarnImage&) override { return m_value; }
-
-private:
-    double m_value;
-    CVector3 m_direction;
-};
-
 void AddSource(FakeImage& image, const std::string& type, double value, CVector3 direction = {},
                std::vector<POINT> points = {{0, 0}, {0, 0}})
 {

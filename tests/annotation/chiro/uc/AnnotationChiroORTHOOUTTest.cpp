@@ -1,0 +1,215 @@
+// The ORTHO report on the burn path (empty lists) and on a filled fake image: its rows with every source,
+// with each source missing in turn, the values it hands to the vertex shot, and its rounding.
+#include "annotation/chiro/uc/AnnotationChiroORTHOOUT.h"
+
+#include "annotation/chiro/common/ChiroValueHolders.h"
+#include "annotation/chiro/uc/AnnotationChiroUCSLINE.h"
+#include "annotation/chiro/uc/OrthoVertexTools.h"
+#include "annotation/framework/AnnotationFactory.h"
+#include "annotation/support/FakeImage.h"
+#include "annotation/support/FigureTestSupport.h"
+#include "annotation/support/TestAnnotations.h"
+#include "annotation/support/XmlText.h"
+#include "graphics/RecordingCanvas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace mervok::tarn::annotation;
+using namespace mervok::tarn::annotation::testing;
+namespace g = mervok::tarn::graphics;
+
+const std::string kRule = "-----------------------\n";
+const std::string kIndent(22, ' ');
+const std::string kDeg = "\xC2\xB0";
+
+std::shared_ptr<CAnnotationChiroORTHOOUT> Report(const std::string& children = "")
+{
+    std::string xml = FigureXml(CAnnotationChiroORTHOOUT::kTypeName, {{40, 30}});
+    xml.insert(xml.size() - std::string("</annotation>").size(), children);
+    auto box = std::dynamic_pointer_cast<CAnnotationChiroORTHOOUT>(CreateAnnotationFromXml(ParseXml(xml)));
+    EXPECT_NE(box, nullptr) << xml;
+    return box;
+}
+
+void Draw(CTarnAnnotation& annotation, CTarnImage& image)
+{
+    g::RecordingCanvas canvas;
+    annotation.Draw(image, canvas);
+}
+
+TEST(OrthoReport, BurnPathShowsTheHeadersAndTheVertexNote)
+{
+    for (const bool flip : {false, true}) {
+        FakeImage image(100, 100);
+        const auto box = Report(flip ? R"(<flip value="1"/>)" : "");
+        Draw(*box, image);
+        const std::string left = flip ? "R" : "L", right = flip ? "L" : "R";
+        EXPECT_EQ(box->GetFirstBoxText(), left + "\n\tORTHO\t\n" + kRule + "No Analyzed Vertex Shot !!!\n");
+        EXPECT_EQ(box->GetSecondBoxText(), kIndent + right + "\n\tORTHO\t\n" + kRule);
+        ASSERT_EQ(box->GetPoints().size(), 2u);
+        EXPECT_GT(box->GetPoints()[1].y, box->GetPoints()[0].y);
+        EXPECT_FALSE(box->GetAT().valid);
+        EXPECT_FALSE(box->GetC().valid);
+    }
+}
+
+TEST(OrthoReport, RoundToQuarterRoundsHalvesAwayFromZero)
+{
+    const std::pair<double, double> cases[] = {{0.125, 0.25}, {-0.125, -0.25}, {0.1, 0.0}, {0.0, 0.0}, {0.8, 0.75}};
+    for (const auto& [x, expected] : cases) {
+        EXPECT_EQ(RoundToQuarter(x), expected) << x;
+    }
+    EXPECT_FALSE(std::signbit(RoundToQuarter(0.0))) << "a zero prints +0.00";
+    EXPECT_FALSE(std::signbit(RoundToQuarter(-0.1)));
+}
+
+// Every source: a level PL of 0 mm, an FCL tilted atan(0.1) = 5.71 degrees, an LA tilted atan(0.2) = 11.31
+// degrees with 2 mm, C 1.0, A 2.0, a level IML, a contact of 10 mm, and optionally the study's automatic
+// vertex shot (A 2.86 degrees once drawn) and an S-line named "I5".
+enum Source { kPL, kFCL, kLA, kC, kA, kIML, kContact, kVertex, kSLine, kNone };
+
+std::shared_ptr<CAnnotationChiroORTHOOUT> ReportWithout(FakeImage& image, Source missing)
+{
+    const auto add = [&](Source which, AnnotationPtr annotation) {
+        if (which != missing) {
+            image.annotations.Add(std::move(annotation));
+        }
+    };
+    add(kPL, std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_PL", 0.0, CVector3{1.0, 0.0, 0.0}));
+    add(kFCL, std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_AO_FCL", 0.0, CVector3{0.1, -1.0, 0.0}));
+    add(kLA, std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_LA", 2.0, CVector3{0.2, -1.0, 0.0}));
+    add(kC, std::make_shared<CAnnotationChiroNUCCA_C>(1.0));
+    add(kA, std::make_shared<CAnnotationChiroNUCCA_A>(2.0));
+    add(kIML, std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_NUCCA_IML", 0.0, CVector3{1.0, 0.0, 0.0}));
+    add(kContact, std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_NUCCA_CONTACT", 10.0, CVector3{}));
+    auto sLine = std::make_shared<CAnnotationChiroUCSLINE>();
+    sLine->SelectNamedValue(0);
+    add(kSLine, sLine);
+    auto report = Report();
+    image.annotations.Add(report);
+    std::shared_ptr<CAnnotationChiroORTHOVERTEX> shot;
+    if (missing != kVertex) {
+        shot = std::make_shared<CAnnotationChiroORTHOVERTEX>();
+        shot->SetAutomatic(true);
+        shot->SetPoints({{100, 0}, {110, 200}, {0, 100}, {200, 100}});
+        shot->SetState(CTarnAnnotation::kStateIdle);
+        image.annotations.Add(shot);
+    }
+    Draw(*report, image);
+    if (shot) {
+        Draw(*shot, image);
+        Draw(*report, image);
+    }
+    return report;
+}
+
+TEST(OrthoReport, EverySourceGivesTheWholeListing)
+{
+    FakeImage image;
+    const auto box = ReportWithout(image, kNone);
+    EXPECT_EQ(box->GetFirstBoxText(), "L\n\tORTHO\t\n" + kRule + "AT: R5.71" + kDeg + " (R5.71" + kDeg +
+                                          ")\nOD: R8.71\nSP: R5.27  (0.44" + kDeg + ") \nLA: L11.31" + kDeg +
+                                          " (R11.31" + kDeg + ") \nC:   1.00  A: 2.00\nPL: +0.0/16\" (+0.00" + kDeg +
+                                          ")\nIML: R5.71" + kDeg + "\n");
+    // A/OD: the odontoid exceeds the tilt on the same side, (8.71 - 5.71) x 0.25 = 0.75 like every branch.
+    EXPECT_EQ(box->GetSecondBoxText(), kIndent + "R\n\tORTHO\t\n" + kRule + "\tTYPE 1\n" + kRule +
+                                           "PL  : +0.00\"\nC/A : +0.50\"\nA/OD: +0.75\"\nANG : +1.50\"\n" + kRule +
+                                           "HF  : +2.75\" (A2.86" + kDeg + ") I5\nInst. Setting: 11.45" + kDeg + "\n" +
+                                           kRule + "CONTACT:  0.14\"\n");
+    EXPECT_NEAR(box->GetAT().value, 5.7106, 1e-4);
+    EXPECT_EQ(box->GetATSide().text, "R");
+    EXPECT_EQ(box->GetC().value, 1.0);
+}
+
+// The first word of each row: the rows present, in order.
+std::vector<std::string> RowNames(const std::string& text)
+{
+    std::vector<std::string> names;
+    std::size_t start = text.find(kRule) + kRule.size();
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string row = text.substr(start, end - start);
+        names.push_back(row.substr(0, std::min(row.find(':'), row.find(' '))));
+        start = end + 1;
+    }
+    return names;
+}
+
+TEST(OrthoReport, EachMissingSourceLeavesOutExactlyItsRows)
+{
+    using Rows = std::vector<std::string>;
+    const Rows listing{"\tTYPE", "-----------------------", "PL", "C/A",   "A/OD",
+                       "ANG",    "-----------------------", "HF", "Inst.", "-----------------------"};
+    const auto with = [](Rows rows, const Rows& more) {
+        rows.insert(rows.end(), more.begin(), more.end());
+        return rows;
+    };
+    struct Case {
+        Source missing;
+        Rows first;
+        Rows second;
+    };
+    const Case cases[] = {
+        {kPL, {"SP", "C", "IML"}, {"CONTACT"}},
+        {kFCL, {"OD", "SP", "LA", "C", "PL"}, {"CONTACT"}},
+        {kLA, {"AT", "C", "PL", "IML"}, {"CONTACT"}},
+        {kC, {"AT", "OD", "SP", "LA", "A", "PL", "IML"}, {"CONTACT"}},
+        {kA, {"AT", "OD", "SP", "LA", "C", "PL", "IML"}, {"CONTACT"}},
+        {kIML, {"AT", "OD", "SP", "LA", "C", "PL"}, with(listing, {"CONTACT"})},
+        {kContact, {"AT", "OD", "SP", "LA", "C", "PL", "IML"}, listing},
+        {kVertex,
+         {"AT", "OD", "SP", "LA", "C", "PL", "IML", "No"},
+         {"\tTYPE", "-----------------------", "PL", "C/A", "A/OD", "ANG", "-----------------------", "HF",
+          "-----------------------", "CONTACT"}},
+        {kSLine, {"AT", "OD", "SP", "LA", "C", "PL", "IML"}, with(listing, {"CONTACT"})},
+    };
+    for (const Case& c : cases) {
+        FakeImage image;
+        const auto box = ReportWithout(image, c.missing);
+        EXPECT_EQ(RowNames(box->GetFirstBoxText()), c.first) << c.missing << "\n" << box->GetFirstBoxText();
+        EXPECT_EQ(RowNames(box->GetSecondBoxText()), c.second) << c.missing << "\n" << box->GetSecondBoxText();
+    }
+}
+
+TEST(OrthoReport, RowTextsWithoutCOrVertexAndTheHandedValuesAfterASourceIsGone)
+{
+    FakeImage image;
+    const auto noC = ReportWithout(image, kC);
+    EXPECT_NE(noC->GetFirstBoxText().find("SP: L2.00mm\n"), std::string::npos) << noC->GetFirstBoxText();
+    EXPECT_NE(noC->GetFirstBoxText().find("A:   2.00\n"), std::string::npos);
+    EXPECT_FALSE(noC->GetC().valid);
+
+    FakeImage other;
+    const auto noVertex = ReportWithout(other, kVertex);
+    EXPECT_NE(noVertex->GetSecondBoxText().find("HF  : +2.75\" \n"), std::string::npos);
+
+    // The FCL removed: the report no longer hands out an atlas tilt.
+    FakeImage image2;
+    const auto box = ReportWithout(image2, kNone);
+    ASSERT_TRUE(box->GetAT().valid);
+    image2.annotations.Erase(image2.annotations.Find("TA_ANNO_CHIRO_AO_FCL"));
+    Draw(*box, image2);
+    EXPECT_FALSE(box->GetAT().valid);
+    EXPECT_FALSE(box->GetATSide().valid);
+}
+
+TEST(OrthoReport, TwoSLinesReplaceTheVertexNote)
+{
+    FakeImage image;
+    image.annotations.Add(std::make_shared<CAnnotationChiroUCSLINE>());
+    image.annotations.Add(std::make_shared<CAnnotationChiroUCSLINE>());
+    for (int i = 0; i < 2; ++i) {
+        image.annotations.Add(std::make_shared<CAnnotationChiroORTHOVERTEX>());
+    }
+    const auto box = Report();
+    Draw(*box, image);
+    const std::string text = box->GetFirstBoxText();
+    const std::string note = "Too Many S-Lines found in study !!!\n";
+    ASSERT_GE(text.size(), note.size());
+    EXPECT_EQ(text.substr(text.size() - note.size()), note);
+    EXPECT_EQ(text.find("Vertex"), std::string::npos);
+}
+
+} // namespace
