@@ -186,6 +186,16 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    // Takes the image load thread's reports off the queue until its last one (without a viewer cache it stops at
+    // the first image). START runs the real thread on the job's file set: a test that then plays that thread's
+    // part, or opens the set itself, must wait for it, or the two would open the set's directory at once.
+    static void WaitForImageLoadEnd(CCDBurnDlg_IMAP2& dialog)
+    {
+        for (std::optional<BurnDialogEvent> event = dialog.Events()->Wait();
+             event && !(event->kind == Kind::JobMessage && (event->message == 1033 || event->message == 1028));
+             event = dialog.Events()->Wait()) {
+        }
+    }
     // Handles the messages until the recording's final message has arrived.
     static void HandleRecording(CCDBurnDlg_IMAP2& dialog)
     {
@@ -353,6 +363,7 @@ TEST_F(CDBurnDlgTest, WritingToDiskOnlyStoresIntoTheChosenFolderWithoutRecording
     EXPECT_EQ(dialog->options.diskPath, chosen);
     EXPECT_TRUE(fs::is_directory(chosen));
 
+    WaitForImageLoadEnd(*dialog);
     std::vector<int> totals;
     for (int i = 0; i < 6; ++i) {
         Message(*dialog, 1027, i);
@@ -393,6 +404,7 @@ TEST_F(CDBurnDlgTest, AnEmptyViewerFolderWarnsOnceAfterTheDownloads)
     WriteOptions("<diskonly>1</diskonly><diskpath>" + root.Str() + "out</diskpath>");
     auto dialog = Ready();
     Do(*dialog, Kind::Start);
+    WaitForImageLoadEnd(*dialog);
     EXPECT_TRUE(view->Boxes().empty());
     Message(*dialog, 1028);
     HandleOwnMessages(*dialog);
@@ -413,12 +425,7 @@ TEST_F(CDBurnDlgTest, TheViewerCopyKeepsTheSetAndShowsItsFailure)
     WriteOptions("<diskonly>1</diskonly><diskpath>" + out.string() + "</diskpath>");
     auto dialog = Ready();
     Do(*dialog, Kind::Start);
-    // The load thread opens the set's directory when it starts: touch it only once that thread has reported
-    // its end (it finds no cache here), or the two would open it at the same time.
-    for (std::optional<BurnDialogEvent> event = dialog->Events()->Wait();
-         event && !(event->kind == Kind::JobMessage && (event->message == 1033 || event->message == 1028));
-         event = dialog->Events()->Wait()) {
-    }
+    WaitForImageLoadEnd(*dialog);
     dialog->options.Directory().Write(); // the set's DICOMDIR, as the image load thread leaves it
     const std::string setDirectory = ReadWholeFile(out / "DICOMDIR");
     ASSERT_FALSE(setDirectory.empty());
