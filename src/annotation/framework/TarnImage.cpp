@@ -5,7 +5,9 @@
 #include "annotation/geometry/GeometryFunctions.h"
 #include "graphics/Bitmap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace mervok::tarn::annotation {
 
@@ -98,6 +100,27 @@ int CTarnImage::GetZoomedPixelsFormat()
 bool ViewImageToScreen(CTarnImage& image, POINT& point)
 {
     return image.SourceToImage(point) && image.ImageToScreen(point);
+}
+
+std::vector<EdgeRow> SearchEdgeRows(CTarnImage& image, EdgeProfileRequest& request, double resolution)
+{
+    const double height = double(std::int64_t(request.bottom) - request.top);
+    int imageWidth = 0, imageHeight = 0, bits = 0;
+    image.GetImageSize(imageWidth, imageHeight, bits);
+    const int rows = std::min(std::max(1, TruncToInt(height * resolution + 0.5).value_or(1)), std::max(1, imageHeight));
+    request.leftEdges.assign(std::size_t(rows), -1);
+    request.rightEdges.assign(std::size_t(rows), -1);
+    std::vector<EdgeRow> found;
+    if (!image.FindEdgeProfile(request)) {
+        return found;
+    }
+    const std::size_t answered = std::min({std::size_t(rows), request.leftEdges.size(), request.rightEdges.size()});
+    found.reserve(answered);
+    for (std::size_t i = 0; i < answered; ++i) {
+        const int y = TruncToInt(double(i) / rows * height + request.top).value_or(0);
+        found.push_back({y, request.leftEdges[i], request.rightEdges[i]});
+    }
+    return found;
 }
 
 } // namespace mervok::tarn::annotation

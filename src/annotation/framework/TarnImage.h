@@ -147,4 +147,17 @@ public:
 // only when that succeeded. True when both succeeded.
 bool ViewImageToScreen(CTarnImage& image, POINT& point);
 
+// One answered row of an edge search: its source y and the x of its left and right edge, -1 where the row
+// has none.
+struct EdgeRow {
+    int y = 0;
+    int left = -1;
+    int right = -1;
+};
+
+// Runs the edge search over the request's box (top to bottom, source pixels): resolution rows per pixel of
+// height, at least one and at most one per image row (a box read from a file may be far taller than any
+// image); the rows the image answered, each at its place in the box; none when the search failed.
+std::vector<EdgeRow> SearchEdgeRows(CTarnImage& image, EdgeProfileRequest& request, double resolution);
+
 } // namespace mervok::tarn::annotation

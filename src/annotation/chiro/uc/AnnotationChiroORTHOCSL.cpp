@@ -322,28 +322,13 @@ void CAnnotationChiroORTHOCSL::DrawEdgeSearch(CTarnImage& image, graphics::Canva
     request.bottom = high.y;
     request.resolution = m_resolution;
     request.threshold = m_threshold;
-    const double height = double(std::int64_t(request.bottom) - request.top);
-    int rows = std::max(1, Trunc(height * m_resolution + 0.5));
-    // At most a row per image row: a box read from a file may be far taller than any image, and its rows
-    // would otherwise take more memory than the machine has.
-    int imageWidth = 0, imageHeight = 0, bits = 0;
-    image.GetImageSize(imageWidth, imageHeight, bits);
-    rows = std::min(rows, std::max(1, imageHeight));
-    request.leftEdges.assign(std::size_t(rows), -1);
-    request.rightEdges.assign(std::size_t(rows), -1);
-    if (!image.FindEdgeProfile(request)) {
-        return;
-    }
-
     std::vector<POINT> leftPoints, rightPoints;
-    const std::size_t answered = std::min({std::size_t(rows), request.leftEdges.size(), request.rightEdges.size()});
-    for (std::size_t i = 0; i < answered; ++i) {
-        const int y = Trunc(double(i) / rows * height + request.top);
-        if (request.leftEdges[i] != -1) {
-            leftPoints.push_back({request.leftEdges[i], y});
+    for (const EdgeRow& row : SearchEdgeRows(image, request, m_resolution)) {
+        if (row.left != -1) {
+            leftPoints.push_back({row.left, row.y});
         }
-        if (request.rightEdges[i] != -1) {
-            rightPoints.push_back({request.rightEdges[i], y});
+        if (row.right != -1) {
+            rightPoints.push_back({row.right, row.y});
         }
     }
     const int autoPoints = int(leftPoints.size() + rightPoints.size());

@@ -415,21 +415,12 @@ bool CAnnotationChiroORTHOVERTEX_ALT::FitAxis(CTarnImage& image, graphics::Canva
     request.resolution = m_resolution;
     request.threshold = m_threshold;
     labelCorner = {request.left, request.bottom};
-    const double height = double(request.bottom) - request.top;
-    const int rows = std::max(1, TruncToInt(height * m_resolution + 0.5).value_or(1));
-    request.leftEdges.assign(std::size_t(rows), -1);
-    request.rightEdges.assign(std::size_t(rows), -1);
-    if (!image.FindEdgeProfile(request)) {
-        return false;
-    }
     std::vector<POINT> lefts, rights;
-    const std::size_t answered = std::min({std::size_t(rows), request.leftEdges.size(), request.rightEdges.size()});
-    for (std::size_t i = 0; i < answered; ++i) {
-        if (request.leftEdges[i] < 0 || request.rightEdges[i] < 0) {
+    for (const EdgeRow& row : SearchEdgeRows(image, request, m_resolution)) {
+        if (row.left < 0 || row.right < 0) {
             continue;
         }
-        const int y = int(std::trunc(double(i) / rows * height + request.top));
-        POINT l{request.leftEdges[i], y}, r{request.rightEdges[i], y};
+        POINT l{row.left, row.y}, r{row.right, row.y};
         if (!image.SourceToImage(l) || !image.SourceToImage(r)) {
             continue;
         }
