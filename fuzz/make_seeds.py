@@ -23,6 +23,8 @@ from pydicom.uid import (DeflatedExplicitVRLittleEndian, ExplicitVRBigEndian, Ex
 
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "tests" / "fixtures"))
+sys.path.insert(0, str(HERE.parent / "tests" / "e2e"))
+import every_kind  # noqa: E402
 import tarnfile  # noqa: E402
 import tarnxfer_sender  # noqa: E402
 
@@ -250,7 +252,8 @@ def annotation_element(type_name, points, colorset=0):
 
 def annotation_inputs(out):
     """fuzz_annotation_xml: per factory name one list holding that kind with each usual number of points, laid
-    out inside the 512 x 512 overlay; and one list of every kind at the far ends of the coordinate range."""
+    out inside the 512 x 512 overlay; one list of every kind as placed, with its children; and one list of every
+    kind at the far ends of the coordinate range."""
     names = annotation_type_names()
     for name in names:
         elements = []
@@ -282,6 +285,8 @@ def annotation_inputs(out):
             points = [(60 + (i * 89) % 400, 60 + (i * 53) % 400) for i in range(count)]
             elements.append(annotation_element(name, points).replace("</annotation>", children + "</annotation>"))
     write(out, "fuzz_annotation_xml", "children.xml", ("<annotations>%s</annotations>" % "".join(elements)).encode())
+    # One of every kind with the points and children it has once placed, laid out on the overlay.
+    write(out, "fuzz_annotation_xml", "every-kind.xml", every_kind.every_kind_xml(512).encode())
     far = [(-5, -5), (2147483647, 2147483647), (-2147483648, 7), (0, -2147483648), (511, 511), (-1, 600)]
     elements = [annotation_element(name, far[:n]) for name in names for n in (2, 4, 6)]
     write(out, "fuzz_annotation_xml", "far-points.xml", ("<annotations>%s</annotations>" % "".join(elements)).encode())

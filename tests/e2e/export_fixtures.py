@@ -88,6 +88,13 @@ def ct_dataset(patient="A", study=1, series=1, instance=1, rows=16, cols=16, bit
     return ds
 
 
+def annotated(ds, xml):
+    """The image with an annotation list in the private element the viewer keeps it in."""
+    ds.add_new(0x21110010, "LO", "TARN PRIVATE")
+    ds.add_new(0x21111010, "UT", xml)
+    return ds
+
+
 def tomo_dataset(instance, patient="T", rows=16, cols=16):
     """A single-frame breast tomosynthesis image of one series."""
     ds = ct_dataset(patient=patient, instance=instance, rows=rows, cols=cols)

@@ -18,6 +18,7 @@ def test_annotation_types_lists_every_factory_name_once():
     assert len(rows) == 158
     assert all(len(row) == 4 for row in rows)
     assert len({row[0] for row in rows}) == 158
+    assert [row[0] for row in rows if row[1] == "-"] == [], "names the factory does not create"
     by_name = {row[0]: row for row in rows}
     assert by_name["TA_ANNO_LINE"] == ["TA_ANNO_LINE", "CAnnotationLine", "TA_ANNO_LINE", "-"]
     assert by_name["TA_ANNO_CALIBRATE"] == ["TA_ANNO_CALIBRATE", "CAnnotationCalibration", "TA_ANNO_CALIBRATE", "-"]

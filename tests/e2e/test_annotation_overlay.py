@@ -8,7 +8,7 @@ import numpy as np
 import pydicom
 import pytest
 
-from export_fixtures import ct_dataset, write
+from export_fixtures import annotated, ct_dataset, write
 from harness import run_devtool
 
 IMAGE_FILES = "[0-9][0-9][0-9][0-9]/[0-9][0-9]/I*"
@@ -18,12 +18,6 @@ def line_xml(x0, y0, x1, y1, kind="TA_ANNO_LINE"):
     return ('<annotations><annotation type="%s" colorset="0" id="a1"><points count="2">'
             '<point x="%d" y="%d"/><point x="%d" y="%d"/></points></annotation></annotations>'
             % (kind, x0, y0, x1, y1))
-
-
-def annotated(ds, xml):
-    ds.add_new(0x21110010, "LO", "TARN PRIVATE")
-    ds.add_new(0x21111010, "UT", xml)
-    return ds
 
 
 def image(rows=512, cols=512, spacing=None, xml=None, **kwargs):

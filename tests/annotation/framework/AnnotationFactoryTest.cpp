@@ -80,14 +80,11 @@ TEST(AnnotationTypeNames, TableIsTheFixtureRowForRow)
     EXPECT_EQ(distinct.size(), names.size());
 }
 
-TEST(AnnotationFactory, EveryRegisteredClassMatchesItsRow)
+TEST(AnnotationFactory, EveryNameCreatesTheClassOfItsRow)
 {
     for (const Row& row : FixtureRows()) {
-        if (!IsAnnotationTypeAvailable(row.name)) {
-            EXPECT_EQ(CreateAnnotation(row.name), nullptr) << row.name;
-            continue;
-        }
         SCOPED_TRACE(row.name);
+        EXPECT_TRUE(IsAnnotationTypeAvailable(row.name));
         const AnnotationPtr made = CreateAnnotation(row.name);
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(ClassNameOf(*made), row.className);
