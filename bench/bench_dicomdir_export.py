@@ -5,8 +5,8 @@ files and running dcmmkdir over the copies, alternating, median of TARN_BENCH_RE
 long one DICOMDIR update takes in the first and in the last tenth of the export, which stays flat when each
 update costs the same whatever the size of the set. Formats 2 (lossless JPEG) and 3 (lossless JPEG 2000): one run
 of TARN_BENCH_EXPORT_IMAGES images (default 1,000) against dcmcjpeg or gdcmconv --j2k on each file and then
-dcmmkdir. Overlays: 1,000 slices carrying 20 general annotations exported with their overlay drawn, against the
-same slices exported without annotations. Ratios are ours/theirs: below 1 we are faster. When our encoders are missing, formats 2 and 3 are
+dcmmkdir. Overlays: 1,000 slices carrying 20 general annotations, and 500 carrying 20 chiropractic ones, exported
+with their overlay drawn, against the same slices exported without annotations. Ratios are ours/theirs: below 1 we are faster. When our encoders are missing, formats 2 and 3 are
 left out."""
 import os
 import pathlib
@@ -21,6 +21,7 @@ import numpy as np
 
 here = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(here.parent / "tests" / "e2e"))
+from every_kind import KINDS, document, kind_elements  # noqa: E402
 from export_fixtures import ct_dataset, write  # noqa: E402
 
 build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", here.parent / "build"))
@@ -122,12 +123,21 @@ def general_annotations():
         for i, (kind, points) in enumerate(shapes))
 
 
-def overlays(files, tmp):
+def chiropractic_annotations():
+    """Twenty chiropractic annotations spread evenly over the chiropractic kinds (lines, angles, curves, the
+    upper-cervical tools, templates and report boxes), each with the points and children it has once placed,
+    on a 5 x 5 grid of the slice."""
+    chiro = [kind for kind in KINDS if kind[0].startswith("TA_ANNO_CHIRO")]
+    chosen = [chiro[i * len(chiro) // 20] for i in range(20)]
+    return document(kind_elements(512, kinds=chosen, grid=5)), [kind[0] for kind in chosen]
+
+
+def overlays(files, tmp, label, xml):
     """The same slices exported with their annotations drawn into an overlay, against exporting them bare."""
     import pydicom
     folder = tmp / "annotated"
+    shutil.rmtree(folder, ignore_errors=True)
     folder.mkdir()
-    xml = general_annotations()
     annotated = []
     for path in files:
         ds = pydicom.dcmread(str(path))
@@ -141,10 +151,12 @@ def overlays(files, tmp):
         shutil.rmtree(tmp / "bare")
         drawn.append(ours(annotated, tmp / "drawn", 1, "--annotation-overlay")["total"])
         shutil.rmtree(tmp / "drawn")
-    print("overlays, %d images 512x512 with 20 general annotations: %.2f ms an image, without annotations %.2f ms, "
-          "ratio %.2f (target at most 2.00; median of %d alternating runs; load %.2f)" %
-          (len(files), statistics.median(drawn) * 1000 / len(files), statistics.median(bare) * 1000 / len(files),
-           statistics.median(drawn) / statistics.median(bare), REPEATS, os.getloadavg()[0]))
+    drawn_ms = statistics.median(drawn) * 1000 / len(files)
+    bare_ms = statistics.median(bare) * 1000 / len(files)
+    print("overlays, %d images 512x512 with %s: %.2f ms an image, without annotations %.2f ms, overlay cost "
+          "%.2f ms an image, ratio %.2f (target at most 2.00; median of %d alternating runs; load %.2f)" %
+          (len(files), label, drawn_ms, bare_ms, drawn_ms - bare_ms, drawn_ms / bare_ms, REPEATS,
+           os.getloadavg()[0]))
 
 
 def main():
@@ -157,7 +169,10 @@ def main():
         files = ct_slices(source, max(COUNT, max(FORMAT1_SIZES)))
         print("fixture: %d CT slices 512x512x16 made in %.1f s" % (len(files), time.perf_counter() - started))
         format1(files, tmp)
-        overlays(files[:1000], tmp)
+        overlays(files[:1000], tmp, "20 general annotations", general_annotations())
+        chiro_xml, chiro_kinds = chiropractic_annotations()
+        print("chiropractic overlay kinds: %s" % " ".join(chiro_kinds))
+        overlays(files[:500], tmp, "20 chiropractic annotations", chiro_xml)
         probe = subprocess.run([str(devtool), "export", "--format", "3", "--out", str(tmp / "probe"), str(files[0])],
                                capture_output=True, text=True)
         if probe.returncode != 0:

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace mervok::tarn::graphics {
 
@@ -254,6 +255,38 @@ Path ExtendOpenFigures(const Path& path, const Matrix& device, double& shift)
         out.AddLine(current, current + e);
         i = end;
     }
+    return out;
+}
+
+// The bitmap with the colour matrix applied to its straight colours, as a new premultiplied surface. A
+// picture holds long runs of one stored value (most of it transparent), so each run is converted once.
+SurfacePtr ColorMatrixSurface(const Bitmap& bitmap, const ColorMatrix& matrix)
+{
+    const int w = bitmap.Width(), h = bitmap.Height();
+    SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
+    cairo_surface_flush(out.get());
+    std::uint8_t* data = cairo_image_surface_get_data(out.get());
+    const int stride = cairo_image_surface_get_stride(out.get());
+    const LockedPixels pixels = bitmap.Lock(LockMode::Read);
+    const bool bytes = pixels.Format() == PixelFormat::A8 || pixels.Format() == PixelFormat::TwoColor;
+    std::optional<std::uint32_t> lastStored;
+    std::uint32_t lastConverted = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* in = pixels.Row(y);
+        auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t stored = bytes ? in[x] : reinterpret_cast<const std::uint32_t*>(in)[x];
+            if (stored != lastStored) {
+                const Color c = bitmap.GetPixel(x, y);
+                const auto res = matrix.Apply({c.R() / 255.0, c.G() / 255.0, c.B() / 255.0, c.A() / 255.0});
+                auto byte = [](double v) { return std::uint8_t(std::lround(v * 255.0)); };
+                lastConverted = PremultipliedWord(Color(byte(res[3]), byte(res[0]), byte(res[1]), byte(res[2])));
+                lastStored = stored;
+            }
+            row[x] = lastConverted;
+        }
+    }
+    cairo_surface_mark_dirty(out.get());
     return out;
 }
 
@@ -777,27 +810,9 @@ Status CairoCanvas::DoDrawImage(const DrawCall& call, const Bitmap& bitmap, cons
             return Status::InvalidParameter;
         }
     }
-    SurfacePtr src = SourceSurfaceOf(bitmap);
-    if (attributes != nullptr && attributes->colorMatrix) {
-        // The colour matrix works on straight colours; the result goes into a new premultiplied surface.
-        const int w = bitmap.Width(), h = bitmap.Height();
-        SurfacePtr out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h));
-        cairo_surface_flush(out.get());
-        std::uint8_t* data = cairo_image_surface_get_data(out.get());
-        const int stride = cairo_image_surface_get_stride(out.get());
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
-            for (int x = 0; x < w; ++x) {
-                const Color in = bitmap.GetPixel(x, y);
-                const auto res =
-                    attributes->colorMatrix->Apply({in.R() / 255.0, in.G() / 255.0, in.B() / 255.0, in.A() / 255.0});
-                auto byte = [](double v) { return std::uint8_t(std::lround(v * 255.0)); };
-                row[x] = PremultipliedWord(Color(byte(res[3]), byte(res[0]), byte(res[1]), byte(res[2])));
-            }
-        }
-        cairo_surface_mark_dirty(out.get());
-        src = std::move(out);
-    }
+    SurfacePtr src = attributes != nullptr && attributes->colorMatrix
+                         ? ColorMatrixSurface(bitmap, *attributes->colorMatrix)
+                         : SourceSurfaceOf(bitmap);
     im.Apply(State());
     cairo_t* c = im.cr.get();
     const cairo_matrix_t world = ToCairo(device);

@@ -187,6 +187,35 @@ TEST(DrawImage, TintKeepsAlphaAndTwoColourTransparentEntry)
     EXPECT_DOUBLE_EQ(inv[3], 0.5);
 }
 
+TEST(DrawImage, TintConvertsEveryPixelOfRunsAndChanges)
+{
+    // Runs of one value broken by single different pixels, on two rows that start with different values.
+    const std::uint8_t alphas[2][6] = {{0, 200, 200, 60, 200, 255}, {60, 60, 0, 0, 255, 200}};
+    gfx::Bitmap picture(6, 2, gfx::PixelFormat::Argb32);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            picture.SetPixel(x, y, gfx::Color(alphas[y][x], 10, 20, 30));
+        }
+    }
+    gfx::Bitmap dst(6, 2, gfx::PixelFormat::Argb32);
+    gfx::CairoCanvas canvas(dst);
+    canvas.SetInterpolationMode(gfx::InterpolationMode::NearestNeighbor);
+    gfx::ImageAttributes tint;
+    tint.colorMatrix = gfx::ColorMatrix::Tint(gfx::Color(128, 255, 0, 0));
+    canvas.DrawImage(picture, {0, 0, 6, 2}, {0, 0, 6, 2}, &tint);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
+            const gfx::Color drawn = dst.GetPixel(x, y);
+            EXPECT_NEAR(drawn.A(), alphas[y][x] * 128 / 255.0, 1.0);
+            if (drawn.A() > 20) {
+                EXPECT_NEAR(drawn.R(), 255, 8);
+                EXPECT_EQ(drawn.G(), 0);
+            }
+        }
+    }
+}
+
 TEST(Bitmap, A8SurfaceTakesDrawing)
 {
     gfx::Bitmap mask(16, 16, gfx::PixelFormat::A8);
