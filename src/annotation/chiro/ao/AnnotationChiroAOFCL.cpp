@@ -31,6 +31,12 @@ CChiroComputedLine::CChiroComputedLine(std::string typeName, POINT a, POINT b, b
     SetState(kStateIdle);
 }
 
+int CChiroComputedLine::FromXML(xmlcc::ElementPtr element)
+{
+    m_points.clear();
+    return CTarnAnnotation::FromXML(std::move(element));
+}
+
 int CChiroComputedLine::HitTest(CTarnImage& image, POINT screenPoint)
 {
     return LineBodyHitTest(*this, image, screenPoint);

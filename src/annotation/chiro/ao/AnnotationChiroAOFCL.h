@@ -21,6 +21,9 @@ public:
     void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
     // The unit vector along the line, pointing up the image.
     CVector3 GetDirection() const override;
+    // The XML replaces the construction points: a line saved without points reads back without any, as it
+    // was written, rather than as a line at the origin.
+    int FromXML(xmlcc::ElementPtr element) override;
 
 protected:
     CChiroComputedLine(std::string typeName, POINT a, POINT b, bool endsOnPlaneLine);

@@ -292,6 +292,24 @@ TEST(AOLines, ComputedLinesOfAnotherPointCountDrawNothing)
     }
 }
 
+TEST(AOLines, AComputedLineReadWithoutPointsHasNoneAndReadsBackTheSame)
+{
+    // The origin points a new line starts with stand in for the creator's; a line read from XML holds only the
+    // points the XML gives, so what it writes reads back as the same line.
+    for (const char* xml : {R"(<annotation type="TA_ANNO_CHIRO_AO_VSL" colorset="0" id="INVALID"><points count="0"/></annotation>)",
+                            R"(<annotation type="TA_ANNO_CHIRO_AO_FCL" colorset="0" id="INVALID"/>)"}) {
+        SCOPED_TRACE(xml);
+        const AnnotationPtr line = CreateAnnotationFromXml(ParseXml(xml));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->GetPoints().empty());
+        const std::string written = WrittenXml(*line);
+        const AnnotationPtr again = CreateAnnotationFromXml(ParseXml(written));
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(again->GetPoints().empty());
+        EXPECT_EQ(WrittenXml(*again), written);
+    }
+}
+
 TEST(AOLines, LabelsShowTheLeanOrElevationWhileCreatedDraggedOrHovered)
 {
     struct Case {
