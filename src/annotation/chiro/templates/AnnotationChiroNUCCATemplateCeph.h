@@ -23,6 +23,8 @@ public:
     bool OnKeyDown(CTarnImage& image, KeyCode key, int step) override;
     bool CanLockAxis() const override { return true; }
     void PaintTemplate(CTarnImage& image, graphics::Canvas& canvas) override;
+    // The painting reads the frame alone.
+    std::optional<std::string> PaintedState() const override { return std::string(); }
     void GetTemplateSize(double& width, double& height) const override;
 
 private:

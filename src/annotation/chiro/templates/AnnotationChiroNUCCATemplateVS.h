@@ -17,6 +17,8 @@ public:
     // The analysis key hands a plain line 1000 image pixels to each side of the anchor to the host.
     bool OnKeyDown(CTarnImage& image, KeyCode key, int step) override;
     void PaintTemplate(CTarnImage& image, graphics::Canvas& canvas) override;
+    // The painting reads the frame alone.
+    std::optional<std::string> PaintedState() const override { return std::string(); }
     void GetTemplateSize(double& width, double& height) const override;
 };
 

@@ -9,6 +9,7 @@
 #include "graphics/CairoCanvas.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 namespace mervok::tarn::annotation {
@@ -60,7 +61,34 @@ void CAnnotationChiroTemplate::UnitSpacing(CTarnImage& image, double& sx, double
     sy = screen.y / GetScale();
 }
 
-void CAnnotationChiroTemplate::RefreshCache(CTarnImage& image, float boxWidth, float boxHeight)
+std::optional<TemplatePictureKey> CAnnotationChiroTemplate::PictureKey(CTarnImage& image, int width, int height,
+                                                                       double anchorX, double anchorY) const
+{
+    const std::optional<std::string> state = PaintedState();
+    if (!state) {
+        return std::nullopt;
+    }
+    // What PaintInTemplateFrame hands the painter, read the same way.
+    const DrawingStyle style = MakeDrawingStyle(image, *this);
+    TemplatePictureKey key;
+    key.painter = std::string(typeid(*this).name()) + '\n' + *state;
+    key.width = width;
+    key.height = height;
+    key.anchorX = anchorX;
+    key.anchorY = anchorY;
+    UnitSpacing(image, key.sx, key.sy);
+    GetTemplateSize(key.templateWidth, key.templateHeight);
+    key.penWidth = style.penWidth;
+    key.colour = GetColor(false);
+    key.fontFamily = style.font.GetFamily();
+    key.fontSize = style.font.GetSize();
+    key.fontStyle = int(style.font.GetStyle());
+    key.fontUnit = int(style.font.GetUnit());
+    return key;
+}
+
+void CAnnotationChiroTemplate::RefreshCache(CTarnImage& image, float boxWidth, float boxHeight, double anchorX,
+                                            double anchorY)
 {
     const auto near = [](float side, int pictureSide) {
         return std::abs(std::trunc(double(side)) - pictureSide) <= kCacheTolerance;
@@ -76,10 +104,20 @@ void CAnnotationChiroTemplate::RefreshCache(CTarnImage& image, float boxWidth, f
         m_cache.reset();
         return;
     }
+    const std::optional<TemplatePictureKey> key = PictureKey(image, int(width), int(height), anchorX, anchorY);
+    if (key) {
+        if (std::shared_ptr<graphics::Bitmap> shared = TemplatePictureCache::Shared().Find(*key)) {
+            m_cache = std::move(shared);
+            return;
+        }
+    }
     auto picture = std::make_shared<graphics::Bitmap>(int(width), int(height), graphics::PixelFormat::Argb32);
     {
         graphics::CairoCanvas pictureCanvas(*picture);
         PaintTemplate(image, pictureCanvas);
+    }
+    if (key) {
+        TemplatePictureCache::Shared().Keep(*key, *picture);
     }
     m_cache = std::move(picture);
 }
@@ -103,7 +141,7 @@ void CAnnotationChiroTemplate::Draw(CTarnImage& image, graphics::Canvas& canvas)
         const float boxW = std::abs((float(ax) + halfW) - (float(ax) - halfW));
         const float boxH = std::abs((float(ay) + halfH) - (float(ay) - halfH));
         if (std::isfinite(boxW) && std::isfinite(boxH)) {
-            RefreshCache(image, boxW, boxH);
+            RefreshCache(image, boxW, boxH, ax, ay);
         }
 
         if (m_cache) {

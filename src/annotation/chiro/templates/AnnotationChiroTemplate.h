@@ -3,6 +3,7 @@
 // A subclass paints the template once into a cached picture; the base sizes, places and tints it.
 #pragma once
 
+#include "annotation/chiro/templates/TemplatePictureCache.h"
 #include "annotation/general/picture/AnnotationBitmap.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Brush.h"
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace mervok::tarn::annotation {
@@ -50,6 +52,10 @@ public:
     virtual void PaintTemplate(CTarnImage& image, graphics::Canvas& canvas) = 0;
     // Millimetres across and down.
     virtual void GetTemplateSize(double& width, double& height) const = 0;
+    // The template's own state its painting reads, as text, when the painting reads nothing else but the
+    // painting frame: templates drawn alike then share one painted picture. None (the default) paints a
+    // picture of its own for every template.
+    virtual std::optional<std::string> PaintedState() const { return std::nullopt; }
     virtual bool IsMirroredX() const { return false; }
     virtual bool IsMirroredY() const { return false; }
 
@@ -71,8 +77,12 @@ protected:
     void UnitSpacing(CTarnImage& image, double& sx, double& sy) const;
 
 private:
-    // Repaints the cache when it is missing or its size no longer matches the box by more than 5 pixels.
-    void RefreshCache(CTarnImage& image, float boxWidth, float boxHeight);
+    // Repaints the cache when it is missing or its size no longer matches the box by more than 5 pixels; a
+    // template with a painted state takes a picture painted alike before when there is one.
+    void RefreshCache(CTarnImage& image, float boxWidth, float boxHeight, double anchorX, double anchorY);
+    // What a shared picture of this template is known by; none for a template without a painted state.
+    std::optional<TemplatePictureKey> PictureKey(CTarnImage& image, int width, int height, double anchorX,
+                                                 double anchorY) const;
 
     std::shared_ptr<graphics::Bitmap> m_cache;
 };

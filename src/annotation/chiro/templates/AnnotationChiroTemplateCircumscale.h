@@ -17,6 +17,8 @@ public:
     CAnnotationChiroTemplateCircumscale(const CAnnotationChiroTemplateCircumscale&) = default;
 
     void PaintTemplate(CTarnImage& image, graphics::Canvas& canvas) override;
+    // The numbering is all the painting reads besides the frame.
+    std::optional<std::string> PaintedState() const override { return std::to_string(m_kind); }
     // Three by six inches.
     void GetTemplateSize(double& width, double& height) const override;
 

@@ -18,6 +18,8 @@ public:
     // The analysis key adds a new plain line to the image's list each time; the template stays as it is.
     bool OnKeyDown(CTarnImage& image, KeyCode key, int step) override;
     void PaintTemplate(CTarnImage& image, graphics::Canvas& canvas) override;
+    // The painting reads the frame alone.
+    std::optional<std::string> PaintedState() const override { return std::string(); }
     void GetTemplateSize(double& width, double& height) const override;
 
 private:

@@ -9,8 +9,6 @@
 #include "annotation/geometry/GeometryFunctions.h"
 #include "common/TarnException.h"
 
-#include <boost/format.hpp>
-
 #include <cmath>
 #include <numbers>
 
@@ -67,13 +65,7 @@ bool CAnnotationBitmap::LoadImageFile(const std::string& path)
 
 bool CAnnotationBitmap::LoadImageResource(int resourceId)
 {
-    return TakePicture([&] {
-        const std::span<const std::uint8_t> bytes = FindPictureResource(resourceId);
-        if (bytes.empty()) {
-            TARN_THROW(boost::format("no picture is compiled into the program under resource id %d") % resourceId);
-        }
-        return graphics::Bitmap::FromTwoColorBytes(bytes, (boost::format("resource %d") % resourceId).str());
-    });
+    return TakePicture([&] { return DecodePictureResource(resourceId); });
 }
 
 graphics::SizeF CAnnotationBitmap::GetImageDimension() const

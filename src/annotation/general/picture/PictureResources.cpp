@@ -1,6 +1,13 @@
 #include "annotation/general/picture/PictureResources.h"
 
+#include "common/TarnException.h"
+
+#include <boost/format.hpp>
+
+#include <algorithm>
 #include <map>
+#include <mutex>
+#include <vector>
 
 namespace mervok::tarn::annotation {
 
@@ -11,6 +18,12 @@ std::map<int, std::span<const std::uint8_t>>& Resources()
     static std::map<int, std::span<const std::uint8_t>> resources;
     return resources;
 }
+
+// A decoded picture with the bytes it was decoded from: an id whose bytes were replaced is decoded again.
+struct DecodedPicture {
+    std::vector<std::uint8_t> bytes;
+    graphics::Bitmap picture;
+};
 
 } // namespace
 
@@ -24,6 +37,26 @@ std::span<const std::uint8_t> FindPictureResource(int resourceId)
     const auto& resources = Resources();
     const auto it = resources.find(resourceId);
     return it == resources.end() ? std::span<const std::uint8_t>() : it->second;
+}
+
+graphics::Bitmap DecodePictureResource(int resourceId)
+{
+    const std::span<const std::uint8_t> bytes = FindPictureResource(resourceId);
+    if (bytes.empty()) {
+        TARN_THROW(boost::format("no picture is compiled into the program under resource id %d") % resourceId);
+    }
+    // Every template of a picture kind decodes the same bytes; an export makes such templates for each image.
+    static std::mutex mutex;
+    static std::map<int, DecodedPicture> decoded;
+    const std::lock_guard lock(mutex);
+    const auto it = decoded.find(resourceId);
+    if (it != decoded.end() && std::ranges::equal(it->second.bytes, bytes)) {
+        return it->second.picture.Clone();
+    }
+    graphics::Bitmap picture =
+        graphics::Bitmap::FromTwoColorBytes(bytes, (boost::format("resource %d") % resourceId).str());
+    decoded.insert_or_assign(resourceId, DecodedPicture{{bytes.begin(), bytes.end()}, picture.Clone()});
+    return picture;
 }
 
 } // namespace mervok::tarn::annotation

@@ -426,3 +426,38 @@ TEST(AnnotationBitmap, DraggingTheLockedAnchorKeepsItOnTheAxis)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PictureResources, EveryDecodeIsACopyOfItsOwnAndReplacedBytesDecodeAnew)
+{
+    const ScopedPictureResource first(9005, pf::Png(pf::Checkerboard(), 1));
+    g::Bitmap a = DecodePictureResource(9005);
+    const g::Bitmap b = DecodePictureResource(9005);
+    EXPECT_NE(a.GetImpl(), b.GetImpl());
+    ASSERT_EQ(b.GetPixel(0, 0), g::Color::FromRgb(0x000000));
+    // A template colours its own copy before drawing; the next one must still see the stored colours.
+    a.SetPalette({g::Color::FromRgb(0xFF0000), g::Color::FromRgb(0x0000FF)});
+    EXPECT_EQ(b.GetPixel(0, 0), g::Color::FromRgb(0x000000));
+    EXPECT_EQ(DecodePictureResource(9005).GetPixel(0, 0), g::Color::FromRgb(0x000000));
+
+    // Bytes of the same length in the same place can hold another picture.
+    const ScopedPictureResource inverted(
+        9005, pf::Png(pf::MakePixels(8, 8, {0x000000, 0xFFFFFF}, [](int x, int y) { return (x + y + 1) % 2; }), 1));
+    EXPECT_EQ(DecodePictureResource(9005).GetPixel(0, 0), g::Color::FromRgb(0xFFFFFF));
+    const ScopedPictureResource wider(
+        9005, pf::Png(pf::MakePixels(4, 2, {0x000000, 0xFFFFFF}, [](int, int) { return 1; }), 1));
+    EXPECT_EQ(DecodePictureResource(9005).Width(), 4);
+}
+
+TEST(PictureResources, IdWithoutBytesIsRefusedByName)
+{
+    try {
+        DecodePictureResource(9006);
+        FAIL() << "an id nobody registered decoded";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("resource id 9006"), std::string::npos) << e.what();
+    }
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// Painted template pictures shared between templates drawn alike. An export draws every image's annotations
+// from newly made objects, so without sharing each image paints the same scale again; a picture here is
+// painted once and reused by every template whose painting reads the same inputs.
+#pragma once
+
+#include "annotation/framework/AnnotationTypes.h"
+#include "graphics/Bitmap.h"
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace mervok::tarn::annotation {
+
+// Everything a template's painting reads: its class and own painted state, the picture size, the anchor on
+// the screen (its fractions place the box edges), the unit spacings, the template size, pen, colour and
+// label font. Two keys equal only when the pictures painted from them are equal.
+struct TemplatePictureKey {
+    std::string painter;
+    int width = 0;
+    int height = 0;
+    double anchorX = 0.0;
+    double anchorY = 0.0;
+    double sx = 0.0;
+    double sy = 0.0;
+    double templateWidth = 0.0;
+    double templateHeight = 0.0;
+    double penWidth = 0.0;
+    ArgbColor colour = 0;
+    std::string fontFamily;
+    double fontSize = 0.0;
+    int fontStyle = 0;
+    int fontUnit = 0;
+
+    bool operator==(const TemplatePictureKey&) const = default;
+};
+
+// A bounded set of pictures, the least recently used dropped first. The set keeps copies of its own and
+// hands out copies of its own: a drawn picture's pixel store is touched by the drawing (cairo flushes it),
+// so no two threads ever hold the same one. The set itself is guarded by a mutex.
+class TemplatePictureCache {
+public:
+    // A few templates on an image, at the spacings of the series being drawn.
+    static constexpr std::size_t kDefaultEntries = 16;
+    static constexpr std::size_t kDefaultBytes = 64u * 1024 * 1024;
+
+    TemplatePictureCache(std::size_t entries, std::size_t bytes) : m_entries(entries), m_bytes(bytes) {}
+    TemplatePictureCache(const TemplatePictureCache&) = delete;
+    TemplatePictureCache& operator=(const TemplatePictureCache&) = delete;
+
+    // The one the templates of this process share.
+    static TemplatePictureCache& Shared();
+
+    // A copy of the picture kept under the key, or none.
+    std::shared_ptr<graphics::Bitmap> Find(const TemplatePictureKey& key);
+    // Keeps a copy of the picture under the key, dropping the least recently used ones beyond the bounds; a
+    // picture larger than the whole byte bound is not kept.
+    void Keep(const TemplatePictureKey& key, const graphics::Bitmap& picture);
+    void Clear();
+    std::size_t Count() const;
+    std::size_t Bytes() const;
+
+private:
+    using Entry = std::pair<TemplatePictureKey, graphics::Bitmap>;
+
+    const std::size_t m_entries;
+    const std::size_t m_bytes;
+    mutable std::mutex m_mutex;
+    std::list<Entry> m_pictures; // most recently used first
+    std::size_t m_held = 0;
+};
+
+} // namespace mervok::tarn::annotation
