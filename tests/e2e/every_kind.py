@@ -2,14 +2,26 @@
 
 Each kind gets the points it holds once its own clicks have placed it (the counts below were read off each
 tool's creation: a region of interest makes three points of two clicks, the ilium seventeen of twelve) and
-the children its writer puts after the points. The kinds are laid out on a grid, each inside a cell of its
-own on the ring of points it was clicked on, so the overlay of one image shows them all.
+the children its writer puts after the points; the 3D kinds hold their points in patient space instead. The
+kinds are laid out on a grid, each inside a cell of its own on the ring of points it was clicked on, so the
+overlay of one image shows them all.
 
 The same document comes cut down (every kind's points cut to one, or to none) and pushed to the far ends of
 the coordinate range, for the tests that no kind's drawing brings down an export."""
 import math
 
 INT_MAX = 2147483647
+
+
+def points3d(count, far=False):
+    """A 3D kind's points: a few millimetres apart in patient space, or at the far ends of the int range."""
+    def coordinates(i):
+        if far:
+            return (INT_MAX, -INT_MAX, INT_MAX) if i % 2 == 0 else (-INT_MAX, INT_MAX, -INT_MAX)
+        return 10.0 * i, 5.0 * i * i, 2.0
+    inner = "".join('<point3d x="%.6f" y="%.6f" z="%.6f"/>' % coordinates(i) for i in range(count))
+    return '<points3d count="%d">%s</points3d>' % (count, inner)
+
 
 # (factory name, point count, children written after the points)
 KINDS = [
@@ -46,16 +58,17 @@ KINDS = [
     ("TA_ANNO_FEMORALHEADMEASUREMENT", 4, ""),
     ("TA_ANNO_CIRCLE", 3, ""),
     ("TA_ANNO_RADIAL_CIRCLE", 2, ""),
-    # The 3D kinds keep their points in patient space; an image without a plane draws none of them.
-    ("TA_ANNO_POINT3D", 0, '<radius value="10.000000"/>'),
-    ("TA_ANNO_MEASURE3D", 0, ""),
-    ("TA_ANNO_ANGLE3D", 0, ""),
-    ("TA_ANNO_RAY3D", 0, '<planeOX x="1.000000" y="0.000000" z="0.000000"/><planeOY x="0.000000" y="1.000000" '
-                         'z="0.000000"/><planePos x="0.000000" y="0.000000" z="0.000000"/>'),
-    ("TA_ANNO_ROI3D", 0, ""),
-    ("TA_ANNO_MARKER_SL3D", 0, '<label value="0"/><planeOX x="1.000000" y="0.000000" z="0.000000"/><planeOY '
-                               'x="0.000000" y="1.000000" z="0.000000"/><planePos x="0.000000" y="0.000000" '
-                               'z="0.000000"/>'),
+    # The 3D kinds keep their points in patient space (millimetres); an image without a plane draws none of them.
+    ("TA_ANNO_POINT3D", 0, "{points3d}" + '<radius value="10.000000"/>'),
+    ("TA_ANNO_MEASURE3D", 0, "{points3d}"),
+    ("TA_ANNO_ANGLE3D", 0, "{points3d}"),
+    ("TA_ANNO_RAY3D", 0, "{points3d}" + '<planeOX x="1.000000" y="0.000000" z="0.000000"/><planeOY x="0.000000" '
+                                        'y="1.000000" z="0.000000"/><planePos x="0.000000" y="0.000000" '
+                                        'z="0.000000"/>'),
+    ("TA_ANNO_ROI3D", 0, "{points3d}"),
+    ("TA_ANNO_MARKER_SL3D", 0, "{points3d}" + '<label value="0"/><planeOX x="1.000000" y="0.000000" z="0.000000"/>'
+                                             '<planeOY x="0.000000" y="1.000000" z="0.000000"/><planePos '
+                                             'x="0.000000" y="0.000000" z="0.000000"/>'),
     ("TA_ANNO_CALIBRATE", 2, ""),
     ("TA_ANNO_IMANGLE", 8, ""),
     ("TA_ANNO_POD_CALTAL", 7, ""),
@@ -181,10 +194,11 @@ KINDS = [
     ("TA_ANNO_VETVHS", 6, ""),
 ]
 
+# How many patient-space points each 3D kind holds (in place of {points3d} in its children).
+POINTS3D = {"TA_ANNO_POINT3D": 1, "TA_ANNO_MEASURE3D": 2, "TA_ANNO_ANGLE3D": 3, "TA_ANNO_RAY3D": 1,
+            "TA_ANNO_ROI3D": 2, "TA_ANNO_MARKER_SL3D": 3}
 NAMES = [name for name, _, _ in KINDS]
 CHIRO_NAMES = [name for name in NAMES if name.startswith("TA_ANNO_CHIRO")]
-# The 3D kinds and the value holders have no points on an image.
-POINTLESS = {name for name, count, _ in KINDS if count == 0}
 
 GRID = 13
 
@@ -227,9 +241,12 @@ def kind_elements(size, cut=None, kinds=KINDS, grid=GRID):
                       for i in range(count)]
         elif cut is not None:
             points = points[:cut]
+        count3d = POINTS3D.get(name, 0)
+        if isinstance(cut, int):
+            count3d = min(count3d, cut)
         left, top, _ = cell_of(index, size, grid)
-        elements.append(annotation(name, points, children.format(x="%.2f" % left, y="%.2f" % top),
-                                   colorset=index % 3))
+        filled = children.format(x="%.2f" % left, y="%.2f" % top, points3d=points3d(count3d, far=cut == "far"))
+        elements.append(annotation(name, points, filled, colorset=index % 3))
     return elements
 
 

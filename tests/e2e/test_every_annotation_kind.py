@@ -9,7 +9,7 @@ import numpy as np
 import pydicom
 import pytest
 
-from every_kind import CHIRO_NAMES, KINDS, NAMES, annotation, document, kind_elements
+from every_kind import CHIRO_NAMES, KINDS, NAMES, POINTS3D, annotation, document, kind_elements
 from export_fixtures import annotated, ct_dataset, write
 from harness import pipe_command, run_devtool
 from test_burn_jobs import DONE, job
@@ -46,9 +46,6 @@ REPORT_TEXTS = {
     # Without its LOC tool in the image's list the LOC report draws nothing at all.
     "TA_ANNO_CHIRO_CLEAR_LOC_OUT": [],
 }
-# Kinds whose points lie in patient space: an overlay image has no plane, so the list leaves them out.
-PATIENT_SPACE = {"TA_ANNO_POINT3D", "TA_ANNO_MEASURE3D", "TA_ANNO_ANGLE3D", "TA_ANNO_RAY3D", "TA_ANNO_ROI3D",
-                 "TA_ANNO_MARKER_SL3D"}
 
 
 def every_kind_image(xml, **uids):
@@ -124,7 +121,7 @@ def test_the_document_holds_every_factory_name_once_and_each_makes_its_class():
 
 def test_every_report_box_prints_its_header_and_saved_values_only(tmp_path):
     kinds, texts = drawn_listing(tmp_path, kinds_xml())
-    assert len(kinds) == len(KINDS) - len(PATIENT_SPACE) + 1
+    assert sorted(kinds) == sorted([own_type(name) for name in NAMES] + ["TA_ANNO_LINE"])
     for kind, expected in REPORT_TEXTS.items():
         assert [text for _, _, text in texts.get(kind, [])] == expected, kind
 
@@ -150,7 +147,8 @@ def test_export_with_overlays_draws_every_kind_into_a_valid_file_set(tmp_path):
     assert "ERROR" not in log, log
 
 
-# Kinds that read too few points as no annotation at all (they log nothing: an incomplete tool is no fault).
+# Kinds that read too few points as no annotation at all (they log nothing: an incomplete tool is no fault); a
+# 3D kind without points is no annotation either.
 REFUSE_ONE_POINT = {"TA_ANNO_ANGLE", "TA_ANNO_COBBANGLE", "TA_ANNO_FEMORALHEADMEASUREMENT"}
 
 
@@ -167,17 +165,17 @@ def test_points_cut_short_or_far_out_still_export_the_image_with_the_other_annot
     assert "left out of the overlay" not in log and "Unhandled" not in log, log
 
     kinds, _ = drawn_listing(tmp_path, xml)
-    expected = [own_type(name) for name, count, _ in KINDS if name not in PATIENT_SPACE]
+    expected = [own_type(name) for name in NAMES]
     if cut == "far":
         # A kind of two or more points that far apart would draw lines far beyond any overlay: reading it
         # refuses it with its log line, and the kinds after it are drawn all the same.
-        far_apart = [own_type(name) for name, count, _ in KINDS if count >= 2 and name not in PATIENT_SPACE]
+        far_apart = [own_type(name) for name, count, _ in KINDS if count >= 2]
         refusals = [line for line in log.splitlines() if "pixels of lines refused: more than 1000000 pixels" in line]
         assert sorted(line.split("[Annotation ")[1].split(" ")[0] for line in refusals) == sorted(far_apart)
         for name in far_apart:
             expected.remove(name)
     else:
-        refused = REFUSE_ONE_POINT | ({"TA_ANNO_MARKER_SL"} if cut == 0 else set())
+        refused = REFUSE_ONE_POINT | ({"TA_ANNO_MARKER_SL", *POINTS3D} if cut == 0 else set())
         expected = [kind for kind in expected if kind not in refused]
         assert_no_exception(log)
         assert "ERROR" not in log, log
