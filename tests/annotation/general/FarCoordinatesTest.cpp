@@ -2,6 +2,7 @@
 // file): each kind draws its figure where the points lie, with no sum or product wrapping round to the
 // other end of the range and no label that is not a number.
 #include "annotation/framework/AnnotationFactory.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
@@ -64,8 +65,7 @@ TEST(FarCoordinates, EveryKindDrawsWhereItsPointsLie)
             for (const POINT& o : figure.offsets) {
                 points.push_back({std::int32_t(sign * (kFar + o.x)), std::int32_t(sign * (kFar + o.y))});
             }
-            std::string xml = AnnotationXml(figure.type, points);
-            xml.insert(xml.rfind("</annotation>"), figure.text);
+            const std::string xml = FigureXml(figure.type, points, figure.text);
             const AnnotationPtr made = CreateAnnotationFromXml(ParseXml(xml));
             ASSERT_TRUE(made);
             ASSERT_EQ(made->GetPoints(), points);

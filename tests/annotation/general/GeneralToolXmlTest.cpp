@@ -1,5 +1,6 @@
 // Every kind of this folder created by its name, written to XML and read back as a new annotation.
 #include "annotation/framework/AnnotationFactory.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
@@ -34,7 +35,7 @@ const KindCase kKinds[] = {
 TEST(GeneralToolXml, EveryKindRoundTripsThroughTheFactory)
 {
     for (const KindCase& c : kKinds) {
-        AnnotationPtr made = CreateAnnotationFromXml(ParseXml(AnnotationXml(c.type, c.points)));
+        AnnotationPtr made = CreateAnnotationFromXml(ParseXml(FigureXml(c.type, c.points)));
         ASSERT_TRUE(made) << c.type;
         EXPECT_EQ(made->GetType(), c.type);
         EXPECT_EQ(made->GetPoints(), c.points) << c.type;
@@ -65,8 +66,8 @@ TEST(GeneralToolXml, AnglesRefuseAWrongPointCountAndTheFactoryGivesNothing)
 {
     const std::vector<POINT> three{{1, 1}, {2, 2}, {3, 3}};
     const std::vector<POINT> six{{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}};
-    EXPECT_FALSE(CreateAnnotationFromXml(ParseXml(AnnotationXml("TA_ANNO_ANGLE", three))));
-    EXPECT_FALSE(CreateAnnotationFromXml(ParseXml(AnnotationXml("TA_ANNO_COBBANGLE", six))));
+    EXPECT_FALSE(CreateAnnotationFromXml(ParseXml(FigureXml("TA_ANNO_ANGLE", three))));
+    EXPECT_FALSE(CreateAnnotationFromXml(ParseXml(FigureXml("TA_ANNO_COBBANGLE", six))));
 }
 
 TEST(GeneralToolXml, TooFewPointsAreRefusedOrDrawNothing)
@@ -83,7 +84,7 @@ TEST(GeneralToolXml, TooFewPointsAreRefusedOrDrawNothing)
     };
     for (const Case& c : cases) {
         const std::vector<POINT> points(c.points, POINT{20, 30});
-        AnnotationPtr made = CreateAnnotationFromXml(ParseXml(AnnotationXml(c.type, points)));
+        AnnotationPtr made = CreateAnnotationFromXml(ParseXml(FigureXml(c.type, points)));
         if (c.refused) {
             EXPECT_FALSE(made) << c.type;
             continue;

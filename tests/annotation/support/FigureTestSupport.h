@@ -9,14 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace mervok::tarn::annotation::testing {
 
-// The annotation element of the type with the points, as the web import and the overlay write it.
-inline std::string FigureXml(const std::string& type, const std::vector<POINT>& points)
+// The annotation element of the type with the points, as the web import and the overlay write it, and the
+// given child elements after them.
+inline std::string FigureXml(const std::string& type, const std::vector<POINT>& points,
+                             const std::string& children = "")
 {
     std::string xml = "<annotation type=\"" + type + "\" colorset=\"0\" id=\"INVALID\">";
     if (!points.empty()) {
@@ -26,13 +29,25 @@ inline std::string FigureXml(const std::string& type, const std::vector<POINT>& 
         }
         xml += "</points>";
     }
-    return xml + "</annotation>";
+    return xml + children + "</annotation>";
 }
 
 // The annotation the factory reads from that element; null when it refuses it.
-inline AnnotationPtr FigureFromXml(const std::string& type, const std::vector<POINT>& points)
+inline AnnotationPtr FigureFromXml(const std::string& type, const std::vector<POINT>& points,
+                                   const std::string& children = "")
 {
-    return CreateAnnotationFromXml(ParseXml(FigureXml(type, points)));
+    return CreateAnnotationFromXml(ParseXml(FigureXml(type, points, children)));
+}
+
+// The annotation of class T the factory reads from an element of T's type with the points and children; a
+// refused element fails the test and gives null.
+template <class T>
+std::shared_ptr<T> ReadAs(const std::vector<POINT>& points, const std::string& children = "")
+{
+    const std::string xml = FigureXml(T::kTypeName, points, children);
+    auto read = std::dynamic_pointer_cast<T>(CreateAnnotationFromXml(ParseXml(xml)));
+    EXPECT_NE(read, nullptr) << xml;
+    return read;
 }
 
 // The texts drawn in a colour other than black (the labels, without their shadows).

@@ -1,5 +1,5 @@
-// Small helpers for the tool tests: a tool resting with given points, annotation XML with a given number of
-// points, and the overlay raster of drawn annotations.
+// Small helpers for the tool tests: a tool resting with given points and the overlay raster of drawn
+// annotations.
 #pragma once
 
 #include "annotation/framework/TarnAnnotation.h"
@@ -19,16 +19,6 @@ std::shared_ptr<T> RestingTool(std::vector<POINT> points)
     tool->SetPoints(points);
     tool->SetState(CTarnAnnotation::kStateIdle);
     return tool;
-}
-
-inline std::string AnnotationXml(const std::string& type, const std::vector<POINT>& points)
-{
-    std::string text = "<annotation type=\"" + type + "\" colorset=\"0\" id=\"INVALID\"><points count=\"" +
-                       std::to_string(points.size()) + "\">";
-    for (const POINT& p : points) {
-        text += "<point x=\"" + std::to_string(p.x) + "\" y=\"" + std::to_string(p.y) + "\"/>";
-    }
-    return text + "</points></annotation>";
 }
 
 // Whether the overlay pixel at (x, y) was drawn (any channel above half brightness), as an overlay

@@ -186,8 +186,7 @@ TEST(LevelTool, DirectionInXml)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string xml = FigureXml(c.type, {{1, 2}, {3, 4}});
-        xml.insert(xml.size() - std::string("</annotation>").size(), c.child);
+        const std::string xml = FigureXml(c.type, {{1, 2}, {3, 4}}, c.child);
         const auto tool = std::dynamic_pointer_cast<CAnnotationChiroLevelTool>(CreateAnnotationFromXml(ParseXml(xml)));
         ASSERT_NE(tool, nullptr);
         EXPECT_EQ(tool->IsVertical(), c.vertical);

@@ -16,7 +16,7 @@ namespace g = mervok::tarn::graphics;
 std::shared_ptr<CAnnotationChiroCSpineAnalysis> CSpine(const std::vector<POINT>& points, const std::string& children)
 {
     return std::dynamic_pointer_cast<CAnnotationChiroCSpineAnalysis>(
-        CurveFromXml("TA_ANNO_CHIRO_C_SPINE_ANALYSIS", points, children));
+        FigureFromXml("TA_ANNO_CHIRO_C_SPINE_ANALYSIS", points, children));
 }
 
 const std::string kDerivedRadius42 = "<radius value=\"-1\"/><ideal_angle value=\"42\"/>";
@@ -169,7 +169,7 @@ TEST(CSpineSegmentAnalysis, SegmentsIdealArcAndOffset)
         FakeImage image;
         SetSpacingOrNone(image, c.spacing);
         const AnnotationPtr analysis =
-            CurveFromXml("TA_ANNO_CHIRO_C_SPINE_SEGMENT_ANALYSIS", SixSegments(), "<ideal_angle value=\"42\"/>");
+            FigureFromXml("TA_ANNO_CHIRO_C_SPINE_SEGMENT_ANALYSIS", SixSegments(), "<ideal_angle value=\"42\"/>");
         ASSERT_NE(analysis, nullptr);
         g::RecordingCanvas canvas;
         analysis->Draw(image, canvas);

@@ -19,7 +19,7 @@ const std::vector<POINT> kVerticalChord{{100, 100}, {100, 300}, {150, 200}};
 
 std::shared_ptr<CAnnotationChiroCurve> ChordCurve(const std::vector<POINT>& points, const std::string& children)
 {
-    return std::dynamic_pointer_cast<CAnnotationChiroCurve>(CurveFromXml("TA_ANNO_CHIRO_CURVE", points, children));
+    return std::dynamic_pointer_cast<CAnnotationChiroCurve>(FigureFromXml("TA_ANNO_CHIRO_CURVE", points, children));
 }
 
 TEST(ChordCurve, DerivesTheRadiusOfA63DegreeArcAndCentresItOnWholePixels)
@@ -177,7 +177,7 @@ TEST(ChordCurve, ThreeClicksPlaceTheChordAndTheSidePoint)
 std::shared_ptr<CAnnotationChiroIdealCurve> IdealCurve(const std::vector<POINT>& points, const std::string& children)
 {
     return std::dynamic_pointer_cast<CAnnotationChiroIdealCurve>(
-        CurveFromXml("TA_ANNO_CHIRO_IDEAL_CURVE", points, children));
+        FigureFromXml("TA_ANNO_CHIRO_IDEAL_CURVE", points, children));
 }
 
 std::string IdealChildren(const std::string& theta, const std::string& flipped)

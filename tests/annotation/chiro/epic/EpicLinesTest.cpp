@@ -28,8 +28,7 @@ constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 
 AnnotationPtr ReadLine(const std::string& type, const std::vector<POINT>& points, const std::string& children = "")
 {
-    std::string xml = FigureXml(type, points);
-    xml.insert(xml.size() - std::string("</annotation>").size(), children);
+    const std::string xml = FigureXml(type, points, children);
     AnnotationPtr line = CreateAnnotationFromXml(ParseXml(xml));
     EXPECT_NE(line, nullptr) << xml;
     return line;

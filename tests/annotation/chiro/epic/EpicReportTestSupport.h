@@ -19,13 +19,7 @@ inline const std::string kDeg = "\xC2\xB0";
 template <typename Report>
 std::shared_ptr<Report> ReportFromXml(const std::string& children = "", POINT at = {20, 20})
 {
-    auto report = std::make_shared<Report>();
-    xmlcc::ElementPtr element =
-        ParseXml(std::string("<annotation type=\"") + Report::kTypeName +
-                 "\" colorset=\"0\" id=\"INVALID\"><points count=\"1\"><point x=\"" + std::to_string(at.x) + "\" y=\"" +
-                 std::to_string(at.y) + "\"/></points>" + children + "</annotation>");
-    EXPECT_EQ(report->FromXML(element), 1) << children;
-    return report;
+    return ReadAs<Report>({at}, children);
 }
 
 // Draws the annotation and gives the text it drew (not its shadow).

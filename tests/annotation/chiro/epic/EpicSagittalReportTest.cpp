@@ -179,9 +179,7 @@ TEST(EpicSagittalReport, TheDialogSetsAndUnsetsTheUsersTexts)
 TEST(EpicSagittalReport, TheAtlasLinesCodeAndMeasuredAngleMakeSA)
 {
     FakeImage image;
-    std::string xml = FigureXml(kAtlas, {{100, 200}, {300, 180}});
-    xml.insert(xml.rfind("</annotation>"), "<facialFeature value=\"3\"/>");
-    const AnnotationPtr atlas = CreateAnnotationFromXml(ParseXml(xml));
+    const AnnotationPtr atlas = FigureFromXml(kAtlas, {{100, 200}, {300, 180}}, "<facialFeature value=\"3\"/>");
     ASSERT_NE(atlas, nullptr);
     image.annotations.Add(atlas);
     DrawnText(*atlas, image); // the line measures its angle when drawn

@@ -219,8 +219,7 @@ TEST(CenterLine, RegressionDirectionInXml)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.child);
-        std::string xml = FigureXml(CAnnotationChiroCenterLine::kTypeName, kFourLandmarks);
-        xml.insert(xml.size() - std::string("</annotation>").size(), c.child);
+        const std::string xml = FigureXml(CAnnotationChiroCenterLine::kTypeName, kFourLandmarks, c.child);
         const auto tool = std::dynamic_pointer_cast<CAnnotationChiroCenterLine>(CreateAnnotationFromXml(ParseXml(xml)));
         ASSERT_NE(tool, nullptr);
         EXPECT_EQ(tool->IsVertical(), c.vertical);

@@ -32,9 +32,7 @@ std::vector<POINT> With(std::vector<POINT> points, std::size_t index, POINT p)
 
 AnnotationPtr IliumFromXml(const std::vector<POINT>& points, const std::string& children = kCurrentChildren)
 {
-    std::string xml = FigureXml(CAnnotationChiroIlium::kTypeName, points);
-    xml.insert(xml.size() - std::string("</annotation>").size(), children);
-    return CreateAnnotationFromXml(ParseXml(xml));
+    return FigureFromXml(CAnnotationChiroIlium::kTypeName, points, children);
 }
 
 g::PointF At(const g::DrawCall& call)

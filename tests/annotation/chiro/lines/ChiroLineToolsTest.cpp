@@ -284,11 +284,8 @@ TEST(GLines, DraggedLabelKeepsItsBox)
 
 TEST(GLines, HostileLabelElementsNeitherCrashNorAllocateFromTheCount)
 {
-    const std::string points = FigureXml(CAnnotationChiroGLines::kTypeName, kTwoLines);
     const auto withChildren = [&](const std::string& children) {
-        std::string xml = points;
-        xml.insert(xml.find("<points"), children);
-        return xml;
+        return FigureXml(CAnnotationChiroGLines::kTypeName, kTwoLines, children);
     };
     struct Case {
         const char* name;

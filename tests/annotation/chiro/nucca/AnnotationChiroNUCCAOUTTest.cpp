@@ -30,12 +30,7 @@ const std::string kDeg = "\xC2\xB0";
 
 std::shared_ptr<CAnnotationChiroNUCCAOUT> Report(const std::string& children = "")
 {
-    const std::string xml = R"(<annotation type="TA_ANNO_CHIRO_NUCCA_OUT" colorset="0" id="INVALID">)"
-                            R"(<points count="1"><point x="40" y="30"/></points>)" +
-                            children + "</annotation>";
-    auto box = std::dynamic_pointer_cast<CAnnotationChiroNUCCAOUT>(CreateAnnotationFromXml(ParseXml(xml)));
-    EXPECT_NE(box, nullptr) << xml;
-    return box;
+    return ReadAs<CAnnotationChiroNUCCAOUT>({{40, 30}}, children);
 }
 
 void Draw(CTarnAnnotation& box, CTarnImage& image)

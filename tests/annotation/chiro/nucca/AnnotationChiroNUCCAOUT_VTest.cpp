@@ -26,12 +26,7 @@ const std::string kHeaderL = "L\n\tNUCCA (Vertex)\t\n---------------------------
 
 std::shared_ptr<CAnnotationChiroNUCCAOUT_V> BoxFromXml(const std::string& children)
 {
-    const std::string xml = R"(<annotation type="TA_ANNO_CHIRO_NUCCA_OUT_V" colorset="0" id="INVALID">)"
-                            R"(<points count="1"><point x="40" y="30"/></points>)" +
-                            children + "</annotation>";
-    auto box = std::dynamic_pointer_cast<CAnnotationChiroNUCCAOUT_V>(CreateAnnotationFromXml(ParseXml(xml)));
-    EXPECT_NE(box, nullptr) << xml;
-    return box;
+    return ReadAs<CAnnotationChiroNUCCAOUT_V>({{40, 30}}, children);
 }
 
 // The VFL of centres (100, 200) and (300, 220) and the VSP of offset 2.0 mm at 0.2 mm pixels, pointing up.

@@ -2,6 +2,7 @@
 #include "annotation/chiro/penning/PenningFixtures.h"
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/support/FakeImage.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
@@ -26,8 +27,7 @@ std::vector<double> ResultsAfterDraw(CAnnotationChiroPenning& film, FakeImage& i
 
 std::string FilmXml(const std::string& children)
 {
-    std::string xml = AnnotationXml("TA_ANNO_CHIRO_PENNING", RectangleFilm());
-    return xml.insert(xml.size() - std::string("</annotation>").size(), children);
+    return FigureXml("TA_ANNO_CHIRO_PENNING", RectangleFilm(), children);
 }
 
 TEST(AnnotationChiroPenning, RectangleFilmGivesTranslationsAndDepths)

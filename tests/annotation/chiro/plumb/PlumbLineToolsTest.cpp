@@ -119,8 +119,7 @@ TEST(SacrumDistance, FlippedChildIsTrueOnlyForExactlyTrue)
             FakeImage image;
             tool.OnKeyDown(image, 70, 0);
         }
-        std::string xml = FigureXml(CAnnotationChiroSacrumDistance::kTypeName, kSacrum);
-        xml.insert(xml.find("<points"), c.child);
+        const std::string xml = FigureXml(CAnnotationChiroSacrumDistance::kTypeName, kSacrum, c.child);
         ASSERT_EQ(tool.FromXML(ParseXml(xml)), 1);
         EXPECT_EQ(tool.IsFlipped(), c.expected);
     }

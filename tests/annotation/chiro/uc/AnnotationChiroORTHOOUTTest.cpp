@@ -26,11 +26,7 @@ const std::string kDeg = "\xC2\xB0";
 
 std::shared_ptr<CAnnotationChiroORTHOOUT> Report(const std::string& children = "")
 {
-    std::string xml = FigureXml(CAnnotationChiroORTHOOUT::kTypeName, {{40, 30}});
-    xml.insert(xml.size() - std::string("</annotation>").size(), children);
-    auto box = std::dynamic_pointer_cast<CAnnotationChiroORTHOOUT>(CreateAnnotationFromXml(ParseXml(xml)));
-    EXPECT_NE(box, nullptr) << xml;
-    return box;
+    return ReadAs<CAnnotationChiroORTHOOUT>({{40, 30}}, children);
 }
 
 void Draw(CTarnAnnotation& annotation, CTarnImage& image)

@@ -2,6 +2,7 @@
 #include "annotation/chiro/uc/AnnotationChiroUCPL.h"
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/support/TestAnnotations.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
@@ -22,7 +23,7 @@ namespace g = mervok::tarn::graphics;
 // A line filed as the ORTHO PL line, read from annotation XML as the overlay builder reads it.
 AnnotationPtr OrthoPLFromXml(const std::vector<POINT>& points)
 {
-    AnnotationPtr line = CreateAnnotationFromXml(ParseXml(AnnotationXml("TA_ANNO_CHIRO_ORTHO_PL", points)));
+    AnnotationPtr line = CreateAnnotationFromXml(ParseXml(FigureXml("TA_ANNO_CHIRO_ORTHO_PL", points)));
     EXPECT_NE(line, nullptr);
     return line;
 }

@@ -1,5 +1,6 @@
 #include "annotation/chiro/uc/AnnotationChiroUCSLINE.h"
 #include "annotation/framework/AnnotationFactory.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
@@ -20,8 +21,7 @@ namespace g = mervok::tarn::graphics;
 std::shared_ptr<CAnnotationChiroUCSLINE> SLineFromXml(const std::string& children,
                                                       const std::vector<POINT>& points = {{100, 100}, {200, 100}})
 {
-    std::string xml = AnnotationXml("TA_ANNO_CHIRO_UC_SLINE", points);
-    xml.insert(xml.find("<points"), children);
+    const std::string xml = FigureXml("TA_ANNO_CHIRO_UC_SLINE", points, children);
     const AnnotationPtr made = CreateAnnotationFromXml(ParseXml(xml));
     auto sline = std::dynamic_pointer_cast<CAnnotationChiroUCSLINE>(made);
     EXPECT_NE(sline, nullptr) << xml;

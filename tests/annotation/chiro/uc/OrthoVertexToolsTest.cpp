@@ -38,10 +38,9 @@ std::shared_ptr<CAnnotationChiroORTHOOUT> DrawnReport(FakeImage& image)
 
 std::shared_ptr<CAnnotationChiroORTHOVERTEX> Shot(const std::vector<POINT>& points, bool automatic, bool flip = false)
 {
-    std::string xml = FigureXml(CAnnotationChiroORTHOVERTEX::kTypeName, points);
-    xml.insert(xml.size() - std::string("</annotation>").size(), std::string("<flip value=\"") + (flip ? "1" : "0") +
-                                                                     "\"/><alt value=\"" + (automatic ? "1" : "0") +
-                                                                     "\"/>");
+    const std::string xml = FigureXml(CAnnotationChiroORTHOVERTEX::kTypeName, points,
+                                      std::string("<flip value=\"") + (flip ? "1" : "0") + "\"/><alt value=\"" +
+                                          (automatic ? "1" : "0") + "\"/>");
     auto shot = std::dynamic_pointer_cast<CAnnotationChiroORTHOVERTEX>(CreateAnnotationFromXml(ParseXml(xml)));
     EXPECT_NE(shot, nullptr) << xml;
     return shot;

@@ -1,4 +1,5 @@
 #include "annotation/general/angle/AnnotationAngle.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
@@ -85,7 +86,7 @@ TEST(AnnotationAngle, HandlesInEveryStateSoAnIdleAngleShowsFourSquares)
 {
     FakeImage image;
     CAnnotationAngle angle;
-    ASSERT_EQ(angle.FromXML(ParseXml(AnnotationXml("TA_ANNO_ANGLE", {{50, 50}, {100, 50}, {50, 0}, {70, 30}}))), 1);
+    ASSERT_EQ(angle.FromXML(ParseXml(FigureXml("TA_ANNO_ANGLE", {{50, 50}, {100, 50}, {50, 0}, {70, 30}}))), 1);
     angle.SetState(CTarnAnnotation::kStateIdle);
     g::RecordingCanvas canvas;
     angle.Draw(image, canvas);
@@ -100,7 +101,7 @@ TEST(AnnotationAngle, XmlWithOtherThanFourPointsIsRefused)
             points.push_back({int(10 * i), 5});
         }
         CAnnotationAngle angle;
-        EXPECT_EQ(angle.FromXML(ParseXml(AnnotationXml("TA_ANNO_ANGLE", points))), 0) << n;
+        EXPECT_EQ(angle.FromXML(ParseXml(FigureXml("TA_ANNO_ANGLE", points))), 0) << n;
     }
 }
 

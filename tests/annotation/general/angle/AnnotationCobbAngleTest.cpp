@@ -1,4 +1,5 @@
 #include "annotation/general/angle/AnnotationCobbAngle.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
@@ -86,7 +87,7 @@ TEST(AnnotationCobbAngle, XmlWithOtherThanFivePointsIsRefused)
     for (std::size_t n : {0u, 4u, 6u}) {
         std::vector<POINT> points(n, POINT{3, 4});
         CAnnotationCobbangle cobb;
-        EXPECT_EQ(cobb.FromXML(ParseXml(AnnotationXml("TA_ANNO_COBBANGLE", points))), 0) << n;
+        EXPECT_EQ(cobb.FromXML(ParseXml(FigureXml("TA_ANNO_COBBANGLE", points))), 0) << n;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "annotation/framework/InputState.h"
 #include "annotation/general/distance/AnnotationMeasure.h"
 #include "annotation/support/ScopedDisplaySettings.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
@@ -116,7 +117,7 @@ TEST(AnnotationMeasure, FewerThanTwoPointsFromXmlDrawNothing)
     FakeImage image;
     for (const std::vector<POINT>& points : {std::vector<POINT>{}, std::vector<POINT>{{5, 5}}}) {
         CAnnotationMeasure measure;
-        ASSERT_EQ(measure.FromXML(ParseXml(AnnotationXml("TA_ANNO_MEASURE", points))), 1);
+        ASSERT_EQ(measure.FromXML(ParseXml(FigureXml("TA_ANNO_MEASURE", points))), 1);
         g::RecordingCanvas canvas;
         measure.Draw(image, canvas);
         EXPECT_TRUE(canvas.Calls().empty()) << points.size();

@@ -5,6 +5,7 @@
 #include "annotation/general/roi/AnnotationFreehandROI.h"
 #include "annotation/general/roi/AnnotationROI.h"
 #include "annotation/support/BurnFrame.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 #include "graphics/RecordingCanvas.h"
@@ -79,7 +80,7 @@ std::string DrawAndRead(CTarnAnnotation& roi, CTarnImage& image)
 
 AnnotationPtr RoiFromXml(const std::vector<POINT>& points)
 {
-    return CreateAnnotationFromXml(ParseXml(AnnotationXml("TA_ANNO_ROI", points)));
+    return CreateAnnotationFromXml(ParseXml(FigureXml("TA_ANNO_ROI", points)));
 }
 
 // The text of the ROI (2,2)-(10,10) on a 16 x 16 burn image of the frame.
@@ -114,7 +115,7 @@ TEST(RoiTools, NewRegionsStartStaleAndCopiesTakeOverTheirFields)
         ASSERT_TRUE(made) << type;
         EXPECT_EQ(made->GetState(), CTarnAnnotation::kStateCreating);
         const std::vector<POINT> points{{10, 10}, {60, 10}, {60, 40}, {10, 40}, {60, 40}};
-        const AnnotationPtr source = CreateAnnotationFromXml(ParseXml(AnnotationXml(type, points)));
+        const AnnotationPtr source = CreateAnnotationFromXml(ParseXml(FigureXml(type, points)));
         ASSERT_TRUE(source) << type;
         g::RecordingCanvas canvas;
         source->Draw(image, canvas);

@@ -8,6 +8,7 @@
 #include "annotation/general/shapes/AnnotationFreehand.h"
 #include "annotation/general/shapes/AnnotationLine.h"
 #include "annotation/general/shapes/AnnotationPrintROI.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 #include "graphics/RecordingCanvas.h"
@@ -22,7 +23,7 @@ namespace {
 
 AnnotationPtr FromXml(const char* type, const std::vector<POINT>& points)
 {
-    return CreateAnnotationFromXml(ParseXml(AnnotationXml(type, points)));
+    return CreateAnnotationFromXml(ParseXml(FigureXml(type, points)));
 }
 
 // The set pixels of the image's overlay inside [x0, x1] x [y0, y1], and whether any lies outside it.

@@ -2,6 +2,7 @@
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/general/spine/AnnotationMarkerSL.h"
 #include "annotation/support/ScopedSpineLevelCounters.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
 #include "annotation/support/XmlText.h"
 
@@ -18,7 +19,7 @@ namespace g = mervok::tarn::graphics;
 
 std::string MarkerXml(const std::string& children, const std::vector<POINT>& points = {{100, 80}})
 {
-    std::string text = AnnotationXml("TA_ANNO_MARKER_SL", points);
+    std::string text = FigureXml("TA_ANNO_MARKER_SL", points);
     return text.insert(text.size() - std::string("</annotation>").size(), children);
 }
 

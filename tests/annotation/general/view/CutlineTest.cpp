@@ -12,8 +12,7 @@ namespace g = mervok::tarn::graphics;
 
 std::string CutlineXml(const std::string& number, const std::vector<POINT>& points)
 {
-    std::string xml = FigureXml("TA_ANNO_CUTLINE", points);
-    return xml.insert(xml.size() - std::string("</annotation>").size(), number);
+    return FigureXml("TA_ANNO_CUTLINE", points, number);
 }
 
 std::shared_ptr<CAnnotationCutline> CutlineFromXml(const std::string& number, const std::vector<POINT>& points)
