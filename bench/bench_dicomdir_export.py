@@ -21,7 +21,7 @@ import numpy as np
 
 here = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(here.parent / "tests" / "e2e"))
-from every_kind import KINDS, document, kind_elements  # noqa: E402
+from every_kind import CHIRO_KINDS, document, kind_elements  # noqa: E402
 from export_fixtures import ct_dataset, write  # noqa: E402
 
 build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", here.parent / "build"))
@@ -127,8 +127,7 @@ def chiropractic_annotations():
     """Twenty chiropractic annotations spread evenly over the chiropractic kinds (lines, angles, curves, the
     upper-cervical tools, templates and report boxes), each with the points and children it has once placed,
     on a 5 x 5 grid of the slice."""
-    chiro = [kind for kind in KINDS if kind[0].startswith("TA_ANNO_CHIRO")]
-    chosen = [chiro[i * len(chiro) // 20] for i in range(20)]
+    chosen = [CHIRO_KINDS[i * len(CHIRO_KINDS) // 20] for i in range(20)]
     return document(kind_elements(512, kinds=chosen, grid=5)), [kind[0] for kind in chosen]
 
 

@@ -244,12 +244,6 @@ def annotation_type_names():
     return names
 
 
-def annotation_element(type_name, points, colorset=0):
-    inner = "".join('<point x="%d" y="%d"/>' % p for p in points)
-    return ('<annotation type="%s" colorset="%d" id="INVALID"><points count="%d">%s</points></annotation>'
-            % (type_name, colorset, len(points), inner))
-
-
 def annotation_inputs(out):
     """fuzz_annotation_xml: per factory name one list holding that kind with each usual number of points, laid
     out inside the 512 x 512 overlay; one list of every kind as placed, with its children; and one list of every
@@ -259,9 +253,8 @@ def annotation_inputs(out):
         elements = []
         for count in (1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16, 17, 20, 28):
             points = [(40 + (i * 97 + count * 31) % 430, 40 + (i * 61 + count * 17) % 430) for i in range(count)]
-            elements.append(annotation_element(name, points, count % 3))
-        document = "<annotations>%s</annotations>" % "".join(elements)
-        write(out, "fuzz_annotation_xml", name.lower() + ".xml", document.encode())
+            elements.append(every_kind.annotation(name, points, colorset=count % 3))
+        write(out, "fuzz_annotation_xml", name.lower() + ".xml", every_kind.document(elements).encode())
     # Kinds with children of their own, as their writers put them after the points.
     with_children = {
         "TA_ANNO_CHIRO_GLINES": ('<custom_labels count="2000000000"><rect_point top_left_x="1" top_left_y="2" '
@@ -283,13 +276,13 @@ def annotation_inputs(out):
     for name, children in with_children.items():
         for count in (4, 6, 16, 17):
             points = [(60 + (i * 89) % 400, 60 + (i * 53) % 400) for i in range(count)]
-            elements.append(annotation_element(name, points).replace("</annotation>", children + "</annotation>"))
-    write(out, "fuzz_annotation_xml", "children.xml", ("<annotations>%s</annotations>" % "".join(elements)).encode())
+            elements.append(every_kind.annotation(name, points, children))
+    write(out, "fuzz_annotation_xml", "children.xml", every_kind.document(elements).encode())
     # One of every kind with the points and children it has once placed, laid out on the overlay.
     write(out, "fuzz_annotation_xml", "every-kind.xml", every_kind.every_kind_xml(512).encode())
     far = [(-5, -5), (2147483647, 2147483647), (-2147483648, 7), (0, -2147483648), (511, 511), (-1, 600)]
-    elements = [annotation_element(name, far[:n]) for name in names for n in (2, 4, 6)]
-    write(out, "fuzz_annotation_xml", "far-points.xml", ("<annotations>%s</annotations>" % "".join(elements)).encode())
+    elements = [every_kind.annotation(name, far[:n]) for name in names for n in (2, 4, 6)]
+    write(out, "fuzz_annotation_xml", "far-points.xml", every_kind.document(elements).encode())
 
 
 def main():

@@ -198,7 +198,7 @@ KINDS = [
 POINTS3D = {"TA_ANNO_POINT3D": 1, "TA_ANNO_MEASURE3D": 2, "TA_ANNO_ANGLE3D": 3, "TA_ANNO_RAY3D": 1,
             "TA_ANNO_ROI3D": 2, "TA_ANNO_MARKER_SL3D": 3}
 NAMES = [name for name, _, _ in KINDS]
-CHIRO_NAMES = [name for name in NAMES if name.startswith("TA_ANNO_CHIRO")]
+CHIRO_KINDS = [kind for kind in KINDS if kind[0].startswith("TA_ANNO_CHIRO")]
 
 GRID = 13
 

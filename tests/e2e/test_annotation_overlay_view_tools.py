@@ -3,13 +3,12 @@ draws them and read back with pydicom."""
 import numpy as np
 import pydicom
 
+from every_kind import annotation, document
 from test_annotation_overlay import image, overlay
 
 
-def annotation_xml(kind, points, children=""):
-    body = "".join('<point x="%d" y="%d"/>' % p for p in points)
-    return ('<annotations><annotation type="%s" colorset="0" id="a1">%s<points count="%d">%s</points>'
-            '</annotation></annotations>' % (kind, children, len(points), body))
+def annotation_xml(kind, points):
+    return document([annotation(kind, points, uid="a1")])
 
 
 def plane_of(tmp_path, rows, cols, xml):

@@ -3,17 +3,14 @@ overlay builder does on a 512 x 512 image with and without a pixel spacing, and 
 the export path is read back with pydicom."""
 import pydicom
 
+from every_kind import annotation, document
 from harness import run_devtool
 from test_annotation_overlay import image, overlay
 
 
 def annotations_xml(*annotations):
-    body = ""
-    for kind, points, children in annotations:
-        pts = "".join('<point x="%d" y="%d"/>' % p for p in points)
-        body += ('<annotation type="%s" colorset="0" id="%s">%s<points count="%d">%s</points></annotation>'
-                 % (kind, "a%d" % len(body), children, len(points), pts))
-    return "<annotations>%s</annotations>" % body
+    return document([annotation(kind, points, children, uid="a%d" % i)
+                     for i, (kind, points, children) in enumerate(annotations)])
 
 
 def draw(tmp_path, xml, *spacing):

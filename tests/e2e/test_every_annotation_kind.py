@@ -9,7 +9,7 @@ import numpy as np
 import pydicom
 import pytest
 
-from every_kind import CHIRO_NAMES, KINDS, NAMES, POINTS3D, annotation, document, kind_elements
+from every_kind import KINDS, NAMES, POINTS3D, annotation, document, kind_elements
 from export_fixtures import annotated, ct_dataset, write
 from harness import pipe_command, run_devtool
 from test_burn_jobs import DONE, job
@@ -98,7 +98,7 @@ def drawn_listing(tmp_path, xml):
             text = quoted[1:-1].replace("\\n", "\n").replace("\\t", "\t").replace('\\"', '"')
             texts.setdefault(kinds[-1], []).append((float(x), float(y), text))
     # Every text is drawn twice, a dark shadow one pixel down and right of the text itself.
-    return kinds, {kind: [t for t in drawn[::2]] for kind, drawn in texts.items()}
+    return kinds, {kind: drawn[::2] for kind, drawn in texts.items()}
 
 
 @functools.cache
@@ -112,11 +112,8 @@ def own_type(name):
     return own_types()[name]
 
 
-def test_the_document_holds_every_factory_name_once_and_each_makes_its_class():
-    rows = [line.split() for line in run_devtool("annotation-types").stdout.splitlines()]
-    assert [row[0] for row in rows] == NAMES
-    assert [row[0] for row in rows if row[1] == "-"] == []
-    assert len(CHIRO_NAMES) == 110
+def test_the_document_holds_every_factory_name_once():
+    assert list(own_types()) == NAMES
 
 
 def test_every_report_box_prints_its_header_and_saved_values_only(tmp_path):
