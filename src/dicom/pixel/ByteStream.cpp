@@ -1,5 +1,7 @@
 #include "dicom/pixel/ByteStream.h"
 
+#include "common/WriteAllAt.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -44,19 +46,9 @@ bool CFileByteStream::Append(const void* bytes, std::size_t count)
 {
     if (!Good())
         return false;
-    std::uint64_t offset = Size();
-    auto* p = static_cast<const std::uint8_t*>(bytes);
-    while (count > 0) {
-        ssize_t put = ::pwrite(m_fd.Get(), p, count, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            m_failed = true;
-            return false;
-        }
-        p += put;
-        offset += static_cast<std::uint64_t>(put);
-        count -= static_cast<std::size_t>(put);
+    if (!WriteAllAt(m_fd.Get(), bytes, count, Size())) {
+        m_failed = true;
+        return false;
     }
     return true;
 }

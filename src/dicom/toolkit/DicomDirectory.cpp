@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 #include "common/TarnException.h"
 #include "common/UniqueFd.h"
+#include "common/WriteAllAt.h"
 #include "dicom/toolkit/Dictionary.h"
 #include "dicom/toolkit/ElementListImpl.h"
 
@@ -222,21 +223,6 @@ CDicomDirectory::WriteResult Success()
     result.ok = true;
     result.text = "Normal";
     return result;
-}
-
-bool WriteAll(int fd, const Uint8* data, std::size_t count, off_t offset)
-{
-    while (count > 0) {
-        ssize_t n = ::pwrite(fd, data, count, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        count -= static_cast<std::size_t>(n);
-        offset += n;
-    }
-    return true;
 }
 
 } // namespace
@@ -639,7 +625,7 @@ CDicomDirectory::WriteResult CDicomDirectory::Write()
         return failed("open");
     for (const std::vector<Patch>* list : {&state.spareLacks, &patches})
         for (const Patch& patch : *list)
-            if (!WriteAll(spare.Get(), patch.bytes.data(), patch.bytes.size(), patch.offset))
+            if (!WriteAllAt(spare.Get(), patch.bytes.data(), patch.bytes.size(), patch.offset))
                 return failed("write");
     if (::close(spare.Release()) != 0)
         return failed("write");
