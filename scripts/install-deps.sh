@@ -8,7 +8,7 @@ packages=(
   libdcmtk-dev dcmtk libcharls-dev libopenjp2-7-dev libopenjp2-tools libjpeg62-turbo-dev
   libcairo2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libisofs-dev libburn-dev xorriso genisoimage
-  libcurl4-openssl-dev curl libpugixml-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libpoppler-cpp-dev
+  libcurl4-openssl-dev curl libpugixml-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libpoppler-cpp-dev zlib1g-dev
   qt6-base-dev qt6-qpa-plugins xvfb xauth x11-utils
   libboost-dev libboost-thread-dev libboost-system-dev libboost-filesystem-dev
   libboost-regex-dev libboost-locale-dev libboost-date-time-dev libboost-iostreams-dev

@@ -38,7 +38,7 @@ TEST(Crc32Test, ShiftCombinesLikeCombineForRepeatedAndChangedLengths)
 {
     const std::string data = PatternBytes(9000, 17);
     CCrc32Shift shift;
-    for (std::size_t second : {4096u, 4096u, 100u, 0u, 8192u}) {
+    for (std::size_t second : {0u, 4096u, 4096u, 100u, 0u, 8192u}) {
         const std::string head = data.substr(0, 500), tail = data.substr(500, second);
         shift.Prepare(second);
         EXPECT_EQ(shift.Length(), second);
