@@ -3,6 +3,7 @@
 #include "common/LittleEndian.h"
 #include "common/TarnException.h"
 #include "common/transfer/BlowfishTables.h"
+#include "common/transfer/BlowfishWide.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,13 +108,26 @@ void CBlowfish::Decipher(std::uint32_t& left, std::uint32_t& right) const
     right = r;
 }
 
+bool CBlowfish::Supports(Path path)
+{
+    return path == Path::Portable || BlowfishWideAvailable();
+}
+
 void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output, std::size_t length) const
+{
+    DecipherBuffer(input, output, length, Supports(Path::Wide) ? Path::Wide : Path::Portable);
+}
+
+void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output, std::size_t length,
+                               Path path) const
 {
     if (length % kBlockSize != 0)
         TARN_THROW(boost::format("Blowfish buffer of %u bytes is not a whole number of blocks") % length);
+    if (!Supports(path))
+        TARN_THROW("Blowfish: this processor has no vector table look-ups");
     if (input != output && length > 0)
         std::memmove(output, input, length);
-    std::size_t offset = 0;
+    std::size_t offset = path == Path::Wide ? BlowfishDecipherWide(m_p->data(), (*m_s)[0].data(), output, length) : 0;
     // Blocks are independent: eight at a time keep the table look-ups of one block from waiting on
     // those of another, which about doubles the rate on a single core.
     constexpr std::size_t kLanes = 8;

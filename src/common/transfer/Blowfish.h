@@ -25,9 +25,16 @@ public:
     void Encipher(std::uint32_t& left, std::uint32_t& right) const;
     void Decipher(std::uint32_t& left, std::uint32_t& right) const;
 
-    // Deciphers length bytes (a multiple of 8; anything else throws and touches nothing). Input and
-    // output may be the same buffer.
+    // The ways of deciphering many blocks: the portable one, and one with vector table look-ups where
+    // the processor has them. Both give the same bytes.
+    enum class Path { Portable, Wide };
+    static bool Supports(Path path);
+
+    // Deciphers length bytes (a multiple of 8; anything else throws and touches nothing) the fastest way
+    // this processor allows. Input and output may be the same buffer.
     void DecipherBuffer(const unsigned char* input, unsigned char* output, std::size_t length) const;
+    // The same by the given path, which must be supported.
+    void DecipherBuffer(const unsigned char* input, unsigned char* output, std::size_t length, Path path) const;
 
 private:
     std::uint32_t Round(std::uint32_t x) const;

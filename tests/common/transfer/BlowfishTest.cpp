@@ -1,5 +1,6 @@
 #include "common/transfer/Blowfish.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -144,22 +145,32 @@ TEST(BlowfishTest, RefusesPartialBlocksAndBadKeyLengths)
 
 namespace {
 
-TEST(BlowfishTest, BuffersOfManyBlocksDecipherEachBlockOnItsOwn)
+TEST(BlowfishTest, BuffersOfManyBlocksDecipherEachBlockOnItsOwnByEveryPath)
 {
     const std::string key = "0123456789abcdefghijklmn";
     CBlowfish blowfish;
     blowfish.SetKey(reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    // Lengths around the number of blocks deciphered side by side, with and without a remainder.
-    for (std::size_t blocks : {1u, 3u, 7u, 8u, 9u, 16u, 17u, 100u}) {
-        std::vector<unsigned char> data(blocks * 8);
-        for (std::size_t i = 0; i < data.size(); ++i)
-            data[i] = static_cast<unsigned char>(i * 13 + blocks);
-        std::vector<unsigned char> whole(data.size());
-        blowfish.DecipherBuffer(data.data(), whole.data(), data.size());
-        for (std::size_t b = 0; b < blocks; ++b) {
-            std::vector<unsigned char> one(8);
-            blowfish.DecipherBuffer(data.data() + b * 8, one.data(), 8);
-            EXPECT_TRUE(std::equal(one.begin(), one.end(), whole.begin() + b * 8)) << blocks << " " << b;
+    // Lengths around the blocks deciphered side by side (8 portable, 32 wide), with and without a remainder.
+    for (CBlowfish::Path path : {CBlowfish::Path::Portable, CBlowfish::Path::Wide}) {
+        if (!CBlowfish::Supports(path))
+            continue;
+        for (std::size_t blocks : {1u, 3u, 7u, 8u, 9u, 16u, 17u, 31u, 32u, 33u, 64u, 100u, 4099u}) {
+            std::vector<unsigned char> data(blocks * 8);
+            for (std::size_t i = 0; i < data.size(); ++i)
+                data[i] = static_cast<unsigned char>(i * 13 + blocks + i / 251);
+            std::vector<unsigned char> whole(data.size());
+            blowfish.DecipherBuffer(data.data(), whole.data(), data.size(), path);
+            for (std::size_t b = 0; b < blocks; ++b) {
+                std::uint32_t left = 0, right = 0;
+                std::memcpy(&left, data.data() + b * 8, 4);
+                std::memcpy(&right, data.data() + b * 8 + 4, 4);
+                blowfish.Decipher(left, right);
+                std::uint32_t gotLeft = 0, gotRight = 0;
+                std::memcpy(&gotLeft, whole.data() + b * 8, 4);
+                std::memcpy(&gotRight, whole.data() + b * 8 + 4, 4);
+                ASSERT_EQ(gotLeft, left) << static_cast<int>(path) << " " << blocks << " " << b;
+                ASSERT_EQ(gotRight, right) << static_cast<int>(path) << " " << blocks << " " << b;
+            }
         }
     }
 }
