@@ -5,6 +5,7 @@ import hashlib
 import os
 import pathlib
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -15,6 +16,7 @@ DEVTOOL = build / "tests" / "devtool" / "tarn-devtool"
 SENDER = build / "bench" / "xfer_send"
 SIZE = int(os.environ.get("TARN_BENCH_XFER_MB", "1024")) << 20
 KEY = "0123456789abcdefghijklmn"
+ROUNDS = int(os.environ.get("TARN_BENCH_ROUNDS", "3"))
 
 
 def digest(path):
@@ -30,6 +32,38 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def plain_copy(work, source):
+    port = free_port()
+    copy = work / "copy.bin"
+    listener = subprocess.Popen(["socat", "-u", f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr",
+                                 f"OPEN:{copy},creat,trunc"])
+    time.sleep(0.3)
+    started = time.monotonic()
+    subprocess.run(["socat", "-u", f"OPEN:{source}", f"TCP:127.0.0.1:{port}"], check=True)
+    listener.wait(timeout=600)
+    return time.monotonic() - started
+
+
+def xfer_receive(work, source, round_number):
+    folder = work / f"cache{round_number}"
+    folder.mkdir()
+    env = dict(os.environ, TARN_XFER_KEY=KEY, TARN_INSTALL_ROOT=str(work))
+    receiver = subprocess.Popen([str(DEVTOOL), "xfer-receive", str(folder)], env=env, stdout=subprocess.PIPE,
+                                text=True)
+    line = receiver.stdout.readline()
+    port = int(line.split()[1])
+    push = subprocess.Popen([str(SENDER), "127.0.0.1", str(port), "bench.bin", str(source)], env=env,
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    assert push.stdout.readline().strip() == "ready"
+    started = time.monotonic()
+    push.stdin.write("go\n")
+    push.stdin.flush()
+    assert push.wait(timeout=600) == 0
+    receiver.stdout.read()
+    receiver.wait(timeout=600)
+    return time.monotonic() - started, folder / "127.0.0.1.bench.bin"
 
 
 def main():
@@ -49,42 +83,26 @@ def main():
                 f.write(block[i % 7:] + block[: i % 7])
         megabytes = SIZE / 1e6
 
-        port = free_port()
-        copy = work / "copy.bin"
-        listener = subprocess.Popen(["socat", "-u", f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr",
-                                     f"OPEN:{copy},creat,trunc"])
-        time.sleep(0.3)
-        started = time.monotonic()
-        subprocess.run(["socat", "-u", f"OPEN:{source}", f"TCP:127.0.0.1:{port}"], check=True)
-        listener.wait(timeout=600)
-        plain_seconds = time.monotonic() - started
-
-        folder = work / "cache"
-        folder.mkdir()
-        env = dict(os.environ, TARN_XFER_KEY=KEY, TARN_INSTALL_ROOT=str(work))
-        receiver = subprocess.Popen([str(DEVTOOL), "xfer-receive", str(folder)], env=env, stdout=subprocess.PIPE,
-                                    text=True)
-        line = receiver.stdout.readline()
-        port = int(line.split()[1])
-        push = subprocess.Popen([str(SENDER), "127.0.0.1", str(port), "bench.bin", str(source)], env=env,
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        assert push.stdout.readline().strip() == "ready"
-        started = time.monotonic()
-        push.stdin.write("go\n")
-        push.stdin.flush()
-        assert push.wait(timeout=600) == 0
-        receiver.stdout.read()
-        receiver.wait(timeout=600)
-        xfer_seconds = time.monotonic() - started
-
-        received = folder / "127.0.0.1.bench.bin"
-        same = received.exists() and digest(received) == digest(source) == digest(copy)
-        plain = megabytes / plain_seconds
-        xfer = megabytes / xfer_seconds
-        print(f"file size: {megabytes:.0f} MB, received byte-identical: {same}")
-        print(f"plain TCP copy (socat): {plain:8.1f} MB/s ({plain_seconds:.2f} s)")
-        print(f"TarnXFERv2 2.5 receive: {xfer:8.1f} MB/s ({xfer_seconds:.2f} s)")
-        print(f"ratio receive / plain:  {xfer / plain:8.2f} (target at least 0.50)")
+        # Alternating rounds, medians: the machine's other work touches both the same way.
+        plain_times, xfer_times, same = [], [], True
+        for round_number in range(ROUNDS):
+            # Each starts with nothing of the other's left to write back to the disk.
+            os.sync()
+            plain_times.append(plain_copy(work, source))
+            os.sync()
+            seconds, received = xfer_receive(work, source, round_number)
+            xfer_times.append(seconds)
+            copy = work / "copy.bin"
+            same = same and received.exists() and digest(received) == digest(source) == digest(copy)
+            received.unlink(missing_ok=True)
+        plain = megabytes / statistics.median(plain_times)
+        xfer = megabytes / statistics.median(xfer_times)
+        print(f"file size: {megabytes:.0f} MB, received byte-identical: {same}, load average {os.getloadavg()[0]:.2f}")
+        print(f"plain TCP copy (socat):  {plain:8.1f} MB/s (median of {ROUNDS}: "
+              + ", ".join(f"{t:.2f}" for t in plain_times) + " s)")
+        print(f"TarnXFERv2 2.5 receive:  {xfer:8.1f} MB/s (median of {ROUNDS}: "
+              + ", ".join(f"{t:.2f}" for t in xfer_times) + " s)")
+        print(f"ratio receive / plain:   {xfer / plain:8.2f} (target at least 0.50)")
         return 0 if same else 1
     finally:
         shutil.rmtree(work, ignore_errors=True)

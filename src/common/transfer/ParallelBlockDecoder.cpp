@@ -1,6 +1,5 @@
 #include "common/transfer/ParallelBlockDecoder.h"
 
-#include <algorithm>
 
 CParallelBlockDecoder::CParallelBlockDecoder(const CBlowfish& cipher, unsigned helpers)
     : m_cipher(cipher),
@@ -25,8 +24,9 @@ CParallelBlockDecoder::~CParallelBlockDecoder()
 
 unsigned CParallelBlockDecoder::DefaultHelpers()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 2 ? 0 : std::min(3u, cores - 2);
+    // One: with the vector cipher a helper saves a fifth of a block's time, and each further one costs
+    // about as much in waking it as it saves.
+    return std::thread::hardware_concurrency() <= 2 ? 0 : 1;
 }
 
 void CParallelBlockDecoder::WorkPieces()

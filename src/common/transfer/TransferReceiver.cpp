@@ -9,11 +9,13 @@
 #include "common/transfer/Crc32.h"
 #include "common/transfer/ParallelBlockDecoder.h"
 #include "common/transfer/RenameWithoutReplacing.h"
+#include "common/WriteAllAt.h"
 
 #include <boost/thread/thread.hpp>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +67,30 @@ bool StreamCrc(FILE* file, long long count, std::uint32_t& crc)
     crc = sum;
     return true;
 }
+
+// Starts writing received bytes to the disk every few megabytes while the transfer goes on, so that the
+// final fsync finds little left to do instead of the whole file (a gigabyte takes about a second).
+// Nothing waits here; the fsync at the end is still what makes the file safe.
+class EarlyWriteback {
+public:
+    static constexpr std::uint64_t kStep = 8u << 20;
+
+    EarlyWriteback(int fd, std::uint64_t start) : m_fd(fd), m_started(start) {}
+
+    void Written(std::uint64_t end)
+    {
+        if (end - m_started < kStep)
+            return;
+        // A file system without it only loses the head start.
+        ::sync_file_range(m_fd, static_cast<off64_t>(m_started), static_cast<off64_t>(end - m_started),
+                          SYNC_FILE_RANGE_WRITE);
+        m_started = end;
+    }
+
+private:
+    int m_fd;
+    std::uint64_t m_started;
+};
 
 double Percentage(std::uint32_t received, std::uint32_t size)
 {
@@ -131,8 +157,6 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
     FileHandle part(std::fopen(partPath.c_str(), "a+b"), &std::fclose);
     if (!part)
         TARN_THROW(boost::format("Unable to Open Tarn File [%s]") % partPath);
-    // One write per block: the buffer holds a whole block, and every block is flushed.
-    std::setvbuf(part.get(), nullptr, _IOFBF, 2 * TarnXfer::kMaxBlockLength);
     // Two transfers of one name from one peer would interleave their blocks in the same part file.
     if (::flock(::fileno(part.get()), LOCK_EX | LOCK_NB) != 0)
         TARN_THROW(boost::format("Tarn File is being received already [%s]") % partPath);
@@ -176,6 +200,8 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
     cipher.SetKey(reinterpret_cast<const unsigned char*>(settings.key.data()), settings.key.size());
 
     CParallelBlockDecoder decoder(cipher, settings.decoderHelpers);
+    const int fd = ::fileno(part.get());
+    EarlyWriteback writeback(fd, receivedCount);
     std::vector<unsigned char> block(TarnXfer::kMaxBlockLength);
     double lastLogged = Percentage(receivedCount, fileSize);
     std::uint32_t length = ReadWord(connection, timeout);
@@ -200,10 +226,11 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
             WriteWord(connection, keep ? TarnXfer::kBlockGood : TarnXfer::kBlockRefused, timeout);
         }
         if (keep) {
-            if (std::fwrite(block.data(), 1, length, part.get()) != length || std::fflush(part.get()) != 0 ||
-                std::ferror(part.get()))
+            // One system call a block, straight to the file: the part file never waits in a buffer of ours.
+            if (!WriteAllAt(fd, block.data(), length, receivedCount))
                 TARN_THROW("failed writing data to disk");
             receivedCount += length;
+            writeback.Written(receivedCount);
             if (progress)
                 progress(fileSize, receivedCount, {});
         }
