@@ -36,19 +36,31 @@ public:
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Columns() && y < Rows(); }
 
     const std::uint8_t* Row(int y) const { return m_source.pixels->Row(y); }
-    // The rescaled sample of column x in a row from Row().
-    double Value(const std::uint8_t* row, int x, int channel) const
-    {
-        const std::uint8_t* p = row + (std::size_t(x) * m_channels + channel) * m_bytes;
-        double raw = 0.0;
-        if (m_bytes == 1) {
-            raw = m_signed ? double(static_cast<std::int8_t>(*p)) : double(*p);
-        } else {
-            std::uint16_t word = 0;
-            std::memcpy(&word, p, sizeof word);
-            raw = m_signed ? double(static_cast<std::int16_t>(word)) : double(word);
+
+    // Rescaled samples of one stored type, so that a loop over many pixels does not ask the type of each.
+    template <typename Stored, int channels>
+    struct Typed {
+        double slope;
+        double intercept;
+        // The rescaled sample of column x in a row from Row().
+        double Value(const std::uint8_t* row, int x, int channel) const
+        {
+            Stored raw;
+            std::memcpy(&raw, row + (std::size_t(x) * channels + channel) * sizeof(Stored), sizeof raw);
+            return double(raw) * slope + intercept;
         }
-        return raw * m_source.rescaleSlope + m_source.rescaleIntercept;
+    };
+    // Calls visit with the Typed reader of this frame's samples.
+    template <int channels, typename Visit>
+    bool WithTyped(const Visit& visit) const
+    {
+        const double slope = m_source.rescaleSlope, intercept = m_source.rescaleIntercept;
+        if (m_bytes == 1) {
+            return m_signed ? visit(Typed<std::int8_t, channels>{slope, intercept})
+                            : visit(Typed<std::uint8_t, channels>{slope, intercept});
+        }
+        return m_signed ? visit(Typed<std::int16_t, channels>{slope, intercept})
+                        : visit(Typed<std::uint16_t, channels>{slope, intercept});
     }
 
 private:
@@ -59,13 +71,19 @@ private:
     int m_channels = 1;
 };
 
-// Minimum, maximum, mean and standard deviation of the pixels of [left, right) x [top, bottom) that belong to
-// the shape. Minimum and maximum start from the first pixel that belongs, so a pixel outside the shape never
-// shows up in them. False, with the record untouched, when no pixel belongs: there is nothing to measure.
-// The channel count is fixed at compile time so that the running sums stay in registers: each pixel adds to
-// them in turn, and a sum kept in memory would make every addition wait on a store.
-template <int channels, typename Belongs>
-bool AccumulateChannels(const SampleReader& reader, int left, int top, int right, int bottom, const Belongs& belongs,
+// The pixels of one row that belong to a shape: columns [begin, end).
+struct RowSpan {
+    int begin = 0;
+    int end = 0;
+};
+
+// Minimum, maximum, mean and standard deviation of the pixels of rows [top, bottom) within each row's span.
+// Minimum and maximum start from the first pixel that belongs, so a pixel outside the shape never shows up in
+// them. False, with the record untouched, when no pixel belongs: there is nothing to measure. The channel count
+// and sample type are fixed at compile time so that the running sums stay in registers: each pixel adds to them
+// in turn, and a sum kept in memory would make every addition wait on a store.
+template <int channels, typename Samples, typename SpanOf>
+bool AccumulateChannels(const SampleReader& reader, const Samples& samples, int top, int bottom, const SpanOf& spanOf,
                         RegionStatistics& statistics)
 {
     std::array<RegionStatistics::Block, channels> blocks{};
@@ -73,12 +91,10 @@ bool AccumulateChannels(const SampleReader& reader, int left, int top, int right
     std::int64_t count = 0;
     for (int y = top; y < bottom; ++y) {
         const std::uint8_t* row = reader.Row(y);
-        for (int x = left; x < right; ++x) {
-            if (!belongs(x, y)) {
-                continue;
-            }
+        const RowSpan span = spanOf(y);
+        for (int x = span.begin; x < span.end; ++x) {
             for (int c = 0; c < channels; ++c) {
-                const double v = reader.Value(row, x, c);
+                const double v = samples.Value(row, x, c);
                 if (count == 0) {
                     blocks[c].minimum = blocks[c].maximum = v;
                 } else {
@@ -99,12 +115,10 @@ bool AccumulateChannels(const SampleReader& reader, int left, int top, int right
     }
     for (int y = top; y < bottom; ++y) {
         const std::uint8_t* row = reader.Row(y);
-        for (int x = left; x < right; ++x) {
-            if (!belongs(x, y)) {
-                continue;
-            }
+        const RowSpan span = spanOf(y);
+        for (int x = span.begin; x < span.end; ++x) {
             for (int c = 0; c < channels; ++c) {
-                const double d = reader.Value(row, x, c) - blocks[c].mean;
+                const double d = samples.Value(row, x, c) - blocks[c].mean;
                 squares[c] += d * d;
             }
         }
@@ -122,12 +136,48 @@ bool AccumulateChannels(const SampleReader& reader, int left, int top, int right
     return true;
 }
 
-template <typename Belongs>
-bool AccumulateBlocks(const SampleReader& reader, int left, int top, int right, int bottom, const Belongs& belongs,
+template <typename SpanOf>
+bool AccumulateBlocks(const SampleReader& reader, int top, int bottom, const SpanOf& spanOf,
                       RegionStatistics& statistics)
 {
-    return reader.Channels() == 3 ? AccumulateChannels<3>(reader, left, top, right, bottom, belongs, statistics)
-                                  : AccumulateChannels<1>(reader, left, top, right, bottom, belongs, statistics);
+    if (reader.Channels() == 3) {
+        return reader.WithTyped<3>([&](const auto& samples) {
+            return AccumulateChannels<3>(reader, samples, top, bottom, spanOf, statistics);
+        });
+    }
+    return reader.WithTyped<1>([&](const auto& samples) {
+        return AccumulateChannels<1>(reader, samples, top, bottom, spanOf, statistics);
+    });
+}
+
+// The span of row y between left and right whose pixels satisfy within(x), a set without gaps that, when not
+// empty, holds the column nearest to middle: found by halving from that column outwards.
+template <typename Within>
+RowSpan ConvexSpan(int left, int right, double middle, const Within& within)
+{
+    if (left >= right) {
+        return {left, left};
+    }
+    const int lower = std::clamp(static_cast<int>(std::floor(middle)), left, right - 1);
+    const int upper = std::clamp(static_cast<int>(std::ceil(middle)), left, right - 1);
+    const int seed = within(lower) ? lower : within(upper) ? upper : right;
+    if (seed == right) {
+        return {left, left};
+    }
+    // The first column inside: within(first) holds and within(first - 1) does not.
+    int out = left - 1, in = seed;
+    while (in - out > 1) {
+        const int probe = out + (in - out) / 2;
+        (within(probe) ? in : out) = probe;
+    }
+    const int begin = in;
+    in = seed;
+    out = right;
+    while (out - in > 1) {
+        const int probe = in + (out - in) / 2;
+        (within(probe) ? in : out) = probe;
+    }
+    return {begin, in + 1};
 }
 
 } // namespace
@@ -200,7 +250,7 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
 
     if (shape != kRegionShapeEllipse) {
         if (!AccumulateBlocks(
-                reader, left, top, right, bottom, [](int, int) { return true; }, *statistics)) {
+                reader, top, bottom, [&](int) { return RowSpan{left, right}; }, *statistics)) {
             return false;
         }
         const double w = right - left, h = bottom - top;
@@ -219,47 +269,44 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     const int cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
     const double f1x = vertical ? cx : std::trunc(cx - c), f1y = vertical ? std::trunc(cy - c) : cy;
     const double f2x = vertical ? cx : std::trunc(cx + c), f2y = vertical ? std::trunc(cy + c) : cy;
-    // Which pixels lie within the focal sum, decided once for both passes over the samples, with the answer the
-    // sum of two std::hypot gives. The offsets from the foci are whole numbers, so for an ellipse of modest size
+    // Which pixels lie within the focal sum, decided once a row for both passes over the samples, with the answer
+    // the sum of two std::hypot gives. The sum is convex along a row and symmetric about the foci's middle, so a
+    // row's pixels within it have no gaps and, if any, include a column next to that middle: each row's span is
+    // found by halving from there. The offsets from the foci are whole numbers, so for an ellipse of modest size
     // the sum is compared in integers: s1 + s2 <= M exactly when r = M^2 - q1 - q2 >= 0 and 4 q1 q2 <= r^2 (qi the
     // squared distances). An integer sum that is not M differs from it by more than 1 / (3 M^3), which for M
     // below kExactMajor is far beyond the rounding of the floating sum, and one that is M has two whole
     // distances, which the floating sum gives exactly. Larger ellipses take the square roots of the same sums,
     // within an ulp of std::hypot, and std::hypot itself where the sum lies within rounding of the limit.
     constexpr double kExactMajor = 2048.0;
-    const int width = right - left;
-    std::vector<std::uint8_t> inside(std::size_t(width) * std::size_t(std::max(bottom - top, 0)));
     const auto whole = [](double v) { return static_cast<std::int64_t>(v); };
-    if (major < kExactMajor) {
-        const std::int64_t m2 = whole(major) * whole(major);
-        for (int y = top; y < bottom; ++y) {
-            std::uint8_t* row = inside.data() + std::size_t(y - top) * std::size_t(width);
+    const double middle = (f1x + f2x) / 2.0;
+    std::vector<RowSpan> spans(std::size_t(std::max(bottom - top, 0)));
+    for (int y = top; y < bottom; ++y) {
+        RowSpan& span = spans[std::size_t(y - top)];
+        if (major < kExactMajor) {
+            const std::int64_t m2 = whole(major) * whole(major);
             const std::int64_t d1y = y - whole(f1y), d2y = y - whole(f2y);
-            for (int x = left; x < right; ++x) {
+            span = ConvexSpan(left, right, middle, [&](int x) {
                 const std::int64_t d1x = x - whole(f1x), d2x = x - whole(f2x);
                 const std::int64_t q1 = d1x * d1x + d1y * d1y, q2 = d2x * d2x + d2y * d2y;
                 const std::int64_t r = m2 - q1 - q2;
-                row[x - left] = r >= 0 && 4 * q1 * q2 <= r * r;
-            }
-        }
-    } else {
-        const double margin = 1e-9 * (major + 1.0);
-        for (int y = top; y < bottom; ++y) {
-            std::uint8_t* row = inside.data() + std::size_t(y - top) * std::size_t(width);
+                return r >= 0 && 4 * q1 * q2 <= r * r;
+            });
+        } else {
+            const double margin = 1e-9 * (major + 1.0);
             const double d1y = y - f1y, d2y = y - f2y;
-            for (int x = left; x < right; ++x) {
+            span = ConvexSpan(left, right, middle, [&](int x) {
                 const double d1x = x - f1x, d2x = x - f2x;
                 const double quick = std::sqrt(d1x * d1x + d1y * d1y) + std::sqrt(d2x * d2x + d2y * d2y);
-                row[x - left] = quick < major - margin   ? 1
-                                : quick > major + margin ? 0
-                                                         : std::hypot(d1x, d1y) + std::hypot(d2x, d2y) <= major;
-            }
+                return quick < major - margin   ? true
+                       : quick > major + margin ? false
+                                                : std::hypot(d1x, d1y) + std::hypot(d2x, d2y) <= major;
+            });
         }
     }
-    const auto withinFocalSum = [&](int x, int y) {
-        return inside[std::size_t(y - top) * std::size_t(width) + std::size_t(x - left)] != 0;
-    };
-    if (!AccumulateBlocks(reader, left, top, right, bottom, withinFocalSum, *statistics)) {
+    if (!AccumulateBlocks(
+            reader, top, bottom, [&](int y) { return spans[std::size_t(y - top)]; }, *statistics)) {
         return false;
     }
     const double a1 = calibrated ? semiMajor * (vertical ? sy : sx) : semiMajor;
