@@ -10,6 +10,9 @@
 #include "graphics/Bitmap.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <exception>
 #include <memory>
 
@@ -27,6 +30,26 @@ std::optional<double> UsableSpacingValue(const CElementList& list, DicomTag tag,
         return std::nullopt;
     }
     return value;
+}
+
+// One bit for each of eight 0x??RRGGBB words, the first in the lowest bit: set where red, green or blue is not 0.
+std::uint8_t DrawnByte(const std::uint32_t* words)
+{
+#if defined(__SSE2__)
+    // Four words compared at once; the sign bits of the comparison are the bits, inverted.
+    const __m128i colour = _mm_set1_epi32(0xFFFFFF), zero = _mm_setzero_si128();
+    const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words)), colour);
+    const __m128i high = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4)), colour);
+    const int blank = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, zero))) |
+                      _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, zero))) << 4;
+    return std::uint8_t(~blank);
+#else
+    unsigned byte = 0;
+    for (int i = 0; i < 8; ++i) {
+        byte |= unsigned((words[i] & 0xFFFFFFu) != 0) << i;
+    }
+    return std::uint8_t(byte);
+#endif
 }
 
 } // namespace
@@ -125,21 +148,22 @@ std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int
     const graphics::LockedPixels pixels = bitmap.Lock(graphics::LockMode::Read);
     const int width = std::min(columns, pixels.Width());
     const int height = std::min(rows, pixels.Height());
+    // Words are 0x??RRGGBB: any red, green or blue makes the pixel drawn.
+    const auto drawn = [](std::uint32_t word) { return unsigned((word & 0xFFFFFFu) != 0); };
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.Row(y));
         std::size_t n = std::size_t(y) * std::size_t(columns);
-        // Eight pixels are gathered into one byte before it is stored; a row may start and end inside a byte.
-        unsigned byte = 0;
-        for (int x = 0; x < width; ++x, ++n) {
-            // Words are 0x??RRGGBB: any red, green or blue makes the pixel drawn.
-            byte |= unsigned((row[x] & 0xFFFFFFu) != 0) << (n % 8);
-            if (n % 8 == 7) {
-                bits[n / 8] |= std::uint8_t(byte);
-                byte = 0;
-            }
+        int x = 0;
+        // A row may start and end inside a byte: those pixels one at a time, the whole bytes between them
+        // eight at a time, gathered before the byte is stored.
+        for (; x < width && n % 8 != 0; ++x, ++n) {
+            bits[n / 8] |= std::uint8_t(drawn(row[x]) << (n % 8));
         }
-        if (byte != 0) {
-            bits[(n - 1) / 8] |= std::uint8_t(byte);
+        for (; x + 8 <= width; x += 8, n += 8) {
+            bits[n / 8] = DrawnByte(row + x);
+        }
+        for (; x < width; ++x, ++n) {
+            bits[n / 8] |= std::uint8_t(drawn(row[x]) << (n % 8));
         }
     }
     return bits;

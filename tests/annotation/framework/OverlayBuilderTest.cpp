@@ -178,16 +178,21 @@ TEST(OverlayBuilder, DrawnPixelsAreOneBitEachLeastSignificantFirst)
 
 TEST(OverlayBuilder, DrawnPixelsOfRowsThatStartAndEndInsideAByte)
 {
-    // Widths that are not a multiple of eight, with a scattered pattern, against packing pixel by pixel.
-    for (const auto& [columns, rows] : {std::pair{13, 5}, std::pair{7, 9}, std::pair{17, 3}, std::pair{1, 11}}) {
+    // Widths that are not a multiple of eight and one that is, with a scattered pattern of the faintest red,
+    // green and blue among opaque black, against packing pixel by pixel.
+    const g::Color faintest[] = {g::Color(255, 1, 0, 0), g::Color(255, 0, 1, 0), g::Color(255, 0, 0, 1)};
+    for (const auto& [columns, rows] :
+         {std::pair{13, 5}, std::pair{7, 9}, std::pair{17, 3}, std::pair{1, 11}, std::pair{24, 4}}) {
         g::Bitmap bitmap(columns, rows, g::PixelFormat::Rgb24);
         std::vector<std::uint8_t> expected((columns * rows + 7) / 8, 0);
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < columns; ++x) {
                 const int n = y * columns + x;
                 if ((n * 7 + y) % 3 == 0 || x == columns - 1) {
-                    bitmap.SetPixel(x, y, g::Color(255, 0, 200, 0));
+                    bitmap.SetPixel(x, y, faintest[n % 3]);
                     expected[n / 8] |= std::uint8_t(1u << (n % 8));
+                } else {
+                    bitmap.SetPixel(x, y, g::Color(255, 0, 0, 0));
                 }
             }
         }
