@@ -23,6 +23,9 @@ constexpr double kSafeDeviceCoordinate = 1.0e6;
 constexpr double kClipTrigger = 4096.0;
 // Text larger than this many device pixels is refused.
 constexpr double kMaxDeviceFontSize = 4096.0;
+// How far a flattened curve may stray from the true one, in device pixels, drawn aliased and smoothed.
+constexpr double kAliasedTolerance = 0.02;
+constexpr double kSmoothTolerance = 0.1;
 
 struct ContextDeleter {
     void operator()(cairo_t* cr) const { cairo_destroy(cr); }
@@ -307,7 +310,7 @@ struct CairoCanvas::Impl {
     {
         cr.reset(cairo_create(surface.get()));
         // Curves are flattened to a fiftieth of a pixel, so aliased outlines stay within half a pixel.
-        cairo_set_tolerance(cr.get(), 0.02);
+        cairo_set_tolerance(cr.get(), kAliasedTolerance);
         stateDirty = true;
         clipDirty = true;
     }
@@ -347,6 +350,10 @@ struct CairoCanvas::Impl {
             cairo_set_matrix(c, &m);
             cairo_set_antialias(c, state.smoothing == SmoothingMode::None ? CAIRO_ANTIALIAS_NONE
                                                                           : CAIRO_ANTIALIAS_DEFAULT);
+            // Aliased outlines need curves flattened finely (see CreateContext); smoothed ones are shaded by
+            // coverage, where the library's usual tenth of a pixel cannot be seen and strokes curves in a
+            // fifth of the segments.
+            cairo_set_tolerance(c, state.smoothing == SmoothingMode::None ? kAliasedTolerance : kSmoothTolerance);
             cairo_set_operator(c, CAIRO_OPERATOR_OVER);
             stateDirty = false;
         }
