@@ -12,7 +12,9 @@ namespace {
 std::string TempNameFor(const std::string& finalPath)
 {
     static std::atomic<unsigned> counter{0};
-    return finalPath + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+    // Asked once: the process never forks, and O_EXCL refuses a name that is taken all the same.
+    static const std::string process = std::to_string(::getpid());
+    return finalPath + "." + process + "-" + std::to_string(counter++) + ".part";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -104,6 +105,9 @@ bool CopyLocalFile(const std::string& source, const std::string& path)
 
 bool StreamInto(const LoadURIParts& parts, TempFileBeside& target, const HttpClient& client)
 {
+    // The client gathers a body of up to a megabyte before it writes: a stdio buffer as well would only split
+    // that one write in two (the file is new, nothing has gone through the stream yet).
+    std::setvbuf(target.File(), nullptr, _IONBF, 0);
     return client.SendRequest(parts.host, parts.port, parts.IsSecure(), parts.objectPath, nullptr, 0, target.File()) >
            0;
 }
