@@ -148,10 +148,14 @@ http {{ access_log off; sendfile on; keepalive_requests 100000;
     def median(tool, index):
         return statistics.median(run[index] for run in figures[tool])
 
-    def ratio(peer):
-        return statistics.median(s[0] / p[0] for s, p in zip(figures["service"], figures[peer]))
+    def ratio(peer, index=0):
+        return statistics.median(s[index] / p[index] for s, p in zip(figures["service"], figures[peer]))
 
-    target = 1.2 if rows * columns * 2 >= 128 * 1024 else 1.5
+    # Large images and 2,000 small ones over HTTP are held to 1.2 times curl's time (the small ones also to
+    # 2.5 times its CPU); the others to 1.5 times its time.
+    small_http = images == 2000 and rows * columns * 2 < 128 * 1024 and not secure
+    target = 1.2 if rows * columns * 2 >= 128 * 1024 or small_http else 1.5
+    cpu_target = " (target <= 2.5)" if small_http else ""
     size_kb = round(len(template) / 1024)
     print(f"prefetch {images} x {size_kb} KB over {scheme.upper()}, {ROUNDS} rounds: "
           f"service {median('service', 0):.2f} s (CPU {median('service', 1):.2f} s, "
@@ -159,6 +163,7 @@ http {{ access_log off; sendfile on; keepalive_requests 100000;
           f"curl {median('curl', 0):.2f} s (CPU {median('curl', 1):.2f} s), "
           f"aria2c {median('aria2c', 0):.2f} s (CPU {median('aria2c', 1):.2f} s); "
           f"median ratio to curl {ratio('curl'):.2f} (target <= {target}), to aria2c {ratio('aria2c'):.2f}; "
+          f"CPU ratio to curl {ratio('curl', 1):.2f}{cpu_target}; "
           f"service peak memory {peak:.0f} MB (target < 100 MB)", flush=True)
     return median("service", 0) / images
 
