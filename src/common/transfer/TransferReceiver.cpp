@@ -8,14 +8,13 @@
 #include "common/transfer/Blowfish.h"
 #include "common/transfer/Crc32.h"
 #include "common/transfer/ParallelBlockDecoder.h"
+#include "common/transfer/PartFileWriter.h"
 #include "common/transfer/RenameWithoutReplacing.h"
-#include "common/WriteAllAt.h"
 
 #include <boost/thread/thread.hpp>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,30 +66,6 @@ bool StreamCrc(FILE* file, long long count, std::uint32_t& crc)
     crc = sum;
     return true;
 }
-
-// Starts writing received bytes to the disk every few megabytes while the transfer goes on, so that the
-// final fsync finds little left to do instead of the whole file (a gigabyte takes about a second).
-// Nothing waits here; the fsync at the end is still what makes the file safe.
-class EarlyWriteback {
-public:
-    static constexpr std::uint64_t kStep = 8u << 20;
-
-    EarlyWriteback(int fd, std::uint64_t start) : m_fd(fd), m_started(start) {}
-
-    void Written(std::uint64_t end)
-    {
-        if (end - m_started < kStep)
-            return;
-        // A file system without it only loses the head start.
-        ::sync_file_range(m_fd, static_cast<off64_t>(m_started), static_cast<off64_t>(end - m_started),
-                          SYNC_FILE_RANGE_WRITE);
-        m_started = end;
-    }
-
-private:
-    int m_fd;
-    std::uint64_t m_started;
-};
 
 double Percentage(std::uint32_t received, std::uint32_t size)
 {
@@ -200,9 +175,11 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
     cipher.SetKey(reinterpret_cast<const unsigned char*>(settings.key.data()), settings.key.size());
 
     CParallelBlockDecoder decoder(cipher, settings.decoderHelpers);
-    const int fd = ::fileno(part.get());
-    EarlyWriteback writeback(fd, receivedCount);
-    std::vector<unsigned char> block(TarnXfer::kMaxBlockLength);
+    // Two blocks: one being written while the next is received into the other.
+    std::vector<unsigned char> blocks[2] = {std::vector<unsigned char>(TarnXfer::kMaxBlockLength),
+                                            std::vector<unsigned char>(TarnXfer::kMaxBlockLength)};
+    int current = 0;
+    CPartFileWriter writer(::fileno(part.get()), receivedCount);
     double lastLogged = Percentage(receivedCount, fileSize);
     std::uint32_t length = ReadWord(connection, timeout);
     while (length != 0) {
@@ -216,6 +193,7 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
             LogMessage("INFO: Received %.02f%% of file [%ld]", percentage, static_cast<long>(receivedCount));
             lastLogged = percentage;
         }
+        std::vector<unsigned char>& block = blocks[current];
         connection.ReadExact(block.data(), length, timeout);
         const std::uint32_t crc = decoder.DecipherAndCrc(block.data(), length);
 
@@ -226,17 +204,16 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
             WriteWord(connection, keep ? TarnXfer::kBlockGood : TarnXfer::kBlockRefused, timeout);
         }
         if (keep) {
-            // One system call a block, straight to the file: the part file never waits in a buffer of ours.
-            if (!WriteAllAt(fd, block.data(), length, receivedCount))
-                TARN_THROW("failed writing data to disk");
+            writer.Write(block.data(), length);
+            current = 1 - current;
             receivedCount += length;
-            writeback.Written(receivedCount);
             if (progress)
                 progress(fileSize, receivedCount, {});
         }
         length = ReadWord(connection, timeout);
     }
 
+    writer.Finish();
     const long seconds = static_cast<long>(std::time(nullptr) - started);
     if (seconds > 0)
         LogMessage("INFO: Transfer Speed %.02f kb/s [%ld s]", fileSize / 1024.0 / seconds, seconds);
