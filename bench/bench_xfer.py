@@ -37,6 +37,8 @@ def free_port():
 def plain_copy(work, source):
     port = free_port()
     copy = work / "copy.bin"
+    # A fresh file, as the receiver's is: truncating the last round's gigabyte would count against socat.
+    copy.unlink(missing_ok=True)
     listener = subprocess.Popen(["socat", "-u", f"TCP-LISTEN:{port},bind=127.0.0.1,reuseaddr",
                                  f"OPEN:{copy},creat,trunc"])
     time.sleep(0.3)

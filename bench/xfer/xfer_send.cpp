@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -75,32 +76,45 @@ int main(int argc, char** argv)
             std::cerr << "the receiver holds a part of this file; remove it first\n";
             return 1;
         }
-        // Every block is enciphered before the first is sent, so the figures measure the receiver.
-        std::vector<unsigned char> wire;
-        wire.reserve(static_cast<std::size_t>(size) + (static_cast<std::size_t>(size) / kBlock + 1) * 8);
-        std::vector<unsigned char> plain(kBlock);
-        std::size_t length;
-        while ((length = std::fread(plain.data(), 1, kBlock, file.get())) > 0) {
-            boost::crc_32_type crc;
-            crc.process_bytes(plain.data(), length);
-            const std::size_t at = wire.size();
-            wire.resize(at + length + 8);
-            const std::uint32_t header = static_cast<std::uint32_t>(length), sum = crc.checksum();
-            std::memcpy(wire.data() + at, &header, 4);
-            std::memcpy(wire.data() + at + 4, plain.data(), length);
-            Encipher(cipher, wire.data() + at + 4, length);
-            std::memcpy(wire.data() + at + 4 + length, &sum, 4);
+        // Every block is enciphered before the first is sent, so the figures measure the receiver. The
+        // enciphered blocks wait in a file, read back one at a time into one buffer as a plain copy reads its
+        // file: sent from a gigabyte held in memory, every block would cost the sender's kernel a walk through
+        // memory it has not touched for a while, and that, not the receiver, would set the pace.
+        const std::string wirePath = std::string(argv[4]) + ".wire";
+        std::unique_ptr<FILE, decltype(&std::fclose)> wire(std::fopen(wirePath.c_str(), "w+b"), &std::fclose);
+        if (!wire) {
+            std::cerr << "cannot write " << wirePath << "\n";
+            return 1;
         }
+        std::remove(wirePath.c_str()); // gone when closed; the open handle keeps it until then
+        std::vector<unsigned char> record(kBlock + 8);
+        std::size_t length;
+        while ((length = std::fread(record.data() + 4, 1, kBlock, file.get())) > 0) {
+            boost::crc_32_type crc;
+            crc.process_bytes(record.data() + 4, length);
+            const std::uint32_t header = static_cast<std::uint32_t>(length), sum = crc.checksum();
+            std::memcpy(record.data(), &header, 4);
+            Encipher(cipher, record.data() + 4, length);
+            std::memcpy(record.data() + 4 + length, &sum, 4);
+            if (std::fwrite(record.data(), 1, length + 8, wire.get()) != length + 8)
+                throw std::runtime_error("cannot write the enciphered blocks");
+        }
+        if (std::fflush(wire.get()) != 0)
+            throw std::runtime_error("cannot write the enciphered blocks");
         std::cout << "ready" << std::endl;
         std::string go;
         std::getline(std::cin, go);
-        for (std::size_t at = 0; at < wire.size();) {
+        const int wireFd = ::fileno(wire.get());
+        for (off_t at = 0;;) {
             std::uint32_t blockLength;
-            std::memcpy(&blockLength, wire.data() + at, 4);
+            if (::pread(wireFd, &blockLength, 4, at) != 4)
+                break;
+            const std::size_t size = blockLength + 8;
+            if (::pread(wireFd, record.data(), size, at) != static_cast<ssize_t>(size))
+                throw std::runtime_error("cannot read the enciphered blocks");
             // Plain system calls here: the sender's own overhead is not what is measured.
             for (;;) {
-                if (::send(socket.GetSocket(), wire.data() + at, blockLength + 8, MSG_NOSIGNAL) !=
-                    static_cast<ssize_t>(blockLength + 8))
+                if (::send(socket.GetSocket(), record.data(), size, MSG_NOSIGNAL) != static_cast<ssize_t>(size))
                     throw std::runtime_error("send failed");
                 std::uint32_t reply = 0;
                 if (::recv(socket.GetSocket(), &reply, 4, MSG_WAITALL) != 4)
@@ -108,7 +122,7 @@ int main(int argc, char** argv)
                 if (reply == 160)
                     break;
             }
-            at += blockLength + 8;
+            at += static_cast<off_t>(size);
         }
         SendWord(socket, 0);
         char byte;
