@@ -145,9 +145,8 @@ bool AccumulateBlocks(const SampleReader& reader, int top, int bottom, const Spa
             return AccumulateChannels<3>(reader, samples, top, bottom, spanOf, statistics);
         });
     }
-    return reader.WithTyped<1>([&](const auto& samples) {
-        return AccumulateChannels<1>(reader, samples, top, bottom, spanOf, statistics);
-    });
+    return reader.WithTyped<1>(
+        [&](const auto& samples) { return AccumulateChannels<1>(reader, samples, top, bottom, spanOf, statistics); });
 }
 
 // The span of row y between left and right whose pixels satisfy within(x), a set without gaps that, when not
@@ -249,8 +248,8 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
     const int top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
 
     if (shape != kRegionShapeEllipse) {
-        if (!AccumulateBlocks(
-                reader, top, bottom, [&](int) { return RowSpan{left, right}; }, *statistics)) {
+        const auto wholeRow = [&](int) { return RowSpan{left, right}; };
+        if (!AccumulateBlocks(reader, top, bottom, wholeRow, *statistics)) {
             return false;
         }
         const double w = right - left, h = bottom - top;
@@ -305,8 +304,8 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
             });
         }
     }
-    if (!AccumulateBlocks(
-            reader, top, bottom, [&](int y) { return spans[std::size_t(y - top)]; }, *statistics)) {
+    const auto spanOf = [&](int y) { return spans[std::size_t(y - top)]; };
+    if (!AccumulateBlocks(reader, top, bottom, spanOf, *statistics)) {
         return false;
     }
     const double a1 = calibrated ? semiMajor * (vertical ? sy : sx) : semiMajor;

@@ -118,8 +118,7 @@ void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output
     DecipherBuffer(input, output, length, Supports(Path::Wide) ? Path::Wide : Path::Portable);
 }
 
-void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output, std::size_t length,
-                               Path path) const
+void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output, std::size_t length, Path path) const
 {
     if (length % kBlockSize != 0)
         TARN_THROW(boost::format("Blowfish buffer of %u bytes is not a whole number of blocks") % length);

@@ -54,7 +54,7 @@ bool BlowfishWideAvailable()
 }
 
 __attribute__((target("avx512f"))) std::size_t BlowfishDecipherWide(const std::uint32_t* p, const std::uint32_t* s,
-                                                                     unsigned char* data, std::size_t length)
+                                                                    unsigned char* data, std::size_t length)
 {
     std::size_t offset = 0;
     for (; offset + kStep <= length; offset += kStep) {

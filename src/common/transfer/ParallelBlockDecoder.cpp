@@ -1,6 +1,5 @@
 #include "common/transfer/ParallelBlockDecoder.h"
 
-
 CParallelBlockDecoder::CParallelBlockDecoder(const CBlowfish& cipher, unsigned helpers)
     : m_cipher(cipher),
       m_pieces((helpers + 1) * kPiecesPerThread),
