@@ -149,8 +149,8 @@ bool AccumulateBlocks(const SampleReader& reader, int top, int bottom, const Spa
         [&](const auto& samples) { return AccumulateChannels<1>(reader, samples, top, bottom, spanOf, statistics); });
 }
 
-// The span of row y between left and right whose pixels satisfy within(x), a set without gaps that, when not
-// empty, holds the column nearest to middle: found by halving from that column outwards.
+// The columns of [left, right) that satisfy within(x), when those form a run without gaps that, if not empty,
+// holds the column of [left, right) nearest to middle: found by halving outwards from that column.
 template <typename Within>
 RowSpan ConvexSpan(int left, int right, double middle, const Within& within)
 {

@@ -126,7 +126,7 @@ void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output
         TARN_THROW("Blowfish: this processor has no vector table look-ups");
     if (input != output && length > 0)
         std::memmove(output, input, length);
-    std::size_t offset = path == Path::Wide ? BlowfishDecipherWide(m_p->data(), (*m_s)[0].data(), output, length) : 0;
+    std::size_t offset = path == Path::Wide ? BlowfishDecipherWide(m_p->data(), *m_s, output, length) : 0;
     // Blocks are independent: eight at a time keep the table look-ups of one block from waiting on
     // those of another, which about doubles the rate on a single core.
     constexpr std::size_t kLanes = 8;

@@ -35,13 +35,13 @@ __attribute__((target("avx512f"))) void Store(unsigned char* data, const Words& 
 }
 
 // The round function of sixteen blocks: ((S0[a] + S1[b]) ^ S2[c]) + S3[d] for the bytes a..d of x.
-__attribute__((target("avx512f"))) __m512i Round(const std::uint32_t* s, __m512i x)
+__attribute__((target("avx512f"))) __m512i Round(const BlowfishTables& s, __m512i x)
 {
     const __m512i byte = _mm512_set1_epi32(255);
-    const __m512i a = _mm512_i32gather_epi32(_mm512_srli_epi32(x, 24), s, 4);
-    const __m512i b = _mm512_i32gather_epi32(_mm512_and_si512(_mm512_srli_epi32(x, 16), byte), s + 256, 4);
-    const __m512i c = _mm512_i32gather_epi32(_mm512_and_si512(_mm512_srli_epi32(x, 8), byte), s + 512, 4);
-    const __m512i d = _mm512_i32gather_epi32(_mm512_and_si512(x, byte), s + 768, 4);
+    const __m512i a = _mm512_i32gather_epi32(_mm512_srli_epi32(x, 24), s[0].data(), 4);
+    const __m512i b = _mm512_i32gather_epi32(_mm512_and_si512(_mm512_srli_epi32(x, 16), byte), s[1].data(), 4);
+    const __m512i c = _mm512_i32gather_epi32(_mm512_and_si512(_mm512_srli_epi32(x, 8), byte), s[2].data(), 4);
+    const __m512i d = _mm512_i32gather_epi32(_mm512_and_si512(x, byte), s[3].data(), 4);
     return _mm512_add_epi32(_mm512_xor_si512(_mm512_add_epi32(a, b), c), d);
 }
 
@@ -53,7 +53,7 @@ bool BlowfishWideAvailable()
     return available;
 }
 
-__attribute__((target("avx512f"))) std::size_t BlowfishDecipherWide(const std::uint32_t* p, const std::uint32_t* s,
+__attribute__((target("avx512f"))) std::size_t BlowfishDecipherWide(const std::uint32_t* p, const BlowfishTables& s,
                                                                     unsigned char* data, std::size_t length)
 {
     std::size_t offset = 0;
@@ -81,7 +81,7 @@ bool BlowfishWideAvailable()
     return false;
 }
 
-std::size_t BlowfishDecipherWide(const std::uint32_t*, const std::uint32_t*, unsigned char*, std::size_t)
+std::size_t BlowfishDecipherWide(const std::uint32_t*, const BlowfishTables&, unsigned char*, std::size_t)
 {
     return 0;
 }
