@@ -196,6 +196,28 @@ TEST(ReadImageRaw, HighBitsAreMaskedAndOverlaysTakenBeforehand)
     EXPECT_EQ(Samples16(image)[4], 0x0FFF);
 }
 
+// Lengths on both sides of every multiple of the run the work is split into, so the runs and the tail after them
+// are each checked, for masking and for clamping.
+TEST(KeepStoredBits, EverySampleHeldToItsStoredBitsWhateverTheCount)
+{
+    for (const int bitsStored : {10, 12, 15}) {
+        const std::uint16_t limit = static_cast<std::uint16_t>((1u << bitsStored) - 1);
+        for (std::size_t count = 0; count <= 49; ++count) {
+            std::vector<std::uint16_t> source(count);
+            for (std::size_t i = 0; i < count; ++i)
+                source[i] = static_cast<std::uint16_t>(0x9E37u * (i + 1) ^ (i << 11));
+            std::vector<std::uint16_t> masked = source, clamped = source;
+            KeepStoredBits(masked.data(), count, bitsStored, false);
+            KeepStoredBits(clamped.data(), count, bitsStored, true);
+            for (std::size_t i = 0; i < count; ++i) {
+                SCOPED_TRACE(testing::Message() << bitsStored << " bits, " << count << " samples, sample " << i);
+                EXPECT_EQ(masked[i], source[i] & limit);
+                EXPECT_EQ(clamped[i], source[i] > limit ? limit : source[i]);
+            }
+        }
+    }
+}
+
 TEST(ReadImageRaw, SignedSamplesAreNeitherMaskedNorSearched)
 {
     auto info = Info(2, 1, 16, 12, 1, "MONOCHROME2");

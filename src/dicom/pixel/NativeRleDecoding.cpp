@@ -71,7 +71,30 @@ bool UnpackBits(const std::uint8_t* src, std::size_t srcLength, std::uint8_t* ds
     return out == count;
 }
 
+// `keep` applied to every sample: whole runs of 16 in a loop of fixed length, which the compiler turns into
+// vector operations at the build's optimisation level, where a loop of unknown length stays one sample at a time.
+template <class Keep>
+void ForEachSample(std::uint16_t* samples, std::size_t count, Keep keep)
+{
+    constexpr std::size_t kRun = 16;
+    std::size_t i = 0;
+    for (; i + kRun <= count; i += kRun)
+        for (std::size_t j = 0; j < kRun; ++j)
+            samples[i + j] = keep(samples[i + j]);
+    for (; i < count; ++i)
+        samples[i] = keep(samples[i]);
+}
+
 } // namespace
+
+void KeepStoredBits(std::uint16_t* samples, std::size_t count, int bitsStored, bool clamp)
+{
+    const std::uint16_t limit = static_cast<std::uint16_t>((1u << bitsStored) - 1);
+    if (clamp)
+        ForEachSample(samples, count, [limit](std::uint16_t v) { return std::min(v, limit); });
+    else
+        ForEachSample(samples, count, [limit](std::uint16_t v) { return std::uint16_t(v & limit); });
+}
 
 void ConvertYbrFullToRgb(std::uint8_t* pixels, std::size_t pixelCount)
 {
@@ -172,14 +195,7 @@ void readImageRAW(std::span<const std::uint8_t> frame, dcm_image_info_t& info, C
                         bits[i >> 3] |= static_cast<std::uint8_t>(1u << (i & 7));
                 overlay->bitmap = std::move(bits);
             }
-            const std::uint16_t limit = static_cast<std::uint16_t>((1u << info.bitsStored) - 1);
-            if (filter.clamp) {
-                for (std::size_t i = 0; i < pixels; ++i)
-                    words[i] = std::min(words[i], limit);
-            } else {
-                for (std::size_t i = 0; i < pixels; ++i)
-                    words[i] &= limit;
-            }
+            KeepStoredBits(words, pixels, info.bitsStored, filter.clamp);
         }
     }
 

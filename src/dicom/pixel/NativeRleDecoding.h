@@ -26,6 +26,9 @@ int decodeRLE(std::span<const std::uint8_t> frame, CPixelImage& image);
 std::uint64_t NativeFrameSize(const dcm_image_info_t& info);
 // Throws tarnexception_t for a geometry no decoder here handles: sizes, Bits Allocated, 4:2:2 with odd columns.
 void CheckDecodableGeometry(const dcm_image_info_t& info);
+// Unsigned 16-bit samples held to their low `bitsStored` bits: the bits above cleared, or with `clamp` each value
+// above the largest storable one lowered to it.
+void KeepStoredBits(std::uint16_t* samples, std::size_t count, int bitsStored, bool clamp);
 // YBR_FULL to RGB in place over interleaved 8-bit triples.
 void ConvertYbrFullToRgb(std::uint8_t* pixels, std::size_t pixelCount);
 

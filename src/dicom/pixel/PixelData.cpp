@@ -539,12 +539,9 @@ void dcm_pixdata_t::getFrame(int n, CPixelImage& image, const filter_t& filter, 
     }
     if (filter.clamp && info.bitsAllocated > 8 && image.Channels() == 1 && !info.isSigned && info.bitsStored > 0 &&
         info.bitsStored < 16) {
-        const std::uint16_t limit = static_cast<std::uint16_t>((1u << info.bitsStored) - 1);
-        for (int y = 0; y < image.Height(); ++y) {
-            auto* row = reinterpret_cast<std::uint16_t*>(image.Row(y));
-            for (int x = 0; x < image.Width(); ++x)
-                row[x] = std::min(row[x], limit);
-        }
+        for (int y = 0; y < image.Height(); ++y)
+            KeepStoredBits(reinterpret_cast<std::uint16_t*>(image.Row(y)), std::size_t(image.Width()), info.bitsStored,
+                           true);
     }
 }
 
