@@ -110,12 +110,23 @@ void CBlowfish::Decipher(std::uint32_t& left, std::uint32_t& right) const
 
 bool CBlowfish::Supports(Path path)
 {
-    return path == Path::Portable || BlowfishWideAvailable();
+    switch (path) {
+    case Path::Avx512:
+        return BlowfishAvx512Available();
+    case Path::Avx2:
+        return BlowfishAvx2Available();
+    case Path::Portable:
+        break;
+    }
+    return true;
 }
 
 void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output, std::size_t length) const
 {
-    DecipherBuffer(input, output, length, Supports(Path::Wide) ? Path::Wide : Path::Portable);
+    static const Path fastest = Supports(Path::Avx512) ? Path::Avx512
+                                : Supports(Path::Avx2) ? Path::Avx2
+                                                       : Path::Portable;
+    DecipherBuffer(input, output, length, fastest);
 }
 
 void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output, std::size_t length, Path path) const
@@ -126,7 +137,9 @@ void CBlowfish::DecipherBuffer(const unsigned char* input, unsigned char* output
         TARN_THROW("Blowfish: this processor has no vector table look-ups");
     if (input != output && length > 0)
         std::memmove(output, input, length);
-    std::size_t offset = path == Path::Wide ? BlowfishDecipherWide(m_p->data(), *m_s, output, length) : 0;
+    std::size_t offset = path == Path::Avx512 ? BlowfishDecipherAvx512(m_p->data(), *m_s, output, length)
+                         : path == Path::Avx2 ? BlowfishDecipherAvx2(m_p->data(), *m_s, output, length)
+                                              : 0;
     // Blocks are independent: eight at a time keep the table look-ups of one block from waiting on
     // those of another, which about doubles the rate on a single core.
     constexpr std::size_t kLanes = 8;

@@ -25,9 +25,9 @@ public:
     void Encipher(std::uint32_t& left, std::uint32_t& right) const;
     void Decipher(std::uint32_t& left, std::uint32_t& right) const;
 
-    // The ways of deciphering many blocks: the portable one, and one with vector table look-ups where
-    // the processor has them. Both give the same bytes.
-    enum class Path { Portable, Wide };
+    // The ways of deciphering many blocks: the portable one, and those with vector table look-ups where
+    // the processor has them. All give the same bytes.
+    enum class Path { Portable, Avx2, Avx512 };
     static bool Supports(Path path);
 
     // Deciphers length bytes (a multiple of 8; anything else throws and touches nothing) the fastest way

@@ -1,5 +1,7 @@
 #include "common/transfer/ParallelBlockDecoder.h"
 
+#include <algorithm>
+
 CParallelBlockDecoder::CParallelBlockDecoder(const CBlowfish& cipher, unsigned helpers)
     : m_cipher(cipher),
       m_pieces((helpers + 1) * kPiecesPerThread),
@@ -23,9 +25,15 @@ CParallelBlockDecoder::~CParallelBlockDecoder()
 
 unsigned CParallelBlockDecoder::DefaultHelpers()
 {
-    // One: with the vector cipher a helper saves a fifth of a block's time, and each further one costs
-    // about as much in waking it as it saves.
-    return std::thread::hardware_concurrency() <= 2 ? 0 : 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores <= 2)
+        return 0;
+    // With AVX-512 one helper saves a fifth of a block's time and each further one costs about as much in
+    // waking it as it saves. With slower look-ups the cipher weighs more and three pay, as long as they
+    // leave a core each to the receiving thread, the disk writer and a sender on the same machine.
+    if (CBlowfish::Supports(CBlowfish::Path::Avx512))
+        return 1;
+    return std::min(3u, cores - 3);
 }
 
 void CParallelBlockDecoder::WorkPieces()

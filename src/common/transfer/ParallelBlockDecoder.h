@@ -31,7 +31,7 @@ public:
     // Deciphers length bytes in place (a multiple of 8) and gives the CRC-32 of the plain bytes.
     std::uint32_t DecipherAndCrc(unsigned char* data, std::size_t length);
 
-    // Helpers for a receiver on this machine: one, none on machines of one or two cores.
+    // Helpers for a receiver on this machine: none on one or two cores, one with AVX-512, else up to three.
     static unsigned DefaultHelpers();
 
 private:

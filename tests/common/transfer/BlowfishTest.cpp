@@ -150,8 +150,9 @@ TEST(BlowfishTest, BuffersOfManyBlocksDecipherEachBlockOnItsOwnByEveryPath)
     const std::string key = "0123456789abcdefghijklmn";
     CBlowfish blowfish;
     blowfish.SetKey(reinterpret_cast<const unsigned char*>(key.data()), key.size());
-    // Lengths around the blocks deciphered side by side (8 portable, 32 wide), with and without a remainder.
-    for (CBlowfish::Path path : {CBlowfish::Path::Portable, CBlowfish::Path::Wide}) {
+    // Lengths around the blocks deciphered side by side (8 portable, 32 a vector step), with and without a
+    // remainder.
+    for (CBlowfish::Path path : {CBlowfish::Path::Portable, CBlowfish::Path::Avx2, CBlowfish::Path::Avx512}) {
         if (!CBlowfish::Supports(path))
             continue;
         for (std::size_t blocks : {1u, 3u, 7u, 8u, 9u, 16u, 17u, 31u, 32u, 33u, 64u, 100u, 4099u}) {
