@@ -309,8 +309,7 @@ struct CairoCanvas::Impl {
     void CreateContext()
     {
         cr.reset(cairo_create(surface.get()));
-        // Curves are flattened to a fiftieth of a pixel, so aliased outlines stay within half a pixel.
-        cairo_set_tolerance(cr.get(), kAliasedTolerance);
+        // Apply sets everything, the clip and the flattening tolerance included, before the first drawing.
         stateDirty = true;
         clipDirty = true;
     }
@@ -331,8 +330,11 @@ struct CairoCanvas::Impl {
         cairo_t* c = cr.get();
         if (clipDirty) {
             cairo_reset_clip(c);
-            // Clips take whole pixels (by their centres), as the clip rectangles of the annotation code expect.
+            // Clips take whole pixels (by their centres), as the clip rectangles of the annotation code expect,
+            // with curves flattened to a fiftieth of a pixel as aliased outlines are: never with the tolerance a
+            // smoothed drawing before left behind.
             cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
+            cairo_set_tolerance(c, kAliasedTolerance);
             for (const ClipItem& item : state.clip) {
                 const cairo_matrix_t m = ToCairo(DeviceMatrix(item.transform));
                 cairo_set_matrix(c, &m);
@@ -350,9 +352,9 @@ struct CairoCanvas::Impl {
             cairo_set_matrix(c, &m);
             cairo_set_antialias(c, state.smoothing == SmoothingMode::None ? CAIRO_ANTIALIAS_NONE
                                                                           : CAIRO_ANTIALIAS_DEFAULT);
-            // Aliased outlines need curves flattened finely (see CreateContext); smoothed ones are shaded by
-            // coverage, where the library's usual tenth of a pixel cannot be seen and strokes curves in a
-            // fifth of the segments.
+            // Aliased outlines need curves flattened to a fiftieth of a pixel, so that they stay within half a
+            // pixel; smoothed ones are shaded by coverage, where the library's usual tenth of a pixel cannot be
+            // seen and strokes curves in a fifth of the segments.
             cairo_set_tolerance(c, state.smoothing == SmoothingMode::None ? kAliasedTolerance : kSmoothTolerance);
             cairo_set_operator(c, CAIRO_OPERATOR_OVER);
             stateDirty = false;

@@ -102,6 +102,29 @@ TEST(Clip, RectangleAndPathClipsLimitDrawing)
     EXPECT_TRUE(IsLit(bmp, 31, 31));
 }
 
+// A curved clip takes the same whole pixels whatever was drawn before it, smoothed or not.
+TEST(Clip, CurvedClipDoesNotDependOnTheDrawingBeforeIt)
+{
+    const auto clippedFill = [](bool smoothedFirst) {
+        gfx::Bitmap bmp(400, 400, gfx::PixelFormat::Rgb24);
+        gfx::CairoCanvas canvas(bmp);
+        if (smoothedFirst) {
+            canvas.SetSmoothingMode(gfx::SmoothingMode::AntiAlias);
+            canvas.DrawEllipse(gfx::Pen(gfx::Colors::White, 2), {20, 20, 100, 80});
+            canvas.Clear(gfx::Colors::Black);
+            canvas.SetSmoothingMode(gfx::SmoothingMode::None);
+        }
+        gfx::Path ellipse;
+        ellipse.AddEllipse({-300.3, 17.7, 1000.4, 700.1});
+        canvas.SetClip(ellipse);
+        canvas.FillRectangle(gfx::Brush::Solid(gfx::Colors::White), {0, 0, 400, 400});
+        return LitPixels(bmp);
+    };
+    const auto fresh = clippedFill(false);
+    EXPECT_FALSE(fresh.empty());
+    EXPECT_EQ(clippedFill(true), fresh);
+}
+
 TEST(Smoothing, AntiAliasingGivesPartialPixelsAndAliasingDoesNot)
 {
     for (auto [mode, partialExpected] :
