@@ -148,8 +148,10 @@ std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int
     const graphics::LockedPixels pixels = bitmap.Lock(graphics::LockMode::Read);
     const int width = std::min(columns, pixels.Width());
     const int height = std::min(rows, pixels.Height());
-    // Words are 0x??RRGGBB: any red, green or blue makes the pixel drawn.
-    const auto drawn = [](std::uint32_t word) { return unsigned((word & 0xFFFFFFu) != 0); };
+    // Words are 0x??RRGGBB: any red, green or blue makes pixel n drawn.
+    const auto addPixel = [&bits](std::uint32_t word, std::size_t n) {
+        bits[n / 8] |= std::uint8_t(unsigned((word & 0xFFFFFFu) != 0) << (n % 8));
+    };
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.Row(y));
         std::size_t n = std::size_t(y) * std::size_t(columns);
@@ -157,13 +159,13 @@ std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int
         // A row may start and end inside a byte: those pixels one at a time, the whole bytes between them
         // eight at a time, gathered before the byte is stored.
         for (; x < width && n % 8 != 0; ++x, ++n) {
-            bits[n / 8] |= std::uint8_t(drawn(row[x]) << (n % 8));
+            addPixel(row[x], n);
         }
         for (; x + 8 <= width; x += 8, n += 8) {
             bits[n / 8] = DrawnByte(row + x);
         }
         for (; x < width; ++x, ++n) {
-            bits[n / 8] |= std::uint8_t(drawn(row[x]) << (n % 8));
+            addPixel(row[x], n);
         }
     }
     return bits;
