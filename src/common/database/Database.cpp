@@ -26,8 +26,10 @@ Database::Database(std::string fileName, IError* sink) : m_fileName(std::move(fi
 Database::~Database()
 {
     std::lock_guard lock(m_mutex);
-    for (auto& connection : m_pool)
+    for (auto& connection : m_pool) {
+        connection.statements.Clear();
         sqlite3_close_v2(connection.handle);
+    }
     for (auto& connection : m_pool)
         if (connection.busy)
             error("destroying Database object before Query object");
@@ -81,7 +83,7 @@ Database::Connection* Database::grabdb()
         return nullptr;
     try {
         std::lock_guard lock(m_mutex);
-        m_pool.push_back(Connection{handle, true});
+        m_pool.push_back(Connection{handle, true, {}});
         return &m_pool.back();
     } catch (const std::bad_alloc&) {
         sqlite3_close_v2(handle);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/database/IError.h"
+#include "common/database/StatementCache.h"
 
 #include <cstddef>
 #include <list>
@@ -13,10 +14,11 @@ struct sqlite3;
 
 class Database {
 public:
-    // A pooled connection: busy while a Query holds it.
+    // A pooled connection: busy while a Query holds it, which alone uses its kept statements.
     struct Connection {
         sqlite3* handle = nullptr;
         bool busy = false;
+        StatementCache statements;
     };
 
     // Waits of one statement on a lock held by another connection before it gives SQLITE_BUSY.

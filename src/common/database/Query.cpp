@@ -26,9 +26,8 @@ Query::~Query()
     m_database.freedb(m_connection);
 }
 
-Query::PrepareResult Query::Prepare(const std::string& sql, const SqlValues& values, sqlite3_stmt** statement)
+Query::PrepareResult Query::PrepareNew(const std::string& sql, sqlite3_stmt** statement)
 {
-    *statement = nullptr;
     sqlite3* handle = m_connection->handle;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(handle, sql.data(), static_cast<int>(sql.size()), statement, &tail) != SQLITE_OK) {
@@ -49,6 +48,17 @@ Query::PrepareResult Query::Prepare(const std::string& sql, const SqlValues& val
             *statement = nullptr;
             return result != SQLITE_OK ? PrepareResult::Failed : PrepareResult::SeveralStatements;
         }
+    }
+    return PrepareResult::Ok;
+}
+
+Query::PrepareResult Query::Prepare(const std::string& sql, const SqlValues& values, sqlite3_stmt** statement)
+{
+    *statement = m_connection->statements.Take(sql);
+    if (!*statement) {
+        const PrepareResult prepared = PrepareNew(sql, statement);
+        if (prepared != PrepareResult::Ok)
+            return prepared;
     }
     int index = 1;
     for (const SqlValue& value : values) {
@@ -116,10 +126,12 @@ bool Query::execute(const std::string& sql, const SqlValues& values)
         case PrepareResult::Ok:
             break;
         }
-        int result = sqlite3_step(statement);
-        sqlite3_finalize(statement);
-        if (result == SQLITE_ROW || result == SQLITE_DONE)
+        const int result = sqlite3_step(statement);
+        if (result == SQLITE_ROW || result == SQLITE_DONE) {
+            m_connection->statements.Give(sql, statement);
             return true;
+        }
+        sqlite3_finalize(statement);
         if ((result & 0xff) == SQLITE_BUSY && attempt < kBusyRetries) {
             std::this_thread::sleep_for(kBusyWait);
             continue;
@@ -138,6 +150,7 @@ sqlite3_stmt* Query::get_result(const std::string& sql, const SqlValues& values)
         m_database.error(*this, "get_result: query busy");
         return m_statement;
     }
+    m_statementSql = sql;
     switch (Prepare(sql, values, &m_statement)) {
     case PrepareResult::Failed:
         m_database.error(*this, "get_result: prepare query failed");
@@ -211,7 +224,7 @@ int Query::getval()
 void Query::free_result()
 {
     if (m_statement) {
-        sqlite3_finalize(m_statement);
+        m_connection->statements.Give(m_statementSql, m_statement);
         m_statement = nullptr;
     }
     m_row = false;

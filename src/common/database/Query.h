@@ -51,7 +51,9 @@ public:
 
 private:
     enum class PrepareResult { Ok, Failed, NoStatement, SeveralStatements };
+    // The connection's kept statement for the text, else a new one; with the values bound.
     PrepareResult Prepare(const std::string& sql, const SqlValues& values, sqlite3_stmt** statement);
+    PrepareResult PrepareNew(const std::string& sql, sqlite3_stmt** statement);
     bool ColumnPresent(int column) const;
     // Reports a step result other than a row or done; gives false.
     bool ReportStepResult(int result);
@@ -59,6 +61,7 @@ private:
     Database& m_database;
     Database::Connection* m_connection = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    std::string m_statementSql; // the text m_statement was prepared from, its key among the kept statements
     bool m_row = false;
     bool m_done = false; // the open statement has no more rows (stepping it again would restart it)
     std::uint16_t m_cursor = 0;

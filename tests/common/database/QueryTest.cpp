@@ -7,11 +7,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 
 using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
@@ -161,6 +164,66 @@ TEST_F(QueryTest, FailedStatementsReportTheirMessageCodeAndText)
     EXPECT_EQ(sink.reports[2].query, "select nosuch from t");
     EXPECT_EQ(sink.reports[3].message, "execute: more than one statement in the text");
     EXPECT_EQ(sink.reports[4].message, "execute: query failed");
+}
+
+TEST_F(QueryTest, AStatementRunAgainSeesOnlyItsNewValuesAndTheCurrentSchema)
+{
+    Query query(*database);
+    const std::string insert = "insert into t(a,b,c) values(?,?,?)";
+    ASSERT_TRUE(query.execute(insert, {std::string("x"), std::int64_t{1}, std::string("first")}));
+    // Fewer values than markers: the rest are NULL, not what the last run bound.
+    ASSERT_TRUE(query.execute(insert, {std::string("y")}));
+    ASSERT_TRUE(query.execute(insert, {std::string("z"), std::int64_t{3}, std::string("third")}));
+    const std::string select = "select coalesce(b,'null'), coalesce(c,'null') from t where a = ?";
+    for (const auto& [key, b, c] : {std::tuple{"y", "null", "null"}, {"x", "1", "first"}, {"z", "3", "third"}}) {
+        ASSERT_TRUE(query.get_result(select, {std::string(key)}));
+        ASSERT_TRUE(query.fetch_row()) << key;
+        EXPECT_EQ(query.getstr(0), b) << key;
+        EXPECT_EQ(query.getstr(1), c) << key;
+        query.free_result();
+    }
+    EXPECT_EQ(query.get_string("select count(*) from t"), "3");
+    ASSERT_TRUE(query.execute("alter table t add column d TEXT default 'added'"));
+    ASSERT_TRUE(query.get_result("select * from t where a = ?", {std::string("x")}));
+    ASSERT_TRUE(query.fetch_row());
+    EXPECT_EQ(query.getstr(3), "added");
+    query.free_result();
+    // A statement that failed fails again on its next run and the same text then works with other values.
+    ASSERT_TRUE(query.execute("create unique index ta on t(a)"));
+    EXPECT_FALSE(query.execute(insert, {std::string("x")}));
+    EXPECT_FALSE(query.execute(insert, {std::string("x")}));
+    EXPECT_TRUE(query.execute(insert, {std::string("w")}));
+    EXPECT_THAT(sink.Messages(), ElementsAre("UNIQUE constraint failed: t.a", "UNIQUE constraint failed: t.a"));
+}
+
+TEST_F(QueryTest, AStatementLeftBeforeItsLastRowHoldsNoLock)
+{
+    Query query(*database);
+    for (const char* value : {"1", "2", "3"})
+        ASSERT_TRUE(query.execute("insert into t(a) values(?)", {std::string(value)}));
+    ASSERT_TRUE(query.get_result("select a from t"));
+    ASSERT_TRUE(query.fetch_row());
+    query.free_result();
+    // A table cannot be dropped while a statement of the connection still reads it.
+    EXPECT_TRUE(query.execute("drop table t"));
+    EXPECT_TRUE(sink.reports.empty());
+}
+
+TEST_F(QueryTest, AConnectionKeepsABoundedNumberOfStatements)
+{
+    {
+        Query query(*database);
+        for (int i = 0; i < 3 * static_cast<int>(StatementCache::kCapacity); ++i)
+            ASSERT_TRUE(query.execute("select " + std::to_string(i)));
+    }
+    Database::Connection* connection = database->grabdb();
+    ASSERT_TRUE(connection);
+    std::size_t prepared = 0;
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(connection->handle, nullptr); statement;
+         statement = sqlite3_next_stmt(connection->handle, statement))
+        ++prepared;
+    database->freedb(connection);
+    EXPECT_EQ(prepared, StatementCache::kCapacity);
 }
 
 TEST_F(QueryTest, ABusyDatabaseIsWaitedOutThenReported)
