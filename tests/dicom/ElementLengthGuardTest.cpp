@@ -722,3 +722,59 @@ TEST(ElementLengthGuard, AStraySequenceDelimiterAtTheEndIsLeftUnread)
     EXPECT_TRUE(CDicomFile::ParseDataset(closing, ts::ExplicitLittle, list).ok);
     EXPECT_EQ(list.ItemCount(DicomTag{0x0040, 0xA730}), 1u);
 }
+
+// What a reading of `path` makes of it: the number of elements and the transfer syntax, or that it was refused.
+template <class Read>
+std::string ReadingOutcome(const Read& read)
+{
+    try {
+        const CDicomFile file = read();
+        std::size_t elements = 0;
+        file.Dataset().ForEach([&](const auto&) { ++elements; });
+        return std::to_string(elements) + " elements in " + file.TransferSyntax();
+    } catch (const std::exception&) {
+        return "refused";
+    }
+}
+
+TEST(ElementLengthGuard, ADownloadIsJudgedFromItsBytesAsFromItsFile)
+{
+    // The check reads the meta information once and goes on with the data set behind it; the file's reading
+    // reads the file from its start. Both, and the check of the bytes in memory, must come to the same.
+    TempDir dir;
+    const Bytes patient = Encoder(Syntax::ExplicitLittle)
+                              .Text(0x0008, 0x0060, "CS", "CT")
+                              .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+                              .Done();
+    const Bytes implicitPatient = Encoder(Syntax::ImplicitLittle)
+                                      .Text(0x0008, 0x0060, "CS", "CT")
+                                      .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+                                      .Done();
+    Bytes cutShort = Part10(dir, ts::ExplicitLittle, patient);
+    cutShort.resize(cutShort.size() - 3);
+    Bytes garbage(300, 0x5A);
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* expected; // the outcome all three readings must give
+    } cases[] = {
+        {"explicit little endian", Part10(dir, ts::ExplicitLittle, patient), "2 elements in 1.2.840.10008.1.2.1"},
+        {"implicit little endian", Part10(dir, ts::ImplicitLittle, implicitPatient), "2 elements in 1.2.840.10008.1.2"},
+        {"deflated", Part10(dir, ts::DeflatedExplicitLittle, StoredDeflate(patient)),
+         "2 elements in 1.2.840.10008.1.2.1.99"},
+        {"meta information only", Part10(dir, ts::ExplicitLittle, {}), nullptr},
+        {"no meta information", implicitPatient, nullptr},
+        {"cut inside its last value", cutShort, "refused"},
+        {"not DICOM", garbage, "refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.Path() / "download.dcm";
+        WriteFile(path, c.file);
+        const std::string fromFile = ReadingOutcome([&] { return CDicomFile::Load(path); });
+        if (c.expected)
+            EXPECT_EQ(fromFile, c.expected);
+        EXPECT_EQ(ReadingOutcome([&] { return CDicomFile::LoadForCheck(path); }), fromFile);
+        EXPECT_EQ(ReadingOutcome([&] { return CDicomFile::LoadForCheck(c.file, path); }), fromFile);
+    }
+}

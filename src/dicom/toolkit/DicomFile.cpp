@@ -57,9 +57,10 @@ struct FileLayout {
     bool deflated = false;
 };
 
-// The layout from the meta information at the start of `stream`. `unreadValue`, when given, tells whether a
-// value of the group was left unread (one longer than a few kilobytes, from a guarded stream).
-FileLayout ReadLayoutFrom(DcmInputStream& stream, bool* unreadValue = nullptr)
+// Reads the meta information at the start of `stream` into `meta`, which must be ready for reading; the group
+// holds no long values, anything it declares longer stays in the file. The layout it gives; `unreadValue`, when
+// given, tells whether a value of the group was left unread (one longer than a few kilobytes, from a guarded stream).
+FileLayout ReadMetaFrom(DcmInputStream& stream, DcmMetaInfo& meta, bool* unreadValue)
 {
     FileLayout layout;
     if (stream.status().bad()) {
@@ -67,11 +68,7 @@ FileLayout ReadLayoutFrom(DcmInputStream& stream, bool* unreadValue = nullptr)
         return layout;
     }
     layout.opened = true;
-    DcmMetaInfo meta;
-    meta.transferInit();
-    // The group holds no long values; anything it declares longer stays in the file.
     const OFCondition cond = meta.read(stream, EXS_Unknown, EGL_noChange, kMaxLoadedValueLength);
-    meta.transferEnd();
     if (unreadValue != nullptr)
         *unreadValue = TakeRefusedElements(meta, {}).has_value();
     if (cond.bad())
@@ -85,10 +82,15 @@ FileLayout ReadLayoutFrom(DcmInputStream& stream, bool* unreadValue = nullptr)
     return layout;
 }
 
+// The layout from the meta information at the start of the file.
 FileLayout ReadLayout(const std::filesystem::path& path)
 {
     DcmInputFileStream stream(OFFilename(path.c_str()));
-    return ReadLayoutFrom(stream);
+    DcmMetaInfo meta;
+    meta.transferInit();
+    FileLayout layout = ReadMetaFrom(stream, meta, nullptr);
+    meta.transferEnd();
+    return layout;
 }
 
 // The number of bytes the deflated data set that `stream` holds inflates to, as a read limit: no value of the
@@ -158,13 +160,17 @@ std::optional<DataSetCheck> CheckInPlace(const std::filesystem::path& path, cons
 }
 
 // The toolkit's read of a whole file from `stream`, refused when it ran too deep, met a value longer than what
-// `available()` names, or failed.
+// `available()` names, or failed. A root given has read its meta information already and is in the middle of
+// its reading: it goes on with the data set where `stream` stands.
 template <class Stream, class Available>
 std::shared_ptr<DcmFileFormat> ReadFileFrom(Stream& stream, Uint32 readLimit, const Available& available,
-                                            const std::filesystem::path& path)
+                                            const std::filesystem::path& path,
+                                            std::shared_ptr<DcmFileFormat> root = nullptr)
 {
-    auto root = std::make_shared<DcmFileFormat>();
-    root->transferInit();
+    if (!root) {
+        root = std::make_shared<DcmFileFormat>();
+        root->transferInit();
+    }
     OFCondition cond = root->read(stream, EXS_Unknown, EGL_noChange, readLimit);
     root->transferEnd();
     if (stream.NestedTooDeep())
@@ -182,7 +188,6 @@ CDicomFile::CDicomFile() = default;
 
 CDicomFile CDicomFile::LoadForCheck(const std::filesystem::path& path)
 {
-    InitDicomToolkit();
     std::vector<std::uint8_t> bytes;
     {
         UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -193,12 +198,24 @@ CDicomFile CDicomFile::LoadForCheck(const std::filesystem::path& path)
             !ReadWhole(fd.Get(), bytes, static_cast<std::size_t>(info.st_size)))
             return Load(path);
     }
+    return LoadForCheck(bytes, path);
+}
+
+CDicomFile CDicomFile::LoadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path)
+{
+    InitDicomToolkit();
+    // The meta information is read once, into the file's own root, whose reading then goes on with the data set.
+    auto root = std::make_shared<DcmFileFormat>();
     FileLayout layout;
     bool unreadValue = false;
+    bool metaRead = false;
     {
         // Guarded: a long value of the group is skipped, never allocated, as the file's reading leaves it in the file.
         CGuardedBufferStream stream(bytes);
-        layout = ReadLayoutFrom(stream, &unreadValue);
+        root->transferInit();
+        DcmMetaInfo& meta = *root->getMetaInfo();
+        layout = ReadMetaFrom(stream, meta, &unreadValue);
+        metaRead = layout.known && meta.transferState() == ERW_ready;
     }
     // A deflated data set is measured before it is read, and a meta value left unread could only be read from the
     // file: both take the file's own reading.
@@ -207,16 +224,25 @@ CDicomFile CDicomFile::LoadForCheck(const std::filesystem::path& path)
     // The same walk as Load's, over the same bytes; then the toolkit reads them from memory, where every value
     // the bytes can hold is read and one they cannot hold is refused, as a value past the end of the file is.
     std::span<const std::uint8_t> data(bytes);
-    if (layout.known && bytes.size() > static_cast<std::size_t>(layout.datasetOffset)) {
-        const auto offset = static_cast<std::size_t>(layout.datasetOffset);
+    const auto offset = static_cast<std::size_t>(layout.datasetOffset);
+    if (layout.known && bytes.size() > offset) {
         const DataSetCheck check = CheckDataSet(data.subspan(offset), layout.transferSyntax);
         if (check.refusal)
             RefuseFile(path, *check.refusal);
         data = data.first(offset + check.readLength);
     }
     CGuardedBufferStream stream(data);
-    auto root = ReadFileFrom(
-        stream, stream.ReadLimit(), [&] { return WholeBuffer(data.size()); }, path);
+    if (metaRead && data.size() > offset && stream.skip(static_cast<offile_off_t>(offset)) ==
+                                                static_cast<offile_off_t>(offset)) {
+        root = ReadFileFrom(
+            stream, stream.ReadLimit(), [&] { return WholeBuffer(data.size()); }, path, std::move(root));
+    } else {
+        // Nothing to go on with (the meta information failed, or no data set follows it): a reading of the whole
+        // says what the file is.
+        CGuardedBufferStream whole(data);
+        root = ReadFileFrom(
+            whole, whole.ReadLimit(), [&] { return WholeBuffer(data.size()); }, path);
+    }
     CDicomFile file;
     file.m_dataset = CElementList(ImplOver(root, root->getDataset()));
     file.m_path = path;

@@ -23,6 +23,10 @@ public:
     // all its values are loaded: for a check that looks at a file once, such as a download's before it takes
     // its name.
     static CDicomFile LoadForCheck(const std::filesystem::path& path);
+    // The same for a file whose bytes are in memory already (a download as it was written): `bytes` must be the
+    // whole content of the file at `path`, which is read itself only where the check needs the file (a deflated
+    // data set, an overlong meta value) and named in errors.
+    static CDicomFile LoadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
 
     CElementList& Dataset() { return m_dataset; }
     const CElementList& Dataset() const { return m_dataset; }
