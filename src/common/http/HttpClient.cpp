@@ -99,11 +99,43 @@ public:
     // Writes what is buffered through to the file; false (with the error kept) when the file refuses it.
     bool Flush()
     {
+        if (!WriteBuffer())
+            return false;
+        m_buffer.clear();
+        return true;
+    }
+
+    // The last flush of a complete body. A body that went out in this one write stays in the buffer as written,
+    // for TakeWholeBody.
+    bool Finish()
+    {
+        m_wholeInBuffer = static_cast<std::int64_t>(m_buffer.size()) == m_written;
+        if (!WriteBuffer())
+            return false;
+        if (!m_wholeInBuffer)
+            m_buffer.clear();
+        return true;
+    }
+
+    // After Finish: the body as written when all of it went out in that last write (a body of up to a
+    // megabyte), so that whoever checks it need not read the file back; empty otherwise.
+    void TakeWholeBody(std::vector<unsigned char>& body)
+    {
+        body.clear();
+        if (m_wholeInBuffer)
+            body.swap(m_buffer);
+    }
+
+    std::int64_t Written() const { return m_written; }
+    int Error() const { return m_error; }
+
+private:
+    bool WriteBuffer()
+    {
         if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_out) != m_buffer.size()) {
             m_error = errno;
             return false;
         }
-        m_buffer.clear();
         if (std::fflush(m_out) != 0) {
             m_error = errno;
             return false;
@@ -111,14 +143,11 @@ public:
         return true;
     }
 
-    std::int64_t Written() const { return m_written; }
-    int Error() const { return m_error; }
-
-private:
     std::FILE* m_out;
-    std::vector<char> m_buffer;
+    std::vector<unsigned char> m_buffer;
     std::int64_t m_written = 0;
     int m_error = 0;
+    bool m_wholeInBuffer = false;
 };
 
 // Puts the file back to the state it had at the start of the call: position and length.
@@ -264,8 +293,11 @@ bool HttpClient::SendRequest(const std::string& server, std::int32_t port, bool 
 
 std::int64_t HttpClient::SendRequest(const std::string& server, std::int32_t port, bool secure,
                                      const std::string& objectPath, const void* requestData, std::size_t dataLength,
-                                     std::FILE* out, std::string* rawHeaders) const
+                                     std::FILE* out, std::string* rawHeaders,
+                                     std::vector<unsigned char>* wholeBody) const
 {
+    if (wholeBody)
+        wholeBody->clear();
     if (!out) {
         LogMessage("ERROR: SendRequest without an output file [%s]", objectPath.c_str());
         return 0;
@@ -293,7 +325,7 @@ std::int64_t HttpClient::SendRequest(const std::string& server, std::int32_t por
                 LogStopped(outcome);
                 break;
             }
-            if (outcome.receiverStopped || (outcome.stage == TransferStage::Done && !receiver.Flush())) {
+            if (outcome.receiverStopped || (outcome.stage == TransferStage::Done && !receiver.Finish())) {
                 LogMessage("ERROR: Writing the download failed (%s) [%s]", std::strerror(receiver.Error()),
                            outcome.url.c_str());
                 continue;
@@ -309,6 +341,8 @@ std::int64_t HttpClient::SendRequest(const std::string& server, std::int32_t por
                 return 0;
             }
             WarnOnErrorStatus(outcome);
+            if (wholeBody)
+                receiver.TakeWholeBody(*wholeBody);
             return receiver.Written();
         }
     } catch (const boost::thread_interrupted&) {

@@ -55,9 +55,11 @@ public:
     // Stream form: the body is written to out as it arrives, starting at out's position at the call.
     // A new attempt first cuts the file back to that position, so it never holds more than one copy;
     // on failure the file is cut back as well. Gives the body bytes of the successful attempt, 0 on failure.
+    // wholeBody: when given, receives a body of up to a megabyte as it was written (empty for a larger one and on
+    // failure), for a check that would otherwise read the file back.
     std::int64_t SendRequest(const std::string& server, std::int32_t port, bool secure, const std::string& objectPath,
                              const void* requestData, std::size_t dataLength, std::FILE* out,
-                             std::string* rawHeaders = nullptr) const;
+                             std::string* rawHeaders = nullptr, std::vector<unsigned char>* wholeBody = nullptr) const;
 
 private:
     HttpLimits m_limits;

@@ -24,6 +24,7 @@
 #include <memory>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -75,7 +76,8 @@ void WorkOn(const image_info_t& entry, ProgressWriter& writer)
     const std::string cacheFile = entry.image ? entry.image->CacheFilePath() : std::string();
     if (!cacheFile.empty()) {
         if (std::unique_ptr<TempFileBeside> download = OpenDownloadFile(cacheFile)) {
-            const bool loaded = LoadURI(entry.url, *download);
+            std::vector<unsigned char> body; // a small body as written, checked without reading the file back
+            const bool loaded = LoadURI(entry.url, *download, DefaultHttpClient(), &body);
             // A download aborted by shutdown is no failure of the image: its row stays taken until the next start.
             boost::this_thread::interruption_point();
             if (loaded) {
@@ -88,7 +90,8 @@ void WorkOn(const image_info_t& entry, ProgressWriter& writer)
                     writer.Failed(entry.id, entry.progress - 1);
                     return;
                 }
-                if (IsValidDicomFile(download->TempPath())) {
+                if (body.empty() ? IsValidDicomFile(download->TempPath())
+                                 : IsValidDicomFile(download->TempPath(), body)) {
                     writer.Stored(entry.id, entry.progress, std::move(download), OptionCacheUncompressed);
                     return;
                 }

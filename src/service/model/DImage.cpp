@@ -91,11 +91,14 @@ bool DImage::IsValidDicom() const
     return IsValidDicomFile(GetCacheFile());
 }
 
-bool IsValidDicomFile(const std::string& path)
+namespace {
+
+// Valid when the file reads as Part 10 and holds more than one element.
+template <class Load>
+bool IsValidDicom(const std::string& path, const Load& load)
 {
     try {
-        // Valid when the file reads as Part 10 and holds more than one element; a small file is read once.
-        mervok::tarn::CDicomFile file = mervok::tarn::CDicomFile::LoadForCheck(path);
+        mervok::tarn::CDicomFile file = load();
         std::size_t elements = 0;
         file.Dataset().ForEach([&](const auto&) { ++elements; });
         if (elements > 1)
@@ -105,4 +108,17 @@ bool IsValidDicomFile(const std::string& path)
     }
     LogMessage("ERROR: Parse Failed not a Dicom Image [%s]", path.c_str());
     return false;
+}
+
+} // namespace
+
+bool IsValidDicomFile(const std::string& path)
+{
+    // A small file is read once.
+    return IsValidDicom(path, [&] { return mervok::tarn::CDicomFile::LoadForCheck(path); });
+}
+
+bool IsValidDicomFile(const std::string& path, std::span<const std::uint8_t> content)
+{
+    return IsValidDicom(path, [&] { return mervok::tarn::CDicomFile::LoadForCheck(content, path); });
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace xmlcc {
@@ -18,6 +19,8 @@ std::string StudyCacheFolder(const std::string& studyUid);
 
 // True when the file reads as a DICOM Part 10 file; logs "ERROR: Parse Failed not a Dicom Image [...]" otherwise.
 bool IsValidDicomFile(const std::string& path);
+// The same for a file whose whole content is in memory already (a download as it was written).
+bool IsValidDicomFile(const std::string& path, std::span<const std::uint8_t> content);
 
 class DImage {
 public:

@@ -103,13 +103,14 @@ bool CopyLocalFile(const std::string& source, const std::string& path)
     return temp.IsOpen() && CopyLocalFile(source, temp) && temp.Commit();
 }
 
-bool StreamInto(const LoadURIParts& parts, TempFileBeside& target, const HttpClient& client)
+bool StreamInto(const LoadURIParts& parts, TempFileBeside& target, const HttpClient& client,
+                std::vector<unsigned char>* wholeBody = nullptr)
 {
     // The client gathers a body of up to a megabyte before it writes: a stdio buffer as well would only split
     // that one write in two (the file is new, nothing has gone through the stream yet).
     std::setvbuf(target.File(), nullptr, _IONBF, 0);
-    return client.SendRequest(parts.host, parts.port, parts.IsSecure(), parts.objectPath, nullptr, 0, target.File()) >
-           0;
+    return client.SendRequest(parts.host, parts.port, parts.IsSecure(), parts.objectPath, nullptr, 0, target.File(),
+                              nullptr, wholeBody) > 0;
 }
 
 } // namespace
@@ -209,8 +210,11 @@ bool LoadURI(const std::string& url, const std::string& path, const HttpClient& 
     return true;
 }
 
-bool LoadURI(const std::string& url, TempFileBeside& target, const HttpClient& client)
+bool LoadURI(const std::string& url, TempFileBeside& target, const HttpClient& client,
+             std::vector<unsigned char>* wholeBody)
 {
+    if (wholeBody)
+        wholeBody->clear();
     if (url.empty() || !target.IsOpen())
         return false;
     const std::optional<LoadURIParts> parts = SplitLoggingInvalid(url);
@@ -218,9 +222,11 @@ bool LoadURI(const std::string& url, TempFileBeside& target, const HttpClient& c
         return false;
     if (!parts->IsNetwork())
         return CopyLocalFile(url.substr(7), target);
-    if (!StreamInto(*parts, target, client))
+    if (!StreamInto(*parts, target, client, wholeBody))
         return false;
     if (!target.Close()) {
+        if (wholeBody)
+            wholeBody->clear();
         LogMessage("ERROR: LoadURI cannot store the download (%s) [%s]", std::strerror(errno),
                    target.TempPath().c_str());
         return false;

@@ -39,7 +39,10 @@ bool LoadURI(const std::string& url, const std::string& path, const HttpClient& 
 
 // Temporary-file form: the body or file lands in target's temporary file, which is closed afterwards and not
 // renamed, so the caller decides when it takes its final name. False when nothing complete arrived.
-bool LoadURI(const std::string& url, TempFileBeside& target, const HttpClient& client = DefaultHttpClient());
+// wholeBody: when given, receives a downloaded body of up to a megabyte as written to the file (empty for a
+// larger body, a local file or on failure).
+bool LoadURI(const std::string& url, TempFileBeside& target, const HttpClient& client = DefaultHttpClient(),
+             std::vector<unsigned char>* wholeBody = nullptr);
 
 // Appends the "|"-separated UIDs of pattern's first group, found anywhere in url, to list. With
 // seriesBeforeImages set and "images" in the URL, the pattern becomes "series=(.*)&images".

@@ -61,14 +61,15 @@ protected:
 
     // Streams into a fresh file; gives the result and leaves the file's bytes in content.
     std::int64_t GetToFile(const HttpClient& client, const std::string& pathAndQuery, std::string& content,
-                           const std::string& prefix = {})
+                           const std::string& prefix = {}, std::vector<unsigned char>* wholeBody = nullptr)
     {
         const auto path = m_root.Path() / ("out-" + std::to_string(m_files++));
         FilePtr out(std::fopen(path.c_str(), "w+b"), &std::fclose);
         EXPECT_TRUE(out);
         std::fwrite(prefix.data(), 1, prefix.size(), out.get());
         std::int64_t result =
-            client.SendRequest("127.0.0.1", m_server->Port(), false, Object(pathAndQuery), nullptr, 0, out.get());
+            client.SendRequest("127.0.0.1", m_server->Port(), false, Object(pathAndQuery), nullptr, 0, out.get(),
+                               nullptr, wholeBody);
         out.reset();
         content = ReadWholeFile(path);
         return result;
@@ -100,6 +101,33 @@ TEST_F(SendRequestTest, StreamStartsAtTheFilePositionOfTheCall)
     std::string content;
     EXPECT_EQ(GetToFile(m_client, "/file/img.bin", content, "KEEP"), 3000000);
     EXPECT_TRUE(content == "KEEP" + m_image);
+}
+
+TEST_F(SendRequestTest, ASmallBodyIsHandedOverAsWrittenAndALargeOneIsNot)
+{
+    const std::string small = RandomBytes(9000, 3);
+    WriteFile(m_root.Path() / "small.bin", small);
+    const struct {
+        const char* pathAndQuery;
+        std::int64_t written;
+        bool handedOver;
+    } cases[] = {
+        {"/file/small.bin", 9000, true},
+        // The broken first attempt's bytes are cut away; only the second attempt's body is handed over.
+        {"/file/small.bin?fault=junk&at=5000&first=1", 9000, true},
+        {"/file/img.bin", 3000000, false},
+        {"/file/small.bin?fault=cut&at=4000", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pathAndQuery);
+        std::string content;
+        std::vector<unsigned char> whole{'x'};
+        EXPECT_EQ(GetToFile(m_client, c.pathAndQuery, content, {}, &whole), c.written);
+        if (c.handedOver)
+            EXPECT_TRUE(AsText(whole) == content && content == small);
+        else
+            EXPECT_TRUE(whole.empty());
+    }
 }
 
 TEST_F(SendRequestTest, EachFormSendsItsAgentAndHeaders)
