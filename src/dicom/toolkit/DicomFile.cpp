@@ -70,7 +70,7 @@ FileLayout ReadMetaFrom(DcmInputStream& stream, DcmMetaInfo& meta, bool* unreadV
     layout.opened = true;
     const OFCondition cond = meta.read(stream, EXS_Unknown, EGL_noChange, kMaxLoadedValueLength);
     if (unreadValue != nullptr)
-        *unreadValue = TakeRefusedElements(meta, {}).has_value();
+        *unreadValue = TakeRefusedElements(meta, std::string()).has_value();
     if (cond.bad())
         return layout; // the toolkit's read reports it
     layout.known = true;
@@ -175,7 +175,7 @@ std::shared_ptr<DcmFileFormat> ReadFileFrom(Stream& stream, Uint32 readLimit, co
     root->transferEnd();
     if (stream.NestedTooDeep())
         RefuseFile(path, NestedTooDeepText());
-    if (auto refused = TakeRefusedElements(*root->getDataset(), available()))
+    if (auto refused = TakeRefusedElements(*root->getDataset(), std::function<std::string()>(available)))
         RefuseFile(path, *refused);
     if (cond.bad())
         RefuseFile(path, cond.text());

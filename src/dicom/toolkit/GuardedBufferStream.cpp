@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <boost/format.hpp>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -94,6 +95,11 @@ std::string NestedTooDeepText()
 
 std::optional<std::string> TakeRefusedElements(DcmItem& item, const std::string& available)
 {
+    return TakeRefusedElements(item, [&] { return available; });
+}
+
+std::optional<std::string> TakeRefusedElements(DcmItem& item, const std::function<std::string()>& available)
+{
     std::vector<DcmObject*> refused;
     DcmStack stack;
     while (item.nextObject(stack, OFTrue).good()) {
@@ -109,7 +115,7 @@ std::optional<std::string> TakeRefusedElements(DcmItem& item, const std::string&
                                      ? std::string("an undefined length")
                                      : boost::str(boost::format("a length of %u bytes") % length);
     std::string text = boost::str(boost::format("element %s declares %s, more than %s") %
-                                  DicomTag{key.getGroup(), key.getElement()}.ToString() % declared % available);
+                                  DicomTag{key.getGroup(), key.getElement()}.ToString() % declared % available());
     for (DcmObject* element : refused) {
         DcmObject* parent = element->getParent();
         if (auto* container = dynamic_cast<DcmItem*>(parent))

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -100,6 +101,9 @@ private:
 // and gives a text naming the first by tag and declared length, ending with `available` (what the data held,
 // such as "the 2048 bytes of the whole buffer"); nothing when none was refused.
 std::optional<std::string> TakeRefusedElements(DcmItem& item, const std::string& available);
+// The same with the text made only when an element was refused (a read that refused nothing, the usual case,
+// makes no text).
+std::optional<std::string> TakeRefusedElements(DcmItem& item, const std::function<std::string()>& available);
 
 // The text of a read refused because it ran too deep.
 std::string NestedTooDeepText();
