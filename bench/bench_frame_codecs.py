@@ -2,11 +2,14 @@
 """JPEG lossless and JPEG 2000 lossless coding and JPEG-LS lossless decoding of 100 CT frames (512x512x16) by our
 DICOM layer against DCMTK's dcmcjpeg/dcmdjpeg/dcmdjpls and OpenJPEG's opj_compress/opj_decompress on the same
 pixels in the same run. Each program runs as a whole process (read, code, write); the per-frame cost is the
-difference between a 100-frame and a 1-frame run, so that start-up counts for neither side. Best of 5 runs."""
+difference between a 100-frame and a 1-frame run, so that start-up counts for neither side. Our files reach the
+disk before they take their name; the tools' files are synced after each run, so both sides' wall time includes
+the flush. Best of 5 runs."""
 import functools
 import os
 import pathlib
 import random
+import shlex
 import struct
 import subprocess
 import sys
@@ -35,6 +38,15 @@ def ct_frames(count):
         shift = f % 7
         frames.append(struct.pack("<%dH" % len(base), *[v + shift if v else 0 for v in base]))
     return frames
+
+
+def then_synced(args, written):
+    """The tool's run followed by a flush of what it wrote (`written`: a path, or a folder and a pattern)."""
+    if isinstance(written, tuple):
+        target = shlex.quote(str(written[0])) + "/" + written[1]
+    else:
+        target = shlex.quote(str(written))
+    return ["sh", "-c", '"$@" && sync -- ' + target, "sh", *[str(a) for a in args]]
 
 
 def per_frame(one, many, which):
@@ -78,26 +90,29 @@ def main():
             ours_j2k = d / "ours-j2k.dcm"
             t = times.setdefault(count, {})
             t["jpeg-enc-ours"] = best_of([devtool, "convert", "--to", "jpeg-lossless", native, ours_jpeg], env=env)
-            t["jpeg-enc-theirs"] = best_of(["dcmcjpeg", native, theirs_jpeg], env=env)
+            t["jpeg-enc-theirs"] = best_of(then_synced(["dcmcjpeg", native, theirs_jpeg], theirs_jpeg), env=env)
             t["jpeg-dec-ours"] = best_of([devtool, "convert", theirs_jpeg, d / "o.dcm"], env=env)
-            t["jpeg-dec-theirs"] = best_of(["dcmdjpeg", theirs_jpeg, d / "t.dcm"], env=env)
+            t["jpeg-dec-theirs"] = best_of(then_synced(["dcmdjpeg", theirs_jpeg, d / "t.dcm"], d / "t.dcm"), env=env)
             jls = d / "dcmtk-jls.dcm"
             subprocess.run(["dcmcjpls", native, jls], check=True)
             t["jls-dec-ours"] = best_of([devtool, "convert", jls, d / "o-jls.dcm"], env=env)
-            t["jls-dec-theirs"] = best_of(["dcmdjpls", jls, d / "t-jls.dcm"], env=env)
+            t["jls-dec-theirs"] = best_of(then_synced(["dcmdjpls", jls, d / "t-jls.dcm"], d / "t-jls.dcm"), env=env)
             t["j2k-enc-ours"] = best_of([devtool, "convert", "--to", "j2k-lossless", native, ours_j2k], env=env)
-            # With -ImgDir the OpenJPEG tools write each result beside its source, so each run starts clean.
+            # With -ImgDir the OpenJPEG tools write each result beside its source (the decoder names its grey
+            # pictures .ppm), so each run starts clean.
             def clean(folder, suffix):
                 return lambda: [p.unlink() for p in folder.glob("*" + suffix)]
-            t["j2k-enc-theirs"] = best_of(["opj_compress", "-ImgDir", pgm, "-OutFor", "j2k"], env=env,
-                                          before=clean(pgm, ".j2k"))
+            t["j2k-enc-theirs"] = best_of(
+                then_synced(["opj_compress", "-ImgDir", pgm, "-OutFor", "j2k"], (pgm, "*.j2k")), env=env,
+                before=clean(pgm, ".j2k"))
             for p in pgm.glob("*.j2k"):
                 p.rename(j2k_dir / p.name)
             t["j2k-dec-ours"] = best_of([devtool, "convert", ours_j2k, d / "o2.dcm"], env=env)
-            t["j2k-dec-theirs"] = best_of(["opj_decompress", "-ImgDir", j2k_dir, "-OutFor", "pgm"], env=env,
-                                          before=clean(j2k_dir, ".pgm"))
+            t["j2k-dec-theirs"] = best_of(
+                then_synced(["opj_decompress", "-ImgDir", j2k_dir, "-OutFor", "pgm"], (j2k_dir, "*.ppm")), env=env,
+                before=clean(j2k_dir, ".ppm"))
         print("%d frames of %dx%d x 16 bit, per-frame cost (100-frame run minus 1-frame run)" % (FRAMES, COLS, ROWS))
-        print("(wall includes the flush to disk that our files get before they take their name; the tools do not)")
+        print("(wall includes the flush to disk on both sides: ours before each file takes its name, the tools' after)")
         for key, tool in (("jpeg-enc", "dcmcjpeg"), ("jpeg-dec", "dcmdjpeg"), ("jls-dec", "dcmdjpls"),
                           ("j2k-enc", "opj_compress"), ("j2k-dec", "opj_decompress")):
             report({"jpeg-enc": "JPEG lossless encode", "jpeg-dec": "JPEG lossless decode",
