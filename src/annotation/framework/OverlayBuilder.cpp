@@ -32,7 +32,13 @@ std::optional<double> UsableSpacingValue(const CElementList& list, DicomTag tag,
     return value;
 }
 
-// One bit for each of eight 0x??RRGGBB words, the first in the lowest bit: set where red, green or blue is not 0.
+// A word 0x??RRGGBB is a drawn pixel when its red, green or blue is not 0.
+bool IsDrawn(std::uint32_t word)
+{
+    return (word & 0xFFFFFFu) != 0;
+}
+
+// One bit for each of eight words, the first in the lowest bit: set where IsDrawn.
 std::uint8_t DrawnByte(const std::uint32_t* words)
 {
 #if defined(__SSE2__)
@@ -46,7 +52,7 @@ std::uint8_t DrawnByte(const std::uint32_t* words)
 #else
     unsigned byte = 0;
     for (int i = 0; i < 8; ++i) {
-        byte |= unsigned((words[i] & 0xFFFFFFu) != 0) << i;
+        byte |= unsigned(IsDrawn(words[i])) << i;
     }
     return std::uint8_t(byte);
 #endif
@@ -148,9 +154,8 @@ std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int
     const graphics::LockedPixels pixels = bitmap.Lock(graphics::LockMode::Read);
     const int width = std::min(columns, pixels.Width());
     const int height = std::min(rows, pixels.Height());
-    // Words are 0x??RRGGBB: any red, green or blue makes pixel n drawn.
     const auto addPixel = [&bits](std::uint32_t word, std::size_t n) {
-        bits[n / 8] |= std::uint8_t(unsigned((word & 0xFFFFFFu) != 0) << (n % 8));
+        bits[n / 8] |= std::uint8_t(unsigned(IsDrawn(word)) << (n % 8));
     };
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(pixels.Row(y));

@@ -2,7 +2,7 @@
 
 #include "common/TarnException.h"
 #include "common/Threads.h"
-#include "common/WriteAllAt.h"
+#include "common/PositionalIo.h"
 
 #include <fcntl.h>
 

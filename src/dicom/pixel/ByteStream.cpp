@@ -1,8 +1,7 @@
 #include "dicom/pixel/ByteStream.h"
 
-#include "common/WriteAllAt.h"
+#include "common/PositionalIo.h"
 
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,20 +25,7 @@ std::uint64_t CFileByteStream::Size() const
 
 bool CFileByteStream::ReadAt(std::uint64_t offset, void* out, std::size_t count) const
 {
-    if (!m_fd.Valid())
-        return false;
-    auto* p = static_cast<std::uint8_t*>(out);
-    while (count > 0) {
-        ssize_t got = ::pread(m_fd.Get(), p, count, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        p += got;
-        offset += static_cast<std::uint64_t>(got);
-        count -= static_cast<std::size_t>(got);
-    }
-    return true;
+    return m_fd.Valid() && ReadAllAt(m_fd.Get(), out, count, offset);
 }
 
 bool CFileByteStream::Append(const void* bytes, std::size_t count)

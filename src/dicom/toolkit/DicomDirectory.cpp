@@ -4,7 +4,7 @@
 #include "common/Paths.h"
 #include "common/TarnException.h"
 #include "common/UniqueFd.h"
-#include "common/WriteAllAt.h"
+#include "common/PositionalIo.h"
 #include "dicom/toolkit/Dictionary.h"
 #include "dicom/toolkit/ElementListImpl.h"
 

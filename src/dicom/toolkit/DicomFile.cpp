@@ -1,6 +1,7 @@
 #include "dicom/toolkit/DicomFile.h"
 
 #include "common/TarnException.h"
+#include "common/PositionalIo.h"
 #include "common/TempFileBeside.h"
 #include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"
@@ -118,16 +119,7 @@ constexpr std::size_t kMaxReadForCheck = 1 << 20;
 bool ReadWhole(int fd, std::vector<std::uint8_t>& bytes, std::size_t size)
 {
     bytes.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
+    return ReadAllAt(fd, bytes.data(), size, 0);
 }
 
 // The nesting and length walk over the uncompressed data set of a file, read (small files) or mapped; nothing
@@ -175,7 +167,7 @@ std::shared_ptr<DcmFileFormat> ReadFileFrom(Stream& stream, Uint32 readLimit, co
     root->transferEnd();
     if (stream.NestedTooDeep())
         RefuseFile(path, NestedTooDeepText());
-    if (auto refused = TakeRefusedElements(*root->getDataset(), std::function<std::string()>(available)))
+    if (auto refused = TakeRefusedElements(*root->getDataset(), available))
         RefuseFile(path, *refused);
     if (cond.bad())
         RefuseFile(path, cond.text());
