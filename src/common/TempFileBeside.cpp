@@ -1,12 +1,29 @@
 #include "common/TempFileBeside.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
+
+// Creating or renaming an entry takes the kernel's lock of its folder, and a thread that finds it taken spins
+// for as long as the holder runs. Sixteen download workers filling one study folder spent a tenth of their CPU
+// so; holding a lock of our own for the folder first makes the others sleep instead. Folders share the locks
+// by their name's hash, so writers of different folders rarely wait for each other.
+std::mutex& FolderEntryLock(const std::string& path)
+{
+    static std::array<std::mutex, 16> locks;
+    const std::size_t slash = path.rfind('/');
+    const std::string_view folder =
+        slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash);
+    return locks[std::hash<std::string_view>{}(folder) % locks.size()];
+}
 
 // Unique across the threads of this process (counter) and across processes (pid).
 std::string TempNameFor(const std::string& finalPath)
@@ -15,6 +32,13 @@ std::string TempNameFor(const std::string& finalPath)
     // Asked once: the process never forks, and O_EXCL refuses a name that is taken all the same.
     static const std::string process = std::to_string(::getpid());
     return finalPath + "." + process + "-" + std::to_string(counter++) + ".part";
+}
+
+// Both names lie in one folder, so one folder lock covers the rename.
+bool RenameInFolder(const std::string& from, const std::string& to)
+{
+    std::lock_guard lock(FolderEntryLock(from));
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 } // namespace
@@ -47,7 +71,11 @@ TempFileBeside::TempFileBeside(std::string finalPath) : m_finalPath(std::move(fi
 {
     for (int tries = 0; tries < 100; ++tries) {
         m_tempPath = TempNameFor(m_finalPath);
-        int fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = -1;
+        {
+            std::lock_guard lock(FolderEntryLock(m_tempPath));
+            fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -97,7 +125,7 @@ bool TempFileBeside::Commit(bool syncToDisk)
         if (fd >= 0)
             ::close(fd);
     }
-    if (!closed || ::rename(m_tempPath.c_str(), m_finalPath.c_str()) != 0) {
+    if (!closed || !RenameInFolder(m_tempPath, m_finalPath)) {
         int error = errno;
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
