@@ -1,7 +1,7 @@
 #include "dicom/toolkit/DicomFile.h"
 
-#include "common/TarnException.h"
 #include "common/PositionalIo.h"
+#include "common/TarnException.h"
 #include "common/TempFileBeside.h"
 #include "common/UniqueFd.h"
 #include "dicom/toolkit/Dictionary.h"
@@ -71,7 +71,7 @@ FileLayout ReadMetaFrom(DcmInputStream& stream, DcmMetaInfo& meta, bool* unreadV
     layout.opened = true;
     const OFCondition cond = meta.read(stream, EXS_Unknown, EGL_noChange, kMaxLoadedValueLength);
     if (unreadValue != nullptr)
-        *unreadValue = TakeRefusedElements(meta, std::string()).has_value();
+        *unreadValue = TakeRefusedElements(meta, stream, std::string()).has_value();
     if (cond.bad())
         return layout; // the toolkit's read reports it
     layout.known = true;
@@ -167,7 +167,7 @@ std::shared_ptr<DcmFileFormat> ReadFileFrom(Stream& stream, Uint32 readLimit, co
     root->transferEnd();
     if (stream.NestedTooDeep())
         RefuseFile(path, NestedTooDeepText());
-    if (auto refused = TakeRefusedElements(*root->getDataset(), available))
+    if (auto refused = TakeRefusedElements(*root->getDataset(), stream, available))
         RefuseFile(path, *refused);
     if (cond.bad())
         RefuseFile(path, cond.text());
@@ -224,8 +224,8 @@ CDicomFile CDicomFile::LoadForCheck(std::span<const std::uint8_t> bytes, const s
         data = data.first(offset + check.readLength);
     }
     CGuardedBufferStream stream(data);
-    if (metaRead && data.size() > offset && stream.skip(static_cast<offile_off_t>(offset)) ==
-                                                static_cast<offile_off_t>(offset)) {
+    if (metaRead && data.size() > offset &&
+        stream.skip(static_cast<offile_off_t>(offset)) == static_cast<offile_off_t>(offset)) {
         root = ReadFileFrom(
             stream, stream.ReadLimit(), [&] { return WholeBuffer(data.size()); }, path, std::move(root));
     } else {
@@ -366,8 +366,8 @@ CElementList CDicomFile::ParseMetaGroup(std::span<const std::uint8_t> bytes)
     root->read(stream, EXS_Unknown, EGL_noChange, stream.ReadLimit());
     root->transferEnd();
     // An element of the group too long for the bytes ends what is kept of it.
-    TakeRefusedElements(*group, WholeBuffer(bytes.size()));
-    TakeRefusedElements(*root->getDataset(), WholeBuffer(bytes.size()));
+    TakeRefusedElements(*group, stream, WholeBuffer(bytes.size()));
+    TakeRefusedElements(*root->getDataset(), stream, WholeBuffer(bytes.size()));
     return CElementList(ImplOver(root, group));
 }
 
@@ -405,7 +405,8 @@ CDicomFile::ParseResult CDicomFile::ParseDataset(std::span<const std::uint8_t> b
         result.text = NestedTooDeepText();
         return result;
     }
-    if (auto refused = TakeRefusedElements(*data, deflated ? InflatedSize(readLimit) : WholeBuffer(bytes.size()))) {
+    if (auto refused =
+            TakeRefusedElements(*data, stream, deflated ? InflatedSize(readLimit) : WholeBuffer(bytes.size()))) {
         result.text = std::move(*refused);
         return result;
     }

@@ -3,6 +3,7 @@
 #include "dicom/toolkit/DicomTag.h"
 #include "dicom/toolkit/pch.h"
 
+#include <array>
 #include <boost/format.hpp>
 
 namespace mervok::tarn {
@@ -38,6 +39,25 @@ enum class Outcome {
     Stop,    // the encoding took a turn the walk does not follow: no verdict on the rest
     Refused, // an oversized element was found; the text says which
 };
+
+// The VR an explicit header names. The toolkit finds a VR by comparing its name with each VR's in turn; the
+// walk asks for every element's, so the answers for the names of two capitals are taken once.
+DcmVR ExplicitVr(std::uint8_t first, std::uint8_t second)
+{
+    constexpr int kLetters = 26;
+    static const std::array<DcmVR, kLetters* kLetters> capitals = [] {
+        std::array<DcmVR, kLetters * kLetters> table;
+        for (int i = 0; i < kLetters * kLetters; ++i) {
+            const char name[3] = {static_cast<char>('A' + i / kLetters), static_cast<char>('A' + i % kLetters), 0};
+            table[i] = DcmVR(name);
+        }
+        return table;
+    }();
+    if (first >= 'A' && first <= 'Z' && second >= 'A' && second <= 'Z')
+        return capitals[(first - 'A') * kLetters + (second - 'A')];
+    const char name[3] = {static_cast<char>(first), static_cast<char>(second), 0};
+    return DcmVR(name);
+}
 
 bool IsOverlayData(DcmTagKey key)
 {
@@ -100,8 +120,7 @@ public:
             std::uint32_t length = 0;
             DcmEVR vr = EVR_UNKNOWN;
             if (enc.explicitVr) {
-                const char name[3] = {static_cast<char>(m_bytes[pos + 4]), static_cast<char>(m_bytes[pos + 5]), 0};
-                DcmVR explicitVr(name);
+                const DcmVR explicitVr = ExplicitVr(m_bytes[pos + 4], m_bytes[pos + 5]);
                 vr = explicitVr.getEVR();
                 if (explicitVr.usesExtendedLengthEncoding()) {
                     header = 12;

@@ -39,6 +39,7 @@ CGuardedBufferStream::CGuardedBufferStream(std::span<const std::uint8_t> bytes)
 
 DcmInputStreamFactory* CGuardedBufferStream::newFactory() const
 {
+    NoteRefusedValue();
     return new CRefusedValue();
 }
 
@@ -83,8 +84,10 @@ OFCondition CGuardedFileStream::installCompressionFilter(E_StreamCompression fil
 
 DcmInputStreamFactory* CGuardedFileStream::newFactory() const
 {
-    if (m_compressed)
+    if (m_compressed) {
+        NoteRefusedValue();
         return new CRefusedValue();
+    }
     return DcmInputFileStream::newFactory();
 }
 
@@ -93,13 +96,19 @@ std::string NestedTooDeepText()
     return "the data set is nested too deeply to be read";
 }
 
-std::optional<std::string> TakeRefusedElements(DcmItem& item, const std::string& available)
+std::optional<std::string> TakeRefusedElements(DcmItem& item, const DcmInputStream& readFrom,
+                                               const std::string& available)
 {
-    return TakeRefusedElements(item, [&] { return available; });
+    return TakeRefusedElements(item, readFrom, [&] { return available; });
 }
 
-std::optional<std::string> TakeRefusedElements(DcmItem& item, const std::function<std::string()>& available)
+std::optional<std::string> TakeRefusedElements(DcmItem& item, const DcmInputStream& readFrom,
+                                               const std::function<std::string()>& available)
 {
+    // Any other stream is searched all the same.
+    if (const auto* refusals = dynamic_cast<const CValueRefusals*>(&readFrom);
+        refusals != nullptr && !refusals->RefusedAnyValue())
+        return std::nullopt;
     std::vector<DcmObject*> refused;
     DcmStack stack;
     while (item.nextObject(stack, OFTrue).good()) {

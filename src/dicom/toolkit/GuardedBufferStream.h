@@ -27,10 +27,24 @@
 
 namespace mervok::tarn {
 
+// Whether a stream stood in a refusal for a value (see TakeRefusedElements): until it did, no element read
+// from it holds one, and nothing need be searched for.
+class CValueRefusals {
+public:
+    bool RefusedAnyValue() const { return m_refusedAny; }
+
+protected:
+    // Called by a stream as it hands out a refusal's factory (the toolkit asks for it from a const stream).
+    void NoteRefusedValue() const { m_refusedAny = true; }
+
+private:
+    mutable bool m_refusedAny = false;
+};
+
 // A stream that ends once a read runs deeper into the stack than the budget, measured from where the stream
 // was made (which must be the frame that reads with it, or one above it).
 template <class Stream>
-class CNestingGuarded : public Stream {
+class CNestingGuarded : public Stream, public CValueRefusals {
 public:
     template <class... Args>
     explicit CNestingGuarded(Args&&... args) : Stream(std::forward<Args>(args)...)
@@ -97,13 +111,15 @@ private:
     bool m_compressed = false;
 };
 
-// After a read from a guarded stream: removes from `item` (at any depth) every element whose value was refused
-// and gives a text naming the first by tag and declared length, ending with `available` (what the data held,
-// such as "the 2048 bytes of the whole buffer"); nothing when none was refused.
-std::optional<std::string> TakeRefusedElements(DcmItem& item, const std::string& available);
+// After a read from `readFrom` (a guarded stream): removes from `item` (at any depth) every element whose value
+// was refused and gives a text naming the first by tag and declared length, ending with `available` (what the
+// data held, such as "the 2048 bytes of the whole buffer"); nothing when none was refused.
+std::optional<std::string> TakeRefusedElements(DcmItem& item, const DcmInputStream& readFrom,
+                                               const std::string& available);
 // The same with the text made only when an element was refused (a read that refused nothing, the usual case,
 // makes no text).
-std::optional<std::string> TakeRefusedElements(DcmItem& item, const std::function<std::string()>& available);
+std::optional<std::string> TakeRefusedElements(DcmItem& item, const DcmInputStream& readFrom,
+                                               const std::function<std::string()>& available);
 
 // The text of a read refused because it ran too deep.
 std::string NestedTooDeepText();
