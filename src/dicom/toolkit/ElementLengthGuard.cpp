@@ -45,9 +45,10 @@ enum class Outcome {
 DcmVR ExplicitVr(std::uint8_t first, std::uint8_t second)
 {
     constexpr int kLetters = 26;
-    static const std::array<DcmVR, kLetters* kLetters> capitals = [] {
-        std::array<DcmVR, kLetters * kLetters> table;
-        for (int i = 0; i < kLetters * kLetters; ++i) {
+    constexpr int kNames = kLetters * kLetters;
+    static const std::array<DcmVR, kNames> capitals = [] {
+        std::array<DcmVR, kNames> table;
+        for (int i = 0; i < kNames; ++i) {
             const char name[3] = {static_cast<char>('A' + i / kLetters), static_cast<char>('A' + i % kLetters), 0};
             table[i] = DcmVR(name);
         }

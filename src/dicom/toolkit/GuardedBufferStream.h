@@ -27,8 +27,8 @@
 
 namespace mervok::tarn {
 
-// Whether a stream stood in a refusal for a value (see TakeRefusedElements): until it did, no element read
-// from it holds one, and nothing need be searched for.
+// Whether a stream has handed out a refusal for a value (see TakeRefusedElements): until it has, no element
+// read from it holds one, and there is nothing to search for.
 class CValueRefusals {
 public:
     bool RefusedAnyValue() const { return m_refusedAny; }
