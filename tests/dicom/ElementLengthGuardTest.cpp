@@ -723,7 +723,7 @@ TEST(ElementLengthGuard, AStraySequenceDelimiterAtTheEndIsLeftUnread)
     EXPECT_EQ(list.ItemCount(DicomTag{0x0040, 0xA730}), 1u);
 }
 
-// What a reading of `path` makes of it: the number of elements and the transfer syntax, or that it was refused.
+// What `read` makes of a file: the number of elements and the transfer syntax, or that it was refused.
 template <class Read>
 std::string ReadingOutcome(const Read& read)
 {
@@ -742,14 +742,11 @@ TEST(ElementLengthGuard, ADownloadIsJudgedFromItsBytesAsFromItsFile)
     // The check reads the meta information once and goes on with the data set behind it; the file's reading
     // reads the file from its start. Both, and the check of the bytes in memory, must come to the same.
     TempDir dir;
-    const Bytes patient = Encoder(Syntax::ExplicitLittle)
-                              .Text(0x0008, 0x0060, "CS", "CT")
-                              .Text(0x0010, 0x0010, "PN", "Doe^Jane")
-                              .Done();
-    const Bytes implicitPatient = Encoder(Syntax::ImplicitLittle)
-                                      .Text(0x0008, 0x0060, "CS", "CT")
-                                      .Text(0x0010, 0x0010, "PN", "Doe^Jane")
-                                      .Done();
+    const auto patientIn = [](Syntax syntax) {
+        return Encoder(syntax).Text(0x0008, 0x0060, "CS", "CT").Text(0x0010, 0x0010, "PN", "Doe^Jane").Done();
+    };
+    const Bytes patient = patientIn(Syntax::ExplicitLittle);
+    const Bytes implicitPatient = patientIn(Syntax::ImplicitLittle);
     Bytes cutShort = Part10(dir, ts::ExplicitLittle, patient);
     cutShort.resize(cutShort.size() - 3);
     Bytes garbage(300, 0x5A);

@@ -1,8 +1,8 @@
 #include "common/transfer/PartFileWriter.h"
 
+#include "common/PositionalIo.h"
 #include "common/TarnException.h"
 #include "common/Threads.h"
-#include "common/PositionalIo.h"
 
 #include <fcntl.h>
 

@@ -2,9 +2,9 @@
 
 #include "common/Log.h"
 #include "common/Paths.h"
+#include "common/PositionalIo.h"
 #include "common/TarnException.h"
 #include "common/UniqueFd.h"
-#include "common/PositionalIo.h"
 #include "dicom/toolkit/Dictionary.h"
 #include "dicom/toolkit/ElementListImpl.h"
 

@@ -67,9 +67,8 @@ protected:
         FilePtr out(std::fopen(path.c_str(), "w+b"), &std::fclose);
         EXPECT_TRUE(out);
         std::fwrite(prefix.data(), 1, prefix.size(), out.get());
-        std::int64_t result =
-            client.SendRequest("127.0.0.1", m_server->Port(), false, Object(pathAndQuery), nullptr, 0, out.get(),
-                               nullptr, wholeBody);
+        std::int64_t result = client.SendRequest("127.0.0.1", m_server->Port(), false, Object(pathAndQuery), nullptr, 0,
+                                                 out.get(), nullptr, wholeBody);
         out.reset();
         content = ReadWholeFile(path);
         return result;
