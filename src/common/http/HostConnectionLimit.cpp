@@ -1,7 +1,55 @@
 #include "common/http/HostConnectionLimit.h"
 
 #include <boost/thread/thread.hpp>
+
+#include <cerrno>
 #include <chrono>
+#include <ctime>
+#include <semaphore.h>
+
+namespace {
+
+// How often a waiting caller looks whether its thread is asked to end, which does not wake it.
+constexpr std::chrono::milliseconds kInterruptionPoll{200};
+
+} // namespace
+
+// A caller waiting in Acquire, on its stack. Release marks it handed (under the limit's mutex) and then wakes it
+// through its own semaphore: the slot is already the caller's, nobody can take it between. The semaphore may be
+// destroyed as soon as its waiter returns: glibc's semaphores allow that even while the poster is still leaving
+// sem_post.
+struct HostConnectionLimit::Waiter {
+    Waiter() { ::sem_init(&m_woken, 0, 0); }
+    ~Waiter() { ::sem_destroy(&m_woken); }
+    Waiter(const Waiter&) = delete;
+    Waiter& operator=(const Waiter&) = delete;
+
+    // False when the time passed without a wake-up.
+    bool WaitFor(std::chrono::milliseconds time)
+    {
+        timespec until{};
+        ::clock_gettime(CLOCK_MONOTONIC, &until);
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(time).count();
+        until.tv_sec += static_cast<time_t>((until.tv_nsec + nanoseconds) / 1'000'000'000);
+        until.tv_nsec = static_cast<long>((until.tv_nsec + nanoseconds) % 1'000'000'000);
+        while (::sem_clockwait(&m_woken, CLOCK_MONOTONIC, &until) != 0) {
+            if (errno == ETIMEDOUT)
+                return false;
+        }
+        return true;
+    }
+    void Wait()
+    {
+        while (::sem_wait(&m_woken) != 0) {
+        }
+    }
+    void Wake() { ::sem_post(&m_woken); }
+
+    bool handed = false;
+
+private:
+    sem_t m_woken;
+};
 
 HostConnectionLimit& HostConnectionLimit::Process()
 {
@@ -13,19 +61,32 @@ HostConnectionLimit& HostConnectionLimit::Process()
 std::optional<HostConnectionLimit::Slot> HostConnectionLimit::Acquire(const std::string& key)
 {
     std::unique_lock lock(m_mutex);
-    Server& server = m_servers[key];
-    for (;;) {
-        if (server.inUse < m_perHost) {
-            ++server.inUse;
-            return std::optional<Slot>(std::in_place, *this, key);
-        }
-        if (boost::this_thread::interruption_requested())
-            return std::nullopt;
-        // Polled as well as notified, because an interruption request does not wake this wait.
-        ++server.waiting;
-        server.freed.wait_for(lock, std::chrono::milliseconds(200));
-        --server.waiting;
+    Server& server = m_servers[key]; // never removed, so the reference outlives the lock
+    if (server.inUse < m_perHost) {
+        ++server.inUse;
+        return std::optional<Slot>(std::in_place, *this, key);
     }
+    if (boost::this_thread::interruption_requested())
+        return std::nullopt;
+    Waiter waiter;
+    server.waiting.push_back(&waiter);
+    lock.unlock();
+    while (!waiter.WaitFor(kInterruptionPoll)) {
+        if (!boost::this_thread::interruption_requested())
+            continue;
+        lock.lock();
+        if (!waiter.handed) {
+            std::erase(server.waiting, &waiter);
+            return std::nullopt;
+        }
+        lock.unlock();
+        // The slot came with the request to end. Its wake-up is on the way and must be taken before the waiter
+        // goes; then the slot passes on.
+        waiter.Wait();
+        Release(key);
+        return std::nullopt;
+    }
+    return std::optional<Slot>(std::in_place, *this, key);
 }
 
 int HostConnectionLimit::InUse(const std::string& key) const
@@ -37,19 +98,21 @@ int HostConnectionLimit::InUse(const std::string& key) const
 
 void HostConnectionLimit::Release(const std::string& key)
 {
-    std::condition_variable* freed = nullptr;
+    Waiter* next = nullptr;
     {
         std::lock_guard lock(m_mutex);
         auto it = m_servers.find(key);
         if (it == m_servers.end())
             return;
         Server& server = it->second;
-        --server.inUse;
-        if (server.waiting > 0)
-            freed = &server.freed;
+        if (server.waiting.empty()) {
+            --server.inUse;
+            return;
+        }
+        next = server.waiting.front();
+        server.waiting.pop_front();
+        next->handed = true;
     }
-    // Notified after the lock is given back, so the woken caller takes the slot without waiting for the lock
-    // again; the entry is never removed, so its condition outlives this call.
-    if (freed)
-        freed->notify_one();
+    // Woken after the lock is given back, so the waiter runs on without taking the lock again.
+    next->Wake();
 }

@@ -2,7 +2,7 @@
 // its server for its whole life, and a caller that finds all slots taken waits for one.
 #pragma once
 
-#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -48,11 +48,13 @@ public:
 private:
     void Release(const std::string& key);
 
-    // One server's slots in use and the callers waiting for one; a freed slot wakes one of them only.
+    struct Waiter;
+    // One server's slots in use and the callers waiting for one. A freed slot passes straight to the caller that
+    // has waited longest, so a caller never waits behind later ones, and only that one wakes. While any caller
+    // waits, every slot is in use.
     struct Server {
         int inUse = 0;
-        int waiting = 0;
-        std::condition_variable freed;
+        std::deque<Waiter*> waiting; // oldest first
     };
 
     const int m_perHost;

@@ -53,7 +53,8 @@ public:
         const std::size_t needed = m_body.size() + size;
         if (needed > m_body.capacity())
             m_body.reserve(std::min(m_limit, std::max(needed + 2 * kGrowthBlock, 2 * m_body.capacity())));
-        m_body.insert(m_body.end(), data, data + size);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data); // of one type, the insert is a memmove
+        m_body.insert(m_body.end(), bytes, bytes + size);
         return true;
     }
 
@@ -81,6 +82,7 @@ public:
     bool Receive(const char* data, std::size_t size) override
     {
         m_written += static_cast<std::int64_t>(size);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data); // of one type, the insert is a memmove
         while (size > 0) {
             std::size_t room = m_buffer.capacity() - m_buffer.size();
             if (room == 0) {
@@ -89,8 +91,8 @@ public:
                 continue;
             }
             std::size_t part = std::min(room, size);
-            m_buffer.insert(m_buffer.end(), data, data + part);
-            data += part;
+            m_buffer.insert(m_buffer.end(), bytes, bytes + part);
+            bytes += part;
             size -= part;
         }
         return true;

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,75 @@ TEST(HostConnectionLimitTest, AnInterruptedWaiterGivesUp)
     waiter.join();
     EXPECT_FALSE(gotSlot);
     EXPECT_EQ(limit.InUse("a:80"), 1);
+    // The caller that gave up is no longer in line: the freed slot stays free for the next one.
+    held.reset();
+    EXPECT_EQ(limit.InUse("a:80"), 0);
+    EXPECT_TRUE(limit.Acquire("a:80").has_value());
+}
+
+TEST(HostConnectionLimitTest, AFreedSlotGoesToTheLongestWaitingCaller)
+{
+    HostConnectionLimit limit(1);
+    auto held = limit.Acquire("a:80");
+    std::mutex orderMutex;
+    std::string order;
+    auto waiter = [&](char name) {
+        return std::thread([&, name] {
+            auto slot = limit.Acquire("a:80");
+            std::lock_guard lock(orderMutex);
+            order += slot ? name : '-';
+        });
+    };
+    std::thread first = waiter('A');
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread second = waiter('B');
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::thread third = waiter('C');
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    held.reset();
+    first.join();
+    second.join();
+    third.join();
+    EXPECT_EQ(order, "ABC");
+    EXPECT_EQ(limit.InUse("a:80"), 0);
+}
+
+// Callers come and go while others are asked to end at any moment, among them ones that were just handed a slot:
+// no slot may be lost or counted twice.
+TEST(HostConnectionLimitTest, SlotsSurviveWaitersThatAreAskedToEnd)
+{
+    HostConnectionLimit limit(2);
+    std::atomic<int> holders{0};
+    std::atomic<int> mostHolders{0};
+    std::vector<boost::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            try {
+                while (!boost::this_thread::interruption_requested()) {
+                    auto slot = limit.Acquire("a:80");
+                    if (!slot)
+                        return;
+                    const int now = ++holders;
+                    int most = mostHolders.load();
+                    while (now > most && !mostHolders.compare_exchange_weak(most, now)) {
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(200)); // no interruption point
+                    --holders;
+                }
+            } catch (const boost::thread_interrupted&) {
+            }
+        });
+    for (auto& thread : threads) {
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(20));
+        thread.interrupt();
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_LE(mostHolders.load(), 2);
+    EXPECT_EQ(limit.InUse("a:80"), 0);
+    auto first = limit.Acquire("a:80");
+    auto second = limit.Acquire("a:80");
+    EXPECT_TRUE(first && second);
 }
 
 TEST(HostConnectionLimitTest, ServersAreKeyedByHostAndEffectivePort)
