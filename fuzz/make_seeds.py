@@ -118,9 +118,19 @@ def write(out, target, name, data):
     (folder / name).write_bytes(data)
 
 
+def with_private_block(ds):
+    """The data set with a private block: two creators, a short value and a byte value of the first."""
+    ds.add_new(0x00091010, "LO", "ACME")
+    ds.add_new(0x00091011, "LO", "ACME 2")
+    ds.add_new(0x00091000, "US", 7)
+    ds.add_new(0x00091001, "OB", b"\1\2\3\4")
+    return ds
+
+
 def dicom_files(out):
     files = {
         "explicit.dcm": part10(image()),
+        "private-block.dcm": part10(with_private_block(image(bits=16))),
         "implicit.dcm": part10(image(bits=16), ImplicitVRLittleEndian),
         "big.dcm": part10(image(bits=16), ExplicitVRBigEndian),
         "deflated.dcm": part10(image(sequence=True), DeflatedExplicitVRLittleEndian),

@@ -1,5 +1,6 @@
 #include "dicom/FileMetaReader.h"
 #include "dicom/toolkit/DicomFile.h"
+#include "dicom/toolkit/ElementLengthGuard.h"
 #include "dicom/toolkit/TransferSyntax.h"
 #include "support/TempDir.h"
 
@@ -18,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -773,5 +775,134 @@ TEST(ElementLengthGuard, ADownloadIsJudgedFromItsBytesAsFromItsFile)
             EXPECT_EQ(fromFile, c.expected);
         EXPECT_EQ(ReadingOutcome([&] { return CDicomFile::LoadForCheck(path); }), fromFile);
         EXPECT_EQ(ReadingOutcome([&] { return CDicomFile::LoadForCheck(c.file, path); }), fromFile);
+    }
+}
+
+TEST(ElementLengthGuard, OnlyPlainDataSetsAreCountedFromTheirBytes)
+{
+    const Bytes uid = Encoder(Syntax::ExplicitLittle).Text(0x0008, 0x0018, "UI", "1.2.3").Done();
+    const auto plainThen = [&](const Encoder& more) {
+        Bytes bytes = uid;
+        bytes.insert(bytes.end(), more.Done().begin(), more.Done().end());
+        return bytes;
+    };
+    const auto explicitLittle = [] { return Encoder(Syntax::ExplicitLittle); };
+    Bytes cutShort = plainThen(explicitLittle().Element(0x7FE0, 0x0010, "OW", 64, Bytes(64, 1)));
+    cutShort.resize(cutShort.size() - 2);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::optional<std::size_t> expected;
+    } cases[] = {
+        {"values of standard VRs",
+         plainThen(explicitLittle()
+                       .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+                       .Element(0x0028, 0x0010, "US", 2, {8, 0})
+                       .Element(0x7FE0, 0x0010, "OW", 64, Bytes(64, 1))),
+         4},
+        {"group length and private block",
+         plainThen(explicitLittle()
+                       .Element(0x0009, 0x0000, "UL", 4, {8, 0, 0, 0})
+                       .Text(0x0009, 0x0010, "LO", "ACME")
+                       .Element(0x0009, 0x1001, "OB", 2, {1, 2})),
+         4},
+        {"a single element", uid, std::nullopt},
+        {"tags out of order", plainThen(explicitLittle().Text(0x0008, 0x0016, "UI", "1.2")), std::nullopt},
+        {"a tag twice", plainThen(explicitLittle().Text(0x0008, 0x0018, "UI", "1.2")), std::nullopt},
+        {"a sequence", plainThen(explicitLittle().Element(0x0008, 0x1115, "SQ", 0, {})), std::nullopt},
+        {"an unknown VR", plainThen(explicitLittle().Element(0x0010, 0x0010, "UN", 2, {1, 2})), std::nullopt},
+        {"a non-standard VR", plainThen(explicitLittle().Element(0x0010, 0x0010, "ZZ", 2, {1, 2})), std::nullopt},
+        {"an undefined length", plainThen(explicitLittle().Element(0x0042, 0x0011, "OB", kUndefined, {})),
+         std::nullopt},
+        {"a value cut short", cutShort, std::nullopt},
+        {"bytes after the last value", plainThen(explicitLittle().Raw({0x10, 0x00, 0x10, 0x00})), std::nullopt},
+        {"a meta information element",
+         [&] {
+             Bytes bytes = Encoder(Syntax::ExplicitLittle).Text(0x0002, 0x0010, "UI", "1.2.840.10008.1.2").Done();
+             bytes.insert(bytes.end(), uid.begin(), uid.end());
+             return bytes;
+         }(),
+         std::nullopt},
+        {"an item outside a sequence", plainThen(explicitLittle().Marker(0xE000, 0)), std::nullopt},
+        {"a group length of another VR", plainThen(explicitLittle().Element(0x0010, 0x0000, "US", 2, {4, 0})),
+         std::nullopt},
+        {"a private creator of another VR", plainThen(explicitLittle().Text(0x0009, 0x0010, "SH", "ACME")),
+         std::nullopt},
+        {"a private element below the blocks", plainThen(explicitLittle().Text(0x0009, 0x0001, "LO", "x")),
+         std::nullopt},
+        {"pixel data of another VR", plainThen(explicitLittle().Element(0x7FE0, 0x0010, "OF", 4, Bytes(4, 0))),
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlainElementCount(c.bytes), c.expected);
+    }
+}
+
+TEST(ElementLengthGuard, TheDownloadCheckCountsAsTheToolkitReadsAndSkipsTheReadingOfPlainDataSets)
+{
+    TempDir dir;
+    const auto path = dir.Path() / "download.dcm";
+    const Bytes pixels(64 * 1024, 0x11);
+    const Bytes plain = Encoder(Syntax::ExplicitLittle)
+                            .Text(0x0008, 0x0018, "UI", "1.2.3")
+                            .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+                            .Element(0x7FE0, 0x0010, "OW", static_cast<std::uint32_t>(pixels.size()), pixels)
+                            .Done();
+    const Bytes twice = Encoder(Syntax::ExplicitLittle)
+                            .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+                            .Text(0x0010, 0x0010, "PN", "Roe^Jane")
+                            .Element(0x7FE0, 0x0010, "OW", static_cast<std::uint32_t>(pixels.size()), pixels)
+                            .Done();
+    const Bytes withSequence = Encoder(Syntax::ExplicitLittle)
+                                   .Element(0x0008, 0x1115, "SQ", kUndefined, {})
+                                   .Marker(0xE000, kUndefined)
+                                   .Text(0x0008, 0x1150, "UI", "1.2.3")
+                                   .Marker(0xE00D, 0)
+                                   .Marker(0xE0DD, 0)
+                                   .Done();
+    Bytes cutShort = Part10(dir, ts::ExplicitLittle, plain);
+    cutShort.resize(cutShort.size() - 3);
+    const struct {
+        const char* name;
+        Bytes file;
+        std::optional<bool> pixelsRead; // whether the toolkit's reading allocated the pixel value
+    } cases[] = {
+        {"plain", Part10(dir, ts::ExplicitLittle, plain), false},
+        {"a tag twice", Part10(dir, ts::ExplicitLittle, twice), true},
+        {"a sequence", Part10(dir, ts::ExplicitLittle, withSequence), std::nullopt},
+        {"implicit VR",
+         Part10(dir, ts::ImplicitLittle,
+                Encoder(Syntax::ImplicitLittle)
+                    .Text(0x0008, 0x0018, "UI", "1.2.3")
+                    .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+                    .Done()),
+         std::nullopt},
+        {"cut inside its last value", cutShort, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(path, c.file);
+        std::string read = "refused";
+        try {
+            std::size_t visited = 0;
+            CDicomFile::LoadForCheck(c.file, path).Dataset().ForEach([&](const auto&) { ++visited; });
+            read = std::to_string(visited);
+        } catch (const std::exception&) {
+        }
+        for (const bool fromFile : {false, true}) {
+            largestArrayRequest = 0;
+            std::string counted = "refused";
+            try {
+                counted = std::to_string(fromFile ? CDicomFile::ElementCountForCheck(path)
+                                                  : CDicomFile::ElementCountForCheck(c.file, path));
+            } catch (const std::exception&) {
+            }
+            EXPECT_EQ(counted, read) << (fromFile ? "from the file" : "from the bytes");
+            // The toolkit allocates a value it reads; a plain data set's pixel value is never allocated.
+            if (c.pixelsRead)
+                EXPECT_EQ(largestArrayRequest.load() >= pixels.size(), *c.pixelsRead)
+                    << (fromFile ? "from the file" : "from the bytes");
+        }
     }
 }

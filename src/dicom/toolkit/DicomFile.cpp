@@ -174,26 +174,59 @@ std::shared_ptr<DcmFileFormat> ReadFileFrom(Stream& stream, Uint32 readLimit, co
     return root;
 }
 
+// The whole content of a file small enough to be read for a check; nothing for a large, unreadable or vanished
+// file, which takes the reading of Load (which also says what is wrong).
+std::optional<std::vector<std::uint8_t>> SmallFileBytes(const std::filesystem::path& path)
+{
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    std::vector<std::uint8_t> bytes;
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || info.st_size < 0 ||
+        static_cast<std::size_t>(info.st_size) > kMaxReadForCheck ||
+        !ReadWhole(fd.Get(), bytes, static_cast<std::size_t>(info.st_size)))
+        return std::nullopt;
+    return bytes;
+}
+
+std::size_t VisitedElements(const CDicomFile& file)
+{
+    std::size_t visited = 0;
+    file.Dataset().ForEach([&visited](const ElementInfo&) { ++visited; });
+    return visited;
+}
+
 } // namespace
 
 CDicomFile::CDicomFile() = default;
 
 CDicomFile CDicomFile::LoadForCheck(const std::filesystem::path& path)
 {
-    std::vector<std::uint8_t> bytes;
-    {
-        UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-        struct stat info {};
-        // Large, unreadable or vanished files take the reading of Load, which also says what is wrong.
-        if (!fd || ::fstat(fd.Get(), &info) != 0 || info.st_size < 0 ||
-            static_cast<std::size_t>(info.st_size) > kMaxReadForCheck ||
-            !ReadWhole(fd.Get(), bytes, static_cast<std::size_t>(info.st_size)))
-            return Load(path);
-    }
-    return LoadForCheck(bytes, path);
+    if (std::optional<std::vector<std::uint8_t>> bytes = SmallFileBytes(path))
+        return LoadForCheck(*bytes, path);
+    return Load(path);
+}
+
+std::size_t CDicomFile::ElementCountForCheck(const std::filesystem::path& path)
+{
+    if (std::optional<std::vector<std::uint8_t>> bytes = SmallFileBytes(path))
+        return ElementCountForCheck(*bytes, path);
+    return VisitedElements(Load(path));
 }
 
 CDicomFile CDicomFile::LoadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path)
+{
+    return ReadForCheck(bytes, path, nullptr);
+}
+
+std::size_t CDicomFile::ElementCountForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path)
+{
+    std::optional<std::size_t> plainElements;
+    const CDicomFile file = ReadForCheck(bytes, path, &plainElements);
+    return plainElements ? *plainElements : VisitedElements(file);
+}
+
+CDicomFile CDicomFile::ReadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
+                                    std::optional<std::size_t>* plainElements)
 {
     InitDicomToolkit();
     // The meta information is read once, into the file's own root, whose reading then goes on with the data set.
@@ -222,6 +255,12 @@ CDicomFile CDicomFile::LoadForCheck(std::span<const std::uint8_t> bytes, const s
         if (check.refusal)
             RefuseFile(path, *check.refusal);
         data = data.first(offset + check.readLength);
+        if (plainElements && metaRead && data.size() > offset &&
+            DcmXfer(layout.transferSyntax.c_str()).getXfer() == EXS_LittleEndianExplicit) {
+            *plainElements = PlainElementCount(data.subspan(offset));
+            if (*plainElements)
+                return CDicomFile();
+        }
     }
     CGuardedBufferStream stream(data);
     if (metaRead && data.size() > offset &&

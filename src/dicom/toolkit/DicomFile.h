@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -27,6 +28,12 @@ public:
     // whole content of the file at `path`, which is read itself only where the check needs the file (a deflated
     // data set, an overlong meta value) and named in errors.
     static CDicomFile LoadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
+    // The elements, sequence items and nested elements a walk (ForEach) of LoadForCheck's data set visits, counted;
+    // refuses what LoadForCheck refuses. A data set in explicit VR little endian whose elements are all plain values
+    // (see PlainElementCount) is counted from its bytes: the toolkit would read each one as it stands.
+    static std::size_t ElementCountForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
+    // The same for the file at `path`, read as LoadForCheck reads it.
+    static std::size_t ElementCountForCheck(const std::filesystem::path& path);
 
     CElementList& Dataset() { return m_dataset; }
     const CElementList& Dataset() const { return m_dataset; }
@@ -62,6 +69,11 @@ public:
                                     CElementList& list);
 
 private:
+    // LoadForCheck's reading of `bytes`. With `plainElements` given, a plain data set is not read: the count of its
+    // elements goes there and the file given back is empty.
+    static CDicomFile ReadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
+                                   std::optional<std::size_t>* plainElements);
+
     CElementList m_dataset;
     std::filesystem::path m_path;
 };

@@ -285,7 +285,56 @@ E_TransferSyntax DetectedSyntax(std::span<const std::uint8_t> bytes)
     return probe.checkTransferSyntax(stream);
 }
 
+// Whether an element of this tag and VR is read as a plain value under its own VR, with nothing the toolkit
+// turns, corrects or warns about on the way.
+bool IsPlainElement(DcmTagKey key, const DcmVR& vr, std::uint32_t length)
+{
+    const DcmEVR evr = vr.getEVR();
+    if (!vr.isStandard() || evr == EVR_SQ || evr == EVR_UN || key.getGroup() < 0x0008 || key.getGroup() == kItemGroup ||
+        key.getGroup() == 0xFFFF)
+        return false;
+    if (key.getElement() == 0x0000)
+        return evr == EVR_UL && length == 4;
+    if (key == DCM_PixelData)
+        return evr == EVR_OB || evr == EVR_OW;
+    if (key.isPrivate() && key.getElement() < 0x0100)
+        return key.getElement() >= 0x0010 && evr == EVR_LO;
+    return true;
+}
+
 } // namespace
+
+std::optional<std::size_t> PlainElementCount(std::span<const std::uint8_t> bytes)
+{
+    const auto u16 = [&bytes](std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8)); };
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    std::optional<DcmTagKey> last;
+    while (pos < bytes.size()) {
+        if (bytes.size() - pos < 8)
+            return std::nullopt;
+        const DcmTagKey key(u16(pos), u16(pos + 2));
+        if (last && !(*last < key))
+            return std::nullopt;
+        const DcmVR vr = ExplicitVr(bytes[pos + 4], bytes[pos + 5]);
+        std::size_t header = 8;
+        std::uint32_t length = u16(pos + 6);
+        if (vr.usesExtendedLengthEncoding()) {
+            header = 12;
+            if (bytes.size() - pos < header)
+                return std::nullopt;
+            length = static_cast<std::uint32_t>(u16(pos + 8)) | (static_cast<std::uint32_t>(u16(pos + 10)) << 16);
+        }
+        if (length == kUndefinedLength || length > bytes.size() - pos - header || !IsPlainElement(key, vr, length))
+            return std::nullopt;
+        pos += header + length;
+        last = key;
+        ++count;
+    }
+    if (count < 2)
+        return std::nullopt;
+    return count;
+}
 
 DataSetCheck CheckDataSet(std::span<const std::uint8_t> bytes, std::string_view transferSyntax)
 {

@@ -26,4 +26,11 @@ struct DataSetCheck {
 // before the end, a sequence holding no items) it stops without a verdict and the toolkit judges the rest.
 DataSetCheck CheckDataSet(std::span<const std::uint8_t> bytes, std::string_view transferSyntax);
 
+// The number of elements of a data set in explicit VR little endian that the toolkit reads exactly as they stand:
+// at least two, in ascending order of their tags, outside the groups below 0008 and of the item tags; each a value
+// of a standard VR other than SQ and UN (OB or OW for pixel data, LO for a private creator, UL of 4 bytes for a
+// group length), of a defined length within the bytes; the last value ending with them. Nothing for any other data
+// set, which only the toolkit's reading can judge.
+std::optional<std::size_t> PlainElementCount(std::span<const std::uint8_t> bytes);
+
 } // namespace mervok::tarn

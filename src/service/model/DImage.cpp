@@ -93,15 +93,12 @@ bool DImage::IsValidDicom() const
 
 namespace {
 
-// Valid when the file reads as Part 10 and holds more than one element.
-template <class Load>
-bool IsValidDicom(const std::string& path, const Load& load)
+// Valid when the file reads as Part 10 and holds more than one element; `countElements` reads it and counts them.
+template <class CountElements>
+bool IsValidDicom(const std::string& path, const CountElements& countElements)
 {
     try {
-        mervok::tarn::CDicomFile file = load();
-        std::size_t elements = 0;
-        file.Dataset().ForEach([&](const auto&) { ++elements; });
-        if (elements > 1)
+        if (countElements() > 1)
             return true;
     } catch (...) {
         LogCurrentException();
@@ -115,10 +112,10 @@ bool IsValidDicom(const std::string& path, const Load& load)
 bool IsValidDicomFile(const std::string& path)
 {
     // A small file is read once.
-    return IsValidDicom(path, [&] { return mervok::tarn::CDicomFile::LoadForCheck(path); });
+    return IsValidDicom(path, [&] { return mervok::tarn::CDicomFile::ElementCountForCheck(path); });
 }
 
 bool IsValidDicomFile(const std::string& path, std::span<const std::uint8_t> content)
 {
-    return IsValidDicom(path, [&] { return mervok::tarn::CDicomFile::LoadForCheck(content, path); });
+    return IsValidDicom(path, [&] { return mervok::tarn::CDicomFile::ElementCountForCheck(content, path); });
 }
