@@ -1,6 +1,6 @@
 // Arbitrary bytes as a downloaded image, judged by the check every download goes through before it takes its
 // cache name: read as a DICOM file or refused, never a crash, a stack overflow or an allocation beyond the data.
-// The check counts a plain data set from its bytes without the toolkit's reading; that count must be what the
+// The check counts a plain file from its bytes without the toolkit's reading; that count must be what the
 // toolkit's reading of the same bytes gives, and a refusal must be a refusal of both.
 #include "FuzzSupport.h"
 #include "dicom/toolkit/DicomFile.h"

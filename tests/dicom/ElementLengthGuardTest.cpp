@@ -906,3 +906,78 @@ TEST(ElementLengthGuard, TheDownloadCheckCountsAsTheToolkitReadsAndSkipsTheReadi
         }
     }
 }
+
+TEST(ElementLengthGuard, OnlyPlainMetaInformationLetsAFileBeCountedFromItsBytes)
+{
+    const auto uid = [](std::string text, char pad) {
+        if (text.size() % 2)
+            text += pad;
+        return Bytes(text.begin(), text.end());
+    };
+    const auto file = [&](const Bytes& group, std::int64_t lengthError = 0, const char* magic = "DICM") {
+        Bytes bytes(128, 0);
+        bytes.insert(bytes.end(), magic, magic + 4);
+        const auto length = static_cast<std::uint32_t>(static_cast<std::int64_t>(group.size()) + lengthError);
+        const Bytes groupLength =
+            Encoder(Syntax::ExplicitLittle)
+                .Element(0x0002, 0x0000, "UL", 4,
+                         {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                          static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)})
+                .Done();
+        bytes.insert(bytes.end(), groupLength.begin(), groupLength.end());
+        bytes.insert(bytes.end(), group.begin(), group.end());
+        const Bytes dataset = Encoder(Syntax::ExplicitLittle)
+                                  .Text(0x0008, 0x0018, "UI", "1.2.3")
+                                  .Text(0x0010, 0x0010, "PN", "Doe^Jane")
+                                  .Done();
+        bytes.insert(bytes.end(), dataset.begin(), dataset.end());
+        return bytes;
+    };
+    const auto syntaxOf = [&](const char* syntax, char pad = '\0') {
+        return Encoder(Syntax::ExplicitLittle)
+            .Element(0x0002, 0x0010, "UI", static_cast<std::uint32_t>(uid(syntax, pad).size()), uid(syntax, pad))
+            .Done();
+    };
+    const auto group = [&](const char* syntax, char pad = '\0') {
+        return Encoder(Syntax::ExplicitLittle)
+            .Element(0x0002, 0x0001, "OB", 2, {0, 1})
+            .Raw(syntaxOf(syntax, pad))
+            .Done();
+    };
+    const Bytes plainGroup = group(ts::ExplicitLittle);
+    const Bytes explicitSyntax = syntaxOf(ts::ExplicitLittle);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::optional<std::size_t> expected;
+    } cases[] = {
+        {"plain", file(plainGroup), 2},
+        {"a meta value as long as the toolkit loads",
+         file(Encoder(Syntax::ExplicitLittle)
+                  .Element(0x0002, 0x0001, "OB", 32, Bytes(32, 1))
+                  .Raw(explicitSyntax)
+                  .Done()),
+         2},
+        {"no DICM", file(plainGroup, 0, "DICN"), std::nullopt},
+        {"a group length short of the group", file(plainGroup, -2), std::nullopt},
+        {"a group length past the group", file(plainGroup, 8), std::nullopt},
+        {"implicit VR", file(group(ts::ImplicitLittle)), std::nullopt},
+        {"the syntax padded with a space", file(group(ts::ExplicitLittle, ' ')), std::nullopt},
+        {"no transfer syntax", file(Encoder(Syntax::ExplicitLittle).Element(0x0002, 0x0001, "OB", 2, {0, 1}).Done()),
+         std::nullopt},
+        {"a meta value longer than the toolkit loads",
+         file(Encoder(Syntax::ExplicitLittle)
+                  .Element(0x0002, 0x0001, "OB", 34, Bytes(34, 1))
+                  .Raw(explicitSyntax)
+                  .Done()),
+         std::nullopt},
+        {"meta elements out of order",
+         file(Encoder(Syntax::ExplicitLittle).Raw(explicitSyntax).Element(0x0002, 0x0001, "OB", 2, {0, 1}).Done()),
+         std::nullopt},
+        {"too short for the preamble", Bytes(100, 0), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlainFileElementCount(c.bytes, 32), c.expected);
+    }
+}

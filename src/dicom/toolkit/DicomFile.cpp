@@ -213,20 +213,14 @@ std::size_t CDicomFile::ElementCountForCheck(const std::filesystem::path& path)
     return VisitedElements(Load(path));
 }
 
-CDicomFile CDicomFile::LoadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path)
-{
-    return ReadForCheck(bytes, path, nullptr);
-}
-
 std::size_t CDicomFile::ElementCountForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path)
 {
-    std::optional<std::size_t> plainElements;
-    const CDicomFile file = ReadForCheck(bytes, path, &plainElements);
-    return plainElements ? *plainElements : VisitedElements(file);
+    if (const std::optional<std::size_t> plainElements = PlainFileElementCount(bytes, kMaxLoadedValueLength))
+        return *plainElements;
+    return VisitedElements(LoadForCheck(bytes, path));
 }
 
-CDicomFile CDicomFile::ReadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
-                                    std::optional<std::size_t>* plainElements)
+CDicomFile CDicomFile::LoadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path)
 {
     InitDicomToolkit();
     // The meta information is read once, into the file's own root, whose reading then goes on with the data set.
@@ -255,12 +249,6 @@ CDicomFile CDicomFile::ReadForCheck(std::span<const std::uint8_t> bytes, const s
         if (check.refusal)
             RefuseFile(path, *check.refusal);
         data = data.first(offset + check.readLength);
-        if (plainElements && metaRead && data.size() > offset &&
-            DcmXfer(layout.transferSyntax.c_str()).getXfer() == EXS_LittleEndianExplicit) {
-            *plainElements = PlainElementCount(data.subspan(offset));
-            if (*plainElements)
-                return CDicomFile();
-        }
     }
     CGuardedBufferStream stream(data);
     if (metaRead && data.size() > offset &&

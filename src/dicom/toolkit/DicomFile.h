@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -29,8 +28,9 @@ public:
     // data set, an overlong meta value) and named in errors.
     static CDicomFile LoadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
     // The elements, sequence items and nested elements a walk (ForEach) of LoadForCheck's data set visits, counted;
-    // refuses what LoadForCheck refuses. A data set in explicit VR little endian whose elements are all plain values
-    // (see PlainElementCount) is counted from its bytes: the toolkit would read each one as it stands.
+    // refuses what LoadForCheck refuses. A file in explicit VR little endian whose meta information and data set
+    // hold only plain values (see PlainFileElementCount) is counted from its bytes: the toolkit would read each
+    // one as it stands.
     static std::size_t ElementCountForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
     // The same for the file at `path`, read as LoadForCheck reads it.
     static std::size_t ElementCountForCheck(const std::filesystem::path& path);
@@ -69,11 +69,6 @@ public:
                                     CElementList& list);
 
 private:
-    // LoadForCheck's reading of `bytes`. With `plainElements` given, a plain data set is not read: the count of its
-    // elements goes there and the file given back is empty.
-    static CDicomFile ReadForCheck(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
-                                   std::optional<std::size_t>* plainElements);
-
     CElementList m_dataset;
     std::filesystem::path m_path;
 };

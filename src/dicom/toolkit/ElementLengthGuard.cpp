@@ -5,6 +5,8 @@
 
 #include <array>
 #include <boost/format.hpp>
+#include <cstring>
+#include <string_view>
 
 namespace mervok::tarn {
 
@@ -302,38 +304,111 @@ bool IsPlainElement(DcmTagKey key, const DcmVR& vr, std::uint32_t length)
     return true;
 }
 
+// One element of explicit VR little endian whose value lies within the bytes.
+struct ExplicitLittleElement {
+    DcmTagKey key;
+    DcmVR vr;
+    std::uint32_t length = 0;
+    std::size_t valueAt = 0; // offset of the value
+    std::size_t end = 0;     // offset after the value
+};
+
+std::uint16_t Little16(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at)
+{
+    return static_cast<std::uint32_t>(Little16(bytes, at)) |
+           (static_cast<std::uint32_t>(Little16(bytes, at + 2)) << 16);
+}
+
+// The element at `pos`; nothing when its header or a defined length would reach past the bytes, or its length
+// is undefined.
+std::optional<ExplicitLittleElement> ExplicitLittleElementAt(std::span<const std::uint8_t> bytes, std::size_t pos)
+{
+    if (bytes.size() - pos < 8)
+        return std::nullopt;
+    ExplicitLittleElement element;
+    element.key = DcmTagKey(Little16(bytes, pos), Little16(bytes, pos + 2));
+    element.vr = ExplicitVr(bytes[pos + 4], bytes[pos + 5]);
+    element.valueAt = pos + 8;
+    element.length = Little16(bytes, pos + 6);
+    if (element.vr.usesExtendedLengthEncoding()) {
+        element.valueAt = pos + 12;
+        if (bytes.size() - pos < 12)
+            return std::nullopt;
+        element.length = Little32(bytes, pos + 8);
+    }
+    if (element.length == kUndefinedLength || element.length > bytes.size() - element.valueAt)
+        return std::nullopt;
+    element.end = element.valueAt + element.length;
+    return element;
+}
+
+// The meta information group of a Part 10 file when the toolkit reads it exactly as it stands: "DICM" after the
+// preamble, then a group length of 4 bytes naming exactly the elements after it, all of group 0002 in ascending
+// order, values of standard VRs other than SQ and UN of at most maxValue bytes, among them the transfer syntax
+// "1.2.840.10008.1.2.1" padded as the standard pads it. The offset of the data set behind it; nothing otherwise.
+std::optional<std::size_t> PlainExplicitLittleMeta(std::span<const std::uint8_t> bytes, std::uint32_t maxValue)
+{
+    constexpr std::size_t kMetaStart = 132;
+    static constexpr std::string_view kExplicitLittle("1.2.840.10008.1.2.1\0", 20);
+    if (bytes.size() < kMetaStart || std::memcmp(bytes.data() + 128, "DICM", 4) != 0)
+        return std::nullopt;
+    const auto groupLength = ExplicitLittleElementAt(bytes, kMetaStart);
+    if (!groupLength || groupLength->key != DcmTagKey(0x0002, 0x0000) || groupLength->vr.getEVR() != EVR_UL ||
+        groupLength->length != 4 || Little32(bytes, groupLength->valueAt) > bytes.size() - groupLength->end)
+        return std::nullopt;
+    const std::size_t end = groupLength->end + Little32(bytes, groupLength->valueAt);
+    std::size_t pos = groupLength->end;
+    DcmTagKey last = groupLength->key;
+    bool explicitLittle = false;
+    while (pos < end) {
+        const auto element = ExplicitLittleElementAt(bytes.first(end), pos);
+        const DcmEVR evr = element ? element->vr.getEVR() : EVR_UNKNOWN;
+        if (!element || element->key.getGroup() != 0x0002 || !(last < element->key) || !element->vr.isStandard() ||
+            evr == EVR_SQ || evr == EVR_UN || element->length > maxValue)
+            return std::nullopt;
+        if (element->key == DCM_TransferSyntaxUID)
+            explicitLittle = std::string_view(reinterpret_cast<const char*>(bytes.data() + element->valueAt),
+                                              element->length) == kExplicitLittle;
+        last = element->key;
+        pos = element->end;
+    }
+    if (!explicitLittle)
+        return std::nullopt;
+    return end;
+}
+
 } // namespace
 
 std::optional<std::size_t> PlainElementCount(std::span<const std::uint8_t> bytes)
 {
-    const auto u16 = [&bytes](std::size_t at) { return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8)); };
     std::size_t count = 0;
     std::size_t pos = 0;
     std::optional<DcmTagKey> last;
     while (pos < bytes.size()) {
-        if (bytes.size() - pos < 8)
+        const auto element = ExplicitLittleElementAt(bytes, pos);
+        if (!element || (last && !(*last < element->key)) ||
+            !IsPlainElement(element->key, element->vr, element->length))
             return std::nullopt;
-        const DcmTagKey key(u16(pos), u16(pos + 2));
-        if (last && !(*last < key))
-            return std::nullopt;
-        const DcmVR vr = ExplicitVr(bytes[pos + 4], bytes[pos + 5]);
-        std::size_t header = 8;
-        std::uint32_t length = u16(pos + 6);
-        if (vr.usesExtendedLengthEncoding()) {
-            header = 12;
-            if (bytes.size() - pos < header)
-                return std::nullopt;
-            length = static_cast<std::uint32_t>(u16(pos + 8)) | (static_cast<std::uint32_t>(u16(pos + 10)) << 16);
-        }
-        if (length == kUndefinedLength || length > bytes.size() - pos - header || !IsPlainElement(key, vr, length))
-            return std::nullopt;
-        pos += header + length;
-        last = key;
+        last = element->key;
+        pos = element->end;
         ++count;
     }
     if (count < 2)
         return std::nullopt;
     return count;
+}
+
+std::optional<std::size_t> PlainFileElementCount(std::span<const std::uint8_t> bytes, std::uint32_t maxMetaValue)
+{
+    const std::optional<std::size_t> dataSet = PlainExplicitLittleMeta(bytes, maxMetaValue);
+    if (!dataSet)
+        return std::nullopt;
+    return PlainElementCount(bytes.subspan(*dataSet));
 }
 
 DataSetCheck CheckDataSet(std::span<const std::uint8_t> bytes, std::string_view transferSyntax)

@@ -33,4 +33,10 @@ DataSetCheck CheckDataSet(std::span<const std::uint8_t> bytes, std::string_view 
 // set, which only the toolkit's reading can judge.
 std::optional<std::size_t> PlainElementCount(std::span<const std::uint8_t> bytes);
 
+// The same for a whole Part 10 file in explicit VR little endian: "DICM" after the preamble; a meta information
+// group whose group length (4 bytes) names exactly the elements after it, all of group 0002 in ascending order,
+// values of standard VRs other than SQ and UN of at most maxMetaValue bytes, among them the transfer syntax
+// "1.2.840.10008.1.2.1" (padded with one zero byte); then a plain data set.
+std::optional<std::size_t> PlainFileElementCount(std::span<const std::uint8_t> bytes, std::uint32_t maxMetaValue);
+
 } // namespace mervok::tarn
