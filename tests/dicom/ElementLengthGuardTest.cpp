@@ -771,8 +771,9 @@ TEST(ElementLengthGuard, ADownloadIsJudgedFromItsBytesAsFromItsFile)
         const auto path = dir.Path() / "download.dcm";
         WriteFile(path, c.file);
         const std::string fromFile = ReadingOutcome([&] { return CDicomFile::Load(path); });
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(fromFile, c.expected);
+        }
         EXPECT_EQ(ReadingOutcome([&] { return CDicomFile::LoadForCheck(path); }), fromFile);
         EXPECT_EQ(ReadingOutcome([&] { return CDicomFile::LoadForCheck(c.file, path); }), fromFile);
     }
@@ -900,9 +901,10 @@ TEST(ElementLengthGuard, TheDownloadCheckCountsAsTheToolkitReadsAndSkipsTheReadi
             }
             EXPECT_EQ(counted, read) << (fromFile ? "from the file" : "from the bytes");
             // The toolkit allocates a value it reads; a plain data set's pixel value is never allocated.
-            if (c.pixelsRead)
+            if (c.pixelsRead) {
                 EXPECT_EQ(largestArrayRequest.load() >= pixels.size(), *c.pixelsRead)
                     << (fromFile ? "from the file" : "from the bytes");
+            }
         }
     }
 }
@@ -915,8 +917,8 @@ TEST(ElementLengthGuard, OnlyPlainMetaInformationLetsAFileBeCountedFromItsBytes)
         return Bytes(text.begin(), text.end());
     };
     const auto file = [&](const Bytes& group, std::int64_t lengthError = 0, const char* magic = "DICM") {
-        Bytes bytes(128, 0);
-        bytes.insert(bytes.end(), magic, magic + 4);
+        Bytes bytes(132, 0); // the preamble, then the magic
+        std::copy(magic, magic + 4, bytes.begin() + 128);
         const auto length = static_cast<std::uint32_t>(static_cast<std::int64_t>(group.size()) + lengthError);
         const Bytes groupLength =
             Encoder(Syntax::ExplicitLittle)

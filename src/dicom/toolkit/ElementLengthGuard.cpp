@@ -26,6 +26,7 @@ struct Encoding {
 };
 
 constexpr Encoding kImplicitLittle{false, false};
+constexpr Encoding kExplicitLittle{true, false};
 
 // How the toolkit reads an element's value, which decides what the walk must look into.
 enum class ValueKind {
@@ -41,6 +42,20 @@ enum class Outcome {
     Stop,    // the encoding took a turn the walk does not follow: no verdict on the rest
     Refused, // an oversized element was found; the text says which
 };
+
+std::uint16_t Read16(std::span<const std::uint8_t> bytes, std::size_t at, Encoding enc)
+{
+    const std::uint8_t* p = bytes.data() + at;
+    return enc.bigEndian ? static_cast<std::uint16_t>((p[0] << 8) | p[1])
+                         : static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t Read32(std::span<const std::uint8_t> bytes, std::size_t at, Encoding enc)
+{
+    const std::uint32_t low = Read16(bytes, at, enc);
+    const std::uint32_t high = Read16(bytes, at + 2, enc);
+    return enc.bigEndian ? (low << 16) | high : (high << 16) | low;
+}
 
 // The VR an explicit header names. The toolkit finds a VR by comparing its name with each VR's in turn; the
 // walk asks for every element's, so the answers for the names of two capitals are taken once.
@@ -253,19 +268,8 @@ private:
         return Outcome::Refused;
     }
 
-    std::uint16_t U16(std::size_t at, Encoding enc) const
-    {
-        const std::uint8_t* p = m_bytes.data() + at;
-        return enc.bigEndian ? static_cast<std::uint16_t>((p[0] << 8) | p[1])
-                             : static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-    }
-
-    std::uint32_t U32(std::size_t at, Encoding enc) const
-    {
-        const std::uint32_t low = U16(at, enc);
-        const std::uint32_t high = U16(at + 2, enc);
-        return enc.bigEndian ? (low << 16) | high : (high << 16) | low;
-    }
+    std::uint16_t U16(std::size_t at, Encoding enc) const { return Read16(m_bytes, at, enc); }
+    std::uint32_t U32(std::size_t at, Encoding enc) const { return Read32(m_bytes, at, enc); }
 
     std::span<const std::uint8_t> m_bytes;
     std::string m_text;
@@ -287,13 +291,18 @@ E_TransferSyntax DetectedSyntax(std::span<const std::uint8_t> bytes)
     return probe.checkTransferSyntax(stream);
 }
 
+// A standard VR whose element the toolkit reads as one value: not a sequence, nor UN (which it may read as one).
+bool IsValueVr(const DcmVR& vr)
+{
+    return vr.isStandard() && vr.getEVR() != EVR_SQ && vr.getEVR() != EVR_UN;
+}
+
 // Whether an element of this tag and VR is read as a plain value under its own VR, with nothing the toolkit
 // turns, corrects or warns about on the way.
 bool IsPlainElement(DcmTagKey key, const DcmVR& vr, std::uint32_t length)
 {
     const DcmEVR evr = vr.getEVR();
-    if (!vr.isStandard() || evr == EVR_SQ || evr == EVR_UN || key.getGroup() < 0x0008 || key.getGroup() == kItemGroup ||
-        key.getGroup() == 0xFFFF)
+    if (!IsValueVr(vr) || key.getGroup() < 0x0008 || key.getGroup() == kItemGroup || key.getGroup() == 0xFFFF)
         return false;
     if (key.getElement() == 0x0000)
         return evr == EVR_UL && length == 4;
@@ -313,17 +322,6 @@ struct ExplicitLittleElement {
     std::size_t end = 0;     // offset after the value
 };
 
-std::uint16_t Little16(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-std::uint32_t Little32(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return static_cast<std::uint32_t>(Little16(bytes, at)) |
-           (static_cast<std::uint32_t>(Little16(bytes, at + 2)) << 16);
-}
-
 // The element at `pos`; nothing when its header or a defined length would reach past the bytes, or its length
 // is undefined.
 std::optional<ExplicitLittleElement> ExplicitLittleElementAt(std::span<const std::uint8_t> bytes, std::size_t pos)
@@ -331,15 +329,15 @@ std::optional<ExplicitLittleElement> ExplicitLittleElementAt(std::span<const std
     if (bytes.size() - pos < 8)
         return std::nullopt;
     ExplicitLittleElement element;
-    element.key = DcmTagKey(Little16(bytes, pos), Little16(bytes, pos + 2));
+    element.key = DcmTagKey(Read16(bytes, pos, kExplicitLittle), Read16(bytes, pos + 2, kExplicitLittle));
     element.vr = ExplicitVr(bytes[pos + 4], bytes[pos + 5]);
     element.valueAt = pos + 8;
-    element.length = Little16(bytes, pos + 6);
+    element.length = Read16(bytes, pos + 6, kExplicitLittle);
     if (element.vr.usesExtendedLengthEncoding()) {
         element.valueAt = pos + 12;
         if (bytes.size() - pos < 12)
             return std::nullopt;
-        element.length = Little32(bytes, pos + 8);
+        element.length = Read32(bytes, pos + 8, kExplicitLittle);
     }
     if (element.length == kUndefinedLength || element.length > bytes.size() - element.valueAt)
         return std::nullopt;
@@ -354,26 +352,28 @@ std::optional<ExplicitLittleElement> ExplicitLittleElementAt(std::span<const std
 std::optional<std::size_t> PlainExplicitLittleMeta(std::span<const std::uint8_t> bytes, std::uint32_t maxValue)
 {
     constexpr std::size_t kMetaStart = 132;
-    static constexpr std::string_view kExplicitLittle("1.2.840.10008.1.2.1\0", 20);
+    static constexpr std::string_view kExplicitLittleUid("1.2.840.10008.1.2.1\0", 20);
     if (bytes.size() < kMetaStart || std::memcmp(bytes.data() + 128, "DICM", 4) != 0)
         return std::nullopt;
     const auto groupLength = ExplicitLittleElementAt(bytes, kMetaStart);
     if (!groupLength || groupLength->key != DcmTagKey(0x0002, 0x0000) || groupLength->vr.getEVR() != EVR_UL ||
-        groupLength->length != 4 || Little32(bytes, groupLength->valueAt) > bytes.size() - groupLength->end)
+        groupLength->length != 4)
         return std::nullopt;
-    const std::size_t end = groupLength->end + Little32(bytes, groupLength->valueAt);
+    const std::uint32_t groupBytes = Read32(bytes, groupLength->valueAt, kExplicitLittle);
+    if (groupBytes > bytes.size() - groupLength->end)
+        return std::nullopt;
+    const std::size_t end = groupLength->end + groupBytes;
     std::size_t pos = groupLength->end;
     DcmTagKey last = groupLength->key;
     bool explicitLittle = false;
     while (pos < end) {
         const auto element = ExplicitLittleElementAt(bytes.first(end), pos);
-        const DcmEVR evr = element ? element->vr.getEVR() : EVR_UNKNOWN;
-        if (!element || element->key.getGroup() != 0x0002 || !(last < element->key) || !element->vr.isStandard() ||
-            evr == EVR_SQ || evr == EVR_UN || element->length > maxValue)
+        if (!element || element->key.getGroup() != 0x0002 || !(last < element->key) || !IsValueVr(element->vr) ||
+            element->length > maxValue)
             return std::nullopt;
         if (element->key == DCM_TransferSyntaxUID)
             explicitLittle = std::string_view(reinterpret_cast<const char*>(bytes.data() + element->valueAt),
-                                              element->length) == kExplicitLittle;
+                                              element->length) == kExplicitLittleUid;
         last = element->key;
         pos = element->end;
     }

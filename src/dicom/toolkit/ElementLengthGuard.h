@@ -1,7 +1,8 @@
 // A check of the element lengths of an encoded data set held in memory, made before the toolkit reads it, so
 // that an element declaring more bytes than remain (at any depth: inside sequences and items too) is refused
 // with a text naming it. The guarded stream (GuardedBufferStream.h) is the net under it: whatever this walk
-// does not follow, the toolkit still never allocates a value longer than the bytes.
+// does not follow, the toolkit still never allocates a value longer than the bytes. For a file whose every element
+// is a plain value, it also counts the elements the toolkit's reading would give, so that a check need not read it.
 #pragma once
 
 #include <cstdint>
