@@ -2,6 +2,7 @@
 
 #include "graphics/CairoBitmap.h"
 #include "graphics/CairoFonts.h"
+#include "graphics/ImageLayerCache.h"
 #include "graphics/RegionRaster.h"
 #include "graphics/TextLayout.h"
 
@@ -293,6 +294,109 @@ SurfacePtr ColorMatrixSurface(const Bitmap& bitmap, const ColorMatrix& matrix)
     return out;
 }
 
+void ApplySmoothing(cairo_t* c, SmoothingMode smoothing)
+{
+    cairo_set_antialias(c, smoothing == SmoothingMode::None ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    // Aliased outlines need curves flattened to a fiftieth of a pixel, so that they stay within half a pixel;
+    // smoothed ones are shaded by coverage, where the library's usual tenth of a pixel cannot be seen and
+    // strokes curves in a fifth of the segments.
+    cairo_set_tolerance(c, smoothing == SmoothingMode::None ? kAliasedTolerance : kSmoothTolerance);
+    cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+}
+
+// Fills the destination rectangle with the source rectangle of the picture, through the filter.
+void FillWithImage(cairo_t* c, cairo_surface_t* picture, const Matrix& device, const RectF& dest, const RectF& source,
+                   InterpolationMode interpolation)
+{
+    const cairo_matrix_t world = ToCairo(device);
+    cairo_set_matrix(c, &world);
+    PatternPtr pattern(cairo_pattern_create_for_surface(picture));
+    cairo_matrix_t pm;
+    cairo_matrix_init_translate(&pm, source.x, source.y);
+    cairo_matrix_scale(&pm, source.width / dest.width, source.height / dest.height);
+    cairo_matrix_translate(&pm, -dest.x, -dest.y);
+    cairo_pattern_set_matrix(pattern.get(), &pm);
+    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_NONE);
+    switch (interpolation) {
+    case InterpolationMode::NearestNeighbor:
+        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
+        break;
+    case InterpolationMode::Bilinear:
+        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BILINEAR);
+        break;
+    case InterpolationMode::HighQualityBicubic:
+        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BEST);
+        break;
+    }
+    cairo_set_source(c, pattern.get());
+    cairo_rectangle(c, dest.x, dest.y, dest.width, dest.height);
+    cairo_fill(c);
+}
+
+// The layer an image drawing leaves, or none when the drawing library failed. It is drawn on a transparent
+// surface of the target's very size, under the same transform and settings, so that every pixel comes out as
+// it would on the target; only the part it reaches is kept.
+std::shared_ptr<const ImageLayer> DrawLayer(const ImageDrawing& drawing, cairo_surface_t* picture)
+{
+    // The destination's device box, a pixel wider on every side for smoothed edges, within the target.
+    const RectF& d = drawing.dest;
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (const PointF p :
+         {PointF{d.x, d.y}, PointF{d.Right(), d.y}, PointF{d.x, d.Bottom()}, PointF{d.Right(), d.Bottom()}}) {
+        const PointF q = drawing.device.TransformPoint(p);
+        left = std::min(left, q.x);
+        right = std::max(right, q.x);
+        top = std::min(top, q.y);
+        bottom = std::max(bottom, q.y);
+    }
+    auto layer = std::make_shared<ImageLayer>();
+    const int x0 = int(std::max(0.0, std::floor(left) - 1.0));
+    const int y0 = int(std::max(0.0, std::floor(top) - 1.0));
+    const int x1 = int(std::min(double(drawing.targetWidth), std::ceil(right) + 1.0));
+    const int y1 = int(std::min(double(drawing.targetHeight), std::ceil(bottom) + 1.0));
+    if (x0 >= x1 || y0 >= y1) {
+        return layer;
+    }
+    const SurfacePtr surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, drawing.targetWidth, drawing.targetHeight));
+    const ContextPtr context(cairo_create(surface.get()));
+    ApplySmoothing(context.get(), drawing.smoothing);
+    FillWithImage(context.get(), picture, drawing.device, drawing.dest, drawing.source, drawing.interpolation);
+    if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) {
+        return nullptr;
+    }
+    cairo_surface_flush(surface.get());
+    layer->x = x0;
+    layer->y = y0;
+    layer->width = x1 - x0;
+    layer->height = y1 - y0;
+    layer->pixels.resize(std::size_t(layer->width) * std::size_t(layer->height));
+    const std::uint8_t* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int y = y0; y < y1; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+        std::copy(row + x0, row + x1, layer->pixels.begin() + std::ptrdiff_t(y - y0) * layer->width);
+    }
+    return layer;
+}
+
+// Lays the layer over the target, pixel upon pixel.
+void LayLayer(cairo_t* c, const ImageLayer& layer)
+{
+    if (layer.width == 0) {
+        return;
+    }
+    // The library only reads a surface it draws from.
+    const SurfacePtr surface(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(layer.pixels.data())), CAIRO_FORMAT_ARGB32,
+        layer.width, layer.height, layer.width * int(sizeof(std::uint32_t))));
+    cairo_identity_matrix(c);
+    cairo_set_source_surface(c, surface.get(), layer.x, layer.y);
+    cairo_pattern_set_filter(cairo_get_source(c), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(c, layer.x, layer.y, layer.width, layer.height);
+    cairo_fill(c);
+}
+
 } // namespace
 
 struct CairoCanvas::Impl {
@@ -350,13 +454,7 @@ struct CairoCanvas::Impl {
         if (stateDirty) {
             const cairo_matrix_t m = ToCairo(DeviceMatrix(state.transform));
             cairo_set_matrix(c, &m);
-            cairo_set_antialias(c, state.smoothing == SmoothingMode::None ? CAIRO_ANTIALIAS_NONE
-                                                                          : CAIRO_ANTIALIAS_DEFAULT);
-            // Aliased outlines need curves flattened to a fiftieth of a pixel, so that they stay within half a
-            // pixel; smoothed ones are shaded by coverage, where the library's usual tenth of a pixel cannot be
-            // seen and strokes curves in a fifth of the segments.
-            cairo_set_tolerance(c, state.smoothing == SmoothingMode::None ? kAliasedTolerance : kSmoothTolerance);
-            cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+            ApplySmoothing(c, state.smoothing);
             stateDirty = false;
         }
         cairo_new_path(c);
@@ -813,40 +911,46 @@ Status CairoCanvas::DoDrawImage(const DrawCall& call, const Bitmap& bitmap, cons
     const Matrix device = State().transform;
     const PointF corners[4] = {
         {dest.x, dest.y}, {dest.Right(), dest.y}, {dest.x, dest.Bottom()}, {dest.Right(), dest.Bottom()}};
+    bool finite = true;
     for (PointF p : corners) {
         const PointF d = device.TransformPoint(p);
         if (std::fabs(d.x) > kSafeDeviceCoordinate || std::fabs(d.y) > kSafeDeviceCoordinate) {
             return Status::InvalidParameter;
         }
+        finite = finite && std::isfinite(d.x) && std::isfinite(d.y);
     }
-    SurfacePtr src = attributes != nullptr && attributes->colorMatrix
-                         ? ColorMatrixSurface(bitmap, *attributes->colorMatrix)
-                         : SourceSurfaceOf(bitmap);
+    const auto pictureSurface = [&] {
+        return attributes != nullptr && attributes->colorMatrix ? ColorMatrixSurface(bitmap, *attributes->colorMatrix)
+                                                                : SourceSurfaceOf(bitmap);
+    };
     im.Apply(State());
     cairo_t* c = im.cr.get();
-    const cairo_matrix_t world = ToCairo(device);
-    cairo_set_matrix(c, &world);
-    PatternPtr pattern(cairo_pattern_create_for_surface(src.get()));
-    cairo_matrix_t pm;
-    cairo_matrix_init_translate(&pm, source.x, source.y);
-    cairo_matrix_scale(&pm, source.width / dest.width, source.height / dest.height);
-    cairo_matrix_translate(&pm, -dest.x, -dest.y);
-    cairo_pattern_set_matrix(pattern.get(), &pm);
-    cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_NONE);
-    switch (State().interpolation) {
-    case InterpolationMode::NearestNeighbor:
-        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_NEAREST);
-        break;
-    case InterpolationMode::Bilinear:
-        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BILINEAR);
-        break;
-    case InterpolationMode::HighQualityBicubic:
-        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BEST);
-        break;
+    // The costly filter goes through a kept layer wherever a layer gives the same pixels: without a clip, as
+    // the layer is cut by the target's edges alone. A drawing that does not convert to finite device pixels is
+    // left to the library.
+    std::shared_ptr<const ImageLayer> layer;
+    if (State().interpolation == InterpolationMode::HighQualityBicubic && State().clip.empty() && finite) {
+        const ImageDrawing drawing{im.width,
+                                   im.height,
+                                   device,
+                                   dest,
+                                   source,
+                                   State().interpolation,
+                                   State().smoothing,
+                                   attributes != nullptr ? attributes->colorMatrix : std::nullopt};
+        layer = ImageLayerCache::Shared().Find(drawing, bitmap);
+        if (!layer) {
+            layer = DrawLayer(drawing, pictureSurface().get());
+            if (layer) {
+                ImageLayerCache::Shared().Keep(drawing, bitmap, layer);
+            }
+        }
     }
-    cairo_set_source(c, pattern.get());
-    cairo_rectangle(c, dest.x, dest.y, dest.width, dest.height);
-    cairo_fill(c);
+    if (layer) {
+        LayLayer(c, *layer);
+    } else {
+        FillWithImage(c, pictureSurface().get(), device, dest, source, State().interpolation);
+    }
     im.stateDirty = true; // the matrix was changed for the image
     im.Check(CallKindName(call.kind));
     return Status::Ok;

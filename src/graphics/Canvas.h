@@ -49,6 +49,8 @@ struct ColorMatrix {
     // Red, green and blue become 1 - value; alpha is kept.
     static ColorMatrix Invert();
     std::array<double, 4> Apply(const std::array<double, 4>& rgba) const;
+
+    bool operator==(const ColorMatrix&) const = default;
 };
 
 struct ImageAttributes {

@@ -4,14 +4,12 @@
 #pragma once
 
 #include "annotation/framework/AnnotationTypes.h"
+#include "common/BoundedLruCache.h"
 #include "graphics/Bitmap.h"
 
 #include <cstddef>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <utility>
 
 namespace mervok::tarn::annotation {
 
@@ -40,16 +38,14 @@ struct TemplatePictureKey {
 
 // A bounded set of pictures, the least recently used dropped first. The set keeps copies of its own and
 // hands out copies of its own: a drawn picture's pixel store is touched by the drawing (cairo flushes it),
-// so no two threads ever hold the same one. The set itself is guarded by a mutex.
+// so no two threads ever hold the same one.
 class TemplatePictureCache {
 public:
     // A few templates on an image, at the spacings of the series being drawn.
     static constexpr std::size_t kDefaultEntries = 16;
     static constexpr std::size_t kDefaultBytes = 64u * 1024 * 1024;
 
-    TemplatePictureCache(std::size_t entries, std::size_t bytes) : m_entries(entries), m_bytes(bytes) {}
-    TemplatePictureCache(const TemplatePictureCache&) = delete;
-    TemplatePictureCache& operator=(const TemplatePictureCache&) = delete;
+    TemplatePictureCache(std::size_t entries, std::size_t bytes) : m_pictures(entries, bytes) {}
 
     // The one the templates of this process share.
     static TemplatePictureCache& Shared();
@@ -59,18 +55,12 @@ public:
     // Keeps a copy of the picture under the key, dropping the least recently used ones beyond the bounds; a
     // picture larger than the whole byte bound is not kept.
     void Keep(const TemplatePictureKey& key, const graphics::Bitmap& picture);
-    void Clear();
-    std::size_t Count() const;
-    std::size_t Bytes() const;
+    void Clear() { m_pictures.Clear(); }
+    std::size_t Count() const { return m_pictures.Count(); }
+    std::size_t Bytes() const { return m_pictures.Bytes(); }
 
 private:
-    using Entry = std::pair<TemplatePictureKey, graphics::Bitmap>;
-
-    const std::size_t m_entries;
-    const std::size_t m_bytes;
-    mutable std::mutex m_mutex;
-    std::list<Entry> m_pictures; // most recently used first
-    std::size_t m_held = 0;
+    BoundedLruCache<TemplatePictureKey, graphics::Bitmap> m_pictures;
 };
 
 } // namespace mervok::tarn::annotation
