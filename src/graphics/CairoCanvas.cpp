@@ -294,7 +294,7 @@ SurfacePtr ColorMatrixSurface(const Bitmap& bitmap, const ColorMatrix& matrix)
     return out;
 }
 
-void ApplySmoothing(cairo_t* c, SmoothingMode smoothing)
+void ApplyRenderingSettings(cairo_t* c, SmoothingMode smoothing)
 {
     cairo_set_antialias(c, smoothing == SmoothingMode::None ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
     // Aliased outlines need curves flattened to a fiftieth of a pixel, so that they stay within half a pixel;
@@ -360,7 +360,7 @@ std::shared_ptr<const ImageLayer> DrawLayer(const ImageDrawing& drawing, cairo_s
     const SurfacePtr surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, drawing.targetWidth, drawing.targetHeight));
     const ContextPtr context(cairo_create(surface.get()));
-    ApplySmoothing(context.get(), drawing.smoothing);
+    ApplyRenderingSettings(context.get(), drawing.smoothing);
     FillWithImage(context.get(), picture, drawing.device, drawing.dest, drawing.source, drawing.interpolation);
     if (cairo_status(context.get()) != CAIRO_STATUS_SUCCESS) {
         return nullptr;
@@ -454,7 +454,7 @@ struct CairoCanvas::Impl {
         if (stateDirty) {
             const cairo_matrix_t m = ToCairo(DeviceMatrix(state.transform));
             cairo_set_matrix(c, &m);
-            ApplySmoothing(c, state.smoothing);
+            ApplyRenderingSettings(c, state.smoothing);
             stateDirty = false;
         }
         cairo_new_path(c);
