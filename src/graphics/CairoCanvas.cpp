@@ -938,11 +938,11 @@ Status CairoCanvas::DoDrawImage(const DrawCall& call, const Bitmap& bitmap, cons
                                    State().interpolation,
                                    State().smoothing,
                                    attributes != nullptr ? attributes->colorMatrix : std::nullopt};
-        layer = ImageLayerCache::Shared().Find(drawing, bitmap);
+        layer = FindImageLayer(drawing, bitmap);
         if (!layer) {
             layer = DrawLayer(drawing, pictureSurface().get());
             if (layer) {
-                ImageLayerCache::Shared().Keep(drawing, bitmap, layer);
+                KeepImageLayer(drawing, bitmap, layer);
             }
         }
     }

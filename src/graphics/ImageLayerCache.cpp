@@ -1,5 +1,7 @@
 #include "graphics/ImageLayerCache.h"
 
+#include "common/BoundedLruCache.h"
+
 #include <cstring>
 
 namespace mervok::tarn::graphics {
@@ -15,6 +17,18 @@ std::size_t RowBytes(PixelFormat format, int width)
 std::array<Color, 2> PaletteOf(const Bitmap& picture)
 {
     return picture.Format() == PixelFormat::TwoColor ? picture.GetPalette() : std::array<Color, 2>{};
+}
+
+struct LayerKey {
+    ImageDrawing drawing;
+    PictureCopy picture;
+    bool operator==(const LayerKey&) const = default;
+};
+
+BoundedLruCache<LayerKey, ImageLayer>& Layers()
+{
+    static BoundedLruCache<LayerKey, ImageLayer> layers(32, 64u * 1024 * 1024);
+    return layers;
 }
 
 } // namespace
@@ -47,24 +61,28 @@ bool PictureCopy::Matches(const Bitmap& picture) const
     return true;
 }
 
-ImageLayerCache& ImageLayerCache::Shared()
+std::shared_ptr<const ImageLayer> FindImageLayer(const ImageDrawing& drawing, const Bitmap& picture)
 {
-    static ImageLayerCache shared(kDefaultEntries, kDefaultBytes);
-    return shared;
+    return Layers().Find([&](const LayerKey& key) { return key.drawing == drawing && key.picture.Matches(picture); });
 }
 
-std::shared_ptr<const ImageLayer> ImageLayerCache::Find(const ImageDrawing& drawing, const Bitmap& picture)
-{
-    return m_layers.Find([&](const Key& key) { return key.drawing == drawing && key.picture.Matches(picture); });
-}
-
-void ImageLayerCache::Keep(const ImageDrawing& drawing, const Bitmap& picture, std::shared_ptr<const ImageLayer> layer)
+void KeepImageLayer(const ImageDrawing& drawing, const Bitmap& picture, std::shared_ptr<const ImageLayer> layer)
 {
     const std::size_t bytes = layer->pixels.size() * sizeof(std::uint32_t) +
                               RowBytes(picture.Format(), picture.Width()) * std::size_t(picture.Height());
-    if (m_layers.Admits(bytes)) {
-        m_layers.Keep(Key{drawing, PictureCopy::Of(picture)}, std::move(layer), bytes);
+    if (Layers().Admits(bytes)) {
+        Layers().Keep(LayerKey{drawing, PictureCopy::Of(picture)}, std::move(layer), bytes);
     }
+}
+
+void ClearImageLayers()
+{
+    Layers().Clear();
+}
+
+std::size_t KeptImageLayerCount()
+{
+    return Layers().Count();
 }
 
 } // namespace mervok::tarn::graphics

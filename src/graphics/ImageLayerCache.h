@@ -5,7 +5,6 @@
 // part it reaches; laid over the target it leaves the same pixels the drawing itself would.
 #pragma once
 
-#include "common/BoundedLruCache.h"
 #include "graphics/Bitmap.h"
 #include "graphics/Canvas.h"
 
@@ -57,31 +56,14 @@ struct PictureCopy {
     bool operator==(const PictureCopy&) const = default;
 };
 
-class ImageLayerCache {
-public:
-    // A handful of templates on the images being drawn; a layer is at most the target's size.
-    static constexpr std::size_t kDefaultEntries = 32;
-    static constexpr std::size_t kDefaultBytes = 64u * 1024 * 1024;
+// The layers are kept process-wide, at most 32 of them and 64 MB, the least recently used dropped first: a
+// handful of templates on the images being drawn, each layer at most the target's size.
 
-    ImageLayerCache(std::size_t entries, std::size_t bytes) : m_layers(entries, bytes) {}
-
-    // The one the canvases of this process share.
-    static ImageLayerCache& Shared();
-
-    // The layer of that picture drawn so, or none.
-    std::shared_ptr<const ImageLayer> Find(const ImageDrawing& drawing, const Bitmap& picture);
-    // Keeps the layer of that picture drawn so, dropping the least recently used ones beyond the bounds.
-    void Keep(const ImageDrawing& drawing, const Bitmap& picture, std::shared_ptr<const ImageLayer> layer);
-    void Clear() { m_layers.Clear(); }
-    std::size_t Count() const { return m_layers.Count(); }
-
-private:
-    struct Key {
-        ImageDrawing drawing;
-        PictureCopy picture;
-        bool operator==(const Key&) const = default;
-    };
-    BoundedLruCache<Key, ImageLayer> m_layers;
-};
+// The layer of that picture drawn so, or none.
+std::shared_ptr<const ImageLayer> FindImageLayer(const ImageDrawing& drawing, const Bitmap& picture);
+// Keeps the layer of that picture drawn so; a layer beyond the byte bound is not kept.
+void KeepImageLayer(const ImageDrawing& drawing, const Bitmap& picture, std::shared_ptr<const ImageLayer> layer);
+void ClearImageLayers();
+std::size_t KeptImageLayerCount();
 
 } // namespace mervok::tarn::graphics

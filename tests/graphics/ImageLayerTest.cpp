@@ -88,8 +88,8 @@ gfx::Matrix Turned(double degrees)
 
 class ImageLayers : public ::testing::Test {
 protected:
-    ImageLayers() { gfx::ImageLayerCache::Shared().Clear(); }
-    ~ImageLayers() override { gfx::ImageLayerCache::Shared().Clear(); }
+    ImageLayers() { gfx::ClearImageLayers(); }
+    ~ImageLayers() override { gfx::ClearImageLayers(); }
 };
 
 TEST_F(ImageLayers, LaidLayerLeavesThePixelsOfTheDrawingItself)
@@ -123,7 +123,7 @@ TEST_F(ImageLayers, LaidLayerLeavesThePixelsOfTheDrawingItself)
         EXPECT_EQ(BytesOf(DrawnTarget(d, picture, false)), expected) << d.name << ", drawn anew";
         EXPECT_EQ(BytesOf(DrawnTarget(d, picture, false)), expected) << d.name << ", laid again";
     }
-    EXPECT_GT(gfx::ImageLayerCache::Shared().Count(), 1u);
+    EXPECT_GT(gfx::KeptImageLayerCount(), 1u);
 }
 
 TEST_F(ImageLayers, ChangedPictureIsDrawnAnew)
