@@ -27,7 +27,7 @@ struct LayerKey {
 
 BoundedLruCache<LayerKey, ImageLayer>& Layers()
 {
-    static BoundedLruCache<LayerKey, ImageLayer> layers(32, 64u * 1024 * 1024);
+    static BoundedLruCache<LayerKey, ImageLayer> layers(32, 16u * 1024 * 1024);
     return layers;
 }
 

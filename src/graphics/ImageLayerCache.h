@@ -1,6 +1,6 @@
 // Internal to the drawing layer: images drawn through the high-quality filter, kept as they were drawn. That
 // filter costs about a hundred nanoseconds a pixel, and a picture is often drawn again exactly as before: a
-// template on every repaint of its image, and on every image of an export that carries it at the same place.
+// template on every image of an export that carries it at the same place on the same geometry.
 // A layer holds the pixels such a drawing leaves on a transparent surface of the target's size, cut to the
 // part it reaches; laid over the target it leaves the same pixels the drawing itself would.
 #pragma once
@@ -56,8 +56,8 @@ struct PictureCopy {
     bool operator==(const PictureCopy&) const = default;
 };
 
-// The layers are kept process-wide, at most 32 of them and 64 MB, the least recently used dropped first: a
-// handful of templates on the images being drawn, each layer at most the target's size.
+// The layers are kept process-wide, at most 32 of them and 16 MB with the pictures' copies, the least recently
+// used dropped first: enough for the templates of a series drawn alike, little held once an export is over.
 
 // The layer of that picture drawn so, or none.
 std::shared_ptr<const ImageLayer> FindImageLayer(const ImageDrawing& drawing, const Bitmap& picture);
