@@ -146,8 +146,11 @@ def overlays(files, tmp, label, xml):
         ds.save_as(str(annotated[-1]))
     bare, drawn = [], []
     for _ in range(REPEATS):
+        # Each starts with nothing of an earlier export left to write back to the disk.
+        os.sync()
         bare.append(ours(files, tmp / "bare", 1)["total"])
         shutil.rmtree(tmp / "bare")
+        os.sync()
         drawn.append(ours(annotated, tmp / "drawn", 1, "--annotation-overlay")["total"])
         shutil.rmtree(tmp / "drawn")
     drawn_ms = statistics.median(drawn) * 1000 / len(files)

@@ -133,6 +133,8 @@ http {{ access_log off; sendfile on; keepalive_requests 100000;
                 order = ["service", "curl", "aria2c"]
                 order = order[round_no % 3:] + order[:round_no % 3]
                 for tool in order:
+                    # Each starts with nothing of another's files left to write back to the disk.
+                    os.sync()
                     if tool == "service":
                         elapsed, cpu, peak_mb = run_service(tmp, f"{scheme}://127.0.0.1:{port}/list.xml", images,
                                                             cert, round_no)

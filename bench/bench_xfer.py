@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """TarnXFERv2 receiving speed: a 1 GB file pushed over loopback by the C++ sender (bench/xfer) into the
-receiver (tarn-devtool xfer-receive), against a plain TCP copy of the same bytes with socat, in one run."""
+receiver (tarn-devtool xfer-receive), against a plain TCP copy of the same bytes with socat, in one run. The
+receiver syncs its file before naming it, so the copy is timed both until it has arrived and until it is
+synced too; the target holds against the second, where both sides do the same work."""
 import hashlib
 import os
 import pathlib
@@ -35,6 +37,8 @@ def free_port():
 
 
 def plain_copy(work, source):
+    """Seconds until the copy has arrived, and until it is also on the disk: the receiver makes its file
+    durable before naming it, so only the second does the same work."""
     port = free_port()
     copy = work / "copy.bin"
     # A fresh file, as the receiver's is: truncating the last round's gigabyte would count against socat.
@@ -45,7 +49,13 @@ def plain_copy(work, source):
     started = time.monotonic()
     subprocess.run(["socat", "-u", f"OPEN:{source}", f"TCP:127.0.0.1:{port}"], check=True)
     listener.wait(timeout=600)
-    return time.monotonic() - started
+    arrived = time.monotonic() - started
+    descriptor = os.open(copy, os.O_RDONLY)
+    try:
+        os.fsync(descriptor)
+    finally:
+        os.close(descriptor)
+    return arrived, time.monotonic() - started
 
 
 def xfer_receive(work, source, round_number):
@@ -86,11 +96,13 @@ def main():
         megabytes = SIZE / 1e6
 
         # Alternating rounds, medians: the machine's other work touches both the same way.
-        plain_times, xfer_times, same = [], [], True
+        plain_times, synced_times, xfer_times, same = [], [], [], True
         for round_number in range(ROUNDS):
             # Each starts with nothing of the other's left to write back to the disk.
             os.sync()
-            plain_times.append(plain_copy(work, source))
+            arrived, synced = plain_copy(work, source)
+            plain_times.append(arrived)
+            synced_times.append(synced)
             os.sync()
             seconds, received = xfer_receive(work, source, round_number)
             xfer_times.append(seconds)
@@ -98,13 +110,17 @@ def main():
             same = same and received.exists() and digest(received) == digest(source) == digest(copy)
             received.unlink(missing_ok=True)
         plain = megabytes / statistics.median(plain_times)
+        synced = megabytes / statistics.median(synced_times)
         xfer = megabytes / statistics.median(xfer_times)
         print(f"file size: {megabytes:.0f} MB, received byte-identical: {same}, load average {os.getloadavg()[0]:.2f}")
         print(f"plain TCP copy (socat):  {plain:8.1f} MB/s (median of {ROUNDS}: "
               + ", ".join(f"{t:.2f}" for t in plain_times) + " s)")
+        print(f"the copy, then synced:   {synced:8.1f} MB/s (median of {ROUNDS}: "
+              + ", ".join(f"{t:.2f}" for t in synced_times) + " s)")
         print(f"TarnXFERv2 2.5 receive:  {xfer:8.1f} MB/s (median of {ROUNDS}: "
-              + ", ".join(f"{t:.2f}" for t in xfer_times) + " s)")
-        print(f"ratio receive / plain:   {xfer / plain:8.2f} (target at least 0.50)")
+              + ", ".join(f"{t:.2f}" for t in xfer_times) + " s; its file synced before it is named)")
+        print(f"ratio receive / plain:   {xfer / plain:8.2f} (the copy left unsynced)")
+        print(f"ratio receive / synced:  {xfer / synced:8.2f} (target at least 0.50; both end with the file on disk)")
         return 0 if same else 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
