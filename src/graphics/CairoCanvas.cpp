@@ -10,6 +10,7 @@
 #include "common/TarnException.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -304,6 +305,13 @@ void ApplyRenderingSettings(cairo_t* c, SmoothingMode smoothing)
     cairo_set_operator(c, CAIRO_OPERATOR_OVER);
 }
 
+// The rectangle's corners on the device.
+std::array<PointF, 4> DeviceCorners(const Matrix& device, const RectF& rect)
+{
+    return {device.TransformPoint({rect.x, rect.y}), device.TransformPoint({rect.Right(), rect.y}),
+            device.TransformPoint({rect.x, rect.Bottom()}), device.TransformPoint({rect.Right(), rect.Bottom()})};
+}
+
 // Fills the destination rectangle with the source rectangle of the picture, through the filter.
 void FillWithImage(cairo_t* c, cairo_surface_t* picture, const Matrix& device, const RectF& dest, const RectF& source,
                    InterpolationMode interpolation)
@@ -339,11 +347,8 @@ void FillWithImage(cairo_t* c, cairo_surface_t* picture, const Matrix& device, c
 std::shared_ptr<const ImageLayer> DrawLayer(const ImageDrawing& drawing, cairo_surface_t* picture)
 {
     // The destination's device box, a pixel wider on every side for smoothed edges, within the target.
-    const RectF& d = drawing.dest;
     double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
-    for (const PointF p :
-         {PointF{d.x, d.y}, PointF{d.Right(), d.y}, PointF{d.x, d.Bottom()}, PointF{d.Right(), d.Bottom()}}) {
-        const PointF q = drawing.device.TransformPoint(p);
+    for (const PointF q : DeviceCorners(drawing.device, drawing.dest)) {
         left = std::min(left, q.x);
         right = std::max(right, q.x);
         top = std::min(top, q.y);
@@ -909,11 +914,8 @@ Status CairoCanvas::DoDrawImage(const DrawCall& call, const Bitmap& bitmap, cons
     Impl& im = *m_impl;
     // Image rectangles give pixel edges, so no half-pixel shift here.
     const Matrix device = State().transform;
-    const PointF corners[4] = {
-        {dest.x, dest.y}, {dest.Right(), dest.y}, {dest.x, dest.Bottom()}, {dest.Right(), dest.Bottom()}};
     bool finite = true;
-    for (PointF p : corners) {
-        const PointF d = device.TransformPoint(p);
+    for (const PointF d : DeviceCorners(device, dest)) {
         if (std::fabs(d.x) > kSafeDeviceCoordinate || std::fabs(d.y) > kSafeDeviceCoordinate) {
             return Status::InvalidParameter;
         }
