@@ -11,6 +11,7 @@
 #include "common/TempFileBeside.h"
 #include "common/Threads.h"
 #include "dicom/dicomdir/DicomDirExport.h"
+#include "dicom/dicomdir/ExportInOrder.h"
 #include "dicom/toolkit/DicomFile.h"
 #include "dicom/toolkit/DicomTag.h"
 #include "service/ProcessState.h"
@@ -109,29 +110,41 @@ private:
     std::unique_ptr<TempFileBeside> m_file;
 };
 
-// One image of the job into the file set; gives the Study Instance UID it was filed under.
-std::string BurnOneImage(ccd_burn_dlg_interface& job, const DImage& image)
-{
-    const Series& series = *image.parent;
-    const Study& study = *series.parent;
-    BurnImageFile source(job, image);
-    source.Prepare();
+// One image of the job as read for the file set, with the private copy of its file that it was read from.
+struct BurnExportImage : ExportImage {
+    BurnExportImage(ccd_burn_dlg_interface& job, const DImage& image) : source(job, image) {}
+    BurnImageFile source;
+};
 
-    CDicomFile file;
+// The image read from its private copy, with what the job changes in it applied.
+std::unique_ptr<ExportImage> LoadBurnImage(ccd_burn_dlg_interface& job, std::size_t index)
+{
+    Post(job, kBurnMessageImageProgress, static_cast<int>(index));
+    const DImage& image = *job.images[index];
+    auto loaded = std::make_unique<BurnExportImage>(job, image);
+    loaded->source.Prepare();
     try {
-        file = CDicomFile::Load(source.Path());
+        loaded->file = CDicomFile::Load(loaded->source.Path());
     } catch (const boost::thread_interrupted&) {
         throw;
     } catch (...) {
         LogCurrentException();
         TARN_THROW(boost::format("Failed to Read File from Prefetch Cache %04x") % 1);
     }
-    FileMetaInfo meta = file.Meta();
-    if (meta.transferSyntax.empty())
-        meta.transferSyntax = file.TransferSyntax();
-    CElementList& list = file.Dataset();
+    loaded->meta = loaded->file.Meta();
+    if (loaded->meta.transferSyntax.empty())
+        loaded->meta.transferSyntax = loaded->file.TransferSyntax();
+    ApplyJobToImage(image, loaded->file.Dataset());
+    return loaded;
+}
 
-    ApplyJobToImage(image, list);
+// The image into the file set; gives the Study Instance UID it was filed under.
+std::string AddBurnImage(ccd_burn_dlg_interface& job, const DImage& image, ExportImage& loaded)
+{
+    const Series& series = *image.parent;
+    const Study& study = *series.parent;
+    FileMetaInfo& meta = loaded.meta;
+    CElementList& list = loaded.file.Dataset();
     job.options.defaultModality = study.modality;
     ForceModalityFromSopClass(job.options, list, meta);
     const std::string studyUid = list.GetText(tags::StudyInstanceUid, 64).value_or(study.studyUid);
@@ -150,16 +163,17 @@ void RunImageLoad(ccd_burn_dlg_interface& job)
 {
     BurnReportMap reports;
     job.options.Directory(); // an existing DICOMDIR in the output folder is read and extended
-    for (std::size_t index = 0; index < job.images.size(); ++index) {
-        if (boost::this_thread::interruption_requested())
-            break;
-        Post(job, kBurnMessageImageProgress, static_cast<int>(index));
+    ExportImageSteps steps;
+    steps.stop = [] { return boost::this_thread::interruption_requested(); };
+    steps.load = [&job](std::size_t index) { return LoadBurnImage(job, index); };
+    steps.add = [&job, &reports](std::size_t index, ExportImage* loaded) {
         const DImage& image = *job.images[index];
-        const std::string studyUid = BurnOneImage(job, image);
+        const std::string studyUid = AddBurnImage(job, image, *loaded);
         const Study& study = *image.parent->parent;
         if (!reports.contains(studyUid))
             reports.emplace(studyUid, burn_report_t{study.report, study.dicomElement});
-    }
+    };
+    ExportImagesInOrder(job.options, job.images.size(), steps);
     // A stopped job is being destroyed: nothing more is added to its set, only what was written is kept.
     if (!boost::this_thread::interruption_requested()) {
         for (const std::shared_ptr<Study>& study : job.studies)

@@ -11,6 +11,7 @@
 #include "dicom/PrivateDictionary.h"
 #include "dicom/XmlToElemList.h"
 #include "dicom/dicomdir/DicomDirExport.h"
+#include "dicom/dicomdir/ExportInOrder.h"
 #include "dicom/dicomdir/ReportToDicomDir.h"
 #include "dicom/toolkit/DicomFile.h"
 
@@ -38,25 +39,33 @@ void StartLog()
     RegisterPrivateDictionary();
 }
 
-// One image file into the set; false when it is no DICOM file or the export refused it (both logged).
-bool ExportFile(const std::string& path, TElemListDicomDir& state)
+// One image file, read for the export; nullptr when it is no DICOM file (logged).
+std::unique_ptr<ExportImage> LoadImageFile(const std::string& path)
 {
-    CDicomFile file;
+    auto image = std::make_unique<ExportImage>();
     try {
-        file = CDicomFile::Load(path);
+        image->file = CDicomFile::Load(path);
     } catch (...) {
         LogCurrentException();
         LogMessage("ERROR: Not a DICOM file [%s]\n", path.c_str());
-        return false;
+        return nullptr;
     }
-    FileMetaInfo meta = file.Meta();
-    if (meta.transferSyntax.empty())
-        meta.transferSyntax = file.TransferSyntax();
-    CElementList& list = file.Dataset();
+    image->meta = image->file.Meta();
+    if (image->meta.transferSyntax.empty())
+        image->meta.transferSyntax = image->file.TransferSyntax();
+    return image;
+}
+
+// One image into the set; false when it was no DICOM file or the export refused it (both logged).
+bool AddImage(ExportImage* image, TElemListDicomDir& state)
+{
+    if (image == nullptr)
+        return false;
+    CElementList& list = image->file.Dataset();
     std::string modality = list.GetText({0x0008, 0x0060}, 16).value_or("");
     if (modality.empty())
-        modality = modalityCode(meta.mediaStorageSopClass);
-    return ElemListToDicomDir(list, meta, state, modality, modality, modality);
+        modality = modalityCode(image->meta.mediaStorageSopClass);
+    return ElemListToDicomDir(list, image->meta, state, modality, modality, modality);
 }
 
 bool StoreReport(TElemListDicomDir& state, const std::string& studyUid, const std::string& pdfPath)
@@ -108,11 +117,14 @@ TARN_DEVTOOL_COMMAND(
         using Clock = std::chrono::steady_clock;
         const auto started = Clock::now();
         std::vector<double> writeSeconds; // DICOMDIR update after each image, in order
-        for (const auto& path : files) {
+        ExportImageSteps steps;
+        steps.load = [&](std::size_t index) { return LoadImageFile(files[index]); };
+        steps.add = [&](std::size_t, ExportImage* image) {
             state.lastDirectoryWriteTime = {};
-            failed += ExportFile(path, state) ? 0 : 1;
+            failed += AddImage(image, state) ? 0 : 1;
             writeSeconds.push_back(std::chrono::duration<double>(state.lastDirectoryWriteTime).count());
-        }
+        };
+        ExportImagesInOrder(state, files.size(), steps);
         for (const auto& [study, pdf] : reports)
             failed += StoreReport(state, study, pdf) ? 0 : 1;
         const auto syncStarted = Clock::now();

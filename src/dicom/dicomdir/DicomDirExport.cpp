@@ -617,6 +617,7 @@ bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDi
             return true;
         }
 
+        // Draws nothing for an image whose overlay was drawn ahead of its turn: that took the annotations out.
         BurnOverlaysIntoPixelData(state, list, meta);
 
         // A failure here is logged; the study step below then fails for want of a PATIENT record.

@@ -1,0 +1,230 @@
+#include "dicom/dicomdir/ExportInOrder.h"
+
+#include "dicom/PrivateDictionary.h"
+#include "dicom/dicomdir/AnnotationOverlay.h"
+#include "dicom/toolkit/DicomTag.h"
+#include "support/SmallDicomImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace mervok::tarn;
+
+namespace {
+
+constexpr DicomTag kOverlayRows{0x6000, 0x0010};
+
+// What the loop and the overlay builder did, in the order they did it.
+class Journal {
+public:
+    void Add(const std::string& entry)
+    {
+        std::lock_guard lock(m_mutex);
+        m_entries.push_back(entry);
+    }
+    std::vector<std::string> Entries()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_entries;
+    }
+    // The entries without those of the drawing, whose place among the others depends on the threads.
+    std::vector<std::string> LoopEntries()
+    {
+        std::vector<std::string> loop;
+        for (const std::string& entry : Entries())
+            if (entry.rfind("draw", 0) != 0)
+                loop.push_back(entry);
+        return loop;
+    }
+    std::ptrdiff_t Position(const std::string& entry)
+    {
+        const std::vector<std::string> entries = Entries();
+        return std::find(entries.begin(), entries.end(), entry) - entries.begin();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_entries;
+};
+
+// An image that notes in the journal when it goes.
+struct JournalledImage : ExportImage {
+    JournalledImage(Journal& journal, std::size_t index) : journal(journal), index(index) {}
+    ~JournalledImage() override { journal.Add("drop " + std::to_string(index)); }
+    Journal& journal;
+    std::size_t index;
+};
+
+// A builder for as long as the test runs: it notes each drawing (by the image's instance number) and the thread it
+// ran on, and marks the list with an overlay group. The drawing of image `waiting` waits until `go` is set.
+class ScopedTestBuilder {
+public:
+    ScopedTestBuilder(Journal& journal, int waiting = -1) : m_journal(journal), m_waiting(waiting)
+    {
+        SetAnnotationOverlayBuilder(
+            [this](CElementList& list, bool, const std::string&, const BurnSourceImage&, bool, std::uint16_t group) {
+                const int n = static_cast<int>(list.GetInteger(tags::InstanceNumber).value_or(-1));
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_threads.push_back(std::this_thread::get_id());
+                }
+                if (n == m_waiting)
+                    m_wentOnWhenSet = m_go.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+                m_journal.Add("draw " + std::to_string(n));
+                list.PutInteger({group, 0x0010}, 2);
+                return true;
+            });
+    }
+    ~ScopedTestBuilder() { SetAnnotationOverlayBuilder({}); }
+
+    void Go() { m_go.set_value(); }
+    bool WentOnWhenSet() const { return m_wentOnWhenSet; }
+    std::vector<std::thread::id> Threads()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+
+private:
+    Journal& m_journal;
+    int m_waiting;
+    std::promise<void> m_go;
+    bool m_wentOnWhenSet = false;
+    std::mutex m_mutex;
+    std::vector<std::thread::id> m_threads;
+};
+
+TElemListDicomDir State(bool overlay)
+{
+    RegisterPrivateDictionary();
+    TElemListDicomDir state;
+    state.annotationOverlay = overlay;
+    return state;
+}
+
+// Steps over images with annotations, numbered from 0, noting each read and add.
+ExportImageSteps Steps(Journal& journal)
+{
+    ExportImageSteps steps;
+    steps.load = [&journal](std::size_t index) -> std::unique_ptr<ExportImage> {
+        journal.Add("load " + std::to_string(index));
+        auto image = std::make_unique<JournalledImage>(journal, index);
+        image->file.Dataset() = SmallDicomImage("P", "1.2", "1.2.3", "1.2.3." + std::to_string(index));
+        image->file.Dataset().PutInteger(tags::InstanceNumber, static_cast<long long>(index));
+        image->file.Dataset().PutText(tags::TarnAnnotation, "<annotations/>");
+        image->meta.transferSyntax = "1.2.840.10008.1.2.1";
+        return image;
+    };
+    steps.add = [&journal](std::size_t index, ExportImage*) { journal.Add("add " + std::to_string(index)); };
+    return steps;
+}
+
+TEST(ExportInOrder, WithoutOverlaysEachImageIsReadThenAddedAndNothingIsDrawn)
+{
+    Journal journal;
+    ScopedTestBuilder builder(journal);
+    ExportImagesInOrder(State(false), 3, Steps(journal));
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"load 0", "add 0", "drop 0", "load 1", "add 1", "drop 1",
+                                                           "load 2", "add 2", "drop 2"}));
+}
+
+TEST(ExportInOrder, TheNextOverlayIsDrawnOnAnotherThreadWhileAnImageIsAdded)
+{
+    Journal journal;
+    ScopedTestBuilder builder(journal, 1);
+    ExportImageSteps steps = Steps(journal);
+    std::vector<bool> drawnBeforeAdded;
+    steps.add = [&](std::size_t index, ExportImage* image) {
+        journal.Add("add " + std::to_string(index));
+        const CElementList& list = image->file.Dataset();
+        drawnBeforeAdded.push_back(list.Has(kOverlayRows) && !list.Has(tags::TarnAnnotation));
+        // Image 1 is drawn only once this image is being added: without a drawing of its own thread, the export
+        // would wait here for ten seconds and the builder would note that it was not let go.
+        if (index == 0)
+            builder.Go();
+    };
+    ExportImagesInOrder(State(true), 3, steps);
+
+    EXPECT_TRUE(builder.WentOnWhenSet());
+    EXPECT_EQ(drawnBeforeAdded, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(journal.LoopEntries(), (std::vector<std::string>{"load 0", "load 1", "add 0", "drop 0", "load 2", "add 1",
+                                                               "drop 1", "add 2", "drop 2"}));
+    EXPECT_LT(journal.Position("draw 1"), journal.Position("add 1"));
+    EXPECT_GT(journal.Position("draw 1"), journal.Position("add 0"));
+    for (std::thread::id thread : builder.Threads())
+        EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+TEST(ExportInOrder, AnImageThatCannotBeReadFailsInItsTurnAfterTheOnesBefore)
+{
+    const std::vector<std::pair<bool, std::vector<std::string>>> cases{
+        {false, {"load 0", "add 0", "drop 0", "load 1"}},
+        {true, {"load 0", "load 1", "add 0", "drop 0"}},
+    };
+    for (const auto& [overlay, expected] : cases) {
+        Journal journal;
+        ScopedTestBuilder builder(journal);
+        ExportImageSteps steps = Steps(journal);
+        const auto load = steps.load;
+        steps.load = [&journal, load](std::size_t index) {
+            if (index == 1) {
+                journal.Add("load 1");
+                throw std::runtime_error("unreadable image 1");
+            }
+            return load(index);
+        };
+        EXPECT_THROW(
+            {
+                try {
+                    ExportImagesInOrder(State(overlay), 3, steps);
+                } catch (const std::runtime_error& e) {
+                    EXPECT_STREQ(e.what(), "unreadable image 1");
+                    throw;
+                }
+            },
+            std::runtime_error)
+            << "overlay " << overlay;
+        EXPECT_EQ(journal.LoopEntries(), expected) << "overlay " << overlay;
+    }
+}
+
+TEST(ExportInOrder, AnImageReadAheadGoesOnlyOnceItsDrawingEnded)
+{
+    // Image 1 is read and its drawing under way when the export ends in image 0's turn: by a stop, or by an add
+    // that throws.
+    for (const bool throws : {false, true}) {
+        Journal journal;
+        ScopedTestBuilder builder(journal, 1);
+        ExportImageSteps steps = Steps(journal);
+        bool stopping = false;
+        steps.stop = [&stopping] { return stopping; };
+        steps.add = [&](std::size_t index, ExportImage*) {
+            journal.Add("add " + std::to_string(index));
+            builder.Go();
+            if (throws)
+                throw std::runtime_error("disk full");
+            stopping = true;
+        };
+        if (throws)
+            EXPECT_THROW(ExportImagesInOrder(State(true), 3, steps), std::runtime_error);
+        else
+            ExportImagesInOrder(State(true), 3, steps);
+
+        // A stop lets image 0 go at the end of its turn; a throw unwinds the image read ahead first.
+        const std::vector<std::string> expected =
+            throws ? std::vector<std::string>{"load 0", "load 1", "add 0", "drop 1", "drop 0"}
+                   : std::vector<std::string>{"load 0", "load 1", "add 0", "drop 0", "drop 1"};
+        EXPECT_EQ(journal.LoopEntries(), expected) << "throws " << throws;
+        EXPECT_LT(journal.Position("draw 1"), journal.Position("drop 1")) << "throws " << throws;
+    }
+}
+
+} // namespace
