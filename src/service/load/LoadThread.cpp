@@ -169,6 +169,18 @@ std::size_t QueuePendingImages(std::size_t limit)
     return rows;
 }
 
+void WaitForLowQueue(std::size_t limit)
+{
+    // More rows wait than the queue holds: the next pass comes as soon as the queue runs low, so that a large
+    // prefetch never leaves the workers idle until the second is over. Never sooner than one poll, though: the
+    // queue also stays low when the rows a pass picked are all still in work, waiting for the writer to record
+    // their outcome, and passes back to back would hold the database lock the writer needs to do that.
+    const auto passEnd = std::chrono::steady_clock::now() + ServiceSecond();
+    do {
+        LoadWake.WaitFor(kLowQueuePoll);
+    } while (ImageQueue.size() > limit / 4 && std::chrono::steady_clock::now() < passEnd);
+}
+
 void LoadImageThread(ProgressWriter& writer)
 {
     SetThreadName("LoadImageThread");
@@ -252,11 +264,7 @@ void LoadThread()
                 if (QueuePendingImages(limit) < limit) {
                     LoadWake.WaitFor(ServiceSecond());
                 } else {
-                    // More rows wait than the queue holds: the next pass comes as soon as the queue runs low,
-                    // so that a large prefetch never leaves the workers idle until the second is over.
-                    const auto passEnd = std::chrono::steady_clock::now() + ServiceSecond();
-                    while (ImageQueue.size() > limit / 4 && std::chrono::steady_clock::now() < passEnd)
-                        LoadWake.WaitFor(kLowQueuePoll);
+                    WaitForLowQueue(limit);
                 }
             } else {
                 ImageQueue.Replace({}); // nothing new starts while paused

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 TEST(DownloadWorkers, AtLeastSixteenOtherwiseOneMoreThanTheHardware)
 {
     const std::pair<unsigned, std::size_t> cases[] = {{0, 16}, {4, 16}, {15, 16}, {16, 17}, {32, 33}};
@@ -118,4 +120,17 @@ TEST(PassIsPaused, TheUserPauseEndsByItselfAfter180PassesAndAResumeStartsTheCoun
     EXPECT_FALSE(PassIsPaused());
     pause(true);
     EXPECT_EQ(pausedPasses(), 181);
+}
+
+TEST(WaitForLowQueue, WaitsOnePollEvenWhenTheQueueIsLowAlready)
+{
+    // The queue stays low while the rows a pass picked are all in work: the next pass must not follow at once, or
+    // back-to-back passes keep the database lock from the writer that would let those rows go.
+    ResetProcessWideState();
+    LoadWake.WaitFor(std::chrono::milliseconds(0)); // a wake-up left by another test is used up
+    const auto started = std::chrono::steady_clock::now();
+    WaitForLowQueue(2048);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(20));
+    EXPECT_LT(waited, ServiceSecond());
 }
