@@ -23,7 +23,7 @@ class CImageQueue : public mervok::tarn::lockablecontainer_t<ImageQueueContainer
 public:
     // Makes the queue hold exactly these entries, in this order, leaving out ids that a worker holds.
     // The load thread calls it each pass with the best rows, so urgent images never wait behind a backlog.
-    void Replace(const std::vector<image_info_t>& entries);
+    void Replace(std::vector<image_info_t> entries);
     std::size_t size();
 };
 

@@ -147,6 +147,7 @@ std::size_t QueuedRowLimit(std::size_t workers)
 std::size_t QueuePendingImages(std::size_t limit)
 {
     std::vector<image_info_t> entries;
+    std::shared_ptr<Series> series;
     std::size_t rows = 0;
     std::lock_guard lock(DatabaseLock);
     Query query(*PrefetchDatabase);
@@ -159,13 +160,14 @@ std::size_t QueuePendingImages(std::size_t limit)
             const std::int32_t progress = query.getval(10);
             if (id == 0 || url.empty())
                 continue;
-            auto study = std::make_shared<Study>("", stuid, "");
-            auto series = std::make_shared<Series>(study, suid);
+            // The rows of a series mostly come together: they share its study and series, as a job's images do.
+            if (!series || series->seriesUid != suid || series->parent->studyUid != stuid)
+                series = std::make_shared<Series>(std::make_shared<Study>("", stuid, ""), suid);
             entries.emplace_back(id, url, progress, std::make_shared<DImage>(series, uid));
         }
     }
     query.free_result();
-    ImageQueue.Replace(entries);
+    ImageQueue.Replace(std::move(entries));
     return rows;
 }
 

@@ -2,12 +2,15 @@
 #include "service/load/LoadThread.h"
 
 #include "service/model/DImage.h"
+#include "service/model/Series.h"
+#include "service/model/Study.h"
 #include "service/status/StudyFixture.h"
 #include "support/ProcessWideState.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 
 TEST(DownloadWorkers, AtLeastSixteenOtherwiseOneMoreThanTheHardware)
 {
@@ -120,6 +123,29 @@ TEST(PassIsPaused, TheUserPauseEndsByItselfAfter180PassesAndAResumeStartsTheCoun
     EXPECT_FALSE(PassIsPaused());
     pause(true);
     EXPECT_EQ(pausedPasses(), 181);
+}
+
+TEST(QueuePendingImages, EachImageKeepsItsOwnStudyAndSeries)
+{
+    StudyFixture fixture;
+    // Rows of one series come together, but a series UID may recur under another study.
+    const std::tuple<const char*, const char*, const char*> rows[] = {
+        {"a1", "A", "1"}, {"a2", "A", "1"}, {"b1", "B", "1"}, {"b2", "B", "2"}, {"b3", "B", "2"}, {"a3", "A", "2"}};
+    {
+        Query query(*PrefetchDatabase);
+        for (const auto& [uid, study, series] : rows)
+            ASSERT_TRUE(
+                query.execute("insert into tarn_images(uid,suid,stuid,sdate,pid,pname,url,crc,dt,progress,priority) "
+                              "values(?,?,?,'d','p','n','http://h/i','',CURRENT_TIMESTAMP,0,0)",
+                              {std::string(uid), std::string(series), std::string(study)}));
+    }
+    QueuePendingImages(100);
+    std::map<std::string, std::pair<std::string, std::string>> placed;
+    for (image_info_t entry = ImageQueue.pop_front(); entry.id != 0; entry = ImageQueue.pop_front())
+        placed[entry.image->sopUid] = {entry.image->parent->parent->studyUid, entry.image->parent->seriesUid};
+    ASSERT_EQ(placed.size(), std::size(rows));
+    for (const auto& [uid, study, series] : rows)
+        EXPECT_EQ(placed[uid], std::make_pair(std::string(study), std::string(series))) << uid;
 }
 
 TEST(WaitForLowQueue, WaitsOnePollEvenWhenTheQueueIsLowAlready)
