@@ -25,7 +25,8 @@ struct ExportImageSteps {
     std::function<std::unique_ptr<ExportImage>(std::size_t index)> load;
     // Adds image `index` (nullptr when load gave none) to the file set.
     std::function<void(std::size_t index, ExportImage* image)> add;
-    // Asked before each image is read and before it is added: true ends the export there. Optional.
+    // Asked before each image's turn and before an image is read ahead of its turn: true ends the export there.
+    // Optional.
     std::function<bool()> stop;
 };
 

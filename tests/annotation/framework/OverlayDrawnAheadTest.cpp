@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace {
@@ -73,9 +71,7 @@ std::map<std::string, std::string> FilesUnder(const fs::path& folder)
         // The DICOMDIR differs in the instance UID made for it.
         if (!entry.is_regular_file() || entry.path().filename() == "DICOMDIR")
             continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        files[fs::relative(entry.path(), folder).string()] =
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        files[fs::relative(entry.path(), folder).string()] = ReadWholeFile(entry.path());
     }
     return files;
 }
