@@ -4,6 +4,7 @@
 #include "burn/dialog/BurnDialogRunner.h"
 #include "burn/dialog/HeadlessBurnView.h"
 #include "burn/disc/DiscRecorder.h"
+#include "service/app/CommandLine.h"
 #include "service/app/PrefetchListener.h"
 #include "ui/burn/QtBurnDialogView.h"
 #include "ui/shell/QtServiceShell.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -36,6 +38,12 @@ bool HasDisplay()
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> args(argv, argv + argc);
+    if (const std::optional<std::string> answer = CommandLineAnswer(args)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
+
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const bool headless = (!platform || !*platform) ? !HasDisplay() : std::string(platform) == "offscreen";
     if (!HasDisplay() && (!platform || !*platform))
@@ -46,7 +54,8 @@ int main(int argc, char** argv)
 
     QtServiceShell shell(headless);
 
-    // SIGTERM and SIGINT end the service exactly as the pipe command "quit" does.
+    // SIGTERM, SIGINT and SIGHUP (the terminal that started it closed) end the service exactly as the pipe
+    // command "quit" does.
     ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe);
     QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &application, [&shell] { shell.PostQuit(); });
@@ -55,6 +64,7 @@ int main(int argc, char** argv)
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 
     // Disc exports draw each image's annotations into an overlay plane.
     mervok::tarn::annotation::InstallAnnotationOverlayBuilder();
@@ -69,7 +79,6 @@ int main(int argc, char** argv)
         [] { return CreateDiscMaster(); });
     CTarnPrefetchListener listener(shell, {[burnRunner] { CDBurnThread(burnRunner); }});
 
-    std::vector<std::string> args(argv, argv + argc);
     switch (listener.InitInstance(args)) {
     case CTarnPrefetchListener::StartResult::HandedOver:
         return 0;

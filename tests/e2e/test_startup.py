@@ -50,10 +50,13 @@ def test_start_without_arguments_logs_neither_version_nor_argc(root, service):
     assert "INFO: TarnPreFetchListener Version: 2.5.6.74 " not in messages
 
 
-def test_sigint_and_quit_end_the_service_the_same_way(root, service):
-    s = service().wait_ready()
-    assert s.stop(signal.SIGINT) == 0
-    assert log_messages(root)[-1] == "INFO: TarnPreFetchListener END"
+def test_sigint_sighup_and_quit_end_the_service_the_same_way(root, service):
+    # SIGHUP is what a service started from a terminal gets when that terminal closes.
+    for sig in (signal.SIGINT, signal.SIGHUP):
+        s = service().wait_ready()
+        assert s.stop(sig) == 0, sig
+        assert log_messages(root)[-1] == "INFO: TarnPreFetchListener END", sig
+        assert not root.socket_path.exists(), sig
 
     s = service().wait_ready()
     pipe_command(root, "quit", read_reply=False)
@@ -64,7 +67,7 @@ def test_sigint_and_quit_end_the_service_the_same_way(root, service):
 def test_second_start_hands_its_url_over_and_exits_zero(root, service):
     first = service().wait_ready()
     env = clean_env(root.path)
-    result = subprocess.run([TARN_BIN, "-v", "tarnpl://cdburn:https@h.example/job%7Cx?a=1"], env=env,
+    result = subprocess.run([TARN_BIN, "-x", "tarnpl://cdburn:https@h.example/job%7Cx?a=1"], env=env,
                             capture_output=True, timeout=10)
     assert result.returncode == 0
     assert root.wait_for_log("INFO: CDBurn [https://h.example:443/job|x?a=1]")
@@ -95,3 +98,17 @@ def test_missing_settings_fails_the_start_without_a_database(tmp_path):
     assert "ERROR Reading TarnViewer Configuration." in root.log()
     assert "This is Required for proper function !!!" in s.proc.stderr.read().decode()
     assert not root.db_path.exists()
+
+
+def test_help_and_version_answer_without_starting_anything(root):
+    cases = [(args, "Usage: TarnPreFetchListener [URL]") for args in (["--help"], ["-h"], ["-x", "-h", "https://h.example/a"])]
+    cases += [(args, "TarnPreFetchListener 2.5.6.74\n") for args in (["--version"], ["-v"])]
+    for args, expected in cases:
+        result = subprocess.run([TARN_BIN, *args], env=clean_env(root.path), capture_output=True, text=True, timeout=10)
+        assert result.returncode == 0, args
+        assert result.stdout.startswith(expected), (args, result.stdout)
+        if expected.startswith("Usage"):
+            for named in (str(root.socket_path), str(root.path / "cfg" / "TarnViewer.xml"), "--version"):
+                assert named in result.stdout, (args, named)
+        # Nothing was started: no log, no socket, no database.
+        assert not (root.path / "log").exists() and not (root.path / "data").exists(), args

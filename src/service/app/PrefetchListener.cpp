@@ -9,6 +9,7 @@
 #include "common/http/HttpRequest.h"
 #include "dicom/PrivateDictionary.h"
 #include "service/ProcessState.h"
+#include "service/app/CommandLine.h"
 #include "service/database/PrefetchSchema.h"
 #include "service/load/LoadThread.h"
 #include "service/oncall/OnCall.h"
@@ -17,7 +18,6 @@
 #include "service/queues/ScanList.h"
 #include "service/studies/StudyCleanup.h"
 
-#include <boost/algorithm/string/replace.hpp>
 #include <thread>
 
 namespace {
@@ -37,17 +37,6 @@ bool HandOverWithRetries(const std::string& url)
 }
 
 } // namespace
-
-std::string CommandLineUrl(const std::vector<std::string>& args)
-{
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!arg.empty() && (arg[0] == '-' || arg[0] == '/'))
-            continue;
-        return boost::algorithm::replace_all_copy(arg, "%7C", "|");
-    }
-    return {};
-}
 
 CTarnPrefetchListener::CTarnPrefetchListener(IServiceShell& shell, ServiceThreadProcedures procedures)
     : m_shell(shell),

@@ -70,6 +70,3 @@ private:
     // The key shared with the sending servers (the viewer setting xferkey); never logged.
     std::string m_transferKey;
 };
-
-// The first argument after the program that starts with neither '-' nor '/', with "%7C" made "|".
-std::string CommandLineUrl(const std::vector<std::string>& args);
