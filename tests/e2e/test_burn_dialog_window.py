@@ -97,3 +97,14 @@ def test_a_waiting_dialog_holds_the_prefetch_back_only_as_long_as_a_users_pause(
         assert viewable_windows(xserver, CAPTION), "the dialog is still open"
     finally:
         s.kill()
+
+
+def test_a_job_shown_in_a_window_logs_its_course_and_outcome_as_without_one(root, server, xserver, tmp_path):
+    s = open_dialog(root, server, xserver, tmp_path, "finished")
+    try:
+        assert root.wait_for_log("INFO: CDBurn status: Storing to Disk Done", timeout=30), root.log()
+        log = root.log()
+        assert "INFO: CDBurn status: Downloading Image 0001 of 0001" in log
+        assert "INFO: CDBurn total progress: 100%" in log
+    finally:
+        s.kill()

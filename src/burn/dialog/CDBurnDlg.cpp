@@ -128,13 +128,13 @@ void CCDBurnDlg_IMAP2::OnInitDialog()
 
     if (!LoadJob(jobUrl)) {
         m_controls.status = "Failed to Load XML";
-        m_view->MessageBox(burn::kDialogCaption, "Failed to Load XML");
+        ShowMessageBox(burn::kDialogCaption, "Failed to Load XML");
         TARN_THROW("Failed to Load XML");
     }
     LogMessage("DEBUG: LoadJobXML Succesfull");
     if (studies.empty()) {
         LogMessage("Error Loading JOB XML [No Studies Selected]");
-        m_view->MessageBox(burn::kDialogCaption, "No Studies in JOB XML");
+        ShowMessageBox(burn::kDialogCaption, "No Studies in JOB XML");
         TARN_THROW("No Studies in JOB XML");
     }
     for (const std::shared_ptr<Study>& study : studies)
@@ -199,7 +199,7 @@ void CCDBurnDlg_IMAP2::OnStart()
     if (diskOnly) {
         const std::string folder = WithSlash(m_controls.path);
         if (m_controls.path.empty() || !CreateDirectoryTree(folder)) {
-            m_view->MessageBox(burn::kDialogCaption, kValidPathText);
+            ShowMessageBox(burn::kDialogCaption, kValidPathText);
             Transfer();
             return;
         }
@@ -378,9 +378,9 @@ void CCDBurnDlg_IMAP2::OnImagesDone()
         const burn::LiteViewerCopyOutcome copy =
             burn::CopyLiteViewer(options.viewerFolder, options.rootFolder, FileSetTopLevelNames(options));
         if (copy.result == burn::LiteViewerCopyResult::Empty)
-            m_view->MessageBox("WARNING", kViewerMissingText);
+            ShowMessageBox("WARNING", kViewerMissingText);
         else if (copy.result == burn::LiteViewerCopyResult::Failed)
-            m_view->MessageBox("WARNING", kViewerFailedText + copy.failure);
+            ShowMessageBox("WARNING", kViewerFailedText + copy.failure);
     }
     if (options.diskOnly) {
         m_controls.total.position = 100;
@@ -519,8 +519,32 @@ void CCDBurnDlg_IMAP2::SetState(State state)
 
 void CCDBurnDlg_IMAP2::Transfer()
 {
+    LogShownChanges();
     if (m_viewOpen)
         m_view->Show(m_controls);
+}
+
+// The log tells a job's course and outcome the same way whether a window shows the dialog or nothing does:
+// each new status line, the total progress by tenths, and every message box.
+void CCDBurnDlg_IMAP2::LogShownChanges()
+{
+    if (m_controls.status != m_loggedStatus) {
+        m_loggedStatus = m_controls.status;
+        LogMessage("INFO: CDBurn status: %s", m_loggedStatus.c_str());
+    }
+    const burn::ProgressState& total = m_controls.total;
+    const int tenth =
+        total.maximum > total.minimum ? (total.position - total.minimum) * 10 / (total.maximum - total.minimum) : 0;
+    if (tenth != m_loggedProgressTenth) {
+        m_loggedProgressTenth = tenth;
+        LogMessage("INFO: CDBurn total progress: %d%%", tenth * 10);
+    }
+}
+
+void CCDBurnDlg_IMAP2::ShowMessageBox(const std::string& caption, const std::string& text)
+{
+    LogMessage("%s: %s", caption == "WARNING" ? "WARNING" : "ERROR", text.c_str());
+    m_view->MessageBox(caption, text);
 }
 
 int CCDBurnDlg_IMAP2::ImageCount() const
@@ -543,7 +567,7 @@ void CCDBurnDlg_IMAP2::OnImapiUpdate(int action, const burn_progress_t& progress
 
 void CCDBurnDlg_IMAP2::ShowErrorBox(const std::string& text)
 {
-    m_view->MessageBox("Error", text);
+    ShowMessageBox("Error", text);
 }
 
 void CCDBurnDlg_IMAP2::ShowFailureMessage(const std::string& text)

@@ -69,6 +69,8 @@ private:
     void SetRunningControls();
     void SetOverControls();
     void Transfer();
+    void LogShownChanges();
+    void ShowMessageBox(const std::string& caption, const std::string& text);
     int ImageCount() const;
 
     // IDiscRecordingSink: called on the recording's worker thread, each posts to the dialog's queue.
@@ -86,6 +88,9 @@ private:
     bool m_finished = false;
     int m_result = 0;
     bool m_viewOpen = false;
+    // What the log last said of the status line and the total progress (in tenths).
+    std::string m_loggedStatus;
+    int m_loggedProgressTenth = -1;
     // The job's own folder: the output folder whenever the set is not written to the disk path.
     std::string m_stagingFolder;
     // The recording: its worker, the user's request to stop it, and the dialog's end once it has stopped.

@@ -12,18 +12,6 @@ void HeadlessBurnView::Open(std::shared_ptr<CBurnDialogEvents> events)
 
 void HeadlessBurnView::Show(const BurnDialogControls& controls)
 {
-    if (controls.status != m_status) {
-        m_status = controls.status;
-        LogMessage("INFO: CDBurn status: %s", m_status.c_str());
-    }
-    const int tenth = controls.total.maximum > controls.total.minimum
-                          ? (controls.total.position - controls.total.minimum) * 10 /
-                                (controls.total.maximum - controls.total.minimum)
-                          : 0;
-    if (tenth != m_progressTenth) {
-        m_progressTenth = tenth;
-        LogMessage("INFO: CDBurn total progress: %d%%", tenth * 10);
-    }
     if (m_closing)
         return;
 
@@ -44,9 +32,9 @@ void HeadlessBurnView::Show(const BurnDialogControls& controls)
     }
 }
 
-void HeadlessBurnView::MessageBox(const std::string& caption, const std::string& text)
+void HeadlessBurnView::MessageBox(const std::string&, const std::string&)
 {
-    LogMessage("%s: %s", caption == "WARNING" ? "WARNING" : "ERROR", text.c_str());
+    // Answered with OK at once; the dialog has logged its text.
 }
 
 void HeadlessBurnView::Close()

@@ -1,5 +1,5 @@
-// The burn dialog without a display: the job starts on its own with the options as loaded, what the dialog
-// would show goes to the log, message boxes are answered with OK, and the dialog closes once the job is over.
+// The burn dialog without a display: the job starts on its own with the options as loaded, message boxes are
+// answered with OK, and the dialog closes once the job is over; what the dialog shows is in the log already.
 // The options file is left as it is.
 #pragma once
 
@@ -22,8 +22,6 @@ private:
 
     std::mutex m_mutex;
     std::shared_ptr<CBurnDialogEvents> m_events;
-    std::string m_status;
-    int m_progressTenth = -1;
     bool m_started = false;
     bool m_closing = false;
 };

@@ -349,6 +349,28 @@ TEST_F(CDBurnDlgTest, ProgressOfAJobRecordedOnDiscFillsTheFirstHalf)
     EXPECT_TRUE(dialog->Ended());
 }
 
+TEST_F(CDBurnDlgTest, TheLogTellsTheJobsCourseAndOutcomeWhateverShowsTheDialog)
+{
+    // The recording view stands for a window: it logs nothing itself.
+    auto dialog = Ready();
+    LogCapture log;
+    Do(*dialog, Kind::Start);
+    for (int i = 0; i < 6; ++i)
+        Message(*dialog, 1027, i);
+    dialog->ShowFailureMessage("Unable to load image 1.2.1.1.2");
+    Message(*dialog, 1029, 2);
+
+    EXPECT_EQ(log.Count("INFO: CDBurn status: Downloading Image 0001 of 0006\n"), 1);
+    EXPECT_EQ(log.Count("INFO: CDBurn status: Downloading Image 0006 of 0006\n"), 1);
+    // 0, 8, 16, 25, 33 and 41 of 100: each tenth once.
+    for (const char* tenth : {"10%", "20%", "30%", "40%", "100%"})
+        EXPECT_EQ(log.Count(std::string("INFO: CDBurn total progress: ") + tenth + "\n"), 1) << tenth;
+    EXPECT_EQ(log.Count("INFO: CDBurn total progress: 50%"), 0);
+    EXPECT_EQ(log.Count("ERROR: Unable to load image 1.2.1.1.2\n"), 1);
+    EXPECT_EQ(view->Boxes(), std::vector<std::string>{"Error|Unable to load image 1.2.1.1.2"});
+    EXPECT_EQ(log.Count("INFO: CDBurn status: Storing to Disk Done\n"), 1);
+}
+
 TEST_F(CDBurnDlgTest, WritingToDiskOnlyStoresIntoTheChosenFolderWithoutRecording)
 {
     WriteOptions("<diskonly>1</diskonly>");
@@ -521,7 +543,7 @@ TEST_F(CDBurnDlgTest, TheFinalMessageSetsTheStatusByItsCode)
         EXPECT_EQ(dialog->Controls().status, c.status) << c.code;
         EXPECT_EQ(dialog->GetState(), State::Finished) << c.code;
         if (!c.text.empty()) {
-            EXPECT_EQ(log.Count(c.text), 1) << "logged as plain text";
+            EXPECT_EQ(log.Count("]: " + c.text + "\n"), 1) << "logged as plain text";
         }
     }
 }

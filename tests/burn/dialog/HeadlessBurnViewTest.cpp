@@ -91,22 +91,3 @@ TEST_F(HeadlessBurnViewTest, ARefusedStartOrARetryEndsTheJobInsteadOfWaitingForA
         EXPECT_EQ(log.Count("ERROR: CDBurn job not carried out"), 1) << c.name;
     }
 }
-
-TEST_F(HeadlessBurnViewTest, LogsStatusChangesProgressByTenthsAndMessageBoxes)
-{
-    LogCapture log;
-    BurnDialogControls controls = Running();
-    controls.status = "Downloading Image 0001 of 0003";
-    for (int position : {0, 3, 16, 17, 33, 50}) {
-        controls.total.position = position;
-        view.Show(controls);
-    }
-    view.MessageBox("WARNING", "Requested Inclusion of Lite viewer, but files are missing !!!\nIgnoring Option!!!");
-    view.MessageBox("Tarn CD Burning", "Please Enter Valid Path");
-
-    EXPECT_EQ(log.Count("INFO: CDBurn status: Downloading Image 0001 of 0003"), 1);
-    EXPECT_EQ(log.Count("INFO: CDBurn total progress:"), 4) << "0, 10, 30 and 50";
-    EXPECT_EQ(log.Count("INFO: CDBurn total progress: 30%"), 1);
-    EXPECT_EQ(log.Count("WARNING: Requested Inclusion of Lite viewer"), 1);
-    EXPECT_EQ(log.Count("ERROR: Please Enter Valid Path"), 1);
-}
