@@ -76,7 +76,7 @@ bool JobEntryUrlAllowed(const std::string& url)
     if (!ViewerCacheFolder.empty() && !parts->objectPath.empty() && parts->objectPath.front() == '/' &&
         IsInsideFolder(parts->objectPath, ViewerCacheFolder))
         return true;
-    LogMessage("ERROR: Burn job file URL outside the viewer cache refused [%s]", url.c_str());
+    LogMessage("ERROR: Burn job file URL outside the viewer cache refused [%s]", LogPrintable(url).c_str());
     return false;
 }
 
@@ -97,7 +97,7 @@ bool DownloadBurnImage(const std::string& url, TempFileBeside& target)
         TARN_THROW(boost::format("Failed to load Image [%s]") % url);
     if (IsValidDicomFile(target.TempPath()))
         return true;
-    LogMessage("ERROR: BadDownload %s", url.c_str());
+    LogMessage("ERROR: BadDownload %s", LogPrintable(url).c_str());
     LogMessage("ERROR: BadDownload began with [%s]", StartOfFile(target.TempPath()).c_str());
     return false;
 }

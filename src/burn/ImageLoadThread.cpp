@@ -151,9 +151,10 @@ std::string AddBurnImage(ccd_burn_dlg_interface& job, const DImage& image, Expor
     if (!ElemListToDicomDir(list, meta, job.options, study.modality, study.studyModalities, series.modality)) {
         LogMessage("ERROR: Failed to Insert image info DicomDir. study_modal: [%s], all_study_modals: [%s], "
                    "series_modal: [%s] ",
-                   study.modality.c_str(), study.studyModalities.c_str(), series.modality.c_str());
+                   LogPrintable(study.modality).c_str(), LogPrintable(study.studyModalities).c_str(),
+                   LogPrintable(series.modality).c_str());
         LogMessage("ERROR: Failed to Insert image info DicomDir. elem_list: [%s], meta_info: [%s], m_options: [%s] ",
-                   image.sopUid.c_str(), meta.transferSyntax.c_str(), job.options.Root().c_str());
+                   LogPrintable(image.sopUid).c_str(), LogPrintable(meta.transferSyntax).c_str(), job.options.Root().c_str());
         TARN_THROW("Failed to Insert image info DicomDir");
     }
     return studyUid;

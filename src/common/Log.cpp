@@ -222,9 +222,9 @@ std::string LogLinePrefix()
 std::string LogExcerpt(const std::string& document)
 {
     if (document.size() <= kLogExcerptBytes)
-        return document;
-    return document.substr(0, kLogExcerptBytes) + "\n[... " + std::to_string(document.size() - kLogExcerptBytes) +
-           " more bytes not logged]";
+        return LogPrintable(document);
+    return LogPrintable(document.substr(0, kLogExcerptBytes)) + "\n[... " +
+           std::to_string(document.size() - kLogExcerptBytes) + " more bytes not logged]";
 }
 
 std::string LogPrintable(const std::string& name)

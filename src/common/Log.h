@@ -51,10 +51,12 @@ int LogText(const char* text);
 
 // A document from a peer (a server's reply, a list) goes into a log line only up to this many bytes.
 constexpr std::size_t kLogExcerptBytes = 1024;
-// The document's first kLogExcerptBytes bytes, followed by a note of how many bytes were left out.
+// The document's first kLogExcerptBytes bytes (escaped as LogPrintable does), followed by a note of how many
+// bytes were left out.
 std::string LogExcerpt(const std::string& document);
-// A name from outside (a peer's file name, an image's UID) as a log line may show it: control bytes and
-// backslashes become "\xNN" escapes, so the name can neither break the line nor pass for another.
+// Text from outside (a client's command or URL, a peer's file name, an image's UID, a document) as a log line
+// may show it: control bytes and backslashes become "\xNN" escapes, so the text can neither break the line
+// nor pass for other lines.
 std::string LogPrintable(const std::string& name);
 
 // The prefix "[%08x @ dd-mm-yyyy hh:mm:ss.mmm]: " for the calling thread and the current local time.

@@ -65,7 +65,8 @@ std::optional<std::uint32_t> TagOf(const CElementList& list, const xmlcc::Elemen
     }
     auto tag = ParseHexTag(text);
     if (!tag) {
-        LogMessage("WARNING: XML element <%s> names no tag [%s], skipped\n", child.GetName().c_str(), text.c_str());
+        LogMessage("WARNING: XML element <%s> names no tag [%s], skipped\n", child.GetName().c_str(),
+                   LogPrintable(text).c_str());
         return 0u;
     }
     if (*tag != 0) {
@@ -142,7 +143,7 @@ bool XmlToElemList(CElementList& list, const xmlcc::ElementPtr& parent)
                 } catch (const tarnexception_t& e) {
                     // A value the element's VR refuses leaves the element the image had.
                     LogMessage("WARNING: XML element <%s> value [%s] refused for %s, element kept: %s\n", name.c_str(),
-                               values.c_str(), dicomTag.ToString().c_str(), e.what());
+                               LogPrintable(values).c_str(), dicomTag.ToString().c_str(), e.what());
                 }
             } else if (name == "seq") {
                 auto tag = TagOf(list, *child, false);

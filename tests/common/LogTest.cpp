@@ -135,4 +135,11 @@ TEST(LogExcerptTest, DocumentsBeyondTheExcerptAreCutWithANote)
     EXPECT_EQ(LogExcerpt(""), "");
     const std::string longer = exact + "bcd";
     EXPECT_EQ(LogExcerpt(longer), exact + "\n[... 3 more bytes not logged]");
+    // A peer's document cannot break into lines that pass for the log's own.
+    EXPECT_EQ(LogExcerpt("<a>\n[00000001 @ x]: END\r\n</a>"), "<a>\\x0a[00000001 @ x]: END\\x0d\\x0a</a>");
+    // The cut is made in the document's bytes, before they are escaped.
+    std::string escapedBreaks;
+    for (std::size_t i = 0; i < kLogExcerptBytes; ++i)
+        escapedBreaks += "\\x0a";
+    EXPECT_EQ(LogExcerpt(std::string(kLogExcerptBytes, '\n') + "b"), escapedBreaks + "\n[... 1 more bytes not logged]");
 }

@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from harness import TARN_BIN, clean_env, pipe_command, wait_until
+from harness import TARN_BIN, clean_env, pipe_command, strip_log_prefix, wait_until
 
 INVALID = b"invalid command\x00"
 
@@ -119,3 +119,30 @@ def test_second_start_adds_its_url_and_quit_ends_the_service(running, root, serv
     for line in ("INFO: StudyManagementThread End", "INFO: OnCall Thread END", "INFO: CDBurnThread END",
                  "INFO: ScanImageThread END", "INFO: Communication Thread End"):
         assert line in root.log()
+
+
+def test_text_from_clients_is_logged_escaped_and_forges_no_lines(root, service):
+    forged = "[00000001 @ 01-01-2020 00:00:00.000]: INFO: TarnPreFetchListener END"
+    s = service("-x\n" + forged).wait_ready()
+    messages = [
+        ("frob\n" + forged).encode(),                      # an invalid command is logged whole
+        b"cdburn http://127.0.0.1:9/job\x1b[2J",           # a terminal escape in a burn job's URL
+        b"scanquick 1.2\x1b]0;title\x07",
+        b"remove 1.2\x7f.3",
+        b"http://127.0.0.1:9/list\x1b[31m",                # a prefetch URL, logged again when it fails to load
+        b"tarnpl://cdburn:http\x1b@h.example/x",
+    ]
+    for message in messages:
+        pipe_command(root, message)
+    assert root.wait_for_log("Loading URL http://127.0.0.1:9/list\\x1b[31m", timeout=30), root.log()
+    s.stop()
+    log = root.log()
+    # No line begins with the client's text; the last is the service's real end.
+    lines = log.splitlines()
+    assert not [line for line in lines if line.startswith("[00000001 @") or not line.strip()]
+    assert strip_log_prefix(lines[-1]) == "INFO: TarnPreFetchListener END"
+    assert "\x1b" not in log and "\x07" not in log
+    for shown in ("Argv[1] = -x\\x0a[00000001 @", "Invalid Command [frob\\x0a[00000001 @", "CDBurn [http://127.0.0.1:9/job\\x1b[2J]",
+                  "QuickScan [1.2\\x1b]0;title\\x07]", "Remove Study from PreFetch QUEUE 1.2\\x7f.3",
+                  "Adding URL http://127.0.0.1:9/list\\x1b[31m", "Invalid URL [tarnpl://cdburn:http\\x1b@h.example/x]"):
+        assert shown in log, shown

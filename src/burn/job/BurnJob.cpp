@@ -95,7 +95,7 @@ bool ccd_burn_dlg_interface::LoadJob(const std::string& url)
     try {
         std::vector<unsigned char> buffer;
         if (!LoadJobResource(url, buffer)) {
-            LogMessage("ERROR: Loading URL %s", url.c_str());
+            LogMessage("ERROR: Loading URL %s", LogPrintable(url).c_str());
         } else {
             const std::string text(buffer.begin(), buffer.end());
             loaded = parse_xml(text, url);
@@ -152,8 +152,8 @@ bool ccd_burn_dlg_interface::parse_xml(const std::string& xml, const std::string
             if (study->modality.empty())
                 study->modality = "OT";
             study->studyModalities = SeriesModalities(seriesElements);
-            LogMessage(" study modality = [%s]", study->modality.c_str());
-            LogMessage(" all modalities in study = [%s]", study->studyModalities.c_str());
+            LogMessage(" study modality = [%s]", LogPrintable(study->modality).c_str());
+            LogMessage(" all modalities in study = [%s]", LogPrintable(study->studyModalities).c_str());
             study->dicomElement = studyElement->FindChild("dicom");
             study->studyDescription = StudyDescription(studyElement);
             study->annotationsElement = studyElement->FindChild("annotations");
@@ -168,7 +168,7 @@ bool ccd_burn_dlg_interface::parse_xml(const std::string& xml, const std::string
                 const bool selected = filters.SeriesSelected(seriesNumber);
                 if (!selected && filters.SkipsUnselectedSeries())
                     continue;
-                LogMessage("DEBUG: Series Number: [%s]", seriesNumber.c_str());
+                LogMessage("DEBUG: Series Number: [%s]", LogPrintable(seriesNumber).c_str());
                 const ElementList imageElements = ChildrenOrWrapped(seriesElement, "image", "images");
                 if (!HasAttribute(seriesElement, "uid"))
                     TARN_THROW("Missing SeriesUID Attribute");
@@ -208,7 +208,7 @@ bool ccd_burn_dlg_interface::parse_xml(const std::string& xml, const std::string
         // A job with a broken entry is refused whole: burning the studies before it would give a disc that
         // looks complete but lacks what the job asked for.
         LogCurrentException();
-        LogMessage("ERROR: Malformed burn job refused [%s]", url.c_str());
+        LogMessage("ERROR: Malformed burn job refused [%s]", LogPrintable(url).c_str());
         for (const std::shared_ptr<Series>& series : madeSeries) {
             series->imageList.clear();
             series->parent->seriesList.clear();

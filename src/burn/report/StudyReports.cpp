@@ -51,7 +51,7 @@ void PutReportObject(CElementList& list, FileMetaInfo& meta, const char* sopClas
 
 bool NoStudyRecord(const std::string& studyUid)
 {
-    LogMessage("WARNING: No study [%s] in the file set for its report", studyUid.c_str());
+    LogMessage("WARNING: No study [%s] in the file set for its report", LogPrintable(studyUid).c_str());
     return false;
 }
 
@@ -130,7 +130,7 @@ void AddStudyReports(const BurnReportMap& reports, int mode, TElemListDicomDir& 
         std::vector<unsigned char> pdf;
         if (report.url.empty() || !JobEntryUrlAllowed(report.url) || !LoadJobResource(report.url, pdf)) {
             if (!report.url.empty())
-                LogMessage("WARNING: Failed to download report [%s]", report.url.c_str());
+                LogMessage("WARNING: Failed to download report [%s]", LogPrintable(report.url).c_str());
             continue;
         }
         switch (static_cast<ReportStoreMode>(mode)) {

@@ -165,10 +165,11 @@ void LogFailure(const TransferOutcome& outcome, const std::string& objectPath)
     const int pathLength = static_cast<int>(objectPath.size());
     switch (outcome.stage) {
     case TransferStage::Connect:
-        LogMessage("ERROR: InternetConnect Failed [%x:%d] [%d][%s]", code, code, pathLength, objectPath.c_str());
+        LogMessage("ERROR: InternetConnect Failed [%x:%d] [%d][%s]", code, code, pathLength,
+                   LogPrintable(objectPath).c_str());
         break;
     case TransferStage::Open:
-        LogMessage("ERROR: SendingRequest [%x:%d] [%d][%s]", code, code, pathLength, objectPath.c_str());
+        LogMessage("ERROR: SendingRequest [%x:%d] [%d][%s]", code, code, pathLength, LogPrintable(objectPath).c_str());
         break;
     case TransferStage::Send:
         LogMessage("ERROR: Request Send Failed %d", code);
@@ -180,7 +181,7 @@ void LogFailure(const TransferOutcome& outcome, const std::string& objectPath)
         break;
     }
     if (!outcome.errorText.empty())
-        LogMessage("ERROR: SendRequest [%s]: %s", outcome.url.c_str(), outcome.errorText.c_str());
+        LogMessage("ERROR: SendRequest [%s]: %s", LogPrintable(outcome.url).c_str(), outcome.errorText.c_str());
 }
 
 // Completeness is judged on the bytes that came over the wire, so a compressed body is not "short".
@@ -192,12 +193,12 @@ bool IsShort(const TransferOutcome& outcome)
 void WarnOnErrorStatus(const TransferOutcome& outcome)
 {
     if (outcome.status >= 400)
-        LogMessage("WARNING: HTTP status %ld [%s]", outcome.status, outcome.url.c_str());
+        LogMessage("WARNING: HTTP status %ld [%s]", outcome.status, LogPrintable(outcome.url).c_str());
 }
 
 void LogStopped(const TransferOutcome& outcome)
 {
-    LogMessage("INFO: SendRequest stopped, the thread is ending [%s]", outcome.url.c_str());
+    LogMessage("INFO: SendRequest stopped, the thread is ending [%s]", LogPrintable(outcome.url).c_str());
 }
 
 // A transfer that moved too little for too long, or ran out of the call's time, is not tried again: the

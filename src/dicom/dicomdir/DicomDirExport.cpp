@@ -292,7 +292,7 @@ CDirectoryRecord MergeTarget(TElemListDicomDir& state, const CElementList& list,
     }
     if (!match) {
         LogMessage("WARNING: Tomosynthesis image [%s] is unlike the frames of [%s], written as a file of its own\n",
-                   Text(list, tags::SopInstanceUid).c_str(), path.c_str());
+                   LogPrintable(Text(list, tags::SopInstanceUid)).c_str(), path.c_str());
         return {};
     }
     return images.front();

@@ -23,11 +23,11 @@ bool LooksLikePdf(const void* bytes, std::size_t count)
 bool ReportToDicomDir(const std::string& studyUid, const void* pdf, std::size_t count, TElemListDicomDir& state)
 {
     if (state.anonymize) {
-        LogMessage("WARNING: Report of study [%s] not stored: the file set is anonymised\n", studyUid.c_str());
+        LogMessage("WARNING: Report of study [%s] not stored: the file set is anonymised\n", LogPrintable(studyUid).c_str());
         return false;
     }
     if (!LooksLikePdf(pdf, count)) {
-        LogMessage("WARNING: Report of study [%s] not stored: it is no PDF document\n", studyUid.c_str());
+        LogMessage("WARNING: Report of study [%s] not stored: it is no PDF document\n", LogPrintable(studyUid).c_str());
         return false;
     }
     for (const auto& patient : state.Directory().Root().Children(DirRecordType::Patient)) {
@@ -58,7 +58,7 @@ bool ReportToDicomDir(const std::string& studyUid, const void* pdf, std::size_t 
             return true;
         }
     }
-    LogMessage("WARNING: Report of study [%s] not stored: the file set has no such study\n", studyUid.c_str());
+    LogMessage("WARNING: Report of study [%s] not stored: the file set has no such study\n", LogPrintable(studyUid).c_str());
     return false;
 }
 

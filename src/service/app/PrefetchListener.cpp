@@ -62,7 +62,7 @@ CTarnPrefetchListener::StartResult CTarnPrefetchListener::InitInstance(const std
         LogMessage("INFO: TarnPreFetchListener Version: %s", kVersion);
         LogMessage("DEBUG: Argc %d", static_cast<int>(args.size()));
         for (std::size_t i = 1; i < args.size(); ++i) {
-            LogMessage("Argv[%d] = %s", static_cast<int>(i), args[i].c_str());
+            LogMessage("Argv[%d] = %s", static_cast<int>(i), LogPrintable(args[i]).c_str());
             if (args[i].empty() || (args[i][0] != '-' && args[i][0] != '/'))
                 break;
         }

@@ -9,7 +9,7 @@ bool AddPrefetchUrl(const std::string& url)
     if (!PrefetchDatabase)
         return false;
     std::lock_guard lock(DatabaseLock);
-    LogMessage("INFO: Adding URL %s", url.c_str());
+    LogMessage("INFO: Adding URL %s", LogPrintable(url).c_str());
     Query query(*PrefetchDatabase);
     const bool inserted = query.execute("insert into tarn_urllist(url) values(?)", {url});
     if (inserted)

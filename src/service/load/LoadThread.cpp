@@ -36,7 +36,7 @@ constexpr std::chrono::milliseconds kLowQueuePoll{20};
 void FailAttempt(const image_info_t& entry, ProgressWriter& writer)
 {
     const int progress = entry.progress - 1;
-    LogMessage("ERROR: Loading Failed %s attempts %d", entry.image ? entry.image->sopUid.c_str() : "",
+    LogMessage("ERROR: Loading Failed %s attempts %d", entry.image ? LogPrintable(entry.image->sopUid).c_str() : "",
                std::abs(progress));
     writer.Failed(entry.id, progress);
 }
@@ -49,7 +49,9 @@ void DumpDownload(const std::string& path)
         char bytes[1024];
         std::size_t n = std::fread(bytes, 1, sizeof bytes, file);
         std::fclose(file);
-        CTarnLogFile::Instance().WriteRaw(bytes, n);
+        // Escaped, so a body that holds line breaks cannot pass for lines of the log.
+        const std::string shown = LogPrintable(std::string(bytes, n)) + "\n";
+        CTarnLogFile::Instance().WriteRaw(shown.data(), shown.size());
     }
     LogMessage("INFO: Download Data Dump END [Waiting to 5secs]");
 }
@@ -86,7 +88,7 @@ void WorkOn(const image_info_t& entry, ProgressWriter& writer)
                     // The attempt still counts in case the rows stayed; with the rows gone the writer changes
                     // nothing.
                     LogMessage("INFO: Download of %s dropped, its file was removed meanwhile [%s]",
-                               entry.image->sopUid.c_str(), download->TempPath().c_str());
+                               LogPrintable(entry.image->sopUid).c_str(), download->TempPath().c_str());
                     writer.Failed(entry.id, entry.progress - 1);
                     return;
                 }

@@ -73,8 +73,8 @@ std::string DImage::CacheFilePath() const
     const std::string studyUid = parent && parent->parent ? parent->parent->studyUid : std::string();
     // The UIDs come from documents and database rows: each must name exactly one folder or file.
     if (!IsPlainName(studyUid) || !IsPlainName(sopUid)) {
-        LogMessage("ERROR: No cache file for image [%s] of study [%s]: not a plain name", sopUid.c_str(),
-                   studyUid.c_str());
+        LogMessage("ERROR: No cache file for image [%s] of study [%s]: not a plain name", LogPrintable(sopUid).c_str(),
+                   LogPrintable(studyUid).c_str());
         return {};
     }
     const std::string studyFolder = StudyCacheFolder(studyUid);

@@ -108,7 +108,7 @@ std::string HandlePipeMessage(const std::string& message, const PipeCommandTarge
         reply = FullStatusReply();
     } else if (word == "remove") {
         PauseHold hold;
-        LogMessage("INFO: Remove Study from PreFetch QUEUE %s", argument.c_str());
+        LogMessage("INFO: Remove Study from PreFetch QUEUE %s", LogPrintable(argument).c_str());
         PurgeOldStudies({argument});
     } else if (word == "oncall") {
         SetOnCallURL(argument);
@@ -116,14 +116,14 @@ std::string HandlePipeMessage(const std::string& message, const PipeCommandTarge
         if (targets.showInterface)
             targets.showInterface();
     } else if (word == "cdburn") {
-        LogMessage("INFO: CDBurn [%s]", argument.c_str());
+        LogMessage("INFO: CDBurn [%s]", LogPrintable(argument).c_str());
         TCDBurnQueue.push_back(argument);
     } else if (word == "scan" || word == "scanquick") {
         const bool quick = word == "scanquick";
-        LogMessage(quick ? "INFO: QuickScan [%s]" : "INFO: Scan [%s]", argument.c_str());
+        LogMessage(quick ? "INFO: QuickScan [%s]" : "INFO: Scan [%s]", LogPrintable(argument).c_str());
         ScanRequestList.Append({argument, quick});
     } else if (argument.empty()) {
-        LogMessage("INFO: Invalid Command [%s]", message.c_str());
+        LogMessage("INFO: Invalid Command [%s]", LogPrintable(message).c_str());
         reply = WithNul("invalid command");
     } else {
         AddPrefetchUrl(argument); // a URL already listed is refused by the table and not reported

@@ -1,5 +1,6 @@
 #include "service/pipe/PipeMessage.h"
 
+#include "common/Log.h"
 #include "common/TarnException.h"
 
 #include <boost/algorithm/string.hpp>
@@ -49,7 +50,7 @@ PipeCommand ParsePipeMessage(const std::string& message)
     if (match[1].str() != "tarnpl")
         return {"", message};
     if (!match[5].matched)
-        TARN_THROW(boost::format("Invalid URL [%s]") % message);
+        TARN_THROW(boost::format("Invalid URL [%s]") % LogPrintable(message));
     const std::string innerScheme = match[5].str();
     const std::string port = match[7].matched ? match[7].str() : (innerScheme == "http" ? "80" : "443");
     return {match[4].str(), innerScheme + "://" + match[6].str() + ":" + port + "/" + match[8].str()};

@@ -58,7 +58,7 @@ ImageOutcome InsertImage(Query& query, const Study& study, const DImage& image, 
     }
     query.free_result();
     if (!found) {
-        LogMessage("ERROR: Inserting Image into Images Table [%s]", image.sopUid.c_str());
+        LogMessage("ERROR: Inserting Image into Images Table [%s]", LogPrintable(image.sopUid).c_str());
         LogMessage("ERROR: SQLiteError [%s]", query.GetError().c_str());
         return ImageOutcome::Next;
     }
@@ -80,7 +80,7 @@ bool InsertStudy(const xmlcc::Element& studyElement, const std::string& baseUrl)
     const std::string patientId = RequiredAttribute(studyElement, "pid", "Missing Patient ID");
     const std::string studyUid = RequiredAttribute(studyElement, "uid", "Missing StudyUID Attribute");
     if (!transaction.Begun()) {
-        LogMessage("ERROR: Unable to begin storing study [%s]", studyUid.c_str());
+        LogMessage("ERROR: Unable to begin storing study [%s]", LogPrintable(studyUid).c_str());
         return false;
     }
     std::string patientName = PatientName(studyElement);
@@ -103,7 +103,7 @@ bool InsertStudy(const xmlcc::Element& studyElement, const std::string& baseUrl)
         }
     }();
     if (!transaction.Commit()) {
-        LogMessage("ERROR: Unable to store the images of study [%s]", studyUid.c_str());
+        LogMessage("ERROR: Unable to store the images of study [%s]", LogPrintable(studyUid).c_str());
         return false;
     }
     LoadWake.Notify();
@@ -146,12 +146,12 @@ bool LoadPrefetchList(const std::string& url)
         int status = 0;
         bool tooLarge = false;
         if (!LoadURI(url, buffer, DefaultHttpClient(), &status, &tooLarge)) {
-            LogMessage("ERROR: Loading URL %s", url.c_str());
+            LogMessage("ERROR: Loading URL %s", LogPrintable(url).c_str());
             return tooLarge;
         }
         // The server's own failure says nothing about the list: its page is no answer.
         if (status >= 500) {
-            LogMessage("ERROR: Loading URL %s [HTTP status %d]", url.c_str(), status);
+            LogMessage("ERROR: Loading URL %s [HTTP status %d]", LogPrintable(url).c_str(), status);
             return false;
         }
         const std::string text(buffer.begin(), buffer.end());
@@ -206,11 +206,11 @@ void PrefetchPass(CPrefetchRetries& retries)
         if (LoadPrefetchList(url)) {
             retries.Forget(id);
         } else if (retries.Failed(id, url, CPrefetchRetries::Clock::now())) {
-            LogMessage("WARNING: Loading XML from URL [%s] failed %d times, trying again later", url.c_str(),
+            LogMessage("WARNING: Loading XML from URL [%s] failed %d times, trying again later", LogPrintable(url).c_str(),
                        retries.Attempts(id, url));
             continue;
         } else {
-            LogMessage("ERROR: Loading XML from URL [%s] failed %d times, giving up", url.c_str(),
+            LogMessage("ERROR: Loading XML from URL [%s] failed %d times, giving up", LogPrintable(url).c_str(),
                        CPrefetchRetries::kMaxAttempts);
         }
         DeleteListedUrl(id);

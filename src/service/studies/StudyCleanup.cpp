@@ -64,7 +64,8 @@ void RetryFoldersLeft(Query& query)
 void RemoveStudy(Query& query, const std::string& uid)
 {
     if (!query.execute("delete from tarn_images where stuid = ?", {uid})) {
-        LogMessage("ERROR: Unable to remove study [%s]: %s, its files stay", uid.c_str(), query.GetError().c_str());
+        LogMessage("ERROR: Unable to remove study [%s]: %s, its files stay", LogPrintable(uid).c_str(),
+                   query.GetError().c_str());
         return;
     }
     if (!RemoveStudyFolder(uid))

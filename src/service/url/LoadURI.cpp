@@ -153,7 +153,7 @@ std::optional<LoadURIParts> SplitLoggingInvalid(const std::string& url)
 {
     std::optional<LoadURIParts> parts = SplitLoadURI(url);
     if (!parts)
-        LogMessage("ERROR: Invalid URL %s", url.c_str());
+        LogMessage("ERROR: Invalid URL %s", LogPrintable(url).c_str());
     return parts;
 }
 
