@@ -1,13 +1,17 @@
 #include "annotation/framework/NumberText.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <locale.h>
 
 namespace mervok::tarn::annotation {
@@ -49,6 +53,48 @@ std::size_t SkipDigits(std::string_view text, std::size_t i)
     return i;
 }
 
+// Appends one printf conversion of one value, with its '*' width and precision when the conversion has them.
+template <typename Value>
+void AppendConversion(std::string& text, const std::string& spec, const std::array<int, 2>& stars, int starCount,
+                      Value value)
+{
+    const auto print = [&](char* buffer, std::size_t size) {
+        switch (starCount) {
+        case 0:
+            return std::snprintf(buffer, size, spec.c_str(), value);
+        case 1:
+            return std::snprintf(buffer, size, spec.c_str(), stars[0], value);
+        default:
+            return std::snprintf(buffer, size, spec.c_str(), stars[0], stars[1], value);
+        }
+    };
+    const int length = print(nullptr, 0);
+    if (length <= 0)
+        return;
+    const std::size_t start = text.size();
+    text.resize(start + static_cast<std::size_t>(length) + 1);
+    print(text.data() + start, static_cast<std::size_t>(length) + 1);
+    text.resize(start + static_cast<std::size_t>(length));
+}
+
+// A negative value that rounds to zero in its format (-0.001 as "%.2f", -0.4 as "%.0f", or -0.0 itself) is
+// shown as zero: a reader takes "-0.00" for a measured lean to one side. The value is printed again as +0 so
+// that width, flags and precision stay those of the format ("%+.2f" gives "+0.00").
+template <typename Floating>
+void AppendFloating(std::string& text, const std::string& spec, const std::array<int, 2>& stars, int starCount,
+                    Floating value)
+{
+    const std::size_t start = text.size();
+    AppendConversion(text, spec, stars, starCount, value);
+    if (!std::isfinite(value) || !std::signbit(value))
+        return;
+    const std::string_view printed = std::string_view(text).substr(start);
+    if (printed.find_first_of("123456789") != std::string_view::npos)
+        return;
+    text.resize(start);
+    AppendConversion(text, spec, stars, starCount, Floating(0));
+}
+
 } // namespace
 
 std::string FormatText(const char* format, ...)
@@ -56,15 +102,107 @@ std::string FormatText(const char* format, ...)
     ScopedCLocale c;
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
     std::string text;
-    if (length > 0) {
-        text.resize(static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        text.resize(static_cast<std::size_t>(length));
+    try {
+        const char* p = format;
+        while (*p != '\0') {
+            if (*p != '%') {
+                const char* next = std::strchr(p, '%');
+                const std::size_t length = next ? static_cast<std::size_t>(next - p) : std::strlen(p);
+                text.append(p, length);
+                p += length;
+                continue;
+            }
+            if (p[1] == '%') {
+                text += '%';
+                p += 2;
+                continue;
+            }
+            // One conversion at a time, so that each floating-point value can be checked on its own.
+            const char* start = p++;
+            while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr)
+                ++p;
+            std::array<int, 2> stars{};
+            int starCount = 0;
+            if (*p == '*') {
+                stars[starCount++] = va_arg(args, int);
+                ++p;
+            }
+            while (IsDigit(*p))
+                ++p;
+            if (*p == '.') {
+                ++p;
+                if (*p == '*') {
+                    stars[starCount++] = va_arg(args, int);
+                    ++p;
+                }
+                while (IsDigit(*p))
+                    ++p;
+            }
+            const char* lengthStart = p;
+            while (*p != '\0' && std::strchr("hlLjzt", *p) != nullptr)
+                ++p;
+            const std::string_view lengthModifier(lengthStart, static_cast<std::size_t>(p - lengthStart));
+            const char conversion = *p;
+            if (conversion == '\0')
+                throw std::invalid_argument(std::string("format \"") + format + "\" ends inside a conversion");
+            ++p;
+            const std::string spec(start, p);
+            switch (conversion) {
+            case 'd':
+            case 'i':
+                if (lengthModifier == "l")
+                    AppendConversion(text, spec, stars, starCount, va_arg(args, long));
+                else if (lengthModifier == "ll" || lengthModifier == "j")
+                    AppendConversion(text, spec, stars, starCount, va_arg(args, long long));
+                else if (lengthModifier == "z" || lengthModifier == "t")
+                    AppendConversion(text, spec, stars, starCount, va_arg(args, std::ptrdiff_t));
+                else
+                    AppendConversion(text, spec, stars, starCount, va_arg(args, int));
+                break;
+            case 'u':
+            case 'o':
+            case 'x':
+            case 'X':
+                if (lengthModifier == "l")
+                    AppendConversion(text, spec, stars, starCount, va_arg(args, unsigned long));
+                else if (lengthModifier == "ll" || lengthModifier == "j")
+                    AppendConversion(text, spec, stars, starCount, va_arg(args, unsigned long long));
+                else if (lengthModifier == "z" || lengthModifier == "t")
+                    AppendConversion(text, spec, stars, starCount, va_arg(args, std::size_t));
+                else
+                    AppendConversion(text, spec, stars, starCount, va_arg(args, unsigned int));
+                break;
+            case 'c':
+                AppendConversion(text, spec, stars, starCount, va_arg(args, int));
+                break;
+            case 's':
+                AppendConversion(text, spec, stars, starCount, va_arg(args, const char*));
+                break;
+            case 'p':
+                AppendConversion(text, spec, stars, starCount, va_arg(args, void*));
+                break;
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G':
+            case 'a':
+            case 'A':
+                if (lengthModifier == "L")
+                    AppendFloating(text, spec, stars, starCount, va_arg(args, long double));
+                else
+                    AppendFloating(text, spec, stars, starCount, va_arg(args, double));
+                break;
+            default:
+                throw std::invalid_argument(std::string("format \"") + format + "\" has a conversion \"" + spec +
+                                            "\" that is not written here");
+            }
+        }
+    } catch (...) {
+        va_end(args);
+        throw;
     }
     va_end(args);
     return text;

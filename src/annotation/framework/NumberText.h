@@ -9,7 +9,9 @@
 
 namespace mervok::tarn::annotation {
 
-// printf formatting ("%d", "%.2f", "%+.1f", "%5.2f", ...) with the C locale's decimal point.
+// printf formatting ("%d", "%.2f", "%+.1f", "%5.2f", ...) with the C locale's decimal point. A number that
+// rounds to zero never prints with a minus sign ("%.2f" of -0.001 gives "0.00", "%+.2f" gives "+0.00").
+// Positional arguments ("%1$d") and "%n" are not written: such a format throws std::invalid_argument.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // As atoi: optional blanks and sign, then the leading digits; no digits give 0. Values beyond the int

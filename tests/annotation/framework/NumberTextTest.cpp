@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -16,6 +19,48 @@ TEST(NumberText, FormatsWithPrintfRules)
     EXPECT_EQ(FormatText("%+.1f", 0.25), "+0.2");
     EXPECT_EQ(FormatText("%5.2f|%02x", 3.14159, 10), " 3.14|0a");
     EXPECT_EQ(FormatText("%s", ""), "");
+    EXPECT_EQ(FormatText("%*s|%-4d|%.*f|%*.*f", 3, "a", 7, 1, 2.25, 6, 3, -1.5), "  a|7   |2.2|-1.500");
+    EXPECT_EQ(FormatText("%lld %zu %lu %c %5.1f%%", -9LL, std::size_t{12}, 3UL, 'x', 1.25), "-9 12 3 x   1.2%");
+}
+
+TEST(NumberText, ZeroNeverPrintsWithAMinusSign)
+{
+    struct Case {
+        const char* format;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"%.2f", -0.001, "0.00"},
+        {"%.1f\u00B0", -0.04, "0.0\u00B0"},
+        {"%.0f", -0.4, "0"},
+        {"%+.2f\"", -0.004, "+0.00\""},
+        {"%6.2f|", -0.0, "  0.00|"},
+        {"%-6.2f|", -0.0, "0.00  |"},
+        {"%06.2f", -0.001, "000.00"},
+        {"%g", -0.0, "0"},
+        {"%.2e", -0.0, "0.00e+00"},
+        // Values that do not round to zero keep their sign, whatever their zeros.
+        {"%.2f", -0.005001, "-0.01"},
+        {"%.0f", -0.6, "-1"},
+        {"%g", -1e-300, "-1e-300"},
+        {"%.2f", -100.0, "-100.00"},
+        {"%f", -std::numeric_limits<double>::infinity(), "-inf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatText(c.format, c.value), c.text) << c.format << " of " << c.value;
+    }
+    // Several conversions in one format are judged one by one.
+    EXPECT_EQ(FormatText("SP: %s%.2f (%.2f%s)", "R", -0.001, -2.5, "mm"), "SP: R0.00 (-2.50mm)");
+    EXPECT_EQ(FormatText("%*.2f|%.*f", 7, -0.002, 1, -0.01), "   0.00|0.0");
+    EXPECT_EQ(FormatText("%.2Lf", -0.001L), "0.00");
+}
+
+TEST(NumberText, RefusesAFormatItDoesNotWrite)
+{
+    const char* refused[] = {"%1$d", "%n", "%"};
+    for (const char* format : refused) {
+        EXPECT_THROW(FormatText(format, 1), std::invalid_argument) << format;
+    }
 }
 
 TEST(NumberText, ParsesLikeTheCLibraryWithoutOverflow)
