@@ -18,7 +18,9 @@ constexpr double kHandleExtent = 1.25; // pen widths each way of the anchor
 
 int CPenningReport::HitTest(CTarnImage& image, POINT screenPoint)
 {
-    return ReportBoxHitTest(*this, image, screenPoint, m_box);
+    // Inside the box or on the anchor first: a drag begun inside the box near its top right corner moves the
+    // report rather than nothing.
+    return ReportBoxHitTest(*this, image, screenPoint, m_box, ReportBoxHitOrder::BodyFirst);
 }
 
 bool CPenningReport::OnLButtonDown(CTarnImage& image, POINT screenPoint)

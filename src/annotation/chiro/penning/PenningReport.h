@@ -15,7 +15,7 @@ public:
     static constexpr KeyCode kKeyNorms = 'S';
     static constexpr KeyCode kKeyVerbose = 'V';
 
-    // 100 near the box's top-right corner, 1 inside the box or near the anchor, else 0.
+    // 1 inside the box or near the anchor, else 100 near the box's top-right corner, else 0.
     int HitTest(CTarnImage& image, POINT screenPoint) override;
     // While being created the first click places the anchor; afterwards the base handling.
     bool OnLButtonDown(CTarnImage& image, POINT screenPoint) override;

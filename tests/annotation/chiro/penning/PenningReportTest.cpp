@@ -145,7 +145,8 @@ TEST(PenningReport, OneClickPlacesItAndTheBoxDragsTheWholeReport)
     const Hit hits[] = {{{box.left, box.top}, 1},
                         {{box.right - 1, box.bottom - 1}, 1},
                         {{box.right + 3, box.top - 2}, 100},
-                        {{box.right - 2, box.top + 2}, 100}, // inside the box, but the corner comes first
+                        {{box.right - 2, box.top + 2}, 1}, // near the corner, but inside the box comes first
+                        {{box.right + 2, box.top + 2}, 100}, // near the corner, outside the box
                         {{box.right, box.bottom}, 0},
                         {{43, 63}, 1},
                         {{box.left - 20, box.top}, 0}};
@@ -157,6 +158,15 @@ TEST(PenningReport, OneClickPlacesItAndTheBoxDragsTheWholeReport)
     EXPECT_EQ(report.GetState(), CTarnAnnotation::kStateDragging);
     EXPECT_TRUE(report.OnMouseDrag(image, {box.left + 15, box.top + 7}));
     EXPECT_EQ(report.GetPoints(), (std::vector<POINT>{{45, 57}}));
+
+    // A drag begun inside the box next to its top right corner moves the report too.
+    CAnnotationChiroPenningOUT nearCorner;
+    nearCorner.OnLButtonDown(image, {40, 60});
+    DrawnText(nearCorner, image);
+    const RECT nearBox = nearCorner.GetBox();
+    EXPECT_TRUE(nearCorner.OnLButtonDown(image, {nearBox.right - 2, nearBox.top + 2}));
+    EXPECT_TRUE(nearCorner.OnMouseDrag(image, {nearBox.right + 8, nearBox.top + 2}));
+    EXPECT_EQ(nearCorner.GetPoints(), (std::vector<POINT>{{50, 60}}));
 
     CAnnotationChiroPenningOUT corner;
     corner.OnLButtonDown(image, {40, 60});
