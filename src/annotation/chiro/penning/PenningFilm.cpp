@@ -60,7 +60,8 @@ void WriteOrientations(const xmlcc::ElementPtr& parent, const std::vector<CVecto
 }
 
 // The element and whether its "count" attribute allows the values to be read: none when either is missing
-// (the values stay), an exception when the count is not a number.
+// (the values stay), an exception when the count does not begin with an integer of the int range. The rest
+// of the count ("8x") is not looked at: the count only says that values follow.
 xmlcc::ElementPtr CountedElement(const xmlcc::Element& parent, const char* name)
 {
     const xmlcc::ElementPtr element = parent.FindChild(name);
@@ -71,7 +72,7 @@ xmlcc::ElementPtr CountedElement(const xmlcc::Element& parent, const char* name)
     if (!count) {
         return {};
     }
-    if (!ParseWholeInt(count->GetValue())) {
+    if (!ParseLeadingInt(count->GetValue())) {
         throw Exception(std::string("bad count of \"") + name + "\": \"" + count->GetValue() + "\"");
     }
     return element;

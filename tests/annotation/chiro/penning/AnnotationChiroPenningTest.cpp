@@ -153,7 +153,10 @@ TEST(AnnotationChiroPenning, XmlReadsFilmTypeAndArraysByTheirRules)
         {"<angles count=\"8\"><theta value=\"abc\"/></angles>", 0, 0, 0.0},
         {"<angles count=\"8\"><theta value=\"nan\"/></angles>", 0, 0, 0.0},
         {"<angles count=\"eight\"><theta value=\"1\"/></angles>", 0, 0, 0.0},
-        {"<angles count=\"8x\"><theta value=\"1\"/></angles>", 0, 0, 0.0},
+        {"<angles count=\"-\"><theta value=\"1\"/></angles>", 0, 0, 0.0},
+        {"<angles count=\"99999999999\"><theta value=\"1\"/></angles>", 0, 0, 0.0}, // beyond the int range
+        // A count only has to begin with an integer.
+        {"<angles count=\" 8x\"><theta value=\"1\"/></angles>", 1, 1, 1.0},
         {"<angles count=\"8\"><theta value=\"2.5deg\"/></angles>", 1, 1, 2.5}, // the leading number, as written
         {"<angles><theta value=\"4\"/></angles>", 1, 1, 0.0},                  // without a count nothing is read
         {"<translations count=\"1\"><dist value=\"2.5\"/><dist value=\"3.5\"/></translations>", 1, 33, 3.5},
