@@ -62,9 +62,11 @@ void CAnnotationChiroPenning::ComputeResults(CTarnImage& image)
     for (std::size_t i = 0; i + 1 < kLevels; ++i) {
         m_interAngles[i] = InterAngle(i);
     }
+    // Only a film of exactly 28 points has a model; without one no segment is measured.
     const std::unique_ptr<PenningModel> model = CreatePenningModel(this, spacing.x, spacing.y);
     for (std::size_t i = 0; i < kSegments; ++i) {
-        m_translations[i] = model ? model->GetTranslation(PenningModel::kLastSegment - static_cast<int>(i)) : 0.0;
+        m_translations[i] = model ? model->GetTranslation(PenningModel::kLastSegment - static_cast<int>(i))
+                                  : std::numeric_limits<double>::quiet_NaN();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "graphics/Font.h"
 
 #include <cmath>
+#include <limits>
 
 namespace mervok::tarn::annotation {
 
@@ -134,7 +135,7 @@ double PenningModel::GetTranslation(int j) const
     }
     const std::optional<Projection> projection = ProjectCentres(j);
     if (!projection) {
-        return 0.0;
+        return std::numeric_limits<double>::quiet_NaN();
     }
     const double t = scaled(projection->s, projection->r);
     const DiscLine line = GetDiscLine(j);

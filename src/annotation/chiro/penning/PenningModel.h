@@ -47,7 +47,7 @@ public:
     // None when the disc line's ends coincide: it then has no direction to project along.
     std::optional<Projection> ProjectCentres(int j) const;
     // Millimetres, negative when the lower centre's projection lies nearer the e2 end than the upper one's.
-    // A segment whose disc line has no direction measures 0.
+    // NaN (not measured) for a segment whose disc line has no direction: a 0 would read as no movement.
     double GetTranslation(int j) const;
     // Every landmark as a labelled dot, McGregor's line, the C1 marrow line, the C2 edge, the disc lines and
     // the projection construction of each segment, in fixed white.

@@ -71,7 +71,7 @@ TEST(PenningModel, DiscLinesRunFromTheCornerOneSide)
     EXPECT_EQ(pr->s, (Point2D{150, 250}));
 }
 
-TEST(PenningModel, DiscLineWithoutLengthMeasuresZeroAndIsLeftOut)
+TEST(PenningModel, DiscLineWithoutLengthIsNotMeasuredAndIsLeftOut)
 {
     // C3 and C4 collapsed onto one point: the C3/C4 disc line has no direction.
     std::vector<POINT> film = RectangleFilm();
@@ -80,8 +80,8 @@ TEST(PenningModel, DiscLineWithoutLengthMeasuresZeroAndIsLeftOut)
     }
     const PenningModel model(film, 0.5, 0.5);
     EXPECT_FALSE(model.ProjectCentres(3));
-    EXPECT_EQ(model.GetTranslation(3), 0.0);
-    for (int j = 1; j <= 6; ++j) {
+    EXPECT_TRUE(std::isnan(model.GetTranslation(3))) << "not a translation of 0 as if measured";
+    for (int j : {1, 2, 4, 5, 6}) {
         EXPECT_TRUE(std::isfinite(model.GetTranslation(j))) << j;
     }
     FakeImage image;

@@ -1,5 +1,7 @@
+#include "annotation/chiro/penning/AnnotationChiroPenning.h"
 #include "annotation/chiro/penning/AnnotationChiroPenningLumbarOUT.h"
 #include "annotation/chiro/penning/AnnotationChiroPenningOUT.h"
+#include "annotation/chiro/penning/PenningFixtures.h"
 #include "annotation/chiro/penning/PenningReportTestSupport.h"
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/support/ToolTestSupport.h"
@@ -126,6 +128,29 @@ TEST(PenningReport, NeutralColumnsNeverKeepAnEarlierDrawing)
         }
     }
     EXPECT_NE(DrawnText(*report, image).find("\nC4-C5:    n/a      n/a    20.01"), std::string::npos);
+}
+
+TEST(PenningReport, ASegmentOneFilmCannotMeasureIsNotAvailableInEveryColumn)
+{
+    // The flexion film's C3 and C4 collapsed onto one point: its C3/C4 disc line has no direction.
+    std::vector<POINT> collapsed = RectangleFilm();
+    for (std::size_t i = 12; i < 20; ++i) {
+        collapsed[i] = {150, 300};
+    }
+    FakeImage image;
+    image.SetSpacing(0.5, 0.5);
+    auto flexion = RestingTool<CAnnotationChiroPenning>(collapsed);
+    g::RecordingCanvas filmCanvas;
+    flexion->Draw(image, filmCanvas);
+    image.annotations.Add(flexion);
+    AddFilms(image, "TA_ANNO_CHIRO_PENNING", {CervicalResults(-1).Translation(3, 2.5).Translation(2, 1.0)});
+    auto reportBox = RestingTool<CAnnotationChiroPenningOUT>({{10, 10}});
+    const std::string report = DrawnText(*reportBox, image);
+    const std::size_t table = report.find("TRANSLATION(mm)");
+    ASSERT_NE(table, std::string::npos) << report;
+    const std::string translations = report.substr(table);
+    EXPECT_NE(translations.find("\nC3-C4:    n/a      n/a      n/a"), std::string::npos) << translations;
+    EXPECT_NE(translations.find("\nC4-C5:    n/a      n/a     1.00"), std::string::npos) << "a measured neighbour";
 }
 
 TEST(PenningReport, OneClickPlacesItAndTheBoxDragsTheWholeReport)
