@@ -151,6 +151,11 @@ void CAnnotationChiroUCPL::ExtendReferencePoints(CTarnImage& image, Point2D& p, 
 {
     const ToolSpacing screen = ReadScreenSpacing(image);
     const ToolSpacing spacing = ReadToolSpacing(image);
+    // The reach is a screen length in millimetres: an image without a spacing has none, and its reference
+    // points only drop onto the line.
+    if (!screen.known || !spacing.known) {
+        return;
+    }
     const bool swapped = CheckCSLSide(image);
     const PointRoles roles = GetPointRoles(image);
     const Point2D a = ToPoint2D(m_points[roles.a]);

@@ -68,7 +68,7 @@ private:
     // screenPixels beyond both ends of the PL line.
     void AlignReferenceLine(CTarnImage& image, const PointRoles& roles);
     // Pushes the reference ends p and q out to screenPixels beyond the PL line's ends; unchanged when the
-    // image has no screen spacing.
+    // image has no pixel spacing or no screen spacing.
     void ExtendReferencePoints(CTarnImage& image, Point2D& p, Point2D& q, double screenPixels);
 };
 

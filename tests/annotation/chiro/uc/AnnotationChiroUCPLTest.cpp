@@ -187,6 +187,7 @@ TEST(AnnotationChiroUCPL, MovingAnEndReanchorsTheReferencePointsOnTheExtendedLin
         double zoom;
         POINT screenPoint; // point 1 moves there
         std::vector<POINT> expected;
+        std::optional<double> spacing = 1.0;
     };
     const Case cases[] = {
         // Reference points far outside stay where they are across, and drop onto the line.
@@ -201,9 +202,17 @@ TEST(AnnotationChiroUCPL, MovingAnEndReanchorsTheReferencePointsOnTheExtendedLin
          2.0,
          {600, 200},
          {{100, 100}, {300, 100}, {95, 100}, {305, 100}}},
+        // Without a spacing the screen has no millimetres to reach out by: the reference points only drop
+        // onto the line.
+        {{{100, 100}, {300, 100}, {150, 150}, {250, 150}},
+         1.0,
+         {300, 100},
+         {{100, 100}, {300, 100}, {150, 100}, {250, 100}},
+         std::nullopt},
     };
     for (const Case& c : cases) {
         FakeImage image;
+        image.SetSquareSpacing(c.spacing);
         image.SetZoom(c.zoom, c.zoom);
         const AnnotationPtr line = OrthoPLFromXml(c.points);
         line->SetScreenPoint(image, 1, c.screenPoint);
