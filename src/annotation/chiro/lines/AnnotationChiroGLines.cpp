@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace mervok::tarn::annotation {
 
@@ -28,6 +29,34 @@ constexpr int kLeaderEnd = 55;
 constexpr int kTextStart = 65;
 constexpr int kTextPadding = 10;
 constexpr double kArrowSize = 10.0;
+
+// Where the line extended from a through b meets the horizontal through p, within the extension's reach;
+// none when it never does. A line of no length has no direction to extend. A level line at p's height runs
+// along the horizontal: the crossing is then its point nearest p (p itself when p lies on the extension), not
+// some point of the shared stretch.
+std::optional<Point2D> GapCrossing(POINT a, POINT b, POINT p)
+{
+    CVector3 u = VectorBetween(b, a);
+    if (u.Length() == 0.0) {
+        return std::nullopt;
+    }
+    u.Normalize();
+    const Point2D from = ToPoint2D(a);
+    const Point2D to{a.x + kExtension * u.x, a.y + kExtension * u.y};
+    if (a.y == b.y) {
+        const double lo = std::max(std::min(from.x, to.x), -kExtension);
+        const double hi = std::min(std::max(from.x, to.x), kExtension);
+        if (a.y != p.y || lo > hi) {
+            return std::nullopt;
+        }
+        return Point2D{std::clamp(double(p.x), lo, hi), double(p.y)};
+    }
+    Point2D crossing;
+    if (!SegmentIntersection(from, to, {-kExtension, double(p.y)}, {kExtension, double(p.y)}, &crossing)) {
+        return std::nullopt;
+    }
+    return crossing;
+}
 
 } // namespace
 
@@ -161,13 +190,11 @@ void CAnnotationChiroGLines::Draw(CTarnImage& image, graphics::Canvas& canvas)
 void CAnnotationChiroGLines::DrawGapLabel(CTarnImage& image, graphics::Canvas& canvas, std::size_t k, POINT a, POINT b,
                                           POINT p)
 {
-    CVector3 u = VectorBetween(b, a);
-    u.Normalize();
-    Point2D crossing;
-    if (!SegmentIntersection(ToPoint2D(a), {a.x + kExtension * u.x, a.y + kExtension * u.y}, {-kExtension, double(p.y)},
-                             {kExtension, double(p.y)}, &crossing)) {
+    const std::optional<Point2D> found = GapCrossing(a, b, p);
+    if (!found) {
         return;
     }
+    const Point2D crossing = *found;
     const DrawingStyle style = MakeDrawingStyle(image, *this);
     const double offset = std::hypot(crossing.x - p.x, crossing.y - p.y);
     const ToolSpacing spacing = ReadToolSpacing(image);

@@ -208,27 +208,44 @@ TEST(GLines, OffsetLabelWithLeaderAndArrowRightOfTheGap)
 
 TEST(GLines, MeasuredEndFollowsTheFirstLinesDirection)
 {
+    struct Spacing {
+        double x, y;
+    };
     struct Case {
         const char* name;
         std::vector<POINT> points;
-        std::optional<double> spacing;
+        std::optional<Spacing> spacing;
         std::vector<std::string> texts;
     };
     const Case cases[] = {
         // Upward: from the end of line 0 (100,100) to line 1 extended from (110,0) through (110,90).
-        {"first line upward", {{100, 200}, {100, 100}, {110, 90}, {110, 0}}, 1.0, {"10.00mm"}},
+        {"first line upward", {{100, 200}, {100, 100}, {110, 90}, {110, 0}}, Spacing{1.0, 1.0}, {"10.00mm"}},
         {"three lines, two gaps",
          {{100, 100}, {100, 200}, {110, 210}, {110, 300}, {95, 310}, {95, 400}},
-         1.0,
+         Spacing{1.0, 1.0},
          {"10.00mm", "15.00mm"}},
         {"uncalibrated", kTwoLines, std::nullopt, {"10.00px"}},
-        {"extension would run backwards", {{100, 100}, {100, 200}, {110, 50}, {110, 60}}, 1.0, {}},
-        {"one line", {{100, 100}, {100, 200}, {300, 300}}, 1.0, {}},
+        // The offset is horizontal: the x spacing measures it.
+        {"non-square pixels", kTwoLines, Spacing{0.3, 0.2}, {"3.00mm"}},
+        {"extension would run backwards", {{100, 100}, {100, 200}, {110, 50}, {110, 60}}, Spacing{1.0, 1.0}, {}},
+        {"one line", {{100, 100}, {100, 200}, {300, 300}}, Spacing{1.0, 1.0}, {}},
+        // A level line at the measured point's height runs along the measuring horizontal: the next line
+        // starts on its extension, or 50 pixels before its start when it is drawn away from that point.
+        {"level line, next starts on its extension",
+         {{100, 300}, {300, 300}, {350, 300}, {380, 500}},
+         Spacing{0.5, 0.5},
+         {"0.00mm"}},
+        {"level line drawn away from the next", {{300, 300}, {100, 300}, {350, 300}, {380, 500}}, std::nullopt,
+         {"50.00px"}},
+        {"level line at another height", {{100, 300}, {300, 300}, {350, 310}, {380, 500}}, Spacing{0.5, 0.5}, {}},
+        // A line of no length has no direction to extend.
+        {"line of no length", {{100, 300}, {100, 300}, {350, 300}, {380, 500}}, Spacing{0.5, 0.5}, {}},
+        {"all points at one place", {{250, 250}, {250, 250}, {250, 250}, {250, 250}}, std::nullopt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeImage image;
-        SetSpacingOrNone(image, c.spacing);
+        c.spacing ? image.SetSpacing(c.spacing->x, c.spacing->y) : image.ClearSpacing();
         const auto tool = GLinesFromXml(FigureXml(CAnnotationChiroGLines::kTypeName, c.points));
         ASSERT_NE(tool, nullptr);
         g::RecordingCanvas canvas;
