@@ -12,16 +12,6 @@ CVector3 UnitDirection(POINT a, POINT b)
     return v;
 }
 
-std::optional<CVector3> DirectionOf(const CVector3& v)
-{
-    if (v.Length() == 0.0) {
-        return std::nullopt;
-    }
-    CVector3 unit = v;
-    unit.Normalize();
-    return unit;
-}
-
 std::string DegreesText2(double degrees)
 {
     return FormatText("%.02f\xC2\xB0", degrees);

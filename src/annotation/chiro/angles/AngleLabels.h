@@ -2,6 +2,7 @@
 // points, which is zero (and so no angle) for two points in the same place, and the degree texts.
 #pragma once
 
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/geometry/Point.h"
 #include "annotation/geometry/Vector3.h"
 
@@ -14,8 +15,6 @@ inline constexpr double kDegreesPerRadian = 180.0 / 3.141592653589793;
 
 // The unit vector of a - b; the zero vector when the two points coincide.
 CVector3 UnitDirection(POINT a, POINT b);
-// The vector normalised; none when it has no length, so that no angle is measured against it.
-std::optional<CVector3> DirectionOf(const CVector3& v);
 // Degrees with two decimals and the degree sign ("5.71°").
 std::string DegreesText2(double degrees);
 // Degrees with one decimal and the degree sign ("5.7°").

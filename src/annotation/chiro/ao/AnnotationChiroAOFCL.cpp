@@ -81,7 +81,7 @@ void CChiroComputedLine::AddUpdateRegion(CTarnImage& image, graphics::Region& re
 
 CVector3 CChiroComputedLine::GetDirection() const
 {
-    return UpwardLineDirection(m_points);
+    return UpwardLineDirection(m_points).value_or(kZeroVector3);
 }
 
 } // namespace mervok::tarn::annotation

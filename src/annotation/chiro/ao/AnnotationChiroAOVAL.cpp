@@ -40,7 +40,7 @@ void CAnnotationChiroAOVAL::AddUpdateRegion(CTarnImage& image, graphics::Region&
 
 CVector3 CAnnotationChiroAOVAL::GetDirection() const
 {
-    return RightwardLineDirection(m_points);
+    return RightwardLineDirection(m_points).value_or(kZeroVector3);
 }
 
 } // namespace mervok::tarn::annotation

@@ -60,7 +60,7 @@ double CAnnotationChiroEPICFAP::GetValue(CTarnImage&)
 
 CVector3 CAnnotationChiroEPICFAP::GetDirection() const
 {
-    return RightwardLineDirection(m_points);
+    return RightwardLineDirection(m_points).value_or(kZeroVector3);
 }
 
 bool CEpicSagittalLine::OnKeyDown(CTarnImage&, KeyCode key, int)

@@ -74,7 +74,7 @@ CAnnotationChiroNUCCAIML::CAnnotationChiroNUCCAIML() : CNuccaLine(kTypeName) {}
 
 CVector3 CAnnotationChiroNUCCAIML::GetDirection() const
 {
-    return RightwardLineDirection(m_points);
+    return RightwardLineDirection(m_points).value_or(kZeroVector3);
 }
 
 void CAnnotationChiroNUCCAIML::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
@@ -196,7 +196,7 @@ CAnnotationChiroNUCCAACL::CAnnotationChiroNUCCAACL() : CNuccaLine(kTypeName) {}
 
 CVector3 CAnnotationChiroNUCCAACL::GetDirection() const
 {
-    return m_points.size() == 2 ? RightwardLineDirection(m_points) : kZeroVector3;
+    return m_points.size() == 2 ? RightwardLineDirection(m_points).value_or(kZeroVector3) : kZeroVector3;
 }
 
 void CAnnotationChiroNUCCAACL::DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,

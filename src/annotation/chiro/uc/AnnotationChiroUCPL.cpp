@@ -74,7 +74,7 @@ CAnnotationChiroUCPL::PointRoles CAnnotationChiroUCPL::GetPointRoles(CTarnImage&
 
 CVector3 CAnnotationChiroUCPL::GetDirection() const
 {
-    return RightwardLineDirection(m_points);
+    return RightwardLineDirection(m_points).value_or(kZeroVector3);
 }
 
 bool CAnnotationChiroUCPL::CheckCSLSide(CTarnImage& image)

@@ -93,7 +93,7 @@ bool CAnnotationChiroORTHOVERTEX::OnMouseMove(CTarnImage& image, POINT screenPoi
 
 CVector3 CAnnotationChiroORTHOVERTEX::GetDirection() const
 {
-    return RightwardLineDirection(m_points);
+    return RightwardLineDirection(m_points).value_or(kZeroVector3);
 }
 
 std::string CAnnotationChiroORTHOVERTEX::ReadReport(CTarnImage& image)
