@@ -62,6 +62,13 @@ std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const st
     return value ? ParseXmlNumber(*value).value_or(0.0) : withoutValue;
 }
 
+std::optional<double> XmlMeasurementChild(const xmlcc::Element& parent, const std::string& name,
+                                          const MeasurementRange& range, std::optional<double> withoutNumber)
+{
+    const std::optional<std::string> text = XmlValueChild(parent, name);
+    return text ? ReadMeasurement(name, *text, range, withoutNumber) : std::nullopt;
+}
+
 int ToolToXml(CTarnAnnotation& annotation, xmlcc::ElementPtr& element,
               const std::function<void(const xmlcc::ElementPtr& element)>& addChildren,
               const std::string& baseFailureText)

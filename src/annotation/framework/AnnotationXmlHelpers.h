@@ -2,6 +2,7 @@
 // that carries one "value" attribute, reading a "count" attribute safely, and numbers in the C locale's form.
 #pragma once
 
+#include "annotation/framework/MeasurementRanges.h"
 #include "common/xml/Element.h"
 
 #include <cstddef>
@@ -30,6 +31,11 @@ std::optional<std::string> XmlValueChild(const xmlcc::Element& parent, const std
 // The child's "value" read as atof reads it (0 for text that is no finite number); withoutValue when the child
 // has no "value"; none without the child.
 std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const std::string& name, double withoutValue);
+// The child's "value" as a saved measurement of the kind (ReadMeasurement, the warning naming the child): none
+// without the child or its "value", and for a number outside the range; withoutNumber for text with no number.
+std::optional<double> XmlMeasurementChild(const xmlcc::Element& parent, const std::string& name,
+                                          const MeasurementRange& range,
+                                          std::optional<double> withoutNumber = std::nullopt);
 
 class CTarnAnnotation;
 
