@@ -49,15 +49,18 @@ TEST(CSpineAnalysis, MeasuredArcIdealArcAndHorizontalOffset)
         POINT side;
         g::RectF idealBox;
         double idealStart;
+        double sx, sy;
+        const char* offset; // the chord ends lie 30 pixels apart across, 200 down
     };
     // Point 2 right of the line from the lower to the upper chord end: the ideal arc bulges right, its centre
-    // (-161, 200) with R = 279.04; on the left it mirrors about the lower end.
-    const Case cases[] = {{{200, 200}, g::RectF(-440, -79, 558, 558), 339.0},
-                          {{0, 200}, g::RectF(82, -79, 558, 558), 159.0}};
+    // (-161, 200) with R = 279.04; on the left it mirrors about the lower end. The offset is horizontal: the
+    // x spacing alone measures it.
+    const Case cases[] = {{{200, 200}, g::RectF(-440, -79, 558, 558), 339.0, 0.5, 0.5, "15mm"},
+                          {{0, 200}, g::RectF(82, -79, 558, 558), 159.0, 0.3, 0.2, "9mm"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.idealStart);
         FakeImage image;
-        image.SetSpacing(0.5, 0.5);
+        image.SetSpacing(c.sx, c.sy);
         const auto analysis = CSpine({{100, 300}, {130, 100}, c.side}, kDerivedRadius42);
         ASSERT_NE(analysis, nullptr);
         g::RecordingCanvas canvas;
@@ -67,7 +70,7 @@ TEST(CSpineAnalysis, MeasuredArcIdealArcAndHorizontalOffset)
         ASSERT_EQ(labels.size(), 1u);
         const std::vector<std::string> lines = Lines(labels[0]);
         ASSERT_EQ(lines.size(), 3u);
-        EXPECT_EQ(lines[0], "15mm") << "30 pixels at 0.5 mm";
+        EXPECT_EQ(lines[0], c.offset);
         EXPECT_EQ(lines[2], "(42.00\xC2\xB0)");
 
         const auto ideal = DashedArcs(canvas, true);

@@ -179,6 +179,42 @@ TEST(AnnotationChiroIlium, ThePublishedLabelIsTheOneLabelAShows)
     }
 }
 
+TEST(AnnotationChiroIlium, EachAxisIsMeasuredWithItsOwnSpacing)
+{
+    // 0.3 mm across and 0.2 mm down a pixel. On the worked film d1 and d2 (320 and 310 pixels down), the
+    // P2-P3 fall (20 down) and MD take the y spacing; d3 (50 across) the x spacing; e5 and e6 scale each
+    // component of P4 - P5 and P4 - P6 before they are taken along P2-P3: (15, 28) and (-15, 28) mm give 17.7
+    // and 12.1. With P8 20 pixels above P7 the reference line tilts: MD is 4 mm and d1, d2 and d3 mix both
+    // spacings.
+    struct Case {
+        const char* name;
+        std::vector<POINT> points;
+        std::vector<std::string> texts;
+        double ad;
+    };
+    const Case cases[] = {
+        {"level reference line",
+         kFilm,
+         {"64", "62", "15", "4", "18", "12", "PI", "2", "In", "15", "AS", "2", "Ex", "15", "P", "6", "-L", "0MD", "5AD"},
+         -5.2},
+        {"P8 above P7",
+         With(With(kFilm, 8, {300, 380}), 11, {300, 390}),
+         {"64", "58", "17", "4", "18", "12", "PI", "6", "In", "17", "AS", "6", "Ex", "17", "P", "6", "-L", "4MD", "8AD"},
+         8.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeImage image;
+        image.SetSpacing(0.3, 0.2);
+        const AnnotationPtr ilium = IliumFromXml(c.points);
+        ASSERT_NE(ilium, nullptr);
+        g::RecordingCanvas canvas;
+        ilium->Draw(image, canvas);
+        EXPECT_EQ(LabelTexts(canvas), c.texts);
+        EXPECT_NEAR(ilium->GetDoubleProperty("ad_measure"), c.ad, 1e-9);
+    }
+}
+
 TEST(AnnotationChiroIlium, AZoomedViewMeasuresAndChoosesTheSideAsTheImageDoes)
 {
     FakeImage image;
