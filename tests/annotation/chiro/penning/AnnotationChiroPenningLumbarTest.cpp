@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -52,6 +53,35 @@ TEST(AnnotationChiroPenningLumbar, TranslationIsMeasuredAtTheLinesEnds)
     reversed[2] = {200, 450};
     r = ResultsAfterDraw(*RestingTool<CAnnotationChiroPenningLumbar>(reversed), image);
     EXPECT_DOUBLE_EQ(r[28], -5.0) << "A = (90, 450) lies left of the foot at (100, 450)";
+}
+
+TEST(AnnotationChiroPenningLumbar, TiltedAndVerticalLowerLinesAtNonSquarePixels)
+{
+    struct Case {
+        const char* name;
+        std::vector<POINT> lines; // replacing the horizontal film's first lines
+        std::size_t segment;
+        double translation;
+    };
+    const Case cases[] = {
+        // S1 rising to the right: the foot of the S1 end (200, 450) on the line through the L5 end (200, 400)
+        // along S1's image direction (2, -1) is (180, 410); the L5 end lies right of it. 20 x 0.3 and 10 x 0.2
+        // mm give 6.32.
+        {"tilted S1 line", {{100, 500}, {200, 450}, {100, 400}, {200, 400}}, 0, -std::sqrt(40.0)},
+        // A vertical S1 line counts as running rightwards: the L4 end 10 pixels right of the L5 end is negative.
+        {"vertical S1 line", {{100, 500}, {100, 400}, {100, 450}, {200, 450}, {100, 400}, {210, 400}}, 1, -3.0},
+        // Along the vertical S1 line itself the offset is 50 pixels down: 10 mm.
+        {"along a vertical S1 line", {{100, 500}, {100, 400}, {100, 450}, {200, 450}}, 0, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<POINT> points = HorizontalLumbarFilm();
+        std::copy(c.lines.begin(), c.lines.end(), points.begin());
+        FakeImage image;
+        image.SetSpacing(0.3, 0.2);
+        const std::vector<double> r = ResultsAfterDraw(*RestingTool<CAnnotationChiroPenningLumbar>(points), image);
+        EXPECT_NEAR(r[28 + c.segment], c.translation, 1e-9);
+    }
 }
 
 TEST(AnnotationChiroPenningLumbar, AnglesAndOrientationsHaveYUpwards)

@@ -50,6 +50,20 @@ TEST(AnnotationChiroPenning, RectangleFilmGivesTranslationsAndDepths)
     }
 }
 
+TEST(AnnotationChiroPenning, DepthsAverageTheUpperAndLowerEdgesWithEachAxisSpacing)
+{
+    // C7's upper edge runs from corner 1 (100, 500) to corner 2 (200, 520): 30.27 mm at 0.3 x 0.2 mm; its
+    // lower edge from corner 3 (100, 540) to corner 4 (220, 540): 36 mm. The three upper levels are lines.
+    FakeImage image;
+    image.SetSpacing(0.3, 0.2);
+    auto film = RestingTool<CAnnotationChiroPenning>(AsymmetricFilm());
+    const std::vector<double> r = ResultsAfterDraw(*film, image);
+    const double depths[] = {33.132746, 30.0, 30.0, 30.0, 30.0, 27.646338, 36.141942, 48.166378};
+    for (std::size_t k = 0; k < 8; ++k) {
+        EXPECT_NEAR(r[38 + k], depths[k], 1e-6) << k;
+    }
+}
+
 TEST(AnnotationChiroPenning, TiltedLevelHasItsAngleAndInterAngle)
 {
     std::vector<POINT> points = RectangleFilm();

@@ -1,9 +1,10 @@
 // Traced Penning films for the tests: the "rectangle film" (every vertebra an upright 100 x 40 rectangle,
-// C6 shifted 10 pixels to the right) and a lumbar film of horizontal lines.
+// C6 shifted 10 pixels to the right), an uneven variant of it, and a lumbar film of horizontal lines.
 #pragma once
 
 #include "annotation/geometry/Point.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace mervok::tarn::annotation::testing {
@@ -23,6 +24,19 @@ inline std::vector<POINT> RectangleFilm()
     const std::vector<POINT> upper = {{100, 240}, {200, 240}, {100, 200}, {200, 200},
                                       {150, 220}, {153, 220}, {80, 150},  {220, 150}};
     p.insert(p.end(), upper.begin(), upper.end());
+    return p;
+}
+
+// The rectangle film made uneven: C7's lower edge longer than its tilted upper edge (corners (100, 500),
+// (200, 520), (100, 540), (220, 540)), the C2 edge, marrow line and McGregor's line tilted and off centre.
+inline std::vector<POINT> AsymmetricFilm()
+{
+    std::vector<POINT> p = RectangleFilm();
+    p[1] = {200, 520};
+    p[3] = {220, 540};
+    const std::vector<POINT> upper = {{104, 244}, {196, 236}, {90, 190}, {210, 206},
+                                      {150, 220}, {153, 224}, {70, 160}, {230, 140}};
+    std::copy(upper.begin(), upper.end(), p.begin() + 20);
     return p;
 }
 

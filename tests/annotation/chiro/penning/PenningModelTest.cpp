@@ -71,6 +71,25 @@ TEST(PenningModel, DiscLinesRunFromTheCornerOneSide)
     EXPECT_EQ(pr->s, (Point2D{150, 250}));
 }
 
+TEST(PenningModel, TheC1C2ConstructionProjectsTheMarrowAndC2EdgeCentres)
+{
+    // Disc line from the middle of C2 corner 3 and "MarrowP" (97, 217) to that of corner 4 and "MarrowA"
+    // (203, 221); the upper centre is the marrow line's middle, the lower one the C2 edge's.
+    const PenningModel model(AsymmetricFilm(), 1.0, 1.0);
+    const PenningModel::DiscLine line = model.GetDiscLine(1);
+    EXPECT_EQ(line.e1, (Point2D{97, 217}));
+    EXPECT_EQ(line.e2, (Point2D{203, 221}));
+    const std::optional<PenningModel::Projection> pr = model.ProjectCentres(1);
+    ASSERT_TRUE(pr);
+    EXPECT_EQ(pr->p, (Point2D{150, 198}));
+    EXPECT_EQ(pr->q, (Point2D{150, 240}));
+    EXPECT_NEAR(pr->r.x, 149.208674, 1e-6);
+    EXPECT_NEAR(pr->r.y, 218.970139, 1e-6);
+    EXPECT_NEAR(pr->s.x, 150.791326, 1e-6);
+    EXPECT_NEAR(pr->s.y, 219.029861, 1e-6);
+    EXPECT_NEAR(model.GetTranslation(1), 5.0, 1e-9) << "still the distance of points 24 and 25";
+}
+
 TEST(PenningModel, DiscLineWithoutLengthIsNotMeasuredAndIsLeftOut)
 {
     // C3 and C4 collapsed onto one point: the C3/C4 disc line has no direction.
