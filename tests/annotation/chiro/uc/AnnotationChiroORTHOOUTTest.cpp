@@ -119,6 +119,89 @@ TEST(OrthoReport, EverySourceGivesTheWholeListing)
     EXPECT_EQ(box->GetC().value, 1.0);
 }
 
+TEST(OrthoReport, AViewTurnedUpsideDownSwapsTheRowLettersAndTheSpRule)
+{
+    // A PL line rising 2.86 degrees to the right (quadrant 0) and an FCL leaning 5.71 degrees left of the
+    // vertical (quadrant 1): the quadrants' parities differ and both tilts lie on side 1, so the PL counts
+    // against the atlas. AT 2.85 on side 1; the LA 11.31 degrees left of the vertical with 2 mm gives R 8.45 on
+    // side 0; C 1.0, A 2.0; an IML falling 5.71 degrees to the right. Upside down, every row's letter swaps but
+    // OD's, and SP subtracts because the LA value is above 0 where upright it adds because the LA's side is
+    // the AT's.
+    const std::string rows = "\tTYPE 1\n" + kRule + "PL  : -1.25\"\nC/A : +0.50\"\nA/OD: +0.50\"\nANG : +1.50\"\n" +
+                             kRule + "HF  : +1.25\" \n" + kRule;
+    struct Case {
+        const char* name;
+        int rotation;
+        bool flip;
+        std::string first;
+        std::string second;
+    };
+    const Case cases[] = {
+        {"upright", 0, false,
+         "L\n\tORTHO\t\n" + kRule + "AT: L2.85" + kDeg + " (L5.71" + kDeg + ")\nOD: L4.85\nSP: L3.29  (0.44" + kDeg +
+             ") \nLA: R8.45" + kDeg + " (L11.31" + kDeg + ") \nC:   1.00  A: 2.00\nPL: -3.6/16\" (-2.86" + kDeg +
+             ")\nIML: L11.42" + kDeg + "\nNo Analyzed Vertex Shot !!!\n",
+         kIndent + "R\n\tORTHO\t\n" + kRule + rows},
+        {"upside down", 180, true,
+         "L\n\tORTHO\t\n" + kRule + "AT: R2.85" + kDeg + " (R5.71" + kDeg + ")\nOD: L4.85\nSP: R2.40  (0.44" + kDeg +
+             ") \nLA: L8.45" + kDeg + " (R11.31" + kDeg + ") \nC:   1.00  A: 2.00\nPL: -3.6/16\" (-2.86" + kDeg +
+             ")\nIML: R11.42" + kDeg + "\nNo Analyzed Vertex Shot !!!\n",
+         kIndent + "R\n\tORTHO\t\n" + kRule + rows},
+        // Turned round, the view is mirrored too: the headers' letters change places as well.
+        {"turned round", 180, false,
+         "R\n\tORTHO\t\n" + kRule + "AT: R2.85" + kDeg + " (R5.71" + kDeg + ")\nOD: L4.85\nSP: R2.40  (0.44" + kDeg +
+             ") \nLA: L8.45" + kDeg + " (R11.31" + kDeg + ") \nC:   1.00  A: 2.00\nPL: -3.6/16\" (-2.86" + kDeg +
+             ")\nIML: R11.42" + kDeg + "\nNo Analyzed Vertex Shot !!!\n",
+         kIndent + "L\n\tORTHO\t\n" + kRule + rows},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeImage image;
+        image.SetRotation(c.rotation);
+        image.SetFlip(c.flip);
+        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_PL", 1.2, CVector3{1.0, -0.05, 0.0}));
+        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_AO_FCL", 0.0, CVector3{-0.1, -1.0, 0.0}));
+        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_LA", 2.0, CVector3{-0.2, -1.0, 0.0}));
+        image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_C>(1.0));
+        image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_A>(2.0));
+        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_NUCCA_IML", 0.0, CVector3{1.0, 0.1, 0.0}));
+        const auto box = Report();
+        image.annotations.Add(box);
+        Draw(*box, image);
+        EXPECT_EQ(box->GetFirstBoxText(), c.first);
+        EXPECT_EQ(box->GetSecondBoxText(), c.second);
+    }
+}
+
+TEST(OrthoReport, ThePlTiltCountsAgainstTheAtlasOnlyAcrossQuadrantParityOnTheAtlasSide)
+{
+    // The PL line tilts 2.86 degrees in every case.
+    struct Case {
+        const char* name;
+        CVector3 pl, fcl;
+        const char* row;
+    };
+    const Case cases[] = {
+        // PL in quadrant 0, FCL in quadrant 1, both tilts on side 1: against.
+        {"parities differ, one side", {1.0, -0.05, 0.0}, {-0.1, -1.0, 0.0}, "PL: -3.6/16\" (-2.86"},
+        // Both in quadrant 0.
+        {"parities alike", {1.0, -0.05, 0.0}, {0.1, -1.0, 0.0}, "PL: +3.6/16\" (+2.86"},
+        // PL in quadrant 3, FCL in quadrant 0; the AT lies on side 1, the FCL on side 0.
+        {"parities differ, two sides", {1.0, 0.05, 0.0}, {0.02, -1.0, 0.0}, "PL: +3.6/16\" (+2.86"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeImage image;
+        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_PL", 0.0, c.pl));
+        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_AO_FCL", 0.0, c.fcl));
+        const auto box = Report();
+        image.annotations.Add(box);
+        Draw(*box, image);
+        EXPECT_NE(box->GetFirstBoxText().find(std::string(c.row) + kDeg + ")\n"), std::string::npos)
+            << box->GetFirstBoxText();
+    }
+}
+
 // The first word of each row: the rows present, in order.
 std::vector<std::string> RowNames(const std::string& text)
 {

@@ -120,6 +120,32 @@ TEST(OrthoVertexShot, AutomaticShotMeasuresAgainstTheStudysOneReport)
     }
 }
 
+TEST(OrthoVertexShot, AnALabelStandsAboveThePointAndAPLabelBelowIt)
+{
+    struct Case {
+        std::vector<POINT> points; // the axis through (105, 100) on the reference line
+        std::string label;
+        double gaps; // the label's top in gaps of 1.1 text heights below the crossing
+    };
+    const Case cases[] = {
+        {kAutomaticShot, "(R)A2.86" + kDeg, -2.0},
+        // The axis leaning the other way turns the letter: the posterior label stands one gap below.
+        {{{110, 0}, {100, 200}, {0, 100}, {200, 100}}, "(R)P2.86" + kDeg, 1.0},
+    };
+    for (const Case& c : cases) {
+        FakeImage image;
+        DrawnReport(image);
+        const auto shot = Shot(c.points, true);
+        g::RecordingCanvas canvas;
+        const auto labels = DrawnLabels(*shot, image, canvas);
+        ASSERT_EQ(labels.size(), 2u) << c.label;
+        EXPECT_EQ(labels[1].text, c.label);
+        const double h = canvas.MeasureString(c.label, *labels[1].font).height;
+        EXPECT_EQ(labels[1].rect.y, std::trunc(100.0 + c.gaps * (h + h / 10.0))) << c.label;
+        EXPECT_EQ(labels[1].rect.x, 0.0);
+    }
+}
+
 TEST(OrthoVertexShot, ManualShotPlacesTheSpPointAlongTheReferenceLine)
 {
     // Skull outline centred on (100, 50); reference line through (50, 200) and (150, 200), middle (100, 200).
