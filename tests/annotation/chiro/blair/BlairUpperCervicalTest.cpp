@@ -90,6 +90,15 @@ TEST(BlairUpperCervical, RungsFollowTheirDepthPointsSides)
     EXPECT_EQ(opposite->a, (POINT{0, 75}));
     EXPECT_EQ(opposite->b, (POINT{100, 115}));
 
+    // Depths of 51.99 pixels from a slanted base line count as 51 whole pixels: the rung ends (18.9, 52.6) and
+    // (118.9, 92.6) truncate to (18, 52) and (118, 92), where 52 pixels would reach (19, 51) and (119, 91).
+    const std::optional<BlairRungs> slanted = BuildBlairRungs({0, 100}, {100, 140}, {0, 44}, {100, 84});
+    ASSERT_TRUE(slanted);
+    EXPECT_EQ(slanted->g, (POINT{18, 52}));
+    EXPECT_EQ(slanted->k, (POINT{118, 92}));
+    EXPECT_EQ(slanted->a, (POINT{9, 76}));
+    EXPECT_EQ(slanted->b, (POINT{109, 116}));
+
     const std::optional<BlairRungs> onLine = BuildBlairRungs({0, 100}, {100, 100}, {50, 100}, {100, 100});
     ASSERT_TRUE(onLine);
     EXPECT_EQ(onLine->g, (POINT{0, 100})) << "a depth point on the base line gives a rung of length 0";

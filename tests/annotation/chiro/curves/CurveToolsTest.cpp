@@ -101,6 +101,34 @@ TEST(ChordCurve, BulgesTowardsPointTwoWhicheverWayItWasClicked)
     }
 }
 
+TEST(ChordCurve, PointTwoOnTheChordLineTakesTheSideTheClickOrderGives)
+{
+    // A chord of 200 pixels at 0.5 mm: radius 95.69 mm, 191.39 pixels, the centre 163.19 pixels off the chord's
+    // middle (200, 200) or (100, 200). Point 2 on the chord or its extension has no side: the centre goes
+    // along (u.y, -u.x), u the unit vector from point 1 to point 0.
+    struct Case {
+        POINT p0, p1, side;
+        g::PointF centre;
+    };
+    const Case cases[] = {
+        {{100, 200}, {300, 200}, {200, 200}, {200, 363}},
+        {{300, 200}, {100, 200}, {200, 200}, {200, 36}},
+        {{100, 200}, {300, 200}, {400, 200}, {200, 363}},
+        {{100, 100}, {100, 300}, {100, 200}, {-63, 200}},
+        {{100, 300}, {100, 100}, {100, 50}, {263, 200}},
+    };
+    FakeImage image;
+    image.SetSpacing(0.5, 0.5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.p0.x << "," << c.p0.y << " " << c.side.x << "," << c.side.y);
+        const auto curve = ChordCurve({c.p0, c.p1, c.side}, kUnknownRadius);
+        g::RecordingCanvas canvas;
+        curve->Draw(image, canvas);
+        EXPECT_EQ(CrossCentres(canvas), std::vector<g::PointF>{c.centre});
+        ASSERT_EQ(canvas.CallsOf(g::CallKind::DrawArc).size(), 1u);
+    }
+}
+
 TEST(ChordCurve, FewerThanThreePointsDrawTheirHandlesOnly)
 {
     FakeImage image;

@@ -48,25 +48,40 @@ Drawn DrawOn(CTarnAnnotation& tool, FakeImage& image)
 TEST(ChiroLossOfMotion, DistanceAlongTheLineInMillimetresAtTheStartPlusOffset)
 {
     struct Case {
-        POINT measured;
+        const char* name;
+        POINT start, direction, measured;
+        double sx, sy;
         const char* text;
     };
-    // Ahead of the start, behind it (still a positive distance), and on the start itself.
-    for (const Case& c : {Case{{150, 40}, "25mm"}, Case{{50, 40}, "25mm"}, Case{{100, 100}, "0mm"}}) {
+    const Case cases[] = {
+        {"ahead of the start", {100, 100}, {200, 100}, {150, 40}, 0.5, 0.5, "25mm"},
+        {"behind it, still a positive distance", {100, 100}, {200, 100}, {50, 40}, 0.5, 0.5, "25mm"},
+        {"on the start itself", {100, 100}, {200, 100}, {100, 100}, 0.5, 0.5, "0mm"},
+        // 50 pixels across: the x spacing measures them.
+        {"non-square pixels", {100, 100}, {200, 100}, {150, 40}, 0.3, 0.2, "15mm"},
+        {"down the line, non-square pixels", {100, 100}, {100, 200}, {40, 150}, 0.3, 0.2, "10mm"},
+        // The foot (100.5, 100.5) rounds half away from zero to (101, 101): 1.41 pixels from the start.
+        {"foot on a half pixel", {100, 100}, {300, 300}, {101, 100}, 10.0, 10.0, "14mm"},
+        {"foot on a half pixel left of and above the image", {-100, -100}, {-300, -300}, {-101, -100}, 10.0, 10.0,
+         "14mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         FakeImage image;
-        image.SetSpacing(0.5, 0.5);
+        image.SetSpacing(c.sx, c.sy);
         // The stored text anchor is not where the text goes: after loading it follows the start again.
-        const auto tool = FromXml({{100, 100}, {200, 100}, c.measured, {0, 0}});
+        const auto tool = FromXml({c.start, c.direction, c.measured, {0, 0}});
         const Drawn drawn = DrawOn(*tool, image);
         ASSERT_EQ(drawn.texts.size(), 2u); // shadow and text
         EXPECT_EQ(drawn.texts.back().text, c.text);
-        EXPECT_EQ(drawn.texts.back().rect.x, 200);
-        EXPECT_EQ(drawn.texts.back().rect.y, 110);
+        const POINT anchor{c.start.x + 100, c.start.y + 10};
+        EXPECT_EQ(drawn.texts.back().rect.x, anchor.x);
+        EXPECT_EQ(drawn.texts.back().rect.y, anchor.y);
         EXPECT_EQ(drawn.handles, 3u);
-        EXPECT_EQ(tool->GetPoints()[3], (POINT{200, 110}));
+        EXPECT_EQ(tool->GetPoints()[3], anchor);
         const g::RectF box = tool->GetTextBox();
-        EXPECT_EQ(box.x, 200);
-        EXPECT_EQ(box.y, 110);
+        EXPECT_EQ(box.x, anchor.x);
+        EXPECT_EQ(box.y, anchor.y);
         EXPECT_GT(box.width, 0);
         EXPECT_EQ(box.width, std::trunc(box.width));
         EXPECT_EQ(box.height, std::trunc(box.height));

@@ -97,6 +97,38 @@ TEST(ChiroRelativeAngle, LumbarTableFromXmlShowsSignedRowsAndTheRegionsTheRangeC
     EXPECT_EQ(rects[0].rect.y, 300);
 }
 
+TEST(ChiroRelativeAngle, TheLumbarRegionalRowComparesTheL1AndL5LinesWhenTheRangeHoldsBoth)
+{
+    // L1 level, L2 to L4 a little steeper each, L5 at 36.87 degrees, S1 steeper still: only the L1 and L5
+    // lines give 36.87 (L2 with L5 gives 31.16, L1 with S1 53.13).
+    const std::vector<POINT> lines{{0, 0},   {100, 0},   {0, 100}, {100, 110}, {0, 200}, {100, 220},
+                                   {0, 300}, {100, 330}, {0, 400}, {80, 460},  {0, 500}, {60, 580}};
+    const std::string row = "\nL1-L5               36.87              -40.00              192.17%\n";
+    struct Case {
+        const char* first;
+        const char* last;
+        std::size_t lineCount;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"19", "24", 6, true}, // L1 to S1
+        {"19", "23", 5, true}, // L1 to L5, the range's own ends
+        {"19", "22", 4, false},
+        {"20", "24", 5, false}, // L2 to S1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + ".." + c.last);
+        std::vector<POINT> points(lines.begin(), lines.begin() + 2 * c.lineCount);
+        points.push_back({300, 300});
+        const auto tool = FromXml(c.first, c.last, points);
+        const std::string table = DrawnTable(*tool);
+        EXPECT_EQ(table.find("L1-L5") != std::string::npos, c.shown) << table;
+        if (c.shown) {
+            EXPECT_NE(table.find(std::string(67, '-') + row), std::string::npos) << table;
+        }
+    }
+}
+
 TEST(ChiroRelativeAngle, LineLabelsSkipTheSecondLineAndShowTheAngleAboveEachLaterLine)
 {
     const auto tool = FromXml("19", "24", LumbarLines());
