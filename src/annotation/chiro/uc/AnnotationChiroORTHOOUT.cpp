@@ -1,6 +1,7 @@
 #include "annotation/chiro/uc/AnnotationChiroORTHOOUT.h"
 
 #include "annotation/chiro/ao/AnnotationChiroAOFCL.h"
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/chiro/common/ChiroValueHolders.h"
 #include "annotation/chiro/nucca/AnnotationChiroNUCCACONTACT.h"
 #include "annotation/chiro/nucca/NuccaLines.h"
@@ -41,6 +42,17 @@ struct OrthoSources {
     std::optional<double> contact;
 };
 
+// The line's angle when the source has a direction; a line without one is no source, and the value read
+// with it is not taken either.
+bool TakeLineAngle(std::optional<TAngle>& angle, const CTarnAnnotation& source)
+{
+    const std::optional<CVector3> direction = SourceDirection(source);
+    if (direction) {
+        angle = TAngle(*direction);
+    }
+    return direction.has_value();
+}
+
 OrthoSources GatherSources(CTarnImage& image, const CTarnAnnotation& box)
 {
     OrthoSources s;
@@ -50,19 +62,21 @@ OrthoSources GatherSources(CTarnImage& image, const CTarnAnnotation& box)
         }
         CTarnAnnotation& other = *annotation;
         if (IsReportSourceOf(other, kOrthoPLType)) {
-            s.plValue = other.GetValue(image);
-            s.pl = TAngle(other.GetDirection());
+            if (TakeLineAngle(s.pl, other)) {
+                s.plValue = other.GetValue(image);
+            }
         } else if (IsReportSourceOf(other, CAnnotationChiroAO_FCL::kTypeName)) {
-            s.fcl = TAngle(other.GetDirection());
+            TakeLineAngle(s.fcl, other);
         } else if (IsReportSourceOf(other, CAnnotationChiroORTHOLA::kTypeName)) {
-            s.la = TAngle(other.GetDirection());
-            s.laValue = other.GetValue(image);
+            if (TakeLineAngle(s.la, other)) {
+                s.laValue = other.GetValue(image);
+            }
         } else if (IsReportSourceOf(other, CAnnotationChiroNUCCA_C::kTypeName)) {
             s.c = other.GetValue(image);
         } else if (IsReportSourceOf(other, CAnnotationChiroNUCCA_A::kTypeName)) {
             s.a = other.GetValue(image);
         } else if (IsReportSourceOf(other, CAnnotationChiroNUCCAIML::kTypeName)) {
-            s.iml = TAngle(other.GetDirection());
+            TakeLineAngle(s.iml, other);
         } else if (IsReportSourceOf(other, CAnnotationChiroNUCCACONTACT::kTypeName)) {
             s.contact = other.GetContactOffset(image);
         }

@@ -66,11 +66,16 @@ TEST(OrthoReport, RoundToQuarterRoundsHalvesAwayFromZero)
 // vertex shot (A 2.86 degrees once drawn) and an S-line named "I5".
 enum Source { kPL, kFCL, kLA, kC, kA, kIML, kContact, kVertex, kSLine, kNone };
 
-std::shared_ptr<CAnnotationChiroORTHOOUT> ReportWithout(FakeImage& image, Source missing)
+// With directionless, the missing source is there, but as a line without a direction (its points in one
+// place): it must count as missing.
+std::shared_ptr<CAnnotationChiroORTHOOUT> ReportWithout(FakeImage& image, Source missing, bool directionless = false)
 {
     const auto add = [&](Source which, AnnotationPtr annotation) {
         if (which != missing) {
             image.annotations.Add(std::move(annotation));
+        } else if (directionless) {
+            image.annotations.Add(
+                std::make_shared<MeasuredSource>(annotation->GetType(), annotation->GetValue(image), CVector3{}));
         }
     };
     add(kPL, std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_PL", 0.0, CVector3{1.0, 0.0, 0.0}));
@@ -250,6 +255,35 @@ TEST(OrthoReport, EachMissingSourceLeavesOutExactlyItsRows)
         EXPECT_EQ(RowNames(box->GetFirstBoxText()), c.first) << c.missing << "\n" << box->GetFirstBoxText();
         EXPECT_EQ(RowNames(box->GetSecondBoxText()), c.second) << c.missing << "\n" << box->GetSecondBoxText();
     }
+}
+
+TEST(OrthoReport, ALineWithoutADirectionIsNoSource)
+{
+    for (const Source line : {kPL, kFCL, kLA, kIML}) {
+        FakeImage without, directionless;
+        const auto expected = ReportWithout(without, line);
+        const auto box = ReportWithout(directionless, line, true);
+        EXPECT_EQ(box->GetFirstBoxText(), expected->GetFirstBoxText()) << line;
+        EXPECT_EQ(box->GetSecondBoxText(), expected->GetSecondBoxText()) << line;
+        EXPECT_EQ(box->GetAT().valid, expected->GetAT().valid) << line;
+    }
+
+    // A PL line and an FCL line each of two points in one place, as read from a file: no atlas tilt, no
+    // listing, nothing handed to the vertex shot.
+    FakeImage image;
+    image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_ORTHO_PL", {{50, 50}, {50, 50}}));
+    image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_AO_FCL", {{60, 80}, {60, 80}}));
+    image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_LA", 2.0, CVector3{0.2, -1.0, 0.0}));
+    image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_C>(1.0));
+    image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_A>(2.0));
+    const auto box = Report();
+    image.annotations.Add(box);
+    Draw(*box, image);
+    EXPECT_EQ(box->GetFirstBoxText(), "L\n\tORTHO\t\n" + kRule + "SP: L0.44  (0.44" + kDeg +
+                                          ") \nC:   1.00  A: 2.00\nNo Analyzed Vertex Shot !!!\n");
+    EXPECT_EQ(box->GetSecondBoxText(), kIndent + "R\n\tORTHO\t\n" + kRule);
+    EXPECT_FALSE(box->GetAT().valid);
+    EXPECT_FALSE(box->GetATSide().valid);
 }
 
 TEST(OrthoReport, RowTextsWithoutCOrVertexAndTheHandedValuesAfterASourceIsGone)
