@@ -218,11 +218,16 @@ void CAnnotationChiroORTHOVERTEX::Draw(CTarnImage& image, graphics::Canvas& canv
                 v1 = VectorBetween(reference, m_points[0]);
                 v2 = VectorBetween(m_points[2], m_points[3]);
             }
-            if (measured) {
-                v1 = v1.Normalized();
-                v2 = v2.Normalized();
-                const double t1 = v2.AngleTo(v1) * 180.0 / kPi;
-                const double t2 = v2.AngleTo(v1.Reversed()) * 180.0 / kPi;
+            // An AT of 0 leaves the SP point no offset to point along, and points in one place give no line:
+            // without both directions there is no angle, never a confident 90 degrees.
+            const std::optional<CVector3> u1 = measured ? DirectionOf(v1) : std::nullopt;
+            const std::optional<CVector3> u2 = measured ? DirectionOf(v2) : std::nullopt;
+            if (!u1 || !u2) {
+                m_value = {};
+                m_side = {};
+            } else {
+                const double t1 = u2->AngleTo(*u1) * 180.0 / kPi;
+                const double t2 = u2->AngleTo(u1->Reversed()) * 180.0 / kPi;
                 m_value = {std::fabs(t1 - 90.0), true};
                 const char* letter = t1 > t2 ? first : second;
                 m_side = {m_reportATSide.text == letter ? "A" : "P", true};

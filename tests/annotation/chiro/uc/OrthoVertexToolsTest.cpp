@@ -177,6 +177,41 @@ TEST(OrthoVertexShot, ManualShotPlacesTheSpPointAlongTheReferenceLine)
     }
 }
 
+TEST(OrthoVertexShot, WithoutADirectionToMeasureAlongThereIsNoValue)
+{
+    struct Case {
+        const char* name;
+        CVector3 fcl; // the report's PL is level
+        std::vector<POINT> points;
+        bool automatic;
+    };
+    const Case cases[] = {
+        // A vertical FCL gives an AT of exactly 0: the SP point has no offset and so no direction.
+        {"AT of 0", {0.0, -1.0, 0.0}, {{90, 40}, {110, 40}, {110, 60}, {90, 60}, {50, 200}, {150, 200}}, false},
+        // The axis meets the reference line at its own point 0.
+        {"axis from the reference line", {0.1, -1.0, 0.0}, {{100, 100}, {110, 200}, {0, 100}, {200, 100}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeImage image;
+        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_PL", 0.0, CVector3{1.0, 0.0, 0.0}));
+        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_AO_FCL", 0.0, c.fcl));
+        image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_C>(1.0));
+        auto report = std::dynamic_pointer_cast<CAnnotationChiroORTHOOUT>(
+            FigureFromXml(CAnnotationChiroORTHOOUT::kTypeName, {{300, 300}}));
+        image.annotations.Add(report);
+        g::RecordingCanvas reportCanvas;
+        report->Draw(image, reportCanvas);
+        ASSERT_TRUE(report->GetAT().valid);
+        const auto shot = Shot(c.points, c.automatic);
+        g::RecordingCanvas canvas;
+        const auto labels = DrawnLabels(*shot, image, canvas);
+        ASSERT_EQ(labels.size(), 1u) << "the side letter only, no measure";
+        EXPECT_FALSE(shot->GetVertexValue().valid);
+        EXPECT_FALSE(shot->GetSide().valid);
+    }
+}
+
 TEST(OrthoVertexShot, CoincidentReferenceEndsGiveNoMeasure)
 {
     FakeImage image;
