@@ -53,13 +53,14 @@ std::optional<std::string> XmlValueChild(const xmlcc::Element& parent, const std
     return value->GetValue();
 }
 
-std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const std::string& name, double withoutValue)
+std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const std::string& name, double withoutValue,
+                                          const MeasurementRange& range)
 {
     if (!parent.FindChild(name)) {
         return std::nullopt;
     }
     const std::optional<std::string> value = XmlValueChild(parent, name);
-    return value ? ParseXmlNumber(*value).value_or(0.0) : withoutValue;
+    return value ? ReadMeasurement(name, *value, range, 0.0) : withoutValue;
 }
 
 std::optional<double> XmlMeasurementChild(const xmlcc::Element& parent, const std::string& name,

@@ -28,9 +28,11 @@ void AddXmlValueChild(const xmlcc::ElementPtr& parent, const std::string& name, 
                       const std::string& failureText = "Unable to create new xml node");
 // The text of the "value" attribute of the child; none when the child or the attribute is missing.
 std::optional<std::string> XmlValueChild(const xmlcc::Element& parent, const std::string& name);
-// The child's "value" read as atof reads it (0 for text that is no finite number); withoutValue when the child
-// has no "value"; none without the child.
-std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const std::string& name, double withoutValue);
+// The child's "value" read as atof reads it (0 for text that is no number), as a saved measurement of the kind:
+// none for a number outside the range (ReadMeasurement, one WARNING) and without the child; withoutValue when
+// the child has no "value".
+std::optional<double> XmlValueChildNumber(const xmlcc::Element& parent, const std::string& name, double withoutValue,
+                                          const MeasurementRange& range);
 // The child's "value" as a saved measurement of the kind (ReadMeasurement, the warning naming the child): none
 // without the child or its "value", and for a number outside the range; withoutNumber for text with no number.
 std::optional<double> XmlMeasurementChild(const xmlcc::Element& parent, const std::string& name,

@@ -66,10 +66,18 @@ double ReadLeadingNumber(const std::string& text)
     throw Exception(scanned && !std::isfinite(scanned->value) ? "stod argument out of range" : "invalid stod argument");
 }
 
-void ReadNumberChild(const xmlcc::Element& element, const std::string& name, double& value)
+// A value with no number to begin with fails the read; one no curve can have (a theta of 1e300) is not set,
+// so the value stays.
+void ReadNumberChild(const xmlcc::Element& element, const std::string& name, double& value,
+                     const std::optional<MeasurementRange>& range = std::nullopt)
 {
     if (const std::optional<std::string> text = XmlValueChild(element, name)) {
-        value = ReadLeadingNumber(*text);
+        const double read = ReadLeadingNumber(*text);
+        if (!range) {
+            value = read;
+        } else if (const std::optional<double> measured = ReadMeasurement(name, *text, *range)) {
+            value = *measured;
+        }
     }
 }
 
@@ -191,9 +199,10 @@ int CAnnotationChiroIdealCurve::ToXML(xmlcc::ElementPtr& element)
 int CAnnotationChiroIdealCurve::FromXML(xmlcc::ElementPtr element)
 {
     return ToolFromXml(*this, element, [&](const xmlcc::Element& parent) {
-        ReadNumberChild(parent, "theta", m_theta);
+        ReadNumberChild(parent, "theta", m_theta, kDegreesRange);
+        // Phi only turns the arc: any finite turn is one the keys can reach.
         ReadNumberChild(parent, "phi", m_phi);
-        ReadNumberChild(parent, "radius", m_radius);
+        ReadNumberChild(parent, "radius", m_radius, kMillimetresRange);
         if (const std::optional<std::string> flipped = XmlValueChild(parent, "flipped")) {
             m_flipped = *flipped == "true";
         }

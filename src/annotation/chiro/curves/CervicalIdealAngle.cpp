@@ -12,7 +12,7 @@ void CervicalIdealAngle::Write(const xmlcc::ElementPtr& element) const
 
 void CervicalIdealAngle::Read(const xmlcc::Element& element)
 {
-    degrees = XmlValueChildNumber(element, "ideal_angle", kDefault).value_or(degrees);
+    degrees = XmlValueChildNumber(element, "ideal_angle", kDefault, kDegreesRange).value_or(degrees);
 }
 
 } // namespace mervok::tarn::annotation

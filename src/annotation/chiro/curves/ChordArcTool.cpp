@@ -126,7 +126,7 @@ void CChordArcTool::WriteRadius(const xmlcc::ElementPtr& element) const
 
 void CChordArcTool::ReadRadius(const xmlcc::Element& element)
 {
-    m_radius = XmlValueChildNumber(element, "radius", kRadiusWithoutValue).value_or(m_radius);
+    m_radius = XmlValueChildNumber(element, "radius", kRadiusWithoutValue, kMillimetresRange).value_or(m_radius);
 }
 
 } // namespace mervok::tarn::annotation

@@ -410,7 +410,7 @@ int CAnnotationChiroIlium::FromXML(xmlcc::ElementPtr element)
         earlierForm = !e.FindChild("labelZoom") || !e.FindChild("mdadUserDefined");
         labelBFlagMissing = !e.FindChild("sacral_label_user_defined");
         // The keys never leave 1..5; a file's size beyond them would ask the canvas for fonts of any size.
-        if (const std::optional<double> zoom = XmlValueChildNumber(e, "labelZoom", m_labelZoom)) {
+        if (const std::optional<double> zoom = XmlValueChildNumber(e, "labelZoom", m_labelZoom, kRatioRange)) {
             m_labelZoom = std::clamp(*zoom, kSmallestZoom, kLargestZoom);
         }
         if (const std::optional<std::string> value = XmlValueChild(e, "mdadUserDefined")) {

@@ -2,6 +2,7 @@
 
 #include "annotation/framework/AnnotationXmlHelpers.h"
 #include "annotation/framework/CreationSteps.h"
+#include "annotation/framework/MeasurementRanges.h"
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/geometry/GeometryFunctions.h"
@@ -78,18 +79,23 @@ xmlcc::ElementPtr CountedElement(const xmlcc::Element& parent, const char* name)
     return element;
 }
 
-double ReadNumber(const xmlcc::AttributePtr& attribute, const char* element)
+// A text without a number fails the read; a number no film can have (beyond the kind's range, an overflow
+// included) is not measured, with one WARNING.
+double ReadNumber(const xmlcc::AttributePtr& attribute, const char* element, const MeasurementRange& range)
 {
-    const std::optional<double> v = ParseXmlNumber(attribute->GetValue());
-    if (!v) {
-        throw Exception(std::string("bad number in \"") + element + "\": \"" + attribute->GetValue() + "\"");
+    const std::string& text = attribute->GetValue();
+    // NaN stands for a text without a number here: no measurement reads as NaN.
+    const std::optional<double> v = ReadMeasurement(element, text, range, kNotMeasured);
+    if (v && std::isnan(*v)) {
+        throw Exception(std::string("bad number in \"") + element + "\": \"" + text + "\"");
     }
-    return *v;
+    return v.value_or(kNotMeasured);
 }
 
 // The children in document order into the array, as many as it holds. A child without its value takes its
 // place as not measured.
-void ReadValues(const xmlcc::Element& parent, const char* name, const char* childName, std::vector<double>& values)
+void ReadValues(const xmlcc::Element& parent, const char* name, const char* childName, const MeasurementRange& range,
+                std::vector<double>& values)
 {
     const xmlcc::ElementPtr element = CountedElement(parent, name);
     if (!element) {
@@ -98,11 +104,12 @@ void ReadValues(const xmlcc::Element& parent, const char* name, const char* chil
     const xmlcc::ElementList children = element->GetChildren(childName);
     for (std::size_t i = 0; i < values.size() && i < children.size(); ++i) {
         const xmlcc::AttributePtr value = children[i]->FindAttribute("value");
-        values[i] = value ? ReadNumber(value, childName) : kNotMeasured;
+        values[i] = value ? ReadNumber(value, childName, range) : kNotMeasured;
     }
 }
 
-// An orientation without both components is skipped and takes no place.
+// An orientation without both components is skipped and takes no place; one with a component no unit vector
+// can have is a level without direction.
 void ReadOrientations(const xmlcc::Element& parent, std::vector<CVector3>& orientations)
 {
     const xmlcc::ElementPtr element = CountedElement(parent, "orientations");
@@ -117,7 +124,8 @@ void ReadOrientations(const xmlcc::Element& parent, std::vector<CVector3>& orien
         const xmlcc::AttributePtr x = child->FindAttribute("x");
         const xmlcc::AttributePtr y = child->FindAttribute("y");
         if (x && y) {
-            orientations[i++] = CVector3(ReadNumber(x, "orientation"), ReadNumber(y, "orientation"), 0.0);
+            const CVector3 o(ReadNumber(x, "orientation", kRatioRange), ReadNumber(y, "orientation", kRatioRange), 0.0);
+            orientations[i++] = std::isnan(o.x) || std::isnan(o.y) ? CVector3() : o;
         }
     }
 }
@@ -265,11 +273,12 @@ int CPenningFilm::FromXML(xmlcc::ElementPtr element)
         if (const std::optional<std::string> type = XmlValueChild(*element, "film_type")) {
             m_filmType = *type == "flexion" ? kFlexion : *type == "extension" ? kExtension : kNeutral;
         }
-        ReadValues(*element, "angles", "theta", m_angles);
+        ReadValues(*element, "angles", "theta", kDegreesRange, m_angles);
         ReadOrientations(*element, m_orientations);
-        ReadValues(*element, "inter_angles", "theta", m_interAngles);
-        ReadValues(*element, "translations", "dist", m_translations);
-        ReadValues(*element, "vertebral_depths", "depth", m_depths);
+        ReadValues(*element, "inter_angles", "theta", kDegreesRange, m_interAngles);
+        // Millimetres, or pixels on an image without a spacing.
+        ReadValues(*element, "translations", "dist", kPixelsRange, m_translations);
+        ReadValues(*element, "vertebral_depths", "depth", kPixelsRange, m_depths);
     } catch (...) {
         LogCurrentException();
         return 0;

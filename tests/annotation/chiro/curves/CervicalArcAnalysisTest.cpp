@@ -136,6 +136,8 @@ TEST(CSpineAnalysis, KeysAndXml)
     FakeImage image;
     const auto analysis = CSpine({{100, 300}, {130, 100}, {200, 200}}, "<radius value=\"3000\"/><ideal_angle/>");
     EXPECT_EQ(analysis->GetIdealAngle(), 42.0) << "a child without a value";
+    EXPECT_EQ(CSpine({{100, 300}, {130, 100}, {200, 200}}, "<ideal_angle value=\"1e300\"/>")->GetIdealAngle(), 42.0)
+        << "an angle no arc can have is not set";
     EXPECT_TRUE(analysis->OnKeyDown(image, 187, 0));
     EXPECT_EQ(analysis->GetRadius(), 3005.0) << "no upper bound";
     for (int i = 0; i < 10; ++i) {

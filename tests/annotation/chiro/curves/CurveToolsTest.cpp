@@ -3,6 +3,7 @@
 #include "annotation/chiro/curves/AnnotationChiroPerfectCurve.h"
 #include "annotation/chiro/curves/CurveTestSupport.h"
 #include "annotation/geometry/GeometryFunctions.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,9 @@ TEST(ChordCurve, RadiusChildReadsAsAtofAndWithoutValueAs170)
     };
     const Case cases[] = {
         {"<radius value=\"150\"/>", 150.0}, {"<radius value=\"123.7mm\"/>", 123.7}, {"<radius/>", 170.0},
-        {"<radius value=\"abc\"/>", 0.0},   {"<radius value=\"1e999\"/>", 0.0},     {"", -1.0},
+        {"<radius value=\"abc\"/>", 0.0},   {"", -1.0},
+        // No radius any film can have: not set, so it is derived from the chord.
+        {"<radius value=\"1e999\"/>", -1.0}, {"<radius value=\"-20000\"/>", -1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.children);
@@ -276,6 +279,41 @@ TEST(IdealCurve, ValuesMustBeginWithANumber)
     }
     const auto flipped = IdealCurve({{500, 500}}, IdealChildren("45", "TRUE"));
     EXPECT_FALSE(flipped->IsFlipped()) << "only the exact text true";
+}
+
+TEST(IdealCurve, ASavedValueNoCurveCanHaveIsNotSetWithOneWarning)
+{
+    StartProcessLog();
+    struct Case {
+        std::string type;
+        std::vector<POINT> points;
+        std::string children;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"TA_ANNO_CHIRO_CURVE", kVerticalChord, "<radius value=\"1e300\"/>", "191mm\n63.06\xC2\xB0"},
+        {"TA_ANNO_CHIRO_IDEAL_CURVE", {{500, 500}}, IdealChildren("1e300", "false"), "45\xC2\xB0"},
+        {"TA_ANNO_CHIRO_IDEAL_CURVE", {{500, 500}}, "<theta value=\"40\"/><radius value=\"1e300\"/>", "40\xC2\xB0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.children);
+        const LogCapture log;
+        const AnnotationPtr curve = FigureFromXml(c.type, c.points, c.children);
+        ASSERT_NE(curve, nullptr);
+        EXPECT_EQ(log.Count("WARNING: Saved value "), 1) << log.Text();
+        FakeImage image(1000, 1000);
+        image.SetSpacing(1.0, 1.0);
+        g::RecordingCanvas canvas;
+        curve->Draw(image, canvas);
+        EXPECT_EQ(LabelTexts(canvas), std::vector<std::string>{c.label});
+    }
+    // The standard radius stands in for the one not set.
+    const auto ideal = IdealCurve({{500, 500}}, "<radius value=\"1e300\"/>");
+    FakeImage image(1000, 1000);
+    image.SetSpacing(1.0, 1.0);
+    g::RecordingCanvas canvas;
+    ideal->Draw(image, canvas);
+    EXPECT_EQ(ideal->GetArcBox(), (RECT{398, 398, 602, 602}));
 }
 
 TEST(IdealCurve, WritesItsValuesWithTwoDecimals)

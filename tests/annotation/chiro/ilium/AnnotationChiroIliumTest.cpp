@@ -369,10 +369,14 @@ TEST(AnnotationChiroIlium, ReadingFlagsAndLabelSizes)
         {"<labelZoom value=\"3.5\"/><fullDisplay value=\"2\"/><mdadUserDefined value=\"2\"/>"
          "<sacral_label_user_defined value=\"-1\"/>",
          3.5, false, "<mdadUserDefined value=\"1\"/><sacral_label_user_defined value=\"1\"/>"},
-        // A size beyond the keys' range would ask for fonts of any size.
-        {"<labelZoom value=\"1e300\"/><fullDisplay value=\"1\"/><mdadUserDefined value=\"0\"/>"
+        // A size beyond the keys' range would ask for fonts of any size: it is brought within it.
+        {"<labelZoom value=\"7\"/><fullDisplay value=\"1\"/><mdadUserDefined value=\"0\"/>"
          "<sacral_label_user_defined value=\"0\"/>",
          5.0, true, "<mdadUserDefined value=\"0\"/><sacral_label_user_defined value=\"0\"/>"},
+        // One no view can have is not set: the size stays.
+        {"<labelZoom value=\"1e300\"/><fullDisplay value=\"1\"/><mdadUserDefined value=\"0\"/>"
+         "<sacral_label_user_defined value=\"0\"/>",
+         1.5, true, "<mdadUserDefined value=\"0\"/><sacral_label_user_defined value=\"0\"/>"},
         {"<labelZoom value=\"-3\"/><fullDisplay value=\"x\"/><mdadUserDefined value=\"abc\"/>"
          "<sacral_label_user_defined value=\"0\"/>",
          1.0, false, "<mdadUserDefined value=\"0\"/><sacral_label_user_defined value=\"0\"/>"},

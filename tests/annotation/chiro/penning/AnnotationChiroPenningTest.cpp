@@ -7,6 +7,7 @@
 #include "annotation/support/XmlText.h"
 
 #include "graphics/RecordingCanvas.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,34 @@ TEST(AnnotationChiroPenning, XmlReadsFilmTypeAndArraysByTheirRules)
             EXPECT_EQ(film.GetResults()[c.index], c.value) << c.children;
             EXPECT_EQ(film.GetPoints().size(), 28u);
         }
+    }
+}
+
+TEST(AnnotationChiroPenning, ASavedValueNoFilmCanHaveIsNotMeasuredWithOneWarning)
+{
+    StartProcessLog();
+    struct Case {
+        std::string children;
+        std::size_t index;
+        double value; // NaN: not measured
+    };
+    const double notMeasured = std::nan("");
+    const Case cases[] = {
+        {"<angles count=\"8\"><theta value=\"1e300\"/></angles>", 1, notMeasured},
+        {"<inter_angles count=\"7\"><theta value=\"-400\"/></inter_angles>", 25, notMeasured},
+        {"<translations count=\"6\"><dist value=\"1e999\"/></translations>", 32, notMeasured},
+        {"<vertebral_depths count=\"8\"><depth value=\"1e300\"/></vertebral_depths>", 38, notMeasured},
+        // An orientation no unit vector can have is a level without direction.
+        {"<orientations count=\"8\"><orientation x=\"1e300\" y=\"0\"/></orientations>", 9, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.children);
+        const LogCapture log;
+        CAnnotationChiroPenning film;
+        ASSERT_EQ(film.FromXML(ParseXml(FilmXml(c.children))), 1);
+        EXPECT_EQ(log.Count("WARNING: Saved value "), 1) << log.Text();
+        const double read = film.GetResults()[c.index];
+        EXPECT_TRUE(std::isnan(c.value) ? std::isnan(read) : read == c.value) << read;
     }
 }
 
