@@ -1,5 +1,6 @@
 #include "annotation/chiro/relative/AnnotationChiroRelativeAngle.h"
 
+#include "annotation/chiro/common/ReportBox.h"
 #include "annotation/framework/AnnotationXmlHelpers.h"
 #include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/DrawingHelpers.h"
@@ -174,14 +175,9 @@ void CAnnotationChiroRelativeAngle::Draw(CTarnImage& image, graphics::Canvas& ca
         if (table.empty()) {
             return;
         }
-        const POINT anchor = screen.back();
-        DrawLabel(canvas, style, table, ToPointF(anchor));
-        const graphics::SizeF size = canvas.MeasureString(table, style.font);
-        style.pen.SetDashStyle(graphics::DashStyle::Dash);
-        if (const std::optional<RECT> box =
-                RectOfEdges(anchor.x, anchor.y, anchor.x + double(size.width), anchor.y + double(size.height))) {
-            canvas.DrawRectangle(style.pen, box->ToRectF());
-        }
+        // A box drawn on the text's measured edges runs through the last "%" of the widest row: it stands a
+        // margin clear of the text, as every report box does.
+        DrawBoxedText(canvas, style, table, screen.back());
     });
 }
 

@@ -5,6 +5,7 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/dialogs/ScriptedAnnotationUi.h"
 #include "annotation/support/FakeImage.h"
+#include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ScopedAnnotationUi.h"
 #include "annotation/support/XmlText.h"
 #include "graphics/RecordingCanvas.h"
@@ -86,15 +87,26 @@ TEST(ChiroRelativeAngle, LumbarTableFromXmlShowsSignedRowsAndTheRegionsTheRangeC
     EXPECT_EQ(table.find("T12-L1"), std::string::npos);
     // Five segment rows, L1-L2 to L5-S1.
     EXPECT_NE(table.find("\nL5-S1"), std::string::npos);
-    // The table's frame is dashed and starts at the anchor.
-    FakeImage image;
+    // The table's frame is dashed and stands 5 pixels clear of the anchor. Drawn for real, nothing lies in the
+    // 3 columns inside its right border: the widest row's "%" stays clear of it.
+    FakeImage image(1000, 1000);
     g::RecordingCanvas canvas;
     tool->Draw(image, canvas);
     const auto rects = canvas.CallsOf(g::CallKind::DrawRectangle);
     ASSERT_EQ(rects.size(), 1u);
     EXPECT_EQ(rects[0].pen->GetDashStyle(), g::DashStyle::Dash);
-    EXPECT_EQ(rects[0].rect.x, 300);
-    EXPECT_EQ(rects[0].rect.y, 300);
+    const g::RectF box = rects[0].rect;
+    EXPECT_EQ(box.x, 295);
+    EXPECT_EQ(box.y, 295);
+    tool->Draw(image, image.GetCanvas());
+    const int border = int(box.x + box.width - rects[0].pen->GetWidth() / 2.0);
+    int litBesideBorder = 0;
+    for (int y = int(box.y) + 3; y < int(box.y + box.height) - 3; ++y) {
+        for (int x = border - 3; x < border; ++x) {
+            litBesideBorder += IsLit(image, x, y);
+        }
+    }
+    EXPECT_EQ(litBesideBorder, 0);
 }
 
 TEST(ChiroRelativeAngle, TheLumbarRegionalRowComparesTheL1AndL5LinesWhenTheRangeHoldsBoth)
