@@ -57,13 +57,9 @@ bool IsZero(const CVector3& v)
     return v.x == 0.0 && v.y == 0.0;
 }
 
-// The angle from a to b signed by the side b turns to; flipped films read the other way round. Lines in
-// line have no side: their 0 is printed without a sign.
+// The angle from a to b signed by the side b turns to; flipped films read the other way round.
 double SignedAngle(double degrees, const CVector3& a, const CVector3& b, double sign)
 {
-    if (degrees == 0.0) {
-        return 0.0;
-    }
     const double cross = CrossProductD({0.0, 0.0}, {a.x, a.y}, {b.x, b.y});
     return cross > 0.0 ? degrees * sign : degrees * -sign;
 }

@@ -113,6 +113,18 @@ TEST(PenningReport, LumbarSKeyChangesNothing)
     EXPECT_NE(element->ToString().find("</points><verbose_table value=\"true\"/></annotation>"), std::string::npos);
 }
 
+TEST(PenningReport, ATranslationThatRoundsToZeroHasNoSign)
+{
+    FakeImage image;
+    AddFilms(image, "TA_ANNO_CHIRO_PENNING_LUMBAR",
+             {LumbarResults(1).Translation(0, -0.0), LumbarResults(-1).Translation(0, -0.001)});
+    auto report = RestingTool<CAnnotationChiroPenningLumbarOUT>({{10, 10}});
+    EXPECT_TRUE(report->OnKeyDown(image, 'V', 0));
+    const std::string text = DrawnText(*report, image);
+    EXPECT_NE(text.find("\nL5-S1 :   0.00      n/a     0.00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-0.00"), std::string::npos) << text;
+}
+
 TEST(PenningReport, NeutralColumnsNeverKeepAnEarlierDrawing)
 {
     FakeImage image;

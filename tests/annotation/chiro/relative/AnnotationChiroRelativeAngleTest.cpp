@@ -251,6 +251,19 @@ TEST(ChiroRelativeAngle, ParallelAndMissingLinesGiveNoNumberThatIsNotOne)
     EXPECT_EQ(std::fabs(*tool->Measured(19)), 0.0);
 }
 
+TEST(ChiroRelativeAngle, NearlyParallelLinesShowAZeroWithoutASign)
+{
+    // L2 turns 0.003 degrees the negative way from L1: a measured -0.00 that rounds to no angle at all.
+    const auto tool = FromXml("19", "20", {{0, 0}, {20000, 1}, {0, 100}, {20000, 100}, {300, 300}});
+    std::vector<std::string> labels;
+    const std::string table = DrawnTable(*tool, &labels);
+    EXPECT_NE(table.find("\nL1-L2                0.00               -5.00               99.94%\n"), std::string::npos)
+        << table;
+    EXPECT_EQ(labels, (std::vector<std::string>{"0.0", "0.0"}));
+    ASSERT_TRUE(tool->Measured(19));
+    EXPECT_LT(*tool->Measured(19), 0.0) << "the value keeps its sign; only its text has none";
+}
+
 TEST(ChiroRelativeAngle, FirstRowIsTheC1LineAgainstTheHorizontalWhicheverWayItWasDrawn)
 {
     // C1 rising 30 degrees to the right, drawn both ways; C2 horizontal.
