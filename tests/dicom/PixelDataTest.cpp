@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 using namespace mervok::tarn;
 
@@ -322,6 +323,44 @@ TEST(PixelData, AddFrameWritesAnEmptyOffsetTableAndPadsOddFrames)
     Item(expected, 0xE000, {4, 5});
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(*writer.getFrame(0), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+// Native frames are one value: they follow each other without a gap, and only the value's end is padded to an
+// even length, in memory and in a spool file alike.
+TEST(PixelData, NativeFramesAreWrittenBackToBackAndOnlyTheValueIsPadded)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> frames;
+        std::vector<std::uint8_t> value;
+    } cases[] = {
+        {"three odd frames", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}},
+        {"two odd frames", {{1, 2, 3}, {4, 5, 6}}, {1, 2, 3, 4, 5, 6}},
+        {"one odd frame", {{1, 2, 3}}, {1, 2, 3, 0}},
+        {"even frames", {{1, 2}, {3, 4}}, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        for (const bool spooled : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (spooled ? " spooled" : " in memory"));
+            TempDir dir;
+            std::vector<std::uint8_t> memory;
+            auto writer = spooled ? std::make_unique<dcm_pixdata_t>(dir.Str() + "frames.spool", ts::ExplicitLittle)
+                                  : std::make_unique<dcm_pixdata_t>(memory, ts::ExplicitLittle);
+            for (const auto& frame : c.frames)
+                writer->addFrame(frame);
+            for (std::size_t n = 0; n < c.frames.size(); ++n)
+                EXPECT_EQ(*writer->getFrame(static_cast<int>(n)), c.frames[n]) << n;
+            writer->info.columns = 3;
+            writer->info.rows = 1;
+            writer->info.bitsAllocated = writer->info.bitsStored = 8;
+            auto list = ImageList(3, 1, 8, 1, "MONOCHROME2");
+            list.PutText(tags::SopClassUid, "1.2.840.10008.5.1.4.1.1.7");
+            list.PutText(tags::SopInstanceUid, "1.2.826.0.1.3680043.9.7433.65");
+            writer->add(list, nullptr);
+            CDicomFile::Save(list, dir.Path() / "out.dcm", ts::ExplicitLittle);
+            EXPECT_EQ(*CDicomFile::Load(dir.Path() / "out.dcm").Dataset().GetBytes(tags::PixelData), c.value);
+        }
+    }
 }
 
 TEST(PixelData, AddWritesOnlyTheElementsTheImageNeeds)

@@ -563,8 +563,11 @@ void dcm_pixdata_t::addFrame(const std::vector<std::uint8_t>& bytes)
         position += 8;
     }
     frames.push_back(FrameEntry{position, bytes.size(), {}});
+    // Each item of encapsulated data has an even length of its own. Native frames follow each other without
+    // a gap: they are one value, padded once at its end by add.
     const std::uint8_t pad = 0;
-    if (!stream->Append(bytes.data(), bytes.size()) || (bytes.size() % 2 != 0 && !stream->Append(&pad, 1)))
+    if (!stream->Append(bytes.data(), bytes.size()) ||
+        (compressed && bytes.size() % 2 != 0 && !stream->Append(&pad, 1)))
         TARN_THROW("failed to write to stream");
     ++frameCount;
     length = stream->Size() - start;
@@ -574,6 +577,14 @@ void dcm_pixdata_t::add(CElementList& list, FileMetaInfo* meta)
 {
     if (frames.empty())
         return;
+    const bool native = IsNativeTransferSyntax(transferSyntax);
+    const bool written = m_origin == Origin::Vector || m_origin == Origin::Spool;
+    if (written && native && streamLength() % 2 != 0) {
+        const std::uint8_t pad = 0;
+        if (!stream->Append(&pad, 1))
+            TARN_THROW("failed to write to stream");
+        length = stream->Size() - start;
+    }
     stream->Flush();
     bool changed = true;
     if (meta != nullptr) {
@@ -584,8 +595,7 @@ void dcm_pixdata_t::add(CElementList& list, FileMetaInfo* meta)
         info.photometric = "RGB";
 
     // Write the pixel value first: a failure leaves the list as it was.
-    const bool native = IsNativeTransferSyntax(transferSyntax);
-    if (m_origin == Origin::Vector || m_origin == Origin::Spool) {
+    if (written) {
         if (m_origin == Origin::Spool && native) {
             const std::uint64_t size = streamLength();
             stream->Close();
