@@ -2,12 +2,12 @@
 #include "dicom/toolkit/DicomFile.h"
 #include "dicom/toolkit/ElementLengthGuard.h"
 #include "dicom/toolkit/TransferSyntax.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -270,9 +270,7 @@ std::vector<Refusal> Refusals()
 // taking the machine's memory. The child's exit code is the verdict; a large array request alone fails it.
 int InLimitedChild(const std::function<int()>& check)
 {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const auto limitAddressSpace = [] {
         long pages = 0;
         if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
             if (std::fscanf(statm, "%ld", &pages) != 1)
@@ -283,12 +281,11 @@ int InLimitedChild(const std::function<int()>& check)
         const rlimit rl{limit, limit};
         ::setrlimit(RLIMIT_AS, &rl);
         largestArrayRequest = 0;
+    };
+    return RunInChild(limitAddressSpace, [&] {
         const int verdict = check();
-        ::_exit(largestArrayRequest.load() > kLargeAllocation ? 50 : verdict);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+        return largestArrayRequest.load() > kLargeAllocation ? 50 : verdict;
+    });
 }
 
 Bytes ReadAll(const std::filesystem::path& path)

@@ -4,11 +4,19 @@
 #include "dicom/codec/JpegLsCodec.h"
 
 #include "common/TarnException.h"
+#include "support/ChildProcess.h"
 #include "support/ErrorText.h"
+#include "support/SourceTree.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 using namespace mervok::tarn;
@@ -40,6 +48,30 @@ struct TestImage {
         image.SetColor(channels == 3 ? ColorModel::RGB : ColorModel::Grey);
     }
 };
+
+std::vector<std::uint8_t> FromHex(const std::string& hex)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// A whole JPEG-LS stream of a 16 x 16 8-bit grey frame, ending with its end-of-image marker.
+const std::string kGrey16x16JpegLs =
+    "ffd8fff7000b080010001001011100ffda00080101000000007cb0f7d3d8717a24ba6292de4acba2921b5c9a6a94b6692cb4af257edd2"
+    "7535c720d471aa43d27553dbb2bcf6a97925392c5c9972bd2d376a6bf3deafb5fea9d9af4738ceca9e47c8de254d8b371dd5a61be17"
+    "cae6ff4cffd9";
+
+// Streams that declare a 16 x 16 frame and end inside a scan without their end marker, kept from fuzzing. The
+// decoding library once read on past their last byte for 6 to 28 seconds of CPU each before it refused them.
+std::vector<std::filesystem::path> CutJpegLsScans()
+{
+    std::vector<std::filesystem::path> streams;
+    for (const auto& entry : std::filesystem::directory_iterator(SourceTreePath("fuzz/regressions/fuzz_jpegls")))
+        streams.push_back(entry.path());
+    return streams;
+}
 
 struct Shape {
     int width, height, channels, precision;
@@ -183,9 +215,7 @@ TEST(FrameCodecs, DamagedJpegLsStreamOnlyFailsItsFrame)
         "8b6338900964b7af8aa000003bed30256f94000007e46c0000391da968f46801400002060c933d2148d86f0ac4000002d879"
         "000001cb6237000000e70ec8e72000001f6000001cc0543144698980000007387fc00000060c0e452076db9c88397211f062"
         "000001c3000b23c4824000000f58ec0000039e003081048ffcb38b22dc2209fcac0000037300ffd9";
-    std::vector<std::uint8_t> stream;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        stream.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    const std::vector<std::uint8_t> stream = FromHex(hex);
     CPixelImage image;
     EXPECT_EQ(ErrorOf([&] { DecodeJpegLsFrame(stream, image); }), "failed to uncompress jpeg-ls image");
     TestImage after(8, 8, 1, 8);
@@ -193,6 +223,53 @@ TEST(FrameCodecs, DamagedJpegLsStreamOnlyFailsItsFrame)
     imageToJPEGBuffer(jpeg, after.image, true, 0);
     DecodeJpegFrame(jpeg, image, false, false);
     EXPECT_EQ(image.PackedBytes(), after.packed);
+}
+
+// A stream missing its end marker, or padded after it to an even length as a DICOM frame is, decodes exactly as
+// the whole stream does.
+TEST(FrameCodecs, JpegLsStreamDecodesAlikeWithoutItsEndMarkerAndWithItsPadding)
+{
+    const std::vector<std::uint8_t> whole = FromHex(kGrey16x16JpegLs);
+    CPixelImage reference;
+    DecodeJpegLsFrame(whole, reference);
+    ASSERT_EQ(reference.Width(), 16);
+    ASSERT_EQ(reference.Height(), 16);
+    std::vector<std::uint8_t> padded = whole;
+    padded.push_back(0);
+    const std::vector<std::uint8_t> withoutEnd(whole.begin(), whole.end() - 2);
+    for (const auto& stream : {padded, withoutEnd}) {
+        CPixelImage image;
+        DecodeJpegLsFrame(stream, image);
+        EXPECT_EQ(image.PackedBytes(), reference.PackedBytes()) << stream.size();
+    }
+}
+
+// Each cut scan fails at once with the frame's error. They are decoded in a child given a few seconds of CPU, so
+// that a decoder reading on past the end is ended there and the test fails instead of hanging.
+TEST(FrameCodecs, JpegLsScansCutWithoutTheirEndMarkerFailAtOnce)
+{
+    const std::vector<std::filesystem::path> streams = CutJpegLsScans();
+    ASSERT_GE(streams.size(), 9u);
+    const auto fewSecondsOfCpu = [] {
+        const rlimit cpu{5, 6};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+    };
+    const int verdict = RunInChild(fewSecondsOfCpu, [&] {
+        int failures = 0;
+        for (const auto& path : streams) {
+            const std::string bytes = ReadWholeFile(path);
+            const std::vector<std::uint8_t> stream(bytes.begin(), bytes.end());
+            CPixelImage image;
+            if (ErrorOf([&] { DecodeJpegLsFrame(stream, image); }) != "failed to uncompress jpeg-ls image") {
+                std::fprintf(stderr, "not refused: %s\n", path.c_str());
+                ++failures;
+            }
+        }
+        return failures;
+    });
+    EXPECT_EQ(verdict, 0) << (verdict == 100 + SIGXCPU || verdict == 100 + SIGKILL
+                                  ? "the decoding ran out of its CPU time"
+                                  : "some streams were not refused");
 }
 
 } // namespace

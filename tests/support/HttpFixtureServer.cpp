@@ -1,5 +1,7 @@
 #include "support/HttpFixtureServer.h"
 
+#include "support/SourceTree.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -17,9 +19,7 @@ namespace {
 
 std::filesystem::path FixtureScript()
 {
-    if (const char* source = std::getenv("TARN_SOURCE_DIR"); source && *source)
-        return std::filesystem::path(source) / "tests/fixtures/http_fixture.py";
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures/http_fixture.py";
+    return SourceTreePath("tests/fixtures/http_fixture.py");
 }
 
 // Reads the child's first line ("PORT <n>") within a few seconds.

@@ -26,6 +26,15 @@ void Check(charls_jpegls_errc error)
     TARN_THROW("failed to uncompress jpeg-ls image");
 }
 
+// The stream's last bytes are a marker (its end of image, perhaps followed by the zero byte that pads an odd
+// frame to an even length).
+bool EndsWithMarker(std::span<const std::uint8_t> stream)
+{
+    if (!stream.empty() && stream.back() == 0)
+        stream = stream.first(stream.size() - 1);
+    return stream.size() >= 2 && stream[stream.size() - 2] == 0xFF && stream.back() >= 0x80;
+}
+
 } // namespace
 
 void DecodeJpegLsFrame(std::span<const std::uint8_t> stream, CPixelImage& image)
@@ -35,6 +44,18 @@ void DecodeJpegLsFrame(std::span<const std::uint8_t> stream, CPixelImage& image)
         header->height == 0 || (header->components != 1 && header->components != 3) ||
         !image.Alloc(header->width, header->height, header->components, header->precision))
         TARN_THROW("failed to uncompress jpeg-ls image");
+
+    // The library's bit reader stops at a marker, but at the bare end of its buffer it goes on reading zero bits:
+    // a scan cut short without its end marker then keeps a core busy for many seconds, however small the frame,
+    // before it fails. A stream that does not end with a marker is decoded from a copy that does, so a damaged
+    // scan runs into a marker as soon as its bytes run out and fails at once.
+    std::vector<std::uint8_t> terminated;
+    if (!EndsWithMarker(stream)) {
+        terminated.reserve(stream.size() + 2);
+        terminated.assign(stream.begin(), stream.end());
+        terminated.insert(terminated.end(), {0xFF, 0xD9});
+        stream = terminated;
+    }
 
     std::unique_ptr<charls_jpegls_decoder, DecoderDeleter> decoder(charls_jpegls_decoder_create());
     if (!decoder)
