@@ -89,5 +89,11 @@ int main(int argc, char** argv)
         break;
     }
     application.exec();
-    return listener.ExitInstance();
+    const int status = listener.ExitInstance();
+    if (listener.LeftWorkRunning()) {
+        // The log is written line by line; nothing else is left to flush.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

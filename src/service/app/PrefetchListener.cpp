@@ -10,6 +10,7 @@
 #include "dicom/PrivateDictionary.h"
 #include "service/ProcessState.h"
 #include "service/app/CommandLine.h"
+#include "service/cache/UncompressedCache.h"
 #include "service/database/PrefetchSchema.h"
 #include "service/load/LoadThread.h"
 #include "service/oncall/OnCall.h"
@@ -209,4 +210,9 @@ int CTarnPrefetchListener::ExitInstance()
     LogMessage("INFO: TarnPreFetchListener END");
     PrefetchDatabase.reset();
     return 0;
+}
+
+bool CTarnPrefetchListener::LeftWorkRunning() const
+{
+    return UncompressedCachePool().Abandoned() > 0;
 }

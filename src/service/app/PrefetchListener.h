@@ -36,6 +36,9 @@ public:
     StartResult InitInstance(const std::vector<std::string>& args);
     // Stops every thread in order and closes the pipe; gives the exit code 0.
     int ExitInstance();
+    // After ExitInstance: work it had to leave running (a rewrite still decoding a frame). The process must then
+    // end at once, without the static destructors that work may still reach.
+    bool LeftWorkRunning() const;
 
     // The viewer's settings document (main thread only) and its save, for the status dialog.
     CTarnViewerLocalSettings& Settings() { return m_settings; }

@@ -13,9 +13,14 @@
 #include <algorithm>
 #include <boost/format.hpp>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <system_error>
 
 using namespace mervok::tarn;
@@ -134,111 +139,222 @@ void fileuncompress(const std::string& cacheFile, const std::atomic<bool>* cance
         PutInPlace(*staged, true);
 }
 
-CUncompressPool::CUncompressPool(std::size_t threads) : m_threadCount(std::max<std::size_t>(1, threads)) {}
+struct CUncompressPool::State {
+    Rewrite rewrite;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::condition_variable threadEnded;
+    std::deque<std::string> waiting;
+    std::set<std::string> queued;
+    std::set<std::string> running;
+    std::vector<std::unique_ptr<TempFileBeside>> staged; // rewritten, waiting for the sync before the rename
+    std::size_t naming = 0;                              // threads syncing and renaming a batch
+    std::size_t liveThreads = 0;
+    // Submitted and not yet done with (rewritten and named, refused, or failed): what Stop leaves unfinished.
+    std::set<std::string> unfinished;
+    std::atomic<bool> stopping{false};
+
+    // Nothing waits, runs or waits for its name; called with lock held.
+    bool Idle() const { return waiting.empty() && running.empty() && staged.empty() && naming == 0; }
+};
+
+CUncompressPool::CUncompressPool(std::size_t threads, std::string unfinishedList, Rewrite rewrite)
+    : m_state(std::make_shared<State>()),
+      m_threadCount(std::max<std::size_t>(1, threads)),
+      m_unfinishedList(std::move(unfinishedList))
+{
+    m_state->rewrite =
+        rewrite ? std::move(rewrite) : Rewrite([](const std::string& file, const std::atomic<bool>* cancel) {
+            return RewriteUncompressed(file, cancel);
+        });
+}
 
 CUncompressPool::~CUncompressPool()
 {
-    Stop();
+    // A pool that nobody stopped (in a tool or a test) waits for its rewrites; the service stops its own pool,
+    // with the bound, before it ends.
+    Stop(std::chrono::hours(24));
 }
 
 void CUncompressPool::Submit(const std::string& cacheFile)
 {
-    std::lock_guard lock(m_lock);
-    if (m_stopping)
+    State& state = *m_state;
+    std::lock_guard lock(state.lock);
+    if (state.stopping) {
+        if (state.unfinished.insert(cacheFile).second)
+            SaveUnfinished();
         return;
-    if (m_threads.empty())
+    }
+    if (m_threads.empty()) {
         for (std::size_t i = 0; i < m_threadCount; ++i)
-            m_threads.emplace_back([this] { Work(); });
-    if (m_queued.insert(cacheFile).second)
-        m_waiting.push_back(cacheFile);
-    m_wake.notify_one();
+            m_threads.emplace_back([shared = m_state] { Work(shared); });
+        state.liveThreads = m_threads.size();
+    }
+    state.unfinished.insert(cacheFile);
+    if (state.queued.insert(cacheFile).second)
+        state.waiting.push_back(cacheFile);
+    state.wake.notify_one();
 }
 
-void CUncompressPool::Work()
+void CUncompressPool::Work(const std::shared_ptr<State>& shared)
 {
     SetThreadName("Uncompress");
-    std::unique_lock lock(m_lock);
+    State& state = *shared;
+    std::unique_lock lock(state.lock);
     while (true) {
         // The first waiting file that no other thread is rewriting: a file is rewritten by one thread at a time.
-        auto next = m_waiting.end();
-        m_wake.wait(lock, [&] {
-            if (m_stopping)
+        auto next = state.waiting.end();
+        state.wake.wait(lock, [&] {
+            if (state.stopping)
                 return true;
-            next = std::find_if(m_waiting.begin(), m_waiting.end(),
-                                [&](const std::string& path) { return m_running.count(path) == 0; });
-            return next != m_waiting.end();
+            next = std::find_if(state.waiting.begin(), state.waiting.end(),
+                                [&](const std::string& path) { return state.running.count(path) == 0; });
+            return next != state.waiting.end();
         });
-        if (m_stopping)
-            return;
+        if (state.stopping)
+            break;
         std::string path = *next;
-        m_waiting.erase(next);
-        m_queued.erase(path);
-        m_running.insert(path);
+        state.waiting.erase(next);
+        state.queued.erase(path);
+        state.running.insert(path);
         lock.unlock();
-        std::unique_ptr<TempFileBeside> staged = RewriteUncompressed(path, &m_stopping);
+        std::unique_ptr<TempFileBeside> staged = state.rewrite(path, &state.stopping);
         lock.lock();
-        if (staged && !m_stopping)
-            m_staged.push_back(std::move(staged));
-        m_running.erase(path);
+        if (staged && !state.stopping)
+            state.staged.push_back(std::move(staged));
+        else if (!state.stopping)
+            state.unfinished.erase(path); // nothing to do, or a failure that is logged and not tried again
+        state.running.erase(path);
         // The rewritten files take their names together, after one sync that puts all of them on disk: a name
         // never holds a file that a crash of the machine could leave incomplete.
-        if (!m_staged.empty() && (m_staged.size() >= kMaxStaged || m_waiting.empty()))
-            NameStaged(lock);
-        m_wake.notify_all();
-        if (Idle())
-            m_idle.notify_all();
+        if (!state.staged.empty() && (state.staged.size() >= kMaxStaged || state.waiting.empty()))
+            NameStaged(state, lock);
+        state.wake.notify_all();
+        if (state.Idle())
+            state.idle.notify_all();
     }
+    --state.liveThreads;
+    state.threadEnded.notify_all();
 }
 
-bool CUncompressPool::Idle() const
-{
-    return m_waiting.empty() && m_running.empty() && m_staged.empty() && m_naming == 0;
-}
-
-void CUncompressPool::NameStaged(std::unique_lock<std::mutex>& lock)
+void CUncompressPool::NameStaged(State& state, std::unique_lock<std::mutex>& lock)
 {
     std::vector<std::unique_ptr<TempFileBeside>> staged;
-    staged.swap(m_staged);
-    ++m_naming;
+    staged.swap(state.staged);
+    ++state.naming;
     lock.unlock();
     const bool synced = SyncFileSystem(staged.front()->TempPath());
     if (!synced)
         LogMessage("ERROR: Unable to sync the rewritten cache files beside [%s]: %s",
                    staged.front()->FinalPath().c_str(), std::strerror(errno));
-    for (auto& file : staged)
+    std::vector<std::string> done;
+    for (auto& file : staged) {
         if (synced) // unsynced files are dropped: the cache keeps the files as they were
             PutInPlace(*file, false);
+        done.push_back(file->FinalPath());
+    }
     staged.clear();
     lock.lock();
-    --m_naming;
+    for (const std::string& path : done)
+        state.unfinished.erase(path);
+    --state.naming;
 }
 
-void CUncompressPool::Stop()
+void CUncompressPool::Stop(std::chrono::milliseconds wait)
 {
+    State& state = *m_state;
     std::vector<std::thread> threads;
-    std::vector<std::unique_ptr<TempFileBeside>> staged;
-    {
-        std::lock_guard lock(m_lock);
-        m_stopping = true;
-        m_waiting.clear();
-        m_queued.clear();
-        staged.swap(m_staged); // dropped unnamed: the cache keeps the files as they were
-        threads.swap(m_threads);
-        m_wake.notify_all();
-        m_idle.notify_all();
+    std::unique_lock lock(state.lock);
+    if (state.stopping)
+        return; // stopped before: its list was saved then, and later submissions keep it up to date
+    state.stopping = true;
+    state.waiting.clear();
+    state.queued.clear();
+    state.staged.clear(); // dropped unnamed: the cache keeps the files as they were
+    threads.swap(m_threads);
+    state.wake.notify_all();
+    state.idle.notify_all();
+    // A thread ends once its rewrite reaches the next frame; one decoding a frame that takes longer is let go.
+    if (state.threadEnded.wait_for(lock, wait, [&] { return state.liveThreads == 0; })) {
+        lock.unlock();
+        for (auto& thread : threads)
+            thread.join();
+        lock.lock();
+    } else {
+        m_abandoned += state.liveThreads;
+        LogMessage("WARNING: %zu rewrites of cached images were still decoding at shutdown; their files stay as "
+                   "they are and are rewritten at the next start",
+                   state.liveThreads);
+        for (auto& thread : threads)
+            thread.detach();
     }
-    for (auto& thread : threads)
-        thread.join();
+    SaveUnfinished();
+}
+
+void CUncompressPool::SaveUnfinished()
+{
+    if (m_unfinishedList.empty())
+        return;
+    const std::set<std::string>& unfinished = m_state->unfinished;
+    if (unfinished.empty()) {
+        RemoveQuietly(m_unfinishedList);
+        return;
+    }
+    // One name after the other, each ended by a NUL: no path holds that byte.
+    TempFileBeside list(m_unfinishedList);
+    bool written = list.IsOpen();
+    for (const std::string& path : unfinished)
+        written = written && std::fwrite(path.c_str(), 1, path.size() + 1, list.File()) == path.size() + 1;
+    if (!written || !list.Commit(true))
+        LogMessage("ERROR: Unable to keep the %zu unfinished rewrites of cached images in [%s]: %s", unfinished.size(),
+                   m_unfinishedList.c_str(), std::strerror(errno));
+}
+
+std::size_t CUncompressPool::ResumeUnfinished()
+{
+    if (m_unfinishedList.empty())
+        return 0;
+    std::ifstream in(m_unfinishedList, std::ios::binary);
+    if (!in)
+        return 0; // none left by the last run
+    const std::string names{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    in.close();
+    RemoveQuietly(m_unfinishedList);
+    std::size_t queued = 0;
+    for (std::size_t begin = 0; begin < names.size();) {
+        std::size_t end = names.find('\0', begin);
+        if (end == std::string::npos)
+            end = names.size();
+        const std::string path = names.substr(begin, end - begin);
+        begin = end + 1;
+        std::error_code ec;
+        if (!path.empty() && path.front() == '/' && std::filesystem::is_regular_file(path, ec)) {
+            Submit(path);
+            ++queued;
+        }
+    }
+    if (queued > 0)
+        LogMessage("INFO: Rewriting %zu cached images uncompressed that the last run left unfinished", queued);
+    return queued;
+}
+
+std::size_t CUncompressPool::Abandoned() const
+{
+    std::lock_guard lock(m_state->lock);
+    return m_abandoned;
 }
 
 void CUncompressPool::WaitIdle()
 {
-    std::unique_lock lock(m_lock);
-    m_idle.wait(lock, [&] { return m_stopping || Idle(); });
+    State& state = *m_state;
+    std::unique_lock lock(state.lock);
+    state.idle.wait(lock, [&] { return state.stopping || state.Idle(); });
 }
 
 CUncompressPool& UncompressedCachePool()
 {
-    static CUncompressPool pool(std::max(1u, std::thread::hardware_concurrency()));
+    static CUncompressPool pool(std::max(1u, std::thread::hardware_concurrency()),
+                                GetDataPath() + "unfinished-rewrites");
     return pool;
 }

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstddef>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,42 +33,53 @@ void FinishUncompress(bool success, const std::string& cacheFile);
 // files are synced together, by one sync of the file system per batch, before they take their names.
 class CUncompressPool {
 public:
-    explicit CUncompressPool(std::size_t threads);
+    // Makes the new file of one rewrite, as RewriteUncompressed does.
+    using Rewrite = std::function<std::unique_ptr<TempFileBeside>(const std::string&, const std::atomic<bool>*)>;
+    // How long Stop waits for the rewrites under way before it lets them go.
+    static constexpr std::chrono::milliseconds kStopWait{500};
+
+    // `unfinishedList`: the file in which Stop leaves the files it did not rewrite, for ResumeUnfinished at the
+    // next start (empty: they are forgotten). `rewrite` empty: RewriteUncompressed (tests give their own).
+    explicit CUncompressPool(std::size_t threads, std::string unfinishedList = {}, Rewrite rewrite = {});
     ~CUncompressPool();
     CUncompressPool(const CUncompressPool&) = delete;
     CUncompressPool& operator=(const CUncompressPool&) = delete;
 
-    // Queues a rewrite of `cacheFile` (once, however often it is asked while it waits). Ignored once stopped.
+    // Queues a rewrite of `cacheFile` (once, however often it is asked while it waits). Once stopped, the file
+    // only joins the unfinished list.
     void Submit(const std::string& cacheFile);
-    // Drops what still waits, ends the rewrites under way between two frames (they leave no temporary file)
-    // and joins the threads. Later submissions are ignored.
-    void Stop();
+    // Drops what still waits, asks the rewrites under way to end (between two frames; they leave no temporary
+    // file) and waits for them at most `wait`: a thread still decoding then is let go, its work never used.
+    // Every file submitted and not yet rewritten goes into the unfinished list. Later submissions join it.
+    void Stop(std::chrono::milliseconds wait = kStopWait);
+    // Queues the rewrites that an earlier run's Stop left in the unfinished list (the files still there) and
+    // removes the list; gives how many were queued.
+    std::size_t ResumeUnfinished();
+    // Threads that Stop let go while they were still at work: the process must then end without running its
+    // static destructors, which they may still reach.
+    std::size_t Abandoned() const;
     // Blocks until nothing waits and nothing runs (for tests and orderly hand-overs).
     void WaitIdle();
 
 private:
-    void Work();
+    struct State;
+    static void Work(const std::shared_ptr<State>& state);
     // Syncs the staged files and renames them over their cache files; called and returning with lock held.
-    void NameStaged(std::unique_lock<std::mutex>& lock);
-    // Nothing waits, runs or waits for its name; called with m_lock held.
-    bool Idle() const;
+    static void NameStaged(State& state, std::unique_lock<std::mutex>& lock);
+    // Writes the unfinished files into the list (removes the list when there are none); lock held.
+    void SaveUnfinished();
 
     // Most rewritten files waiting for their common sync.
     static constexpr std::size_t kMaxStaged = 64;
 
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<std::string> m_waiting;
-    std::set<std::string> m_queued;
-    std::set<std::string> m_running;
-    std::vector<std::unique_ptr<TempFileBeside>> m_staged; // rewritten, waiting for the sync before the rename
-    std::size_t m_naming = 0;                              // threads syncing and renaming a batch
-    std::atomic<bool> m_stopping{false};
+    // Shared with the threads, so that a thread let go by Stop never outlives what it uses.
+    std::shared_ptr<State> m_state;
     std::vector<std::thread> m_threads;
     std::size_t m_threadCount;
+    std::string m_unfinishedList;
+    std::size_t m_abandoned = 0;
 };
 
 // The service's pool: one thread per hardware thread, started with its first rewrite, stopped by the load
-// thread when it ends.
+// thread when it ends; its unfinished list is data/unfinished-rewrites.
 CUncompressPool& UncompressedCachePool();

@@ -257,6 +257,8 @@ void LoadThread()
             });
         if (!ViewerCacheFolder.empty())
             RemoveAbandonedDownloads(ViewerCacheFolder);
+        // Images whose rows say they are there while the last shutdown stopped their rewrite.
+        UncompressedCachePool().ResumeUnfinished();
         {
             std::lock_guard lock(DatabaseLock);
             Query query(*PrefetchDatabase);

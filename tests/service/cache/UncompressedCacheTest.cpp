@@ -12,8 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace mervok::tarn;
@@ -256,8 +260,8 @@ TEST(UncompressedCache, PoolRewritesEverythingAndStopLeavesNoTemporaryFile)
     CUncompressPool pool(2);
     for (const auto& path : paths)
         pool.Submit(path);
-    pool.Stop();
-    pool.Submit(paths.front()); // ignored once stopped
+    pool.Stop(std::chrono::seconds(60)); // long enough for every rewrite to reach its next frame, however busy
+    pool.Submit(paths.front()); // not rewritten once stopped
     EXPECT_TRUE(Leftovers(dir).empty());
     for (const auto& path : paths) {
         // Each file is either still the source or wholly rewritten, never anything between.
@@ -267,6 +271,95 @@ TEST(UncompressedCache, PoolRewritesEverythingAndStopLeavesNoTemporaryFile)
         if (syntax == ts::ExplicitLittle)
             ExpectNative(path, g);
     }
+}
+
+// A rewrite that holds its thread until released, as a frame that takes long to decode does; the rewrite of
+// `endsWhenCancelled` ends instead as soon as it is asked to, as a rewrite reaching its next frame does.
+struct HeldRewrite {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::string endsWhenCancelled;
+    std::vector<std::string> started;
+    bool released = false;
+    int finished = 0;
+
+    // Shares the hold with the pool's threads, which may outlive the test's own variables.
+    static CUncompressPool::Rewrite Of(const std::shared_ptr<HeldRewrite>& hold)
+    {
+        return [hold](const std::string& path, const std::atomic<bool>* cancel) -> std::unique_ptr<TempFileBeside> {
+            std::unique_lock lock(hold->lock);
+            hold->started.push_back(path);
+            hold->changed.notify_all();
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!hold->released && !(path == hold->endsWhenCancelled && cancel->load()) &&
+                   std::chrono::steady_clock::now() < giveUp)
+                hold->changed.wait_for(lock, std::chrono::milliseconds(5));
+            ++hold->finished;
+            hold->changed.notify_all();
+            return nullptr;
+        };
+    }
+};
+
+std::vector<std::string> ListedNames(const std::string& list)
+{
+    std::vector<std::string> names;
+    const std::string bytes = ReadWholeFile(list);
+    for (std::size_t begin = 0; begin < bytes.size();) {
+        const std::size_t end = bytes.find('\0', begin);
+        names.push_back(bytes.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return names;
+}
+
+// Stop ends within its wait while a rewrite is still decoding a frame, and leaves every file it did not rewrite
+// (the two under way, the one waiting, one submitted after it) in its list; the next start rewrites those still
+// there.
+TEST(UncompressedCache, StopDoesNotWaitForALongRewriteAndTheNextStartDoesWhatItLeft)
+{
+    TempDir dir;
+    const Geometry g{32, 32, 1, 16, 2};
+    const std::string list = dir.Str() + "unfinished-rewrites";
+    const std::string stubborn = dir.Str() + "a", stopping = dir.Str() + "b", waiting = dir.Str() + "c",
+                      late = dir.Str() + "d", removed = dir.Str() + "e";
+    for (const auto& path : {stubborn, stopping, waiting, late, removed})
+        WriteImage(path, ts::JpegLosslessSv1, g);
+    auto hold = std::make_shared<HeldRewrite>();
+    hold->endsWhenCancelled = stopping;
+    {
+        CUncompressPool pool(2, list, HeldRewrite::Of(hold));
+        for (const auto& path : {stubborn, stopping, waiting, removed})
+            pool.Submit(path);
+        {
+            std::unique_lock lock(hold->lock);
+            ASSERT_TRUE(
+                hold->changed.wait_for(lock, std::chrono::seconds(30), [&] { return hold->started.size() == 2; }));
+        }
+        pool.Stop(std::chrono::milliseconds(500));
+        EXPECT_EQ(pool.Abandoned(), 1u);
+        pool.Submit(late);
+        std::lock_guard lock(hold->lock);
+        EXPECT_EQ(hold->finished, 1); // the one that stopped at its frame; the other is still held
+        EXPECT_EQ(hold->started, (std::vector<std::string>{stubborn, stopping}));
+    } // the pool goes while one of its threads is still held
+    EXPECT_EQ(ListedNames(list), (std::vector<std::string>{stubborn, stopping, waiting, late, removed}));
+    {
+        std::unique_lock lock(hold->lock);
+        hold->released = true;
+        ASSERT_TRUE(hold->changed.wait_for(lock, std::chrono::seconds(30), [&] { return hold->finished == 2; }));
+    }
+
+    fs::remove(removed);
+    CUncompressPool next(2, list);
+    EXPECT_EQ(next.ResumeUnfinished(), 4u);
+    EXPECT_FALSE(fs::exists(list));
+    next.WaitIdle();
+    for (const auto& path : {stubborn, stopping, waiting, late})
+        ExpectNative(path, g);
+    next.Stop();
+    EXPECT_FALSE(fs::exists(list)); // everything was rewritten: nothing left for another start
+    EXPECT_TRUE(Leftovers(dir).empty());
 }
 
 } // namespace
