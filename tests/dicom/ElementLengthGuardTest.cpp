@@ -345,7 +345,7 @@ TEST(ElementLengthGuard, OversizedElementInAFileFromMemoryFailsTheRead)
     // one whose meta information itself declares 4 GB.
     TempDir dir;
     const OversizedFiles files = MakeOversizedFiles(dir);
-    const Bytes &file = files.sound, &oversizedData = files.data, &oversizedMeta = files.meta;
+    const Bytes &oversizedData = files.data, &oversizedMeta = files.meta;
 
     const int dataVerdict = InLimitedChild([&] {
         CElementList list;
