@@ -53,53 +53,107 @@ std::size_t SkipDigits(std::string_view text, std::size_t i)
     return i;
 }
 
-// Appends one printf conversion of one value, with its '*' width and precision when the conversion has them.
-template <typename Value>
-void AppendConversion(std::string& text, const std::string& spec, const std::array<int, 2>& stars, int starCount,
-                      Value value)
+// One printf conversion of a format ("%-8.2f", "%*s"): its text, the '*' width and precision it takes from
+// the arguments before its value, and its length modifier ("l", "ll", "z", ...).
+struct Conversion {
+    std::string spec;
+    std::array<int, 2> stars{};
+    int starCount = 0;
+    std::string_view length;
+
+    // The value printed by the conversion, appended to the text.
+    template <typename Value>
+    void Append(std::string& text, Value value) const
+    {
+        const auto print = [&](char* buffer, std::size_t size) {
+            switch (starCount) {
+            case 0:
+                return std::snprintf(buffer, size, spec.c_str(), value);
+            case 1:
+                return std::snprintf(buffer, size, spec.c_str(), stars[0], value);
+            default:
+                return std::snprintf(buffer, size, spec.c_str(), stars[0], stars[1], value);
+            }
+        };
+        const int printed = print(nullptr, 0);
+        if (printed <= 0)
+            return;
+        const std::size_t start = text.size();
+        text.resize(start + static_cast<std::size_t>(printed) + 1);
+        print(text.data() + start, static_cast<std::size_t>(printed) + 1);
+        text.resize(start + static_cast<std::size_t>(printed));
+    }
+
+    // A negative value that rounds to zero in its format (-0.001 as "%.2f", -0.4 as "%.0f", or -0.0 itself) is
+    // shown as zero: a reader takes "-0.00" for a measured lean to one side. The value is printed again as +0
+    // so that width, flags and precision stay those of the format ("%+.2f" gives "+0.00").
+    template <typename Floating>
+    void AppendFloating(std::string& text, Floating value) const
+    {
+        const std::size_t start = text.size();
+        Append(text, value);
+        if (!std::isfinite(value) || !std::signbit(value))
+            return;
+        if (std::string_view(text).substr(start).find_first_of("123456789") != std::string_view::npos)
+            return;
+        text.resize(start);
+        Append(text, Floating(0));
+    }
+
+    // The next argument, of the integer type the length modifier names, appended. The argument list is passed
+    // by pointer so that the caller's list moves on with it.
+    template <typename Int, typename Long, typename LongLong, typename Size>
+    void AppendInteger(std::string& text, va_list* args) const
+    {
+        if (length == "l")
+            Append(text, va_arg(*args, Long));
+        else if (length == "ll" || length == "j")
+            Append(text, va_arg(*args, LongLong));
+        else if (length == "z" || length == "t")
+            Append(text, va_arg(*args, Size));
+        else
+            Append(text, va_arg(*args, Int));
+    }
+};
+
+// The conversion starting at p (on its '%'), its '*' values taken from the arguments; p is left after it.
+Conversion ReadConversion(const char* format, const char*& p, va_list* args)
 {
-    const auto print = [&](char* buffer, std::size_t size) {
-        switch (starCount) {
-        case 0:
-            return std::snprintf(buffer, size, spec.c_str(), value);
-        case 1:
-            return std::snprintf(buffer, size, spec.c_str(), stars[0], value);
-        default:
-            return std::snprintf(buffer, size, spec.c_str(), stars[0], stars[1], value);
+    Conversion c;
+    const char* start = p++;
+    const auto star = [&]() {
+        if (*p == '*') {
+            c.stars[c.starCount++] = va_arg(*args, int);
+            ++p;
         }
     };
-    const int length = print(nullptr, 0);
-    if (length <= 0)
-        return;
-    const std::size_t start = text.size();
-    text.resize(start + static_cast<std::size_t>(length) + 1);
-    print(text.data() + start, static_cast<std::size_t>(length) + 1);
-    text.resize(start + static_cast<std::size_t>(length));
-}
-
-// A negative value that rounds to zero in its format (-0.001 as "%.2f", -0.4 as "%.0f", or -0.0 itself) is
-// shown as zero: a reader takes "-0.00" for a measured lean to one side. The value is printed again as +0 so
-// that width, flags and precision stay those of the format ("%+.2f" gives "+0.00").
-template <typename Floating>
-void AppendFloating(std::string& text, const std::string& spec, const std::array<int, 2>& stars, int starCount,
-                    Floating value)
-{
-    const std::size_t start = text.size();
-    AppendConversion(text, spec, stars, starCount, value);
-    if (!std::isfinite(value) || !std::signbit(value))
-        return;
-    const std::string_view printed = std::string_view(text).substr(start);
-    if (printed.find_first_of("123456789") != std::string_view::npos)
-        return;
-    text.resize(start);
-    AppendConversion(text, spec, stars, starCount, Floating(0));
+    while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr)
+        ++p;
+    star();
+    while (IsDigit(*p))
+        ++p;
+    if (*p == '.') {
+        ++p;
+        star();
+        while (IsDigit(*p))
+            ++p;
+    }
+    const char* lengthStart = p;
+    while (*p != '\0' && std::strchr("hlLjzt", *p) != nullptr)
+        ++p;
+    c.length = std::string_view(lengthStart, static_cast<std::size_t>(p - lengthStart));
+    if (*p == '\0')
+        throw std::invalid_argument(std::string("format \"") + format + "\" ends inside a conversion");
+    ++p;
+    c.spec.assign(start, p);
+    return c;
 }
 
 } // namespace
 
 std::string FormatText(const char* format, ...)
 {
-    ScopedCLocale c;
+    ScopedCLocale locale;
     va_list args;
     va_start(args, format);
     std::string text;
@@ -119,68 +173,26 @@ std::string FormatText(const char* format, ...)
                 continue;
             }
             // One conversion at a time, so that each floating-point value can be checked on its own.
-            const char* start = p++;
-            while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr)
-                ++p;
-            std::array<int, 2> stars{};
-            int starCount = 0;
-            if (*p == '*') {
-                stars[starCount++] = va_arg(args, int);
-                ++p;
-            }
-            while (IsDigit(*p))
-                ++p;
-            if (*p == '.') {
-                ++p;
-                if (*p == '*') {
-                    stars[starCount++] = va_arg(args, int);
-                    ++p;
-                }
-                while (IsDigit(*p))
-                    ++p;
-            }
-            const char* lengthStart = p;
-            while (*p != '\0' && std::strchr("hlLjzt", *p) != nullptr)
-                ++p;
-            const std::string_view lengthModifier(lengthStart, static_cast<std::size_t>(p - lengthStart));
-            const char conversion = *p;
-            if (conversion == '\0')
-                throw std::invalid_argument(std::string("format \"") + format + "\" ends inside a conversion");
-            ++p;
-            const std::string spec(start, p);
-            switch (conversion) {
+            const Conversion c = ReadConversion(format, p, &args);
+            switch (c.spec.back()) {
             case 'd':
             case 'i':
-                if (lengthModifier == "l")
-                    AppendConversion(text, spec, stars, starCount, va_arg(args, long));
-                else if (lengthModifier == "ll" || lengthModifier == "j")
-                    AppendConversion(text, spec, stars, starCount, va_arg(args, long long));
-                else if (lengthModifier == "z" || lengthModifier == "t")
-                    AppendConversion(text, spec, stars, starCount, va_arg(args, std::ptrdiff_t));
-                else
-                    AppendConversion(text, spec, stars, starCount, va_arg(args, int));
+                c.AppendInteger<int, long, long long, std::ptrdiff_t>(text, &args);
                 break;
             case 'u':
             case 'o':
             case 'x':
             case 'X':
-                if (lengthModifier == "l")
-                    AppendConversion(text, spec, stars, starCount, va_arg(args, unsigned long));
-                else if (lengthModifier == "ll" || lengthModifier == "j")
-                    AppendConversion(text, spec, stars, starCount, va_arg(args, unsigned long long));
-                else if (lengthModifier == "z" || lengthModifier == "t")
-                    AppendConversion(text, spec, stars, starCount, va_arg(args, std::size_t));
-                else
-                    AppendConversion(text, spec, stars, starCount, va_arg(args, unsigned int));
+                c.AppendInteger<unsigned int, unsigned long, unsigned long long, std::size_t>(text, &args);
                 break;
             case 'c':
-                AppendConversion(text, spec, stars, starCount, va_arg(args, int));
+                c.Append(text, va_arg(args, int));
                 break;
             case 's':
-                AppendConversion(text, spec, stars, starCount, va_arg(args, const char*));
+                c.Append(text, va_arg(args, const char*));
                 break;
             case 'p':
-                AppendConversion(text, spec, stars, starCount, va_arg(args, void*));
+                c.Append(text, va_arg(args, void*));
                 break;
             case 'f':
             case 'F':
@@ -190,13 +202,13 @@ std::string FormatText(const char* format, ...)
             case 'G':
             case 'a':
             case 'A':
-                if (lengthModifier == "L")
-                    AppendFloating(text, spec, stars, starCount, va_arg(args, long double));
+                if (c.length == "L")
+                    c.AppendFloating(text, va_arg(args, long double));
                 else
-                    AppendFloating(text, spec, stars, starCount, va_arg(args, double));
+                    c.AppendFloating(text, va_arg(args, double));
                 break;
             default:
-                throw std::invalid_argument(std::string("format \"") + format + "\" has a conversion \"" + spec +
+                throw std::invalid_argument(std::string("format \"") + format + "\" has a conversion \"" + c.spec +
                                             "\" that is not written here");
             }
         }

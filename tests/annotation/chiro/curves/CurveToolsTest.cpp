@@ -23,6 +23,14 @@ std::shared_ptr<CAnnotationChiroCurve> ChordCurve(const std::vector<POINT>& poin
     return std::dynamic_pointer_cast<CAnnotationChiroCurve>(FigureFromXml("TA_ANNO_CHIRO_CURVE", points, children));
 }
 
+// A chord curve of unknown radius through p0 and p1 bulging towards side, drawn at 0.5 mm per pixel.
+void DrawChordCurve(POINT p0, POINT p1, POINT side, g::RecordingCanvas& canvas)
+{
+    FakeImage image;
+    image.SetSpacing(0.5, 0.5);
+    ChordCurve({p0, p1, side}, kUnknownRadius)->Draw(image, canvas);
+}
+
 TEST(ChordCurve, DerivesTheRadiusOfA63DegreeArcAndCentresItOnWholePixels)
 {
     FakeImage image;
@@ -78,13 +86,10 @@ TEST(ChordCurve, BulgesTowardsPointTwoWhicheverWayItWasClicked)
         {{100, 100}, {250, 310}, {220, 150}}, {{250, 310}, {100, 100}, {120, 250}},
         {{100, 100}, {101, 400}, {90, 250}},  {{101, 400}, {100, 100}, {110, 250}},
     };
-    FakeImage image;
-    image.SetSpacing(0.5, 0.5);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.p0.x << "," << c.p0.y << " " << c.p1.x << "," << c.p1.y);
-        const auto curve = ChordCurve({c.p0, c.p1, c.side}, kUnknownRadius);
         g::RecordingCanvas canvas;
-        curve->Draw(image, canvas);
+        DrawChordCurve(c.p0, c.p1, c.side, canvas);
         const auto arcs = canvas.CallsOf(g::CallKind::DrawArc);
         ASSERT_EQ(arcs.size(), 1u);
         EXPECT_LE(std::fabs(arcs[0].sweep), 180.0);
@@ -118,13 +123,10 @@ TEST(ChordCurve, PointTwoOnTheChordLineTakesTheSideTheClickOrderGives)
         {{100, 100}, {100, 300}, {100, 200}, {-63, 200}},
         {{100, 300}, {100, 100}, {100, 50}, {263, 200}},
     };
-    FakeImage image;
-    image.SetSpacing(0.5, 0.5);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.p0.x << "," << c.p0.y << " " << c.side.x << "," << c.side.y);
-        const auto curve = ChordCurve({c.p0, c.p1, c.side}, kUnknownRadius);
         g::RecordingCanvas canvas;
-        curve->Draw(image, canvas);
+        DrawChordCurve(c.p0, c.p1, c.side, canvas);
         EXPECT_EQ(CrossCentres(canvas), std::vector<g::PointF>{c.centre});
         ASSERT_EQ(canvas.CallsOf(g::CallKind::DrawArc).size(), 1u);
     }

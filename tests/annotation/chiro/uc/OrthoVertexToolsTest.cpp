@@ -22,10 +22,10 @@ namespace g = mervok::tarn::graphics;
 const std::string kDeg = "\xC2\xB0";
 
 // A report that has found a level PL, an FCL tilted atan(0.1) and a C of 1.0: AT 5.71, its side "R".
-std::shared_ptr<CAnnotationChiroORTHOOUT> DrawnReport(FakeImage& image)
+std::shared_ptr<CAnnotationChiroORTHOOUT> DrawnReport(FakeImage& image, CVector3 fcl = {0.1, -1.0, 0.0})
 {
     image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_PL", 0.0, CVector3{1.0, 0.0, 0.0}));
-    image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_AO_FCL", 0.0, CVector3{0.1, -1.0, 0.0}));
+    image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_AO_FCL", 0.0, fcl));
     image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_C>(1.0));
     auto report = std::dynamic_pointer_cast<CAnnotationChiroORTHOOUT>(
         FigureFromXml(CAnnotationChiroORTHOOUT::kTypeName, {{300, 300}}));
@@ -181,7 +181,7 @@ TEST(OrthoVertexShot, WithoutADirectionToMeasureAlongThereIsNoValue)
 {
     struct Case {
         const char* name;
-        CVector3 fcl; // the report's PL is level
+        CVector3 fcl; // the report's PL is level, its C 1.0
         std::vector<POINT> points;
         bool automatic;
     };
@@ -194,15 +194,7 @@ TEST(OrthoVertexShot, WithoutADirectionToMeasureAlongThereIsNoValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeImage image;
-        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_PL", 0.0, CVector3{1.0, 0.0, 0.0}));
-        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_AO_FCL", 0.0, c.fcl));
-        image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_C>(1.0));
-        auto report = std::dynamic_pointer_cast<CAnnotationChiroORTHOOUT>(
-            FigureFromXml(CAnnotationChiroORTHOOUT::kTypeName, {{300, 300}}));
-        image.annotations.Add(report);
-        g::RecordingCanvas reportCanvas;
-        report->Draw(image, reportCanvas);
-        ASSERT_TRUE(report->GetAT().valid);
+        DrawnReport(image, c.fcl);
         const auto shot = Shot(c.points, c.automatic);
         g::RecordingCanvas canvas;
         const auto labels = DrawnLabels(*shot, image, canvas);
