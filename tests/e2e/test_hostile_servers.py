@@ -1,6 +1,8 @@
 """Web servers that send without end, trickle, or answer with huge junk: each is cut off at its bound, and the
 service goes on with its other work. The short time limits come from the test-only environment variables."""
+import json
 import time
+import urllib.request
 
 from harness import clean_env, db_rows, make_dicom, pipe_command, prefetch_document, publish_study, wait_until
 
@@ -69,6 +71,50 @@ def test_trickling_images_fail_and_the_rest_of_the_study_arrives(root, service, 
                       timeout=30)
     assert "too slow: fewer than 1024 bytes in 2 seconds" in root.log()
     assert not any((root.cache / "8.1" / sop).exists() for sop in trickling)
+    s.stop()
+
+
+def active_requests(fixture_server):
+    direct = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+    with direct.open(fixture_server.url("/stats"), timeout=5) as answer:
+        return json.load(answer)["active"]
+
+
+def test_images_that_trickle_hold_no_more_than_three_of_the_four_connections(root, service, fixture_server):
+    """Four images trickle at 40 bytes a second: fast enough for the low-speed bound, so they hold their
+    connections for half a minute. Once they hold all four, the rest of their study and the server's next
+    prefetch document still arrive at once, and the trickling images complete as well."""
+    trickling = [f"8.2.1.{i}" for i in range(1, 5)]
+    normal = [f"8.2.2.{i}" for i in range(1, 21)]
+    for n, sop in enumerate(trickling):
+        (fixture_server.folder / sop).write_bytes(make_dicom("8.2", "8.2.1", sop, rows=24, columns=24, seed=n))
+        (fixture_server.folder / (sop + ".query")).write_text("fault=trickle&rate=20&every=0.5")
+    for n, sop in enumerate(normal):
+        (fixture_server.folder / sop).write_bytes(make_dicom("8.2", "8.2.2", sop, seed=n))
+    base = fixture_server.url("/file/")
+    (fixture_server.folder / "first.xml").write_bytes(
+        prefetch_document(base, [("P1", "8.2", "Slow^Images", "20200101", None, {"8.2.1": trickling})]))
+    (fixture_server.folder / "next.xml").write_bytes(
+        prefetch_document(base, [("P1", "8.2", "Slow^Images", "20200101", None, {"8.2.2": normal})]))
+    s = service().wait_ready()
+    pipe_command(root, "add " + fixture_server.url("/file/first.xml"))
+    assert wait_until(lambda: active_requests(fixture_server) == 4, timeout=30)
+
+    started = time.monotonic()
+    pipe_command(root, "add " + fixture_server.url("/file/next.xml"))
+    assert wait_until(lambda: all(progress(root, sop) == 100 for sop in normal), timeout=90), \
+        [progress(root, sop) for sop in trickling + normal]
+    # Each trickling image needs about 37 s; the others wait for one slow window (2 s), not for those.
+    assert time.monotonic() - started < 10
+    for sop in normal:
+        assert (root.cache / "8.2" / sop).read_bytes() == (fixture_server.folder / sop).read_bytes()
+    assert "gave way: fewer than 4096 bytes in 2 seconds while every connection to 127.0.0.1:" in root.log()
+
+    # The one that gave way queued again; once nothing else waits, all four complete.
+    assert wait_until(lambda: all(progress(root, sop) == 100 for sop in trickling), timeout=120), \
+        [progress(root, sop) for sop in trickling]
+    for sop in trickling:
+        assert (root.cache / "8.2" / sop).read_bytes() == (fixture_server.folder / sop).read_bytes()
     s.stop()
 
 

@@ -100,29 +100,66 @@ private:
     bool m_reusable = false;
 };
 
+// Windows of a fixed length, one after the other from the answer's first byte: the speed of a transfer is
+// judged on the bytes each one moved.
+class SpeedWindows {
+public:
+    explicit SpeedWindows(std::chrono::seconds length) : m_length(length) {}
+
+    // moved: the bytes of the answer so far. Gives the bytes of the window that ends now, nothing while it runs.
+    std::optional<curl_off_t> Ending(std::chrono::steady_clock::time_point now, curl_off_t moved)
+    {
+        if (m_start && now - *m_start < m_length)
+            return std::nullopt;
+        std::optional<curl_off_t> bytes;
+        if (m_start)
+            bytes = moved - m_startBytes;
+        m_start = now;
+        m_startBytes = moved;
+        return bytes;
+    }
+    std::chrono::seconds Length() const { return m_length; }
+
+private:
+    std::chrono::seconds m_length;
+    std::optional<std::chrono::steady_clock::time_point> m_start;
+    curl_off_t m_startBytes = 0;
+};
+
 // State the library's callbacks share with the attempt.
 struct CallbackContext {
+    CallbackContext(const TransferSettings& settings, HostConnectionLimit::Slot& connection)
+        : slot(connection),
+          inactivityTimeout(std::max(std::chrono::seconds(1), settings.inactivityTimeout)),
+          lowSpeedBytes(settings.lowSpeedBytes),
+          lowSpeed(std::max(std::chrono::seconds(1), settings.lowSpeedWindow)),
+          slowBytes(settings.slowBytes),
+          slowSpeed(std::max(std::chrono::seconds(1), settings.slowWindow)),
+          deadline(settings.deadline)
+    {}
+
     CURL* handle = nullptr;
     BodyReceiver* receiver = nullptr;
+    HostConnectionLimit::Slot& slot;
     bool begun = false;
     bool bodySeen = false;
     bool receiverStopped = false;
     bool interrupted = false;
     bool stalled = false;
     bool tooSlow = false;
+    bool gaveWay = false;
     bool pastDeadline = false;
-    std::chrono::seconds inactivityTimeout{120};
-    std::int64_t lowSpeedBytes = 1024;
-    std::chrono::seconds lowSpeedWindow{60};
-    std::optional<std::chrono::steady_clock::time_point> deadline;
+    const std::chrono::seconds inactivityTimeout;
+    const std::int64_t lowSpeedBytes;
+    SpeedWindows lowSpeed;
+    const std::int64_t slowBytes;
+    SpeedWindows slowSpeed;
+    const std::optional<std::chrono::steady_clock::time_point> deadline;
     std::chrono::steady_clock::time_point lastProgress = std::chrono::steady_clock::now();
     curl_off_t lastReceived = 0;
     curl_off_t lastSent = 0;
     // Bytes of header lines received; with the body bytes they measure the answer's speed.
     curl_off_t headerBytes = 0;
-    // The running low-speed window: when it began (once the answer has begun) and the bytes moved by then.
-    std::optional<std::chrono::steady_clock::time_point> windowStart;
-    curl_off_t windowStartBytes = 0;
     std::exception_ptr failure;
     std::string headers; // the header block of the latest response
 
@@ -176,7 +213,8 @@ size_t WriteHeader(char* data, size_t size, size_t count, void* user)
 
 // Called by the library about once a second, also while nothing arrives: ends an attempt whose thread
 // is asked to stop, that has not moved a byte for the inactivity time-out, whose answer moves fewer than
-// the low-speed bytes within a window, or whose deadline has come.
+// the low-speed bytes within a window, that is slow while every connection to its server is slow and
+// another request waits, or whose deadline has come.
 int CheckProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
 {
     auto* context = static_cast<CallbackContext*>(user);
@@ -197,20 +235,19 @@ int CheckProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_
         context->stalled = true;
         return 1;
     }
-    // The window starts with the answer, so a server may think as long as the inactivity time-out allows.
+    // The windows start with the answer, so a server may think as long as the inactivity time-out allows.
     const curl_off_t answered = received + context->headerBytes;
     if (answered > 0) {
-        if (!context->windowStart) {
-            context->windowStart = now;
-            context->windowStartBytes = answered;
-        } else if (now - *context->windowStart >= context->lowSpeedWindow) {
-            if (answered - context->windowStartBytes < context->lowSpeedBytes) {
-                context->tooSlow = true;
-                return 1;
-            }
-            context->windowStart = now;
-            context->windowStartBytes = answered;
+        if (const auto moved = context->lowSpeed.Ending(now, answered); moved && *moved < context->lowSpeedBytes) {
+            context->tooSlow = true;
+            return 1;
         }
+        if (const auto moved = context->slowSpeed.Ending(now, answered))
+            context->slot.SetSlow(*moved < context->slowBytes);
+    }
+    if (context->slot.MustGiveWay()) {
+        context->gaveWay = true;
+        return 1;
     }
     return 0;
 }
@@ -333,7 +370,8 @@ std::string ServerKey(const std::string& server, std::int32_t port, bool secure)
     return key + ":" + std::to_string(effectivePort);
 }
 
-TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& receiver, std::string* rawHeaders)
+TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& receiver, std::string* rawHeaders,
+                            bool afterGivingWay)
 {
     GlobalInitOnce();
     TransferOutcome outcome;
@@ -341,7 +379,7 @@ TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& rece
 
     // Declared before the handle, so the handle is back among the idle ones before the slot is given back.
     const std::string key = ServerKey(settings.server, settings.port, settings.secure);
-    std::optional<HostConnectionLimit::Slot> slot = HostConnectionLimit::Process().Acquire(key);
+    std::optional<HostConnectionLimit::Slot> slot = HostConnectionLimit::Process().Acquire(key, afterGivingWay);
     if (!slot) {
         outcome.interrupted = true;
         return outcome;
@@ -375,13 +413,9 @@ TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& rece
     // "Expect:" keeps the library from waiting for an interim answer before a POST body.
     bool headersMade = addHeader("Expect:") && (!settings.acceptLanguage || addHeader("Accept-Language: *"));
 
-    CallbackContext context;
+    CallbackContext context(settings, *slot);
     context.handle = handle.get();
     context.receiver = &receiver;
-    context.inactivityTimeout = std::max(std::chrono::seconds(1), settings.inactivityTimeout);
-    context.lowSpeedBytes = settings.lowSpeedBytes;
-    context.lowSpeedWindow = std::max(std::chrono::seconds(1), settings.lowSpeedWindow);
-    context.deadline = settings.deadline;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     if (!headersMade) {
         outcome.stage = TransferStage::Open;
@@ -430,7 +464,15 @@ TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& rece
         outcome.tooSlow = true;
         outcome.code = CURLE_OPERATION_TIMEDOUT;
         outcome.errorText = "too slow: fewer than " + std::to_string(context.lowSpeedBytes) + " bytes in " +
-                            std::to_string(context.lowSpeedWindow.count()) + " seconds";
+                            std::to_string(context.lowSpeed.Length().count()) + " seconds";
+        return outcome;
+    }
+    if (context.gaveWay) {
+        outcome.gaveWay = true;
+        outcome.code = CURLE_OPERATION_TIMEDOUT;
+        outcome.errorText = "gave way: fewer than " + std::to_string(context.slowBytes) + " bytes in " +
+                            std::to_string(context.slowSpeed.Length().count()) + " seconds while every connection to " +
+                            key + " was as slow and another request waited";
         return outcome;
     }
     // The library's own time-out, set from the deadline, may end the attempt a moment before our clock says so.

@@ -33,6 +33,10 @@ struct TransferSettings {
     // Once the answer has begun: fewer than lowSpeedBytes within a lowSpeedWindow ends the attempt.
     std::int64_t lowSpeedBytes = 1024;
     std::chrono::seconds lowSpeedWindow{60};
+    // Once the answer has begun: fewer than slowBytes within a slowWindow make the attempt slow, and a slow
+    // attempt ends when every connection to its server carries a slow one and another request waits.
+    std::int64_t slowBytes = 4096;
+    std::chrono::seconds slowWindow{2};
     // When set, the attempt ends at this moment.
     std::optional<std::chrono::steady_clock::time_point> deadline;
 };
@@ -52,12 +56,16 @@ struct TransferOutcome {
     bool interrupted = false;        // the calling boost thread was asked to end
     bool receiverStopped = false;    // the receiver refused data
     bool tooSlow = false;            // ended for moving fewer than lowSpeedBytes within a window
+    bool gaveWay = false;            // ended, being slow, to hand its connection to a waiting request
     bool pastDeadline = false;       // ended by the settings' deadline
 };
 
-// Runs one attempt while holding a connection slot of the server (waiting for one when all are taken).
+// Runs one attempt while holding a connection slot of the server (waiting for one when all are taken, behind
+// the callers that waited before). afterGivingWay: the call's attempt before this one gave way, so this one
+// waits behind every caller that did not and counts as slow from its start.
 // Throws tarnexception_t "InternetOpen Failed ::SendRequest" when the library gives no handle.
-TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& receiver, std::string* rawHeaders);
+TransferOutcome RunTransfer(const TransferSettings& settings, BodyReceiver& receiver, std::string* rawHeaders,
+                            bool afterGivingWay = false);
 
 // The memory form tries again only after failures of these kinds: time-out, no connection, connection
 // aborted or reset, an answer that is not HTTP, and a body cut short.

@@ -161,6 +161,11 @@ bool CutBack(std::FILE* out, off_t start)
 
 void LogFailure(const TransferOutcome& outcome, const std::string& objectPath)
 {
+    if (outcome.gaveWay) {
+        // No fault of the request's own: it is tried again once its turn comes.
+        LogMessage("WARNING: SendRequest [%s]: %s", outcome.url.c_str(), outcome.errorText.c_str());
+        return;
+    }
     const int code = outcome.code;
     const int pathLength = static_cast<int>(objectPath.size());
     switch (outcome.stage) {
@@ -224,6 +229,8 @@ TransferSettings MakeSettings(const std::string& server, std::int32_t port, bool
     settings.inactivityTimeout = limits.inactivityTimeout;
     settings.lowSpeedBytes = limits.lowSpeedBytes;
     settings.lowSpeedWindow = limits.lowSpeedWindow;
+    settings.slowBytes = limits.slowBytes;
+    settings.slowWindow = limits.slowWindow;
     if (limits.deadline.count() > 0)
         settings.deadline = std::chrono::steady_clock::now() + limits.deadline;
     return settings;
@@ -253,11 +260,15 @@ bool HttpClient::SendRequest(const std::string& server, std::int32_t port, bool 
             MakeSettings(server, port, secure, objectPath, requestData, dataLength, true, m_limits);
         // A failure to set up the request keeps the decision of the attempt before it (none at first).
         bool retry = false;
+        bool gaveWay = false;
         for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-            if (attempt > 1)
+            if (attempt > 1 || gaveWay)
                 LogMessage("WARNING: SendRequest Retrying");
             MemoryReceiver receiver(body, m_limits.maxDocumentBytes);
-            TransferOutcome outcome = RunTransfer(settings, receiver, rawHeaders);
+            TransferOutcome outcome = RunTransfer(settings, receiver, rawHeaders, gaveWay);
+            gaveWay = outcome.gaveWay;
+            if (gaveWay)
+                --attempt; // a turn given up to others is no failed attempt
             if (outcome.interrupted) {
                 LogStopped(outcome);
                 break;
@@ -276,8 +287,8 @@ bool HttpClient::SendRequest(const std::string& server, std::int32_t port, bool 
             LogFailure(outcome, objectPath);
             if (EndsTheCall(outcome, settings))
                 break;
-            if (outcome.stage == TransferStage::Done)
-                retry = true; // a body shorter than announced: the connection was cut
+            if (outcome.stage == TransferStage::Done || outcome.gaveWay)
+                retry = true; // a body shorter than announced (the connection was cut), or a turn given up
             else if (outcome.stage == TransferStage::Send || outcome.stage == TransferStage::Body)
                 retry = http_detail::IsRetryableFailure(outcome.code);
             if (!retry)
@@ -313,8 +324,9 @@ std::int64_t HttpClient::SendRequest(const std::string& server, std::int32_t por
     try {
         const TransferSettings settings =
             MakeSettings(server, port, secure, objectPath, requestData, dataLength, false, m_limits);
+        bool gaveWay = false;
         for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-            if (attempt > 1) {
+            if (attempt > 1 || gaveWay) {
                 LogMessage("WARNING: SendRequest Retrying");
                 if (!CutBack(out, start)) {
                     LogMessage("ERROR: SendRequest cannot reset its output file (%s) [%s]", std::strerror(errno),
@@ -323,7 +335,10 @@ std::int64_t HttpClient::SendRequest(const std::string& server, std::int32_t por
                 }
             }
             FileReceiver receiver(out);
-            TransferOutcome outcome = RunTransfer(settings, receiver, rawHeaders);
+            TransferOutcome outcome = RunTransfer(settings, receiver, rawHeaders, gaveWay);
+            gaveWay = outcome.gaveWay;
+            if (gaveWay)
+                --attempt; // a turn given up to others is no failed attempt
             if (outcome.interrupted) {
                 LogStopped(outcome);
                 break;

@@ -22,6 +22,12 @@ struct HttpLimits {
     // not repeated within the call; the caller counts it as failed.
     std::int64_t lowSpeedBytes = 1024;
     std::chrono::seconds lowSpeedWindow{60};
+    // Once the answer has begun, an attempt that moves fewer than slowBytes within a slowWindow is slow. Slow
+    // attempts never hold every connection to their server while other requests wait for one: the newest of
+    // them gives its connection to the request that waited longest and waits for its turn again behind the
+    // others. A turn given up counts as no failed attempt.
+    std::int64_t slowBytes = 4096;
+    std::chrono::seconds slowWindow{2};
     // The memory form refuses a body (as decoded) larger than this, without further attempts.
     std::size_t maxDocumentBytes = 64 * 1024 * 1024;
     // The whole call, every attempt included; zero sets none.

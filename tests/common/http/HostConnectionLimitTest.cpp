@@ -117,6 +117,135 @@ TEST(HostConnectionLimitTest, SlotsSurviveWaitersThatAreAskedToEnd)
     EXPECT_TRUE(first && second);
 }
 
+// Starts a caller that waits for a slot of the server until it is handed one; gives its thread.
+std::thread WaitingCaller(HostConnectionLimit& limit, const std::string& key, std::atomic<bool>& served)
+{
+    std::thread caller([&limit, key, &served] { served = limit.Acquire(key).has_value(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time to queue behind the held slots
+    return caller;
+}
+
+TEST(HostConnectionLimitTest, TheNewestSlowSlotGivesWayOnlyWhenAllAreSlowAndACallerWaits)
+{
+    struct Case {
+        const char* name;
+        int slow; // of the three slots held, the first ones handed out
+        bool waiter;
+        int giving; // the slot told to give way, -1 for none
+    } cases[] = {
+        {"all slow, a caller waits", 3, true, 2},
+        {"all slow, nobody waits", 3, false, -1},
+        {"one slot moves, a caller waits", 2, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostConnectionLimit limit(3);
+        std::vector<HostConnectionLimit::Slot> slots;
+        for (int i = 0; i < 3; ++i)
+            slots.push_back(*limit.Acquire("a:80"));
+        // Marked newest first: which slot counts as newest goes by when it was handed out.
+        for (int i = c.slow - 1; i >= 0; --i)
+            slots[i].SetSlow(true);
+        EXPECT_EQ(limit.Slow("a:80"), c.slow);
+        std::atomic<bool> served{false};
+        std::thread waiter;
+        if (c.waiter)
+            waiter = WaitingCaller(limit, "a:80", served);
+        int giving = -1, told = 0;
+        for (int round = 0; round < 2; ++round) // asked twice: still only one gives way
+            for (int i = 0; i < 3; ++i)
+                if (slots[i].MustGiveWay()) {
+                    giving = i;
+                    ++told;
+                }
+        EXPECT_EQ(giving, c.giving);
+        EXPECT_EQ(told, c.giving < 0 ? 0 : 1);
+        EXPECT_EQ(limit.Slow("a:80"), c.slow - told);
+        EXPECT_FALSE(served.load());
+        slots.clear();
+        if (waiter.joinable())
+            waiter.join();
+        EXPECT_EQ(served.load(), c.waiter);
+        EXPECT_EQ(limit.InUse("a:80"), 0);
+        EXPECT_EQ(limit.Slow("a:80"), 0);
+    }
+}
+
+TEST(HostConnectionLimitTest, ASlotThatSpeedsUpOrGoesNoLongerCountsAsSlow)
+{
+    HostConnectionLimit limit(2);
+    auto first = limit.Acquire("a:80");
+    auto second = limit.Acquire("a:80");
+    first->SetSlow(true);
+    second->SetSlow(true);
+    second->SetSlow(true); // told again: still one slot
+    EXPECT_EQ(limit.Slow("a:80"), 2);
+    second->SetSlow(false);
+    EXPECT_EQ(limit.Slow("a:80"), 1);
+    std::atomic<bool> served{false};
+    std::thread waiter = WaitingCaller(limit, "a:80", served);
+    EXPECT_FALSE(first->MustGiveWay()); // the other slot moves: it will come free
+    second.reset();
+    waiter.join();
+    EXPECT_TRUE(served.load());
+    first->SetSlow(true);
+    EXPECT_EQ(limit.Slow("a:80"), 1);
+    first.reset(); // a slow slot given back takes its mark with it
+    EXPECT_EQ(limit.Slow("a:80"), 0);
+    EXPECT_EQ(limit.InUse("a:80"), 0);
+}
+
+// Callers queue one after the other on a server of one slot held by the test; each notes its name and whether its
+// slot started as slow once it is served. Gives the notes in the order the callers were served.
+std::string ServedOrder(const std::vector<std::pair<char, bool>>& callers) // name, gave way
+{
+    HostConnectionLimit limit(1);
+    auto held = limit.Acquire("a:80");
+    std::mutex orderMutex;
+    std::string order;
+    std::vector<std::thread> threads;
+    for (const auto& [name, gaveWay] : callers) {
+        threads.emplace_back([&, name, gaveWay] {
+            auto slot = limit.Acquire("a:80", gaveWay);
+            std::lock_guard lock(orderMutex);
+            order += slot ? std::string(1, name) + (slot->IsSlow() ? "s " : " ") : "- ";
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    held.reset();
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(limit.InUse("a:80"), 0);
+    EXPECT_EQ(limit.Slow("a:80"), 0);
+    return order;
+}
+
+TEST(HostConnectionLimitTest, CallersThatGaveWayAreServedAfterTheOthersAndStartSlow)
+{
+    // A gave way: it is served after C and D, which came later, and its slot starts as slow.
+    EXPECT_EQ(ServedOrder({{'A', true}, {'C', false}, {'D', false}}), "C D As ");
+    // Only one caller that gave way waits per slot: B waits as any other caller would, and starts as one.
+    EXPECT_EQ(ServedOrder({{'A', true}, {'B', true}, {'C', false}}), "B C As ");
+}
+
+TEST(HostConnectionLimitTest, AServedCallerThatGaveWayGivesWayAgainOnlyToOneThatDidNot)
+{
+    HostConnectionLimit limit(1);
+    auto slot = limit.Acquire("a:80", true);
+    ASSERT_TRUE(slot && slot->IsSlow());
+    std::atomic<bool> gaveWayServed{false}, freshServed{false};
+    std::thread gaveWay([&] { gaveWayServed = limit.Acquire("a:80", true).has_value(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(slot->MustGiveWay()); // two that gave way would only hand the slot back and forth
+    std::thread fresh = WaitingCaller(limit, "a:80", freshServed);
+    EXPECT_TRUE(slot->MustGiveWay());
+    slot.reset();
+    fresh.join();
+    gaveWay.join();
+    EXPECT_TRUE(freshServed && gaveWayServed);
+    EXPECT_EQ(limit.Slow("a:80"), 0);
+}
+
 TEST(HostConnectionLimitTest, ServersAreKeyedByHostAndEffectivePort)
 {
     struct Case {

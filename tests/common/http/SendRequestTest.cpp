@@ -2,6 +2,8 @@
 // per-server connection limit.
 #include "common/http/HttpRequest.h"
 
+#include "common/http/CurlTransfer.h"
+#include "common/http/HostConnectionLimit.h"
 #include "support/HttpFixtureServer.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -410,6 +412,55 @@ TEST_F(SendRequestTest, ConnectionsAreReusedAndNeverMoreThanFour)
     ASSERT_TRUE(std::regex_search(text, peak, std::regex("\"peak\": (\\d+)"))) << text;
     EXPECT_LE(std::stoi(connections[1]), 4) << text;
     EXPECT_LE(std::stoi(peak[1]), 4) << text;
+}
+
+// Four downloads trickle at 200 bytes a second, well above the low-speed bound, and hold all four connections
+// for eight seconds. Documents asked for one after the other meanwhile each arrive at once (the first after one
+// slow window): the newest trickle gives way to each, which costs it no attempt, and completes afterwards.
+TEST_F(SendRequestTest, TricklingDownloadsLeaveAConnectionToRequestsThatWait)
+{
+    const std::string trickled = RandomBytes(1600, 5);
+    WriteFile(m_root.Path() / "trickle.bin", trickled);
+    const HttpClient client{HttpLimits{.inactivityTimeout = std::chrono::seconds(30),
+                                       .lowSpeedBytes = 64,
+                                       .lowSpeedWindow = std::chrono::seconds(1),
+                                       .slowBytes = 4096,
+                                       .slowWindow = std::chrono::seconds(1)}};
+    const std::string key = http_detail::ServerKey("127.0.0.1", m_server->Port(), false);
+    LogCapture log;
+    std::vector<std::string> contents(4);
+    std::vector<std::int64_t> results(4, -1);
+    std::vector<std::thread> trickles;
+    for (int i = 0; i < 4; ++i)
+        trickles.emplace_back([&, i] {
+            results[i] = GetToFile(client, "/file/trickle.bin?fault=trickle&rate=50&every=0.25", contents[i]);
+        });
+    for (int i = 0; i < 100 && HostConnectionLimit::Process().InUse(key) < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(HostConnectionLimit::Process().InUse(key), 4);
+
+    // More turns given up than a call has attempts.
+    constexpr int kDocuments = HttpClient::kMaxAttempts + 1;
+    for (int i = 0; i < kDocuments; ++i) {
+        const auto asked = std::chrono::steady_clock::now();
+        std::vector<unsigned char> body;
+        EXPECT_TRUE(GetToMemory(client, "/file/img.bin", body));
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3)) << i;
+        EXPECT_TRUE(AsText(body) == m_image);
+    }
+    for (auto& trickle : trickles)
+        trickle.join();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(results[i], 1600) << i;
+        EXPECT_TRUE(contents[i] == trickled) << i;
+    }
+    EXPECT_EQ(log.Count("gave way: fewer than 4096 bytes in 1 seconds while every connection to " + key +
+                        " was as slow and another request waited"),
+              kDocuments)
+        << log.Text();
+    EXPECT_EQ(log.Count("WARNING: SendRequest Retrying"), kDocuments) << log.Text();
+    EXPECT_EQ(log.Count("ERROR"), 0) << log.Text();
+    EXPECT_EQ(HostConnectionLimit::Process().Slow(key), 0);
 }
 
 TEST_F(SendRequestTest, InterruptedThreadStopsItsDownload)
