@@ -59,22 +59,46 @@ std::string Quoted(const std::string& text)
 }
 
 TARN_DEVTOOL_COMMAND("overlay",
-                     "<in.dcm> <out.dcm> [--xml FILE]  (writes the image with its annotation overlay "
-                     "plane as the export does; the annotations of (2111,1010) or of the XML file)",
+                     "<in.dcm> <out.dcm> [--xml FILE] [--into-pixels]  (writes the image with its annotation "
+                     "overlay plane as the export does, or with the annotations drawn into its pixel data; the "
+                     "annotations of (2111,1010) or of the XML file)",
                      [](const auto& args) {
-                         if (args.size() != 2 && !(args.size() == 4 && args[2] == "--xml"))
+                         if (args.size() < 2)
                              return 2;
+                         std::string xmlPath;
+                         bool intoPixels = false;
+                         for (std::size_t i = 2; i < args.size(); ++i) {
+                             if (args[i] == "--xml" && i + 1 < args.size())
+                                 xmlPath = args[++i];
+                             else if (args[i] == "--into-pixels")
+                                 intoPixels = true;
+                             else
+                                 return 2;
+                         }
                          StartLog();
                          CDicomFile file = CDicomFile::Load(args[0]);
                          FileMetaInfo meta = file.Meta();
                          if (meta.transferSyntax.empty())
                              meta.transferSyntax = file.TransferSyntax();
                          CElementList& list = file.Dataset();
-                         if (args.size() == 4)
-                             list.PutText(tags::TarnAnnotation, ReadText(args[3]));
-                         TElemListDicomDir state;
-                         state.annotationOverlay = true;
-                         BurnOverlaysIntoPixelData(state, list, meta);
+                         if (!xmlPath.empty())
+                             list.PutText(tags::TarnAnnotation, ReadText(xmlPath));
+                         if (intoPixels) {
+                             CPixelImage frame;
+                             BurnSourceImage source;
+                             try {
+                                 source = DecodeBurnSource(meta, list, frame);
+                             } catch (...) {
+                                 // Drawn without region statistics, as the builder is when given no frame.
+                                 LogCurrentException();
+                             }
+                             if (!BurnAnnotationsToOverlay(list, true, std::string(), source, false, 0))
+                                 return 1;
+                         } else {
+                             TElemListDicomDir state;
+                             state.annotationOverlay = true;
+                             BurnOverlaysIntoPixelData(state, list, meta);
+                         }
                          CDicomFile::Save(list, args[1], meta.transferSyntax);
                          return 0;
                      });

@@ -2,6 +2,7 @@
 
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/BurnOverlayImage.h"
+#include "annotation/framework/PixelDataBurn.h"
 #include "annotation/framework/TarnAnnotation.h"
 #include "annotation/framework/ToolFrame.h"
 #include "common/Log.h"
@@ -22,6 +23,13 @@ namespace {
 
 // Cairo refuses surfaces wider or higher than this; a file that claims more gets no overlay.
 constexpr int kMaxOverlaySide = 32767;
+
+// The Zoom Factor (0028,0031); 1 when it is missing or not a positive number.
+double ZoomFactorOf(const CElementList& list)
+{
+    const double zoom = list.GetDouble(tags::ZoomFactor, 0).value_or(1.0);
+    return std::isfinite(zoom) && zoom > 0.0 ? zoom : 1.0;
+}
 
 std::optional<double> UsableSpacingValue(const CElementList& list, DicomTag tag, unsigned long index)
 {
@@ -115,10 +123,7 @@ std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list)
 OverlayGeometry OverlayGeometryFor(const CElementList& list)
 {
     OverlayGeometry geometry;
-    double zoom = list.GetDouble(tags::ZoomFactor, 0).value_or(1.0);
-    if (!std::isfinite(zoom) || zoom <= 0.0) {
-        zoom = 1.0;
-    }
+    const double zoom = ZoomFactorOf(list);
     const std::optional<PixelSpacing> spacing = FindPixelSpacing(list);
     // A zoom can carry a usable spacing out of range too: the product is held to the same rule.
     if (spacing && IsUsableSpacing(spacing->x * zoom) && IsUsableSpacing(spacing->y * zoom)) {
@@ -129,6 +134,36 @@ OverlayGeometry OverlayGeometryFor(const CElementList& list)
         LogMessage("WARNING: No pixel spacing element; lengths are shown in pixels\n");
     }
     return geometry;
+}
+
+OverlayGeometry ViewGeometryFor(const CElementList& list, bool keepGeometry)
+{
+    OverlayGeometry geometry = OverlayGeometryFor(list);
+    geometry.zoomX = geometry.zoomY = ZoomFactorOf(list);
+    if (!keepGeometry) {
+        geometry.rotation = std::uint16_t(list.GetInteger(tags::TarnRotation).value_or(0));
+        geometry.flip = list.GetText(tags::TarnFlip).value_or(std::string()).starts_with('Y');
+    }
+    return geometry;
+}
+
+std::unique_ptr<CBurnAnnoOverlayImage> CreateOverlayImage(const CElementList& list, int columns, int rows,
+                                                          const OverlayGeometry& geometry,
+                                                          const BurnSourceImage& source)
+{
+    std::unique_ptr<CBurnAnnoOverlayImage> image;
+    if (columns > 0 && rows > 0 && columns <= kMaxOverlaySide && rows <= kMaxOverlaySide) {
+        try {
+            image = std::make_unique<CBurnAnnoOverlayImage>(list, columns, rows, geometry,
+                                                            source.pixels != nullptr ? &source : nullptr);
+        } catch (const std::exception&) {
+            image.reset();
+        }
+    }
+    if (!image) {
+        LogMessage("ERROR: Could not create overlay bitmap\n");
+    }
+    return image;
 }
 
 void DrawAnnotations(AnnotationList& list, CTarnImage& image, graphics::Canvas& canvas)
@@ -196,7 +231,7 @@ void WriteOverlayPlane(CElementList& list, std::uint16_t group, int rows, int co
 }
 
 bool BuildAnnotationOverlay(CElementList& list, bool burnIntoPixels, const std::string& annotationXml,
-                            const BurnSourceImage& source, bool /*keepGeometry*/, std::uint16_t overlayGroup)
+                            const BurnSourceImage& source, bool keepGeometry, std::uint16_t overlayGroup)
 {
     std::string text = annotationXml;
     if (text.empty()) {
@@ -213,26 +248,16 @@ bool BuildAnnotationOverlay(CElementList& list, bool burnIntoPixels, const std::
     if (annotations.Empty()) {
         return false;
     }
-    if (burnIntoPixels) {
-        LogMessage("ERROR: Drawing annotations into the pixel data is not supported; no overlay drawn\n");
-        return false;
-    }
     LogMessage("INFO: Creating Annotation Overlay\n");
     const int columns = int(list.GetInteger(tags::Columns).value_or(0));
     const int rows = int(list.GetInteger(tags::Rows).value_or(0));
-    const OverlayGeometry geometry = OverlayGeometryFor(list);
-
-    std::unique_ptr<CBurnAnnoOverlayImage> image;
-    if (columns > 0 && rows > 0 && columns <= kMaxOverlaySide && rows <= kMaxOverlaySide) {
-        try {
-            image = std::make_unique<CBurnAnnoOverlayImage>(list, columns, rows, geometry,
-                                                            source.pixels != nullptr ? &source : nullptr);
-        } catch (const std::exception&) {
-            image.reset();
-        }
+    if (burnIntoPixels) {
+        return DrawAnnotationsIntoPixelData(list, annotations, columns, rows, ViewGeometryFor(list, keepGeometry),
+                                            source);
     }
+    const std::unique_ptr<CBurnAnnoOverlayImage> image =
+        CreateOverlayImage(list, columns, rows, OverlayGeometryFor(list), source);
     if (!image) {
-        LogMessage("ERROR: Could not create overlay bitmap\n");
         return false;
     }
     DrawAnnotations(annotations, *image, image->GetCanvas());

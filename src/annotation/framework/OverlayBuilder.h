@@ -4,11 +4,13 @@
 #pragma once
 
 #include "annotation/framework/AnnotationList.h"
+#include "annotation/framework/BurnOverlayImage.h"
 #include "annotation/framework/OverlayImage.h"
 #include "dicom/dicomdir/AnnotationOverlay.h"
 #include "dicom/toolkit/ElementList.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +41,16 @@ std::optional<PixelSpacing> FindPixelSpacing(const CElementList& list);
 // Factor (0028,0031). Without a spacing the geometry has none and the no-spacing warning is logged.
 OverlayGeometry OverlayGeometryFor(const CElementList& list);
 
+// The overlay geometry drawn at the image's Zoom Factor and, unless `keepGeometry`, turned by (2111,1021) and
+// mirrored when (2111,1020) starts with "Y": the view the annotations were made on.
+OverlayGeometry ViewGeometryFor(const CElementList& list, bool keepGeometry);
+
+// The image the annotations of a columns x rows DICOM image are drawn on; none, logged, when no bitmap of that
+// size can be had.
+std::unique_ptr<CBurnAnnoOverlayImage> CreateOverlayImage(const CElementList& list, int columns, int rows,
+                                                          const OverlayGeometry& geometry,
+                                                          const BurnSourceImage& source);
+
 // Lets every annotation of the list draw itself, in list order, each in its own saved canvas state; one that
 // throws is logged and left out, and the others are still drawn.
 void DrawAnnotations(AnnotationList& list, CTarnImage& image, graphics::Canvas& canvas);
@@ -52,7 +64,8 @@ std::vector<std::uint8_t> ExtractDrawnPixels(const graphics::Bitmap& bitmap, int
 void WriteOverlayPlane(CElementList& list, std::uint16_t group, int rows, int columns, std::vector<std::uint8_t> bits);
 
 // The builder the export calls: draws the annotations of `annotationXml` (or of (2111,1010) when it is empty)
-// into the overlay group. True when a plane was added. Drawing into the pixels is not offered.
+// into the overlay group, or with `burnIntoPixels` into the pixel data (DrawAnnotationsIntoPixelData, on the
+// view of ViewGeometryFor). True when a plane was added or the pixels were drawn into.
 bool BuildAnnotationOverlay(CElementList& list, bool burnIntoPixels, const std::string& annotationXml,
                             const BurnSourceImage& source, bool keepGeometry, std::uint16_t overlayGroup);
 

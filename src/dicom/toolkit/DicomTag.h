@@ -89,6 +89,7 @@ inline constexpr DicomTag BitsAllocated{0x0028, 0x0100};
 inline constexpr DicomTag BitsStored{0x0028, 0x0101};
 inline constexpr DicomTag HighBit{0x0028, 0x0102};
 inline constexpr DicomTag PixelRepresentation{0x0028, 0x0103};
+inline constexpr DicomTag BurnedInAnnotation{0x0028, 0x0301};
 inline constexpr DicomTag WindowCenter{0x0028, 0x1050};
 inline constexpr DicomTag WindowWidth{0x0028, 0x1051};
 inline constexpr DicomTag RescaleIntercept{0x0028, 0x1052};
@@ -109,6 +110,9 @@ inline constexpr DicomTag SequenceDelimitationItem{0xFFFE, 0xE0DD};
 // Our own and private elements, which the toolkit's dictionary does not know.
 inline constexpr DicomTag BareJpegMarker{0x1111, 0x0001};
 inline constexpr DicomTag TarnAnnotation{0x2111, 0x1010};
+// How the viewer showed the image: mirrored left to right when the text starts with "Y", turned by degrees.
+inline constexpr DicomTag TarnFlip{0x2111, 0x1020};
+inline constexpr DicomTag TarnRotation{0x2111, 0x1021};
 // Row and column spacing the viewer calibrated, in millimetres (two binary floats).
 inline constexpr DicomTag TarnCalibration{0x2111, 0x1022};
 // The element of a DICOMDIR STUDY record that holds the study report's path relative to the root.

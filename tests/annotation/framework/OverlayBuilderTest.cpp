@@ -448,7 +448,7 @@ TEST(OverlayBuilder, ImagesWithoutUsableSizeGetNoOverlay)
     }
 }
 
-TEST(OverlayBuilder, DrawingIntoThePixelsIsRefused)
+TEST(OverlayBuilder, DrawingIntoThePixelsAddsNoOverlayPlane)
 {
     annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
     LogCapture log;
@@ -456,6 +456,7 @@ TEST(OverlayBuilder, DrawingIntoThePixelsIsRefused)
     EXPECT_FALSE(BuildAnnotationOverlay(list, true, LineXml(1, 0, 1, 7), BurnSourceImage(), false, 0x6000));
     EXPECT_FALSE(list.Has({0x6000, 0x0010}));
     EXPECT_EQ(log.Count("ERROR: "), 1);
+    EXPECT_EQ(log.Count("ERROR: Could not find pixeldata"), 1);
 }
 
 } // namespace
