@@ -1,4 +1,5 @@
-"""Small DICOM files made at test time with DCMTK's own tools (dump2dcm, dcmconv, dcmcrle), never kept as blobs."""
+"""Small DICOM files made at test time with DCMTK's own tools (dump2dcm, dcmconv, dcmcrle) or pydicom, never kept as
+blobs."""
 import pathlib
 import re
 import subprocess
@@ -65,6 +66,45 @@ def make_file(folder, name, dump_text, xfer="+te"):
     out = folder / (name + ".dcm")
     run("dump2dcm", "+l", 100000000, xfer, dump, out)
     return out
+
+
+def encapsulated(path, rows, cols, samples, bits, photometric, xfer, frames, signed=False, planar=0,
+                 sop="1.2.826.0.1.3680043.9.7433.97.1"):
+    """A DICOM file with the given frames as items behind an empty offset table (written with pydicom)."""
+    import pydicom
+    from pydicom.dataset import Dataset, FileMetaDataset
+    from pydicom.encaps import encapsulate
+
+    meta = FileMetaDataset()
+    meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
+    meta.MediaStorageSOPInstanceUID = sop
+    meta.TransferSyntaxUID = xfer
+    ds = Dataset()
+    ds.file_meta = meta
+    ds.SOPClassUID = meta.MediaStorageSOPClassUID
+    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
+    ds.Rows, ds.Columns, ds.SamplesPerPixel = rows, cols, samples
+    ds.BitsAllocated = 16 if bits > 8 else 8
+    ds.BitsStored, ds.HighBit = bits, bits - 1
+    ds.PixelRepresentation = 1 if signed else 0
+    ds.PhotometricInterpretation = photometric
+    if samples > 1:
+        ds.PlanarConfiguration = planar
+    if len(frames) > 1:
+        ds.NumberOfFrames = len(frames)
+    ds.PixelData = encapsulate(frames)
+    ds["PixelData"].is_undefined_length = True
+    ds["PixelData"].VR = "OB"
+    ds.is_little_endian, ds.is_implicit_VR = True, False
+    pydicom.dcmwrite(path, ds, write_like_original=False)
+    return path
+
+
+def file_transfer_syntax(path):
+    """The transfer syntax a file's meta information names."""
+    import pydicom
+
+    return str(pydicom.dcmread(str(path), stop_before_pixels=True).file_meta.TransferSyntaxUID)
 
 
 def dcmdump_pixels(path, folder):

@@ -7,7 +7,7 @@ import struct
 import pytest
 
 from harness import run_devtool
-from dicom_fixtures import dcmdump_pixels, image_dump, make_file, pixel_values, run
+from dicom_fixtures import dcmdump_pixels, encapsulated, image_dump, make_file, pixel_values, run
 
 J2K_ROWS, J2K_COLS = 48, 40
 
@@ -46,37 +46,6 @@ def transfer_syntax(path):
 def convert(src, out, tmp, to=None):
     args = ["convert"] + (["--to", to] if to else []) + [src, out]
     return run_devtool(*args, root=tmp, check=False)
-
-
-def encapsulated(path, rows, cols, samples, bits, photometric, xfer, frames, signed=False, planar=0):
-    """A DICOM file with the given frames as items behind an empty offset table (written with pydicom)."""
-    import pydicom
-    from pydicom.dataset import Dataset, FileMetaDataset
-    from pydicom.encaps import encapsulate
-
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
-    meta.MediaStorageSOPInstanceUID = "1.2.826.0.1.3680043.9.7433.97.1"
-    meta.TransferSyntaxUID = xfer
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.SOPClassUID = meta.MediaStorageSOPClassUID
-    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
-    ds.Rows, ds.Columns, ds.SamplesPerPixel = rows, cols, samples
-    ds.BitsAllocated = 16 if bits > 8 else 8
-    ds.BitsStored, ds.HighBit = bits, bits - 1
-    ds.PixelRepresentation = 1 if signed else 0
-    ds.PhotometricInterpretation = photometric
-    if samples > 1:
-        ds.PlanarConfiguration = planar
-    if len(frames) > 1:
-        ds.NumberOfFrames = len(frames)
-    ds.PixelData = encapsulate(frames)
-    ds["PixelData"].is_undefined_length = True
-    ds["PixelData"].VR = "OB"
-    ds.is_little_endian, ds.is_implicit_VR = True, False
-    pydicom.dcmwrite(path, ds, write_like_original=False)
-    return path
 
 
 def j2k_file(tmp, name, rows, cols, samples, bits, raw, suffix, extra=()):

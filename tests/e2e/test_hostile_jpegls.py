@@ -10,9 +10,8 @@ import time
 
 import numpy
 import pydicom
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.encaps import encapsulate
 
+from dicom_fixtures import encapsulated, file_transfer_syntax
 from harness import db_rows, make_dicom, pipe_command, prefetch_document, run_devtool, wait_until
 
 STOP_BOUND = 2.0
@@ -30,33 +29,12 @@ def frame_header(stream):
     return rows, columns, stream[at + 9], precision
 
 
-def jpeg_ls_image(sop, stream):
-    """A Part 10 file whose one frame is `stream`, its image description taken from the stream's header."""
+def jpeg_ls_image(folder, sop, stream):
+    """The bytes of a Part 10 file whose one frame is `stream`, described as the stream's header describes it."""
     rows, columns, components, precision = frame_header(stream)
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
-    meta.MediaStorageSOPInstanceUID = sop
-    meta.TransferSyntaxUID = JPEG_LS_LOSSLESS
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.SOPClassUID, ds.SOPInstanceUID = meta.MediaStorageSOPClassUID, sop
-    ds.Rows, ds.Columns, ds.SamplesPerPixel = rows, columns, components
-    ds.PhotometricInterpretation = "RGB" if components == 3 else "MONOCHROME2"
-    if components == 3:
-        ds.PlanarConfiguration = 0
-    ds.BitsAllocated = 16 if precision > 8 else 8
-    ds.BitsStored, ds.HighBit, ds.PixelRepresentation = precision, precision - 1, 0
-    ds.PixelData = encapsulate([stream])
-    ds["PixelData"].is_undefined_length = True
-    ds["PixelData"].VR = "OB"
-    ds.is_little_endian, ds.is_implicit_VR = True, False
-    out = io.BytesIO()
-    pydicom.dcmwrite(out, ds, write_like_original=False)
-    return out.getvalue()
-
-
-def transfer_syntax(path):
-    return str(pydicom.dcmread(str(path), stop_before_pixels=True).file_meta.TransferSyntaxUID)
+    path = encapsulated(folder / (sop + ".dcm"), rows, columns, components, precision,
+                        "RGB" if components == 3 else "MONOCHROME2", JPEG_LS_LOSSLESS, [stream], sop=sop)
+    return path.read_bytes()
 
 
 def serve_study(server, study, images):
@@ -82,12 +60,11 @@ def stop_time(s, root, how):
     return time.monotonic() - started
 
 
-def test_cut_jpeg_ls_scans_are_refused_at_once_and_the_service_stops_at_once(root, service, server):
+def test_cut_jpeg_ls_scans_are_refused_at_once_and_the_service_stops_at_once(root, service, server, tmp_path):
     streams = sorted(KEPT.iterdir())
     assert len(streams) >= 6
-    images = {"1.2.826.0.1.3680043.9.7433.66.%d" % n: jpeg_ls_image("1.2.826.0.1.3680043.9.7433.66.%d" % n,
-                                                                     p.read_bytes())
-              for n, p in enumerate(streams)}
+    sops = ["1.2.826.0.1.3680043.9.7433.66.%d" % n for n in range(len(streams))]
+    images = {sop: jpeg_ls_image(tmp_path, sop, p.read_bytes()) for sop, p in zip(sops, streams)}
     root.write_settings(options={"cacheuncompressed": 1})
     serve_study(server, "S.66", images)
 
@@ -145,14 +122,14 @@ def test_a_rewrite_stopped_by_a_shutdown_is_done_after_the_next_start(root, serv
     assert all_stored(root, len(images))
     elapsed = stop_time(s, root, signal.SIGTERM)
     assert elapsed < STOP_BOUND, elapsed
-    left = [sop for sop, path in cached.items() if transfer_syntax(path) != EXPLICIT]
+    left = [sop for sop, path in cached.items() if file_transfer_syntax(path) != EXPLICIT]
     assert left, "every rewrite ended before the stop: nothing was left for the next start"
     for sop in left:
         assert cached[sop].read_bytes() == images[sop]  # the compressed file, as served
 
     s = service().wait_ready()
-    assert wait_until(lambda: all(transfer_syntax(p) == EXPLICIT for p in cached.values()), timeout=120), \
-        {sop: transfer_syntax(p) for sop, p in cached.items()}
+    assert wait_until(lambda: all(file_transfer_syntax(p) == EXPLICIT for p in cached.values()), timeout=120), \
+        {sop: file_transfer_syntax(p) for sop, p in cached.items()}
     assert "INFO: Rewriting %d cached images uncompressed that the last run left unfinished" % len(left) in root.log()
     for sop, path in cached.items():
         assert pydicom.dcmread(str(path)).PixelData == pydicom.dcmread(str(natives[sop])).PixelData, sop

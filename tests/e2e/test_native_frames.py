@@ -6,7 +6,7 @@ the value, and only the value's end is padded to an even length."""
 import pydicom
 import pytest
 
-from dicom_fixtures import image_dump, make_file, pixel_values, run
+from dicom_fixtures import file_transfer_syntax, image_dump, make_file, pixel_values, run
 from harness import db_rows, pipe_command, prefetch_document, run_devtool, wait_until
 
 EXPLICIT = "1.2.840.10008.1.2.1"
@@ -114,12 +114,8 @@ def test_the_uncompressed_cache_writes_every_frame_in_its_place(cases, root, ser
     assert wait_until(lambda: db_rows(root, "select count(*) from tarn_images where progress = 100")
                       == [(len(cases),)], timeout=60), db_rows(root, "select uid, progress from tarn_images")
     cached = {case.sop: root.cache / "S.65" / case.sop for case in cases}
-
-    def syntax(path):
-        return str(pydicom.dcmread(str(path), stop_before_pixels=True).file_meta.TransferSyntaxUID)
-
-    assert wait_until(lambda: all(syntax(p) == EXPLICIT for p in cached.values()), timeout=60), \
-        {sop: syntax(p) for sop, p in cached.items()}
+    assert wait_until(lambda: all(file_transfer_syntax(p) == EXPLICIT for p in cached.values()), timeout=60), \
+        {sop: file_transfer_syntax(p) for sop, p in cached.items()}
     s.stop()
     for case in cases:
         case.check(cached[case.sop], "cache")
