@@ -43,7 +43,7 @@ std::string PrepareStagingFolder()
     std::error_code ec;
     if (fs::exists(fs::symlink_status(folder, ec)))
         folder += std::to_string(static_cast<long>(std::time(nullptr)));
-    if (!CreateDirectoryTree(folder + "/", 0700))
+    if (!CreateDirectoryTree(folder + "/", kOwnerOnlyFolderMode))
         TARN_THROW("Unable to create the staging folder " + folder);
     return folder;
 }

@@ -90,7 +90,7 @@ public:
 private:
     TempFileBeside& NewFile()
     {
-        m_file = std::make_unique<TempFileBeside>(m_cacheFile);
+        m_file = std::make_unique<TempFileBeside>(m_cacheFile, kOwnerOnlyFileMode);
         if (!m_file->IsOpen())
             TARN_THROW(boost::format("unable to create a file beside [%s]") % m_cacheFile);
         return *m_file;
@@ -98,7 +98,7 @@ private:
 
     void PutIntoCache()
     {
-        TempFileBeside cacheCopy(m_cacheFile);
+        TempFileBeside cacheCopy(m_cacheFile, kOwnerOnlyFileMode);
         if (!cacheCopy.IsOpen() || !ShareFileInto(m_file->TempPath(), cacheCopy) || !cacheCopy.Commit())
             LogMessage("WARNING: Unable to keep image in the viewer cache [%s]", m_cacheFile.c_str());
     }

@@ -112,7 +112,7 @@ CTarnLogFile& CTarnLogFile::Instance()
 
 void CTarnLogFile::SetBaseName(const std::string& basePath)
 {
-    CreateDirectoryTree(basePath, 0700);
+    CreateDirectoryTree(basePath, kOwnerOnlyFolderMode);
     std::lock_guard lock(m_mutex);
     m_baseName = basePath;
 }
@@ -138,7 +138,7 @@ std::shared_ptr<FILE> CTarnLogFile::OpenFile()
 {
     m_currentFileName = m_baseName + ".log";
     // Owner-only: the log carries patient names and image URLs.
-    int fd = ::open(m_currentFileName.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = ::open(m_currentFileName.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, kOwnerOnlyFileMode);
     if (fd < 0)
         return {};
     FILE* file = fdopen(fd, "a+");

@@ -21,6 +21,11 @@ std::string GetConfigPath(const std::string& name, const std::string& programPat
 std::string GetCachePath();
 std::string GetDataPath();
 
+// The viewer cache, received transfer files, the log and the database hold patient data: only the user the
+// service runs as may read them.
+inline constexpr mode_t kOwnerOnlyFolderMode = 0700;
+inline constexpr mode_t kOwnerOnlyFileMode = 0600;
+
 // Creates every folder of an absolute path up to its last '/' (the rest is a file name).
 // False for a relative path or when a folder cannot be made.
 bool CreateDirectoryTree(const std::string& path, mode_t mode = 0755);

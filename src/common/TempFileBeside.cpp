@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <mutex>
 #include <string_view>
 #include <unistd.h>
@@ -67,14 +68,14 @@ std::string TempFileBeside::FinalNameOf(const std::string& name)
     return temp ? temp->finalName : std::string();
 }
 
-TempFileBeside::TempFileBeside(std::string finalPath) : m_finalPath(std::move(finalPath))
+TempFileBeside::TempFileBeside(std::string finalPath, mode_t newFileMode) : m_finalPath(std::move(finalPath))
 {
     for (int tries = 0; tries < 100; ++tries) {
         m_tempPath = TempNameFor(m_finalPath);
         int fd = -1;
         {
             std::lock_guard lock(FolderEntryLock(m_tempPath));
-            fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
         }
         if (fd < 0) {
             if (errno == EEXIST)
@@ -82,6 +83,11 @@ TempFileBeside::TempFileBeside(std::string finalPath) : m_finalPath(std::move(fi
             m_tempPath.clear();
             return;
         }
+        // A file written over an existing one keeps who may read it: an owner-only image stays owner-only
+        // through a rewrite, and a shared settings file stays shared.
+        struct stat replaced {};
+        if (::stat(m_finalPath.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode))
+            ::fchmod(fd, replaced.st_mode & 07777);
         m_file.reset(::fdopen(fd, "wb"));
         if (!m_file) {
             int error = errno;

@@ -7,11 +7,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 
 class TempFileBeside {
 public:
-    // Creates a new, empty file beside finalPath; check IsOpen() (errno tells why it failed).
-    explicit TempFileBeside(std::string finalPath);
+    // Creates a new, empty file beside finalPath; check IsOpen() (errno tells why it failed). The file takes
+    // the access mode of the file at finalPath when there is one, else newFileMode less the umask.
+    explicit TempFileBeside(std::string finalPath, mode_t newFileMode = 0666);
     // What a temporary name of this kind (one a process killed while writing leaves behind) tells: the name of
     // the file it was for and the id of the process that wrote it.
     struct TempName {

@@ -1,9 +1,12 @@
 #include "common/Paths.h"
+#include "common/TempFileBeside.h"
 
 #include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -71,6 +74,40 @@ TEST(Paths, WriteFile2ReplacesWholeFilesAndRefusesEmptyWrites)
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.Path()))
         ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+TEST(TempFileBeside, ANewFileTakesTheGivenModeAndARewriteKeepsTheOldFilesMode)
+{
+    TempDir dir;
+    const mode_t previousMask = ::umask(022);
+    struct Case {
+        std::optional<mode_t> existing; // the file at the final path before, if any
+        mode_t newFileMode;
+        mode_t expected;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, 0666, 0644},  // a shared new file, less the umask
+        {std::nullopt, kOwnerOnlyFileMode, 0600},
+        {0600, 0666, 0600},          // an owner-only file stays so through a rewrite by any writer
+        {0640, kOwnerOnlyFileMode, 0640},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir.Str() + "file" + std::to_string(n++);
+        if (c.existing) {
+            std::ofstream(path) << "old";
+            ASSERT_EQ(::chmod(path.c_str(), *c.existing), 0);
+        }
+        TempFileBeside file(path, c.newFileMode);
+        ASSERT_TRUE(file.IsOpen());
+        std::fputs("new", file.File());
+        ASSERT_TRUE(file.Commit());
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected) << path;
+        EXPECT_EQ(ReadWholeFile(path), "new");
+    }
+    ::umask(previousMask);
 }
 
 TEST(Paths, FileSizeKeepsThePosition)

@@ -1,16 +1,18 @@
 """Faults seen from outside: a stop or a kill in the middle of a transfer import, a study removal the database
 refuses, a study UID the cache stores under another name, and a prefetch list whose server failed for a moment."""
+import os
 import pathlib
 import random
 import signal
 import sqlite3
+import subprocess
 import sys
 import threading
 import time
 
 import pytest
 
-from harness import (InstallRoot, Service, clean_env, db_rows, free_port, pipe_command, prefetch_document,
+from harness import (InstallRoot, Service, clean_env, db_rows, free_port, make_dicom, pipe_command, prefetch_document,
                      publish_study, wait_until)
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "fixtures"))
@@ -202,3 +204,44 @@ def test_a_prefetch_list_whose_server_failed_is_fetched_again(root, service, ser
     assert f"ERROR: Loading URL {server.url('/list.xml')} [HTTP status 503]" in log
     assert "failed 1 times, trying again later" in log
     s.stop()
+
+
+def test_patient_files_are_owner_only_whatever_the_umask(listening, server, tmp_path):
+    """Downloaded, rewritten, pushed and half-received images are readable by the service's user alone, like the
+    log and the database, even when the service starts with the usual umask 022."""
+    listening.root.write_settings(options={"xferkey": KEY, "cacheuncompressed": 1})
+    source = tmp_path / "native.dcm"
+    source.write_bytes(make_dicom("S.8", "SE.8", "1.8.1", rows=32, columns=32))
+    rle = tmp_path / "rle.dcm"
+    subprocess.run(["dcmcrle", str(source), str(rle)], check=True, capture_output=True)
+    server.bodies["/img/P/S.8/SE.8/1.8.1"] = rle.read_bytes()
+    server.bodies["/list.xml"] = prefetch_document(server.url("/img/"), [("P", "S.8", "N", "20200101", None,
+                                                                          {"SE.8": ["1.8.1"]})])
+    previous = os.umask(0o022)
+    try:
+        listening.start()
+    finally:
+        os.umask(previous)
+    root = listening.root
+    pipe_command(root, server.url("/list.xml"))
+    push(listening.port, "pushed.tarn", tarnfile.transfer_file(many_images(2)))
+    stalled = threading.Thread(target=lambda: sender.send_file(
+        "127.0.0.1", listening.port, KEY.encode(), "stalled.bin", bytes(64 * 1024), stall_after_blocks=1,
+        stall_seconds=30.0, timeout=40.0), daemon=True)
+    stalled.start()
+    part = listening.transfer_folder / "127.0.0.1.stalled.bin.incoming"
+    assert wait_until(lambda: part.exists(), timeout=30)
+    assert wait_until(lambda: db_rows(root, "select count(*) from tarn_images where progress = 100") == [(3,)],
+                      timeout=30), db_rows(root, "select uid, progress from tarn_images")
+    rewritten = root.cache / "S.8" / "1.8.1"
+    assert wait_until(lambda: b"1.2.840.10008.1.2.5" not in rewritten.read_bytes()[:400], timeout=30)
+
+    modes = {str(p.relative_to(root.path)): oct(p.stat().st_mode & 0o777)
+             for top in (root.cache, listening.transfer_folder) for p in [top, *top.rglob("*")]}
+    assert "viewer-cache/S.8/1.8.1" in modes and "cache/127.0.0.1.stalled.bin.incoming" in modes, modes
+    assert f"viewer-cache/{STUDY}/{STUDY}.1.00001" in modes, modes
+    wrong = {path: mode for path, mode in modes.items()
+             if mode != ("0o700" if (root.path / path).is_dir() else "0o600")}
+    assert wrong == {}
+    for private in (root.log_file, root.db_path):
+        assert oct(private.stat().st_mode & 0o777) == "0o600"

@@ -1,5 +1,7 @@
 #include "common/database/Database.h"
 
+#include "common/Paths.h"
+
 #include <sqlite3.h>
 
 #include <cstdarg>
@@ -40,7 +42,7 @@ sqlite3* Database::Open()
 {
     // The file holds patient names: when it does not exist yet, make it readable by its owner only
     // (SQLite gives its journal files the same permissions).
-    int fd = ::open(m_fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(m_fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnlyFileMode);
     if (fd >= 0)
         ::close(fd);
     sqlite3* handle = nullptr;

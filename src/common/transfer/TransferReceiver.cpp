@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,9 +130,14 @@ std::string ReceiveFile(ITransferConnection& connection, const std::string& peer
     LogMessage("INFO: Receiving V%.2f File [%s]", received.version / 10.0, name.c_str());
 
     const std::string partPath = folder + name + ".incoming";
-    FileHandle part(std::fopen(partPath.c_str(), "a+b"), &std::fclose);
-    if (!part)
+    // A transfer file carries patient images: owner-only, as the viewer cache.
+    const int partFd = ::open(partPath.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, kOwnerOnlyFileMode);
+    FileHandle part(partFd >= 0 ? ::fdopen(partFd, "a+b") : nullptr, &std::fclose);
+    if (!part) {
+        if (partFd >= 0)
+            ::close(partFd);
         TARN_THROW(boost::format("Unable to Open Tarn File [%s]") % partPath);
+    }
     // Two transfers of one name from one peer would interleave their blocks in the same part file.
     if (::flock(::fileno(part.get()), LOCK_EX | LOCK_NB) != 0)
         TARN_THROW(boost::format("Tarn File is being received already [%s]") % partPath);

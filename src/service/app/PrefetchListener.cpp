@@ -122,10 +122,10 @@ void CTarnPrefetchListener::StartListener()
         return;
     }
     LogMessage("INFO: Loaded Viewer Configuration");
-    CreateDirectoryTree(ViewerCacheFolder);
+    CreateDirectoryTree(ViewerCacheFolder, kOwnerOnlyFolderMode);
 
     LogMessage("INFO: Opening DB");
-    CreateDirectoryTree(GetDataPath(), 0700);
+    CreateDirectoryTree(GetDataPath(), kOwnerOnlyFolderMode);
     if (!OpenDatabase())
         return;
 

@@ -60,9 +60,9 @@ void DumpDownload(const std::string& path)
 // images of a study after its first one cost no folder look-ups.
 std::unique_ptr<TempFileBeside> OpenDownloadFile(const std::string& cacheFile)
 {
-    auto download = std::make_unique<TempFileBeside>(cacheFile);
-    if (!download->IsOpen() && errno == ENOENT && CreateDirectoryTree(cacheFile))
-        download = std::make_unique<TempFileBeside>(cacheFile);
+    auto download = std::make_unique<TempFileBeside>(cacheFile, kOwnerOnlyFileMode);
+    if (!download->IsOpen() && errno == ENOENT && CreateDirectoryTree(cacheFile, kOwnerOnlyFolderMode))
+        download = std::make_unique<TempFileBeside>(cacheFile, kOwnerOnlyFileMode);
     if (!download->IsOpen()) {
         LogMessage("ERROR: Unable to write beside [%s]: %s", cacheFile.c_str(), std::strerror(errno));
         return nullptr;

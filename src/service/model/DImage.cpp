@@ -64,7 +64,7 @@ std::string DImage::GetCacheFile() const
 {
     std::string path = CacheFilePath();
     if (!path.empty())
-        CreateDirectoryTree(path); // a failure shows when the file is written
+        CreateDirectoryTree(path, kOwnerOnlyFolderMode); // a failure shows when the file is written
     return path;
 }
 

@@ -126,7 +126,7 @@ bool StoreImage(ImportTransaction& transaction, const TransferImageRecord& recor
     if (!path.empty()) {
         const bool existed = FileExists(path);
         try {
-            written = WriteFile2(path, bytes.data(), bytes.size());
+            written = WriteFileAtomically(path, bytes.data(), bytes.size(), kOwnerOnlyFileMode);
         } catch (...) {
             LogCurrentException();
         }

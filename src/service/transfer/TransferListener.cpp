@@ -245,6 +245,6 @@ void TarnXFERv2Listener(int port, const std::string& key, CTransferListenerWake&
         ShortenedLimit("TARN_TEST_XFER_HEADER_SECONDS", std::chrono::seconds(options.receiver.headerTimeoutSeconds))
             .count());
     options.onFile = [](const std::string& path, const std::string& folder) { pproctarnxferV2_f(path, folder); };
-    CreateDirectoryTree(options.folder, 0700);
+    CreateDirectoryTree(options.folder, kOwnerOnlyFolderMode);
     RunTransferListener(options, wake);
 }
