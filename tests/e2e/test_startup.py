@@ -5,6 +5,8 @@ import signal
 import subprocess
 import time
 
+import pytest
+
 from harness import TARN_BIN, InstallRoot, Service, clean_env, pipe_command, strip_log_prefix
 
 def log_messages(root):
@@ -91,12 +93,25 @@ def test_start_after_a_crash_replaces_the_stale_socket(root, service):
     assert second.stop() == 0
 
 
-def test_missing_settings_fails_the_start_without_a_database(tmp_path):
+@pytest.mark.parametrize("text, problem", [
+    (None, "] not found"),
+    ("<TarnViewer><options>", "] is not well-formed XML: "),
+])
+def test_unreadable_settings_fail_the_start_naming_the_file_and_what_is_wrong(tmp_path, text, problem):
     root = InstallRoot(tmp_path / "bare", settings=False)
+    if text is not None:
+        root.write_settings(text)
     s = Service(root)
     assert s.proc.wait(timeout=10) != 0
-    assert "ERROR Reading TarnViewer Configuration." in root.log()
-    assert "This is Required for proper function !!!" in s.proc.stderr.read().decode()
+    said = s.proc.stderr.read().decode()
+    path = str(root.path / "cfg" / "TarnViewer.xml")
+    for shown in (said, root.log()):
+        assert "ERROR Reading TarnViewer Configuration." in shown
+        assert "This is Required for proper function !!!" in shown
+        assert f"Viewer settings file [{path}{problem}" in shown
+    if text is not None:
+        # the parser's reason follows the colon
+        assert re.search(re.escape(problem) + r"\S", said), said
     assert not root.db_path.exists()
 
 
@@ -112,3 +127,13 @@ def test_help_and_version_answer_without_starting_anything(root):
                 assert named in result.stdout, (args, named)
         # Nothing was started: no log, no socket, no database.
         assert not (root.path / "log").exists() and not (root.path / "data").exists(), args
+
+
+def test_settings_that_are_no_number_are_named_and_their_defaults_used(root, service):
+    root.write_settings(options={"checkoncall": "abc", "cacheuncompressed": "yes", "keepcache": "0"})
+    service().wait_ready().stop()
+    messages = log_messages(root)
+    assert "WARNING: Viewer setting checkoncall [abc] is not a number; 150 is used" in messages
+    assert "WARNING: Viewer setting cacheuncompressed [yes] is not a number; 0 is used" in messages
+    assert "WARNING: Viewer setting keepcache [0] is outside 1..240; 1 is used" in messages
+    assert not any("[0] is outside 30..600" in m for m in messages)

@@ -117,8 +117,11 @@ void CTarnPrefetchListener::StartListener()
         return;
     }
 
-    if (!LoadViewerSettings()) {
-        m_shell.ShowErrorMessageBox(kSettingsMissingText);
+    std::string problem;
+    if (!LoadViewerSettings(&problem)) {
+        // The user who meets this box needs the file and what is wrong with it, not only the request to run
+        // the viewer.
+        m_shell.ShowErrorMessageBox(std::string(kSettingsMissingText) + "\n\n" + problem);
         return;
     }
     LogMessage("INFO: Loaded Viewer Configuration");
@@ -135,9 +138,9 @@ void CTarnPrefetchListener::StartListener()
     StartThreads();
 }
 
-bool CTarnPrefetchListener::LoadViewerSettings()
+bool CTarnPrefetchListener::LoadViewerSettings(std::string* problem)
 {
-    if (!::LoadViewerSettings(m_settings))
+    if (!::LoadViewerSettings(m_settings, problem))
         return false;
     ApplyViewerSettings(m_settings);
     return true;

@@ -42,7 +42,8 @@ public:
 
     // The viewer's settings document (main thread only) and its save, for the status dialog.
     CTarnViewerLocalSettings& Settings() { return m_settings; }
-    bool LoadViewerSettings();
+    // `problem`, when given, receives what failed (the file and the reason).
+    bool LoadViewerSettings(std::string* problem = nullptr);
     bool SaveViewerSettings();
 
 private:

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -33,8 +34,9 @@ xmlcc::AttributePtr OptionAttribute(xmlcc::XMLTree& tree, const std::string& key
 }
 
 // The decimal number at the start of the text, as the C library reads it (leading blanks and a sign,
-// stopping at the first non-digit, 0 without digits), independent of the locale; saturates at the int range.
-int ParseDecimal(const std::string& text)
+// stopping at the first non-digit), independent of the locale; saturates at the int range. None when no digit
+// follows the blanks and sign: such a text is no number at all, and reading it as 0 would hide the mistake.
+std::optional<int> ParseLeadingDecimal(const std::string& text)
 {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
@@ -42,6 +44,8 @@ int ParseDecimal(const std::string& text)
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
+    if (i == text.size() || text[i] < '0' || text[i] > '9')
+        return std::nullopt;
     long long value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
@@ -53,6 +57,28 @@ int ParseDecimal(const std::string& text)
     if (value > std::numeric_limits<int>::max())
         value = std::numeric_limits<int>::max();
     return static_cast<int>(value);
+}
+
+// The text of options/<key>/@value as the file holds it; none when the document, the key or its value is
+// missing.
+std::optional<std::string> StoredOptionText(xmlcc::XMLTree& tree, const std::string& key)
+{
+    xmlcc::ElementPtr root = tree.GetRoot();
+    xmlcc::ElementPtr options = root ? root->FindChild(kOptionsElement) : nullptr;
+    xmlcc::ElementPtr element = options ? options->FindChild(key) : nullptr;
+    xmlcc::AttributePtr attribute = element ? element->FindAttribute(kValueAttribute) : nullptr;
+    if (!attribute)
+        return std::nullopt;
+    return attribute->GetValue();
+}
+
+// A stored value that is no number is named as it stands, so that a typing mistake in the file is found from
+// the log; the value read in its place is the default.
+void WarnWhenNotANumber(xmlcc::XMLTree& tree, const char* key, int defaultValue)
+{
+    std::optional<std::string> text = StoredOptionText(tree, key);
+    if (text && !ParseLeadingDecimal(*text))
+        LogMessage("WARNING: Viewer setting %s [%s] is not a number; %d is used", key, text->c_str(), defaultValue);
 }
 
 int ClampOption(const char* key, int value, int low, int high)
@@ -92,7 +118,7 @@ int CTarnViewerLocalSettings::GetIntOption(const std::string& key, int defaultVa
     if (!attribute)
         return newValue == kReadInt ? defaultValue : newValue;
     if (newValue == kReadInt)
-        return ParseDecimal(attribute->GetValue());
+        return ParseLeadingDecimal(attribute->GetValue()).value_or(defaultValue);
     attribute->SetValue(std::to_string(newValue));
     return newValue;
 }
@@ -103,7 +129,7 @@ bool CTarnViewerLocalSettings::GetBoolOption(const std::string& key, bool defaul
     if (!attribute)
         return newValue == kReadBool ? defaultValue : newValue != 0;
     if (newValue == kReadBool)
-        return ParseDecimal(attribute->GetValue()) == 1;
+        return ParseLeadingDecimal(attribute->GetValue()).value_or(defaultValue ? 1 : 0) == 1;
     attribute->SetValue(newValue != 0 ? "1" : "0");
     return newValue != 0;
 }
@@ -121,17 +147,17 @@ std::string CTarnViewerLocalSettings::GetStringOption(const std::string& key, co
 
 int CTarnViewerLocalSettings::KeepCache(int newValue)
 {
-    return GetIntOption("keepcache", 72, newValue);
+    return GetIntOption("keepcache", kDefaultKeepHours, newValue);
 }
 
 int CTarnViewerLocalSettings::CheckOnCall(int newValue)
 {
-    return GetIntOption("checkoncall", 150, newValue);
+    return GetIntOption("checkoncall", kDefaultOnCallSeconds, newValue);
 }
 
 bool CTarnViewerLocalSettings::CacheUncompressed(int newValue)
 {
-    return GetBoolOption("cacheuncompressed", false, newValue);
+    return GetBoolOption("cacheuncompressed", kDefaultCacheUncompressed, newValue);
 }
 
 std::string CTarnViewerLocalSettings::CacheFolder(const std::string& newValue)
@@ -169,24 +195,26 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
     return text;
 }
 
-bool LoadViewerSettings(CTarnViewerLocalSettings& settings)
+bool LoadViewerSettings(CTarnViewerLocalSettings& settings, std::string* problem)
 {
+    const std::string path = GetConfigPath("TarnViewer");
+    std::string why;
     try {
-        const std::string path = GetConfigPath("TarnViewer");
-        if (!FileExists(path)) {
-            LogMessage("ERROR: Viewer settings file [%s] not found", path.c_str());
-            return false;
-        }
-        if (!settings.Load(path)) {
-            LogMessage("ERROR: Viewer settings file [%s] is not well-formed XML: %s", path.c_str(),
-                       settings.GetLastError().c_str());
-            return false;
-        }
-        return true;
+        if (!FileExists(path))
+            why = "Viewer settings file [" + path + "] not found";
+        else if (!settings.Load(path))
+            why = "Viewer settings file [" + path + "] is not well-formed XML: " + settings.GetLastError();
+        if (!why.empty())
+            LogMessage("ERROR: %s", why.c_str());
     } catch (...) {
         LogCurrentException();
-        return false;
+        why = "Viewer settings file [" + path + "] cannot be read";
     }
+    if (why.empty())
+        return true;
+    if (problem)
+        *problem = why;
+    return false;
 }
 
 bool SaveViewerSettings(CTarnViewerLocalSettings& settings)
@@ -232,6 +260,9 @@ bool SaveViewerSettings(CTarnViewerLocalSettings& settings)
 
 void ApplySessionOptions(CTarnViewerLocalSettings& settings)
 {
+    WarnWhenNotANumber(settings, "keepcache", kDefaultKeepHours);
+    WarnWhenNotANumber(settings, "checkoncall", kDefaultOnCallSeconds);
+    WarnWhenNotANumber(settings, "cacheuncompressed", kDefaultCacheUncompressed ? 1 : 0);
     OptionKeepHours = ClampOption("keepcache", settings.KeepCache(), kMinKeepHours, kMaxKeepHours);
     OptionOnCallSeconds = ClampOption("checkoncall", settings.CheckOnCall(), kMinOnCallSeconds, kMaxOnCallSeconds);
     OptionCacheUncompressed = settings.CacheUncompressed();

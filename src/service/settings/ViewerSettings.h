@@ -16,7 +16,8 @@ public:
 
     // Finds (or creates with the default) options/<key> and its `value` attribute, then reads it or stores
     // the new value. Integers read as decimal text (leading blanks and a sign allowed, stopping at the first
-    // non-digit, 0 without digits); booleans are true only for the number 1.
+    // non-digit); a text without digits is no number and reads as the default. Booleans are true only for the
+    // number 1.
     int GetIntOption(const std::string& key, int defaultValue, int newValue = kReadInt);
     // newValue: 0 stores false, 1 stores true, 2 reads.
     bool GetBoolOption(const std::string& key, bool defaultValue, int newValue = kReadBool);
@@ -42,6 +43,9 @@ std::string DefaultViewerCacheFolder();
 // Replaces every occurrence of `what`, left to right; an inserted replacement is never searched again.
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with);
 
+inline constexpr int kDefaultKeepHours = 72;
+inline constexpr int kDefaultOnCallSeconds = 150;
+inline constexpr bool kDefaultCacheUncompressed = false;
 // Ranges the status dialog accepts; values read from the file outside them are clamped.
 inline constexpr int kMinKeepHours = 1;
 inline constexpr int kMaxKeepHours = 240;
@@ -49,14 +53,15 @@ inline constexpr int kMinOnCallSeconds = 30;
 inline constexpr int kMaxOnCallSeconds = 600;
 
 // Loads GetConfigPath("TarnViewer") into the settings; false (with an ERROR line) when the file is missing
-// or is not well-formed XML. The settings keep their previous document then.
-bool LoadViewerSettings(CTarnViewerLocalSettings& settings);
+// or is not well-formed XML. The settings keep their previous document then, and `problem`, when given,
+// receives what failed with the file's path.
+bool LoadViewerSettings(CTarnViewerLocalSettings& settings, std::string* problem = nullptr);
 // Writes the service's keys back into the settings file. The file is read again first and only these keys
 // are set in it, so whatever the viewer changed meanwhile is kept; it is replaced atomically. False (with an
 // ERROR line, the file untouched) when it cannot be read back as XML or cannot be written.
 bool SaveViewerSettings(CTarnViewerLocalSettings& settings);
 // Copies keep hours, on-call seconds and cache-uncompressed into the process-wide options, out-of-range values
-// clamped (WARNING). Safe while the service runs: the cache folder is left alone.
+// clamped (WARNING) and values that are no number replaced by their default (WARNING). Safe while the service runs: the cache folder is left alone.
 void ApplySessionOptions(CTarnViewerLocalSettings& settings);
 // Copies the values into the process-wide options: out-of-range hours and seconds are clamped (WARNING), and
 // an empty, relative or root cache folder is refused (ERROR) in favour of the default.

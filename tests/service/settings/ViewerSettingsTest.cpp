@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -67,9 +68,11 @@ TEST_F(ViewerSettingsTest, ValuesReadAsTheViewerWroteThem)
     const std::vector<Case> cases = {
         {R"(<keepcache value="48"/><checkoncall value="300"/><cacheuncompressed value="1"/>)", 48, 300, true},
         {R"(<keepcache value="48x"/><checkoncall value="  +45s"/><cacheuncompressed value="01"/>)", 48, 45, true},
-        {R"(<keepcache value="abc"/><checkoncall value=""/><cacheuncompressed value="2"/>)", 0, 0, false},
+        // Text without a number reads as the key's default, not as 0.
+        {R"(<keepcache value="abc"/><checkoncall value=""/><cacheuncompressed value="2"/>)", 72, 150, false},
         {R"(<keepcache value="-5"/><checkoncall value="99999999999"/><cacheuncompressed value="true"/>)", -5,
          2147483647, false},
+        {R"(<keepcache value=" - 5"/><checkoncall value="+"/><cacheuncompressed value="yes"/>)", 72, 150, false},
         {R"(<keepcache/><checkoncall other="1"/>)", 72, 150, false},
         {"", 72, 150, false},
     };
@@ -269,6 +272,52 @@ TEST_F(ViewerSettingsTest, ApplyCopiesValuesIntoTheProcessOptionsWithinTheDialog
         else
             EXPECT_THAT(log, Not(HasSubstr("WARNING")));
     }
+}
+
+TEST_F(ViewerSettingsTest, AValueThatIsNoNumberIsNamedAsItStandsAndTheDefaultUsed)
+{
+    struct Case {
+        std::string options;
+        int keep, onCall;
+        bool uncompressed;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<Case> cases = {
+        {R"(<keepcache value="48"/><checkoncall value="abc"/><cacheuncompressed value="yes"/>)", 48, 150, false,
+         {"WARNING: Viewer setting checkoncall [abc] is not a number; 150 is used",
+          "WARNING: Viewer setting cacheuncompressed [yes] is not a number; 0 is used"}},
+        {R"(<keepcache value="two days"/><checkoncall value="60"/><cacheuncompressed value="1"/>)", 72, 60, true,
+         {"WARNING: Viewer setting keepcache [two days] is not a number; 72 is used"}},
+        // A number out of range is still reported as one, with the nearest end of the range.
+        {R"(<keepcache value="0"/><checkoncall value="30"/><cacheuncompressed value=""/>)", 1, 30, false,
+         {"WARNING: Viewer setting keepcache [0] is outside 1..240; 1 is used",
+          "WARNING: Viewer setting cacheuncompressed [] is not a number; 0 is used"}},
+    };
+    for (const Case& c : cases) {
+        auto settings = Loaded(WithOptions(c.options));
+        const std::string log = CapturedLog([&] { ApplySessionOptions(settings); });
+        EXPECT_EQ(OptionKeepHours.load(), c.keep) << c.options;
+        EXPECT_EQ(OptionOnCallSeconds.load(), c.onCall) << c.options;
+        EXPECT_EQ(OptionCacheUncompressed.load(), c.uncompressed) << c.options;
+        for (const std::string& warning : c.warnings)
+            EXPECT_THAT(log, HasSubstr(warning)) << c.options;
+        EXPECT_THAT(log, Not(HasSubstr("[abc] is outside"))) << c.options;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(c.warnings.size())) << log;
+    }
+}
+
+TEST_F(ViewerSettingsTest, AFailedLoadTellsWhatFailedWithThePath)
+{
+    CTarnViewerLocalSettings settings;
+    std::string problem;
+    CapturedLog([&] { EXPECT_FALSE(LoadViewerSettings(settings, &problem)); });
+    EXPECT_EQ(problem, "Viewer settings file [" + SettingsFile().string() + "] not found");
+
+    WriteSettings("<TarnViewer><options>");
+    CapturedLog([&] { EXPECT_FALSE(LoadViewerSettings(settings, &problem)); });
+    EXPECT_THAT(problem, HasSubstr("Viewer settings file [" + SettingsFile().string() + "] is not well-formed XML: "));
+    EXPECT_GT(problem.size(), ("Viewer settings file [" + SettingsFile().string() + "] is not well-formed XML: ").size())
+        << "the parser's reason follows";
 }
 
 TEST_F(ViewerSettingsTest, AnUnusableCacheFolderIsRefusedForTheDefault)
