@@ -331,31 +331,60 @@ def viewable_windows(display, name):
     return ids
 
 
-def click(display, window, x_share, y_share):
-    """A left click at a point of the window given as shares of its width and height, sent through the X
-    server's test extension as a user's click would arrive."""
-    env = dict(os.environ, DISPLAY=display)
-    info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True).stdout
-    value = {key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
-             for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
-    x = value["Absolute upper-left X"] + int(value["Width"] * x_share)
-    y = value["Absolute upper-left Y"] + int(value["Height"] * y_share)
+def _send_through_xtest(display, send):
+    """Runs send(x11, xtest, connection) on a connection of its own to the X server's test extension, through
+    which events arrive as a user's would."""
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     xtest = ctypes.cdll.LoadLibrary("libXtst.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XStringToKeysym.restype = ctypes.c_ulong
+    x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     xtest.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
     xtest.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    xtest.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
     connection = x11.XOpenDisplay(display.encode())
     assert connection, "cannot open the display " + display
     try:
+        send(x11, xtest, connection)
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+def click(display, window, x_share, y_share):
+    """A left click at a point of the window given as shares of its width and height."""
+    env = dict(os.environ, DISPLAY=display)
+    info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True).stdout
+    value = {key: int(re.search(key + r":\s+(-?\d+)", info).group(1))
+             for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
+    x = value["Absolute upper-left X"] + int(value["Width"] * x_share)
+    y = value["Absolute upper-left Y"] + int(value["Height"] * y_share)
+
+    def send(x11, xtest, connection):
         xtest.XTestFakeMotionEvent(connection, -1, x, y, 0)
         x11.XFlush(connection)
         time.sleep(0.2)
         xtest.XTestFakeButtonEvent(connection, 1, 1, 0)
         xtest.XTestFakeButtonEvent(connection, 1, 0, 50)
         x11.XFlush(connection)
-    finally:
-        x11.XCloseDisplay(connection)
+
+    _send_through_xtest(display, send)
+
+
+def press_keys(display, keys):
+    """Presses and releases each key in turn, named by its X keysym ("Tab", "4", "space"), at the window that
+    has the keyboard focus."""
+    def send(x11, xtest, connection):
+        for key in keys:
+            code = x11.XKeysymToKeycode(connection, x11.XStringToKeysym(key.encode()))
+            assert code, "no key for " + key
+            xtest.XTestFakeKeyEvent(connection, code, 1, 0)
+            xtest.XTestFakeKeyEvent(connection, code, 0, 30)
+            x11.XFlush(connection)
+            time.sleep(0.1)
+
+    _send_through_xtest(display, send)

@@ -300,3 +300,45 @@ TEST_F(StatusDialogTest, AboutBoxShowsTheVersion)
     EXPECT_EQ(seen[0], "About TarnPreFetchListener");
     EXPECT_EQ(seen[1], "TarnPreFetchListener Version 2.5.6.74 \n2.5.6.74  Built: May 29 2020 13:29:31");
 }
+
+TEST_F(StatusDialogTest, TabLeavesTheListForTheFieldsAndButtons)
+{
+    dialog->ShowInterface();
+    QApplication::setActiveWindow(dialog.get());
+    list->setFocus();
+    list->setCurrentCell(0, 0);
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus()) << "Tab moved to cell " << list->currentColumn() << " of the list";
+    EXPECT_NE(QApplication::focusWidget(), nullptr);
+    dialog->hide();
+}
+
+TEST_F(StatusDialogTest, AWiderWindowWidensThePatientColumnsOnly)
+{
+    dialog->ShowInterface();
+    // At any size the columns fill the list; only the patient's id and name take more than their own width.
+    const auto widthsAt = [&](QSize size) {
+        dialog->resize(size);
+        QApplication::processEvents();
+        std::vector<int> seen;
+        int sum = 0;
+        for (int c = 0; c < list->columnCount(); ++c) {
+            seen.push_back(list->columnWidth(c));
+            sum += seen.back();
+        }
+        EXPECT_EQ(sum, list->viewport()->width()) << "the columns fill the list at " << size.width();
+        EXPECT_EQ(std::vector<int>(seen.begin() + 2, seen.end()), (std::vector<int>{150, 150, 80}));
+        return seen;
+    };
+    const std::vector<int> wide = widthsAt(QSize(1400, 600));
+    EXPECT_GT(wide[0], 120 + 200);
+    EXPECT_GT(wide[1], 180 + 300);
+
+    const std::vector<int> narrow = widthsAt(dialog->minimumSizeHint());
+    EXPECT_GE(narrow[0], 120);
+    EXPECT_GE(narrow[1], 180);
+    EXPECT_LT(narrow[0], wide[0]);
+    EXPECT_LT(narrow[1], wide[1]);
+    dialog->hide();
+}

@@ -51,6 +51,34 @@ std::array<std::string, 5> StudyListCells(const StudyListRow& row)
     return {row.patientId, row.patientName, row.studyDate, row.prefetchDate, row.progress};
 }
 
+std::array<int, 5> StudyListColumnWidths(int available)
+{
+    std::array<int, 5> widths{};
+    int least = 0;
+    int growing = 0;
+    for (std::size_t i = 0; i < kStudyListColumns.size(); ++i) {
+        widths[i] = kStudyListColumns[i].width;
+        least += widths[i];
+        if (kStudyListColumns[i].grows)
+            growing += widths[i];
+    }
+    const int extra = available - least;
+    if (extra <= 0 || growing == 0)
+        return widths;
+    // Each growing column takes its share of the total so far, so rounding leaves no pixel over.
+    int sharedSoFar = 0;
+    int growingSoFar = 0;
+    for (std::size_t i = 0; i < kStudyListColumns.size(); ++i) {
+        if (!kStudyListColumns[i].grows)
+            continue;
+        growingSoFar += kStudyListColumns[i].width;
+        const int share = static_cast<int>(static_cast<long long>(extra) * growingSoFar / growing) - sharedSoFar;
+        widths[i] += share;
+        sharedSoFar += share;
+    }
+    return widths;
+}
+
 CStatusController::CStatusController(CTarnViewerLocalSettings& settings) : m_settings(settings)
 {
     m_values.keepHours = OptionKeepHours;

@@ -25,16 +25,22 @@ struct StudyListRow {
 
 struct StudyListColumn {
     const char* title;
-    int width; // pixels
+    int width;  // pixels at the window's smallest
+    bool grows; // takes a share of a wider list, in proportion to its width
 };
 
+// The patient's id and name are the texts that get cut; the dates and the progress always fit.
 inline constexpr std::array<StudyListColumn, 5> kStudyListColumns{{
-    {"PID", 120},
-    {"Name", 180},
-    {"Study Date", 150},
-    {"PreFetch Date", 150},
-    {"Progress", 80},
+    {"PID", 120, true},
+    {"Name", 180, true},
+    {"Study Date", 150, false},
+    {"PreFetch Date", 150, false},
+    {"Progress", 80, false},
 }};
+
+// The columns' widths in a list `available` pixels wide: each column has at least its own width, and what is
+// beyond their sum is shared by the growing columns in proportion to their widths, to the last pixel.
+std::array<int, 5> StudyListColumnWidths(int available);
 
 // The texts a row shows, in the order of kStudyListColumns.
 std::array<std::string, 5> StudyListCells(const StudyListRow& row);

@@ -81,6 +81,9 @@ void PreFetchInterface::BuildControls()
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the fields and buttons; the arrow keys move between its rows.
+    m_list->setTabKeyNavigation(false);
+    m_list->viewport()->installEventFilter(this);
     m_list->setShowGrid(true);
     m_list->setWordWrap(false);
     m_list->setSortingEnabled(false);
@@ -149,6 +152,20 @@ void PreFetchInterface::BuildControls()
     connect(apply, &QPushButton::clicked, this, &PreFetchInterface::OnApply);
 
     resize(sizeHint().expandedTo(QSize(720, 480)));
+}
+
+bool PreFetchInterface::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_list && watched == m_list->viewport() && event->type() == QEvent::Resize)
+        FitColumnsToList();
+    return QDialog::eventFilter(watched, event);
+}
+
+void PreFetchInterface::FitColumnsToList()
+{
+    const std::array<int, 5> widths = StudyListColumnWidths(m_list->viewport()->width());
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        m_list->setColumnWidth(static_cast<int>(i), widths[i]);
 }
 
 void PreFetchInterface::ShowInterface()

@@ -36,6 +36,7 @@ public slots:
     void accept() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -52,6 +53,8 @@ private:
     // Shows the range message of a failed check and puts the cursor into the field; false when it failed.
     bool Passed(const SessionCheck& check);
     void BuildControls();
+    // Gives the list's width beyond the columns' own to the patient's id and name.
+    void FitColumnsToList();
 
     CStatusController m_controller;
     std::function<void()> m_quit;

@@ -259,3 +259,27 @@ TEST_F(StatusControllerTest, RemoveWithoutSelectionRemovesNothing)
     for (const SeededStudy& study : StudyFixture::ThreeStudies())
         EXPECT_EQ(fixture.ImageRows(study.uid), 2) << study.uid;
 }
+
+TEST(StudyListColumns, AWiderListGoesToThePatientColumnsInProportion)
+{
+    struct Case {
+        int available;
+        std::array<int, 5> widths;
+    };
+    const std::vector<Case> cases = {
+        {0, {120, 180, 150, 150, 80}},   // smaller than the columns: each keeps its own width
+        {680, {120, 180, 150, 150, 80}}, // exactly their sum
+        {681, {120, 181, 150, 150, 80}}, // the one pixel over goes to a column, none is lost
+        {980, {240, 360, 150, 150, 80}}, // 300 over: 120 : 180
+        {1001, {248, 373, 150, 150, 80}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StudyListColumnWidths(c.available), c.widths) << c.available;
+        int sum = 0;
+        for (int w : StudyListColumnWidths(c.available))
+            sum += w;
+        if (c.available >= 680) {
+            EXPECT_EQ(sum, c.available) << c.available;
+        }
+    }
+}
