@@ -78,7 +78,8 @@ void WarnWhenNotANumber(xmlcc::XMLTree& tree, const char* key, int defaultValue)
 {
     std::optional<std::string> text = StoredOptionText(tree, key);
     if (text && !ParseLeadingDecimal(*text))
-        LogMessage("WARNING: Viewer setting %s [%s] is not a number; %d is used", key, text->c_str(), defaultValue);
+        LogMessage("WARNING: Viewer setting %s [%s] is not a number; %d is used", key, LogPrintable(*text).c_str(),
+                   defaultValue);
 }
 
 int ClampOption(const char* key, int value, int low, int high)

@@ -288,6 +288,9 @@ TEST_F(ViewerSettingsTest, AValueThatIsNoNumberIsNamedAsItStandsAndTheDefaultUse
           "WARNING: Viewer setting cacheuncompressed [yes] is not a number; 0 is used"}},
         {R"(<keepcache value="two days"/><checkoncall value="60"/><cacheuncompressed value="1"/>)", 72, 60, true,
          {"WARNING: Viewer setting keepcache [two days] is not a number; 72 is used"}},
+        // The value is shown as it stands, but a line break in it cannot start a log line of its own.
+        {R"(<keepcache value="x&#10;INFO: forged"/><checkoncall value="60"/><cacheuncompressed value="0"/>)", 72, 60,
+         false, {"WARNING: Viewer setting keepcache [x\\x0aINFO: forged] is not a number; 72 is used"}},
         // A number out of range is still reported as one, with the nearest end of the range.
         {R"(<keepcache value="0"/><checkoncall value="30"/><cacheuncompressed value=""/>)", 1, 30, false,
          {"WARNING: Viewer setting keepcache [0] is outside 1..240; 1 is used",
