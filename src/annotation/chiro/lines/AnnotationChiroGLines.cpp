@@ -1,5 +1,6 @@
 #include "annotation/chiro/lines/AnnotationChiroGLines.h"
 
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/framework/AnnotationXmlHelpers.h"
 #include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/DrawingHelpers.h"
@@ -36,11 +37,11 @@ constexpr double kArrowSize = 10.0;
 // some point of the shared stretch.
 std::optional<Point2D> GapCrossing(POINT a, POINT b, POINT p)
 {
-    CVector3 u = VectorBetween(b, a);
-    if (u.Length() == 0.0) {
+    const std::optional<CVector3> direction = DirectionOf(VectorBetween(b, a));
+    if (!direction) {
         return std::nullopt;
     }
-    u.Normalize();
+    const CVector3& u = *direction;
     const Point2D from = ToPoint2D(a);
     const Point2D to{a.x + kExtension * u.x, a.y + kExtension * u.y};
     if (a.y == b.y) {

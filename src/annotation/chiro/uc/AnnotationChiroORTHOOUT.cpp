@@ -46,11 +46,12 @@ struct OrthoSources {
 // with it is not taken either.
 bool TakeLineAngle(std::optional<TAngle>& angle, const CTarnAnnotation& source)
 {
-    const std::optional<CVector3> direction = SourceDirection(source);
-    if (direction) {
-        angle = TAngle(*direction);
+    std::optional<CVector3> direction;
+    if (!TakeSourceDirection(direction, source)) {
+        return false;
     }
-    return direction.has_value();
+    angle = TAngle(*direction);
+    return true;
 }
 
 OrthoSources GatherSources(CTarnImage& image, const CTarnAnnotation& box)
