@@ -108,6 +108,17 @@ inline void SetSpacingOrNone(FakeImage& image, std::optional<double> spacing)
     spacing ? image.SetSpacing(*spacing, *spacing) : image.ClearSpacing();
 }
 
+// Pixels of a width and a height that may differ, in millimetres.
+struct PixelSize {
+    double x;
+    double y;
+};
+// The pixel size as the image's spacing, or none.
+inline void SetPixelSizeOrNone(FakeImage& image, std::optional<PixelSize> size)
+{
+    size ? image.SetSpacing(size->x, size->y) : image.ClearSpacing();
+}
+
 // Whether the pixel of the image's bitmap is not black (an overlay bit).
 inline bool IsLit(COverlayImage& image, int x, int y)
 {

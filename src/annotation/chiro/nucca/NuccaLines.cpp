@@ -160,8 +160,9 @@ void CAnnotationChiroNUCCAPROT::DrawFigure(CTarnImage& image, graphics::Canvas& 
             r = {1.0, 1.0, 0.0};
         }
         r.Normalize();
-        const ToolSpacing screenSpacing = ReadScreenSpacing(image);
-        r = {r.x * kMillimetresPerInch / screenSpacing.x, r.y * kMillimetresPerInch / screenSpacing.y, 0.0};
+        // The points are image points: the inch is counted in the image's pixels, whatever the zoom.
+        const ToolSpacing imageSpacing = ReadToolSpacing(image);
+        r = {r.x * kMillimetresPerInch / imageSpacing.x, r.y * kMillimetresPerInch / imageSpacing.y, 0.0};
         // Rounded to the nearest pixel: an inch of 25.4 / 0.1 pixels comes out a hair below 254 in floating
         // point, and cutting it off would make the inch 253 pixels and label it 25.30mm.
         const POINT p0 = m_points[0], p1 = m_points[1];

@@ -60,8 +60,8 @@ public:
     CVector3 GetDirection() const override;
 
 protected:
-    // The main line; the extension points are placed one screen inch beyond each end when the protractor
-    // has only its main points, then the dashed extensions with their lengths.
+    // The main line; the extension points are placed one inch of the image beyond each end when the
+    // protractor has only its main points, then the dashed extensions with their lengths.
     void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, DrawingStyle& style,
                     const std::vector<POINT>& screen) override;
 

@@ -91,19 +91,24 @@ TEST(NuccaIml, DirectionReadsLeftToRight)
 TEST(NuccaProtractor, MainPointsGainTheirExtensionsOnceAndKeepThemOverManyDraws)
 {
     struct Case {
-        std::optional<double> spacing;
+        std::optional<PixelSize> spacing;
         std::vector<POINT> extensions;
         const char* label;
+        double zoom = 1.0;
+        std::vector<POINT> main = {{100, 100}, {200, 100}};
     };
     const Case cases[] = {
-        {0.1, {{-154, 100}, {454, 100}}, "25.40mm"},
-        // Without a spacing a screen inch is 25.4 pixels, and the lengths are in pixels.
+        {PixelSize{0.1, 0.1}, {{-154, 100}, {454, 100}}, "25.40mm"},
+        // Without a spacing an inch is 25.4 pixels, and the lengths are in pixels.
         {std::nullopt, {{75, 100}, {225, 100}}, "25.00px"},
+        // The points are image points: an inch of the image whatever the zoom.
+        {PixelSize{0.1, 0.1}, {{-154, 100}, {454, 100}}, "25.40mm", 2.0},
     };
     for (const Case& c : cases) {
         FakeImage image;
-        SetSpacingOrNone(image, c.spacing);
-        const AnnotationPtr prot = FigureFromXml("TA_ANNO_CHIRO_NUCCA_PROT", {{100, 100}, {200, 100}});
+        SetPixelSizeOrNone(image, c.spacing);
+        image.SetZoom(c.zoom, c.zoom);
+        const AnnotationPtr prot = FigureFromXml("TA_ANNO_CHIRO_NUCCA_PROT", c.main);
         ASSERT_NE(prot, nullptr);
         for (int pass = 0; pass < 10; ++pass) {
             g::RecordingCanvas canvas;
@@ -311,6 +316,7 @@ TEST(NuccaContact, OffsetIsTheVerticalDifferenceFromTheNearerImlEnd)
         POINT contact;
         std::vector<std::vector<POINT>> imls; // in the order they are added
         double offset;
+        std::pair<double, double> spacing = {0.2, 0.2};
     };
     const Case cases[] = {
         {"nearer first end, above it", {150, 300}, {{{100, 320}, {400, 250}}}, 4.0},
@@ -324,7 +330,7 @@ TEST(NuccaContact, OffsetIsTheVerticalDifferenceFromTheNearerImlEnd)
     };
     for (const Case& c : cases) {
         FakeImage image;
-        image.SetSquareSpacing(0.2);
+        image.SetSpacing(c.spacing.first, c.spacing.second);
         for (const auto& points : c.imls) {
             image.annotations.Add(RestingTool<CAnnotationChiroNUCCAIML>(points));
         }
