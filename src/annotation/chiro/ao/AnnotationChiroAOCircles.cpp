@@ -5,6 +5,8 @@
 #include "annotation/framework/ToolFrame.h"
 #include "annotation/geometry/GeometryFunctions.h"
 
+#include <cmath>
+
 namespace mervok::tarn::annotation {
 
 namespace {
@@ -13,13 +15,17 @@ constexpr double kMillimetresPerInch = 25.4;
 // The centre cross reaches this many pen widths from the centre.
 constexpr double kCrossReach = 2.0;
 
-// The fitted centre truncated to the pixel; nothing when it lies on no pixel.
-std::optional<POINT> CentrePixel(const CVector3& circle)
-{
-    return PointOf(TruncToInt(circle.x), TruncToInt(circle.y));
-}
-
 } // namespace
+
+std::optional<ToolCircle> FitToolCircle(const std::vector<POINT>& points)
+{
+    const CVector3 circle = FitCircle(points);
+    const std::optional<POINT> centre = PointOf(TruncToInt(circle.x), TruncToInt(circle.y));
+    if (!centre || !(circle.z > 0.0) || !std::isfinite(circle.z)) {
+        return std::nullopt;
+    }
+    return ToolCircle{*centre, circle.z};
+}
 
 double CircleDiameterInches(CTarnImage& image, const std::vector<POINT>& points)
 {
@@ -50,14 +56,17 @@ void CAnnotationChiroAOA_C::DrawFigure(CTarnImage& image, graphics::Canvas& canv
     if (m_points.size() != kCircleToolPoints || m_state == kStateCreating) {
         return;
     }
-    const CVector3 circle = FitCircle(m_points);
-    std::optional<POINT> centre = CentrePixel(circle);
-    if (!centre || !image.ImageToScreen(*centre)) {
+    const std::optional<ToolCircle> circle = FitToolCircle(m_points);
+    if (!circle) {
         return;
     }
-    DrawCrossMark(canvas, style.pen, ToPointF(*centre), kCrossReach * style.penWidth);
+    POINT centre = circle->centre;
+    if (!image.ImageToScreen(centre)) {
+        return;
+    }
+    DrawCrossMark(canvas, style.pen, ToPointF(centre), kCrossReach * style.penWidth);
     if (m_state != kStateIdle) {
-        DrawFittedCircle(image, canvas, style.pen, *centre, circle.z);
+        DrawFittedCircle(image, canvas, style.pen, centre, circle->radius);
     }
 }
 
@@ -85,13 +94,16 @@ void DrawSourceFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const g
     if (!image.ImageToSourcePoints(source)) {
         return;
     }
-    const CVector3 circle = FitCircle(source);
-    std::optional<POINT> centre = CentrePixel(circle);
-    // A centre the view cannot place draws no circle.
-    if (!centre || !ViewImageToScreen(image, *centre)) {
+    const std::optional<ToolCircle> circle = FitToolCircle(source);
+    if (!circle) {
         return;
     }
-    DrawFittedCircle(image, canvas, pen, *centre, circle.z);
+    POINT centre = circle->centre;
+    // A centre the view cannot place draws no circle.
+    if (!ViewImageToScreen(image, centre)) {
+        return;
+    }
+    DrawFittedCircle(image, canvas, pen, centre, circle->radius);
 }
 
 } // namespace mervok::tarn::annotation

@@ -6,6 +6,9 @@
 
 #include "annotation/chiro/ao/ChiroClickedPointsTool.h"
 
+#include <optional>
+#include <vector>
+
 namespace mervok::tarn::annotation {
 
 // The clicks on a circle's outline that the C, A and NUCCA circle tools take.
@@ -54,10 +57,19 @@ protected:
     void DrawFigure(CTarnImage& image, graphics::Canvas& canvas, const DrawingStyle& style) override;
 };
 
+// A circle fitted through the points: its centre truncated to the pixel and its radius, in the pixels of
+// the points. None when no circle fits them (every three of them on one line) or its centre lies on no pixel:
+// no circle, no centre mark, no value drawn from it.
+struct ToolCircle {
+    POINT centre;
+    double radius;
+};
+std::optional<ToolCircle> FitToolCircle(const std::vector<POINT>& points);
+
 // The diameter in inches of the circle fitted through the points, whose pixels are the image's; 0 when no
 // circle fits.
 double CircleDiameterInches(CTarnImage& image, const std::vector<POINT>& points);
-// The circle of the fitted centre and radius (image pixels) on the screen, centred on the screen point.
+// The circle of the fitted radius (image pixels) on the screen, centred on the screen point.
 void DrawFittedCircle(CTarnImage& image, graphics::Canvas& canvas, const graphics::Pen& pen, POINT screenCentre,
                       double radius);
 // The circle fitted through the points taken to the image's source frame, its truncated centre brought back

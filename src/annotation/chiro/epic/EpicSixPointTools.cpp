@@ -171,16 +171,15 @@ void CAnnotationChiroEPICM::UpdateValue(CTarnImage& image)
     if (m_points.size() < kPoints || !image.ImageToSourcePoints(source)) {
         return;
     }
-    const CVector3 circle = FitCircle(source);
-    const std::optional<POINT> centre = PointOf(TruncToInt(circle.x), TruncToInt(circle.y));
+    const std::optional<ToolCircle> circle = FitToolCircle(source);
     // Points that all lie on one line fit no circle, and a shape of no roundness has no value.
-    if (!centre || !(circle.z > 0.0) || !std::isfinite(circle.z)) {
+    if (!circle) {
         m_valueValid = false;
         return;
     }
     double deviation = 0.0;
     for (const POINT& p : source) {
-        deviation += std::abs(Distance(p, *centre) - circle.z) / circle.z;
+        deviation += std::abs(Distance(p, circle->centre) - circle->radius) / circle->radius;
     }
     m_value = 1.0 - deviation / double(source.size());
     m_valueValid = true;

@@ -1,6 +1,7 @@
 #include "annotation/chiro/nucca/NuccaCircleTools.h"
 
 #include "annotation/chiro/ao/AnnotationChiroAOFCL.h"
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/NumberText.h"
@@ -51,22 +52,24 @@ void CAnnotationChiroNUCCAA_C::DrawFigure(CTarnImage& image, graphics::Canvas& c
         return;
     }
     const POINT f0 = fcl->GetPoints().at(0);
-    const CVector3 circle = FitCircle(m_points);
-    const std::optional<POINT> c = PointOf(TruncToInt(circle.x), TruncToInt(circle.y));
-    if (!c) {
+    // A line without a direction has no distance to measure to.
+    const std::optional<CVector3> d = SourceDirection(*fcl);
+    const std::optional<ToolCircle> circle = FitToolCircle(m_points);
+    if (!d || !circle) {
         return;
     }
+    const POINT c = circle->centre;
     // The distance to the line is measured along its perpendicular through the centre, whatever its tilt.
-    const CVector3 crossing = IntersectRays(f0, fcl->GetDirection(), *c, fcl->GetDirection().PerpendicularXY());
+    const CVector3 crossing = IntersectRays(f0, *d, c, d->PerpendicularXY());
     const std::optional<POINT> foot = PointOf(TruncToInt(crossing.x), TruncToInt(crossing.y));
     if (!foot) {
         return;
     }
     const ToolSpacing spacing = ReadToolSpacing(image);
-    const std::string text = FormatText("%.2f%s", DistanceScaled(*foot, *c, spacing.x, spacing.y), LengthUnit(spacing));
+    const std::string text = FormatText("%.2f%s", DistanceScaled(*foot, c, spacing.x, spacing.y), LengthUnit(spacing));
     const graphics::Font font(style.font.GetFamily(), style.font.GetSize() * kTextScale, style.font.GetStyle(),
                               style.font.GetUnit());
-    POINT at = *c;
+    POINT at = c;
     image.ImageToScreen(at);
     const double s = font.GetSize();
     const std::optional<int> x = TruncToInt(at.x - s), y = TruncToInt(at.y - s);
@@ -115,10 +118,10 @@ void CAnnotationChiroNUCCAA_A::DrawFigure(CTarnImage& image, graphics::Canvas& c
     if (pushed->size() <= 3 || m_state == kStateIdle) {
         return;
     }
-    const CVector3 circle = FitCircle(*pushed);
-    std::optional<POINT> centre = PointOf(TruncToInt(circle.x), TruncToInt(circle.y));
-    if (centre && ViewImageToScreen(image, *centre)) {
-        DrawFittedCircle(image, canvas, style.pen, *centre, circle.z);
+    const std::optional<ToolCircle> circle = FitToolCircle(*pushed);
+    POINT centre = circle ? circle->centre : POINT{};
+    if (circle && ViewImageToScreen(image, centre)) {
+        DrawFittedCircle(image, canvas, style.pen, centre, circle->radius);
     }
 }
 

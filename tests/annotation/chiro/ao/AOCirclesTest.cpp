@@ -19,6 +19,8 @@ namespace g = mervok::tarn::graphics;
 
 // On the outline of the circle of radius 100 about (100,100).
 const std::vector<POINT> kOutline = {{200, 100}, {100, 200}, {0, 100}, {100, 0}};
+// Four points on one line, away from the image's origin.
+const std::vector<POINT> kOnALine = {{100, 300}, {200, 300}, {300, 300}, {400, 300}};
 
 AnnotationPtr ReadCircle(const std::string& type, const std::vector<POINT>& points)
 {
@@ -128,6 +130,10 @@ TEST(AOCircles, AtRestOnlyTheHandlesAndTheCCrossShowTheCircleWhenHoveredDraggedO
          0,
          true},
         {"TA_ANNO_CHIRO_AO_A_C", {kOutline[0], kOutline[1], kOutline[2]}, CTarnAnnotation::kStateHover, 0, false},
+        // Four points on one line fit no circle: no cross, no circle, at rest or not.
+        {"TA_ANNO_CHIRO_AO_A_C", kOnALine, CTarnAnnotation::kStateIdle, 0, false},
+        {"TA_ANNO_CHIRO_AO_A_C", kOnALine, CTarnAnnotation::kStateHover, 0, false},
+        {"TA_ANNO_CHIRO_AO_A_A", kOnALine, CTarnAnnotation::kStateHover, 0, false},
     };
     for (const Case& c : cases) {
         FakeImage image;
@@ -148,6 +154,16 @@ TEST(AOCircles, AtRestOnlyTheHandlesAndTheCCrossShowTheCircleWhenHoveredDraggedO
         }
         EXPECT_TRUE(canvas.Texts().empty()) << what;
     }
+}
+
+TEST(AOCircles, OnTheOverlayPointsOnALineSetNoMarkAtTheOrigin)
+{
+    FakeImage image;
+    ReadCircle("TA_ANNO_CHIRO_AO_A_C", kOnALine)->Draw(image, image.GetCanvas());
+    for (const POINT p : {POINT{0, 0}, POINT{1, 1}, POINT{2, 0}}) {
+        EXPECT_FALSE(IsSet(image, p.x, p.y)) << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(IsSet(image, 100, 300)) << "the handles are still drawn";
 }
 
 TEST(AOCircles, OnAViewZoomedTwiceTheCircleIsTwiceTheFittedRadius)

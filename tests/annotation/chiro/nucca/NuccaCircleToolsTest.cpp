@@ -64,6 +64,25 @@ TEST(NuccaCircleTools, CDiameterInInchesAndItsFigureByState)
     EXPECT_EQ(hovered.CallsOf(g::CallKind::DrawEllipse).size(), 1u);
 }
 
+TEST(NuccaCircleTools, PointsOnALineFitNoCircleAndMarkNothingButTheirHandles)
+{
+    FakeImage image;
+    image.SetSquareSpacing(0.1);
+    image.annotations.Add(std::make_shared<CAnnotationChiroAO_FCL>(POINT{300, 0}, POINT{300, 500}));
+    const std::vector<POINT> line{{100, 300}, {200, 300}, {300, 300}, {400, 300}};
+    for (const int state : {CTarnAnnotation::kStateIdle, CTarnAnnotation::kStateHover}) {
+        const auto c = RestingTool<CAnnotationChiroNUCCAA_C>(line);
+        c->SetState(state);
+        g::RecordingCanvas canvas;
+        c->Draw(image, canvas);
+        EXPECT_EQ(canvas.CallsOf(g::CallKind::FillRectangle).size(), 4u) << state;
+        EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawLine).empty()) << state << ": no cross";
+        EXPECT_TRUE(canvas.CallsOf(g::CallKind::DrawEllipse).empty()) << state;
+        EXPECT_TRUE(LabelCalls(canvas).empty()) << state << ": no distance from a centre there is not";
+        EXPECT_EQ(c->GetValue(image), 0.0);
+    }
+}
+
 TEST(NuccaCircleTools, CPrintsItsCentresDistanceFromTheFclLineReadingUpwards)
 {
     struct Case {
@@ -88,6 +107,14 @@ TEST(NuccaCircleTools, CPrintsItsCentresDistanceFromTheFclLineReadingUpwards)
         EXPECT_EQ(labels[0].text, c.text) << c.what;
         EXPECT_DOUBLE_EQ(labels[0].font->GetSize(), MakeLabelFont(image, *tool).GetSize() / 2.0);
     }
+
+    // An FCL line of two equal points has no direction to measure against: no text.
+    FakeImage pointLike;
+    pointLike.annotations.Add(std::make_shared<CAnnotationChiroAO_FCL>(POINT{300, 100}, POINT{300, 100}));
+    g::RecordingCanvas pointCanvas;
+    RestingTool<CAnnotationChiroNUCCAA_C>(kCirclePoints)->Draw(pointLike, pointCanvas);
+    EXPECT_TRUE(LabelCalls(pointCanvas).empty());
+    EXPECT_EQ(CrossCentres(pointCanvas).size(), 1u);
 
     // An FCL line without points cannot be measured against: the error is logged, the cross still drawn.
     FakeImage image;
