@@ -277,11 +277,9 @@ int CAnnotationChiroAOOUT::FromXML(xmlcc::ElementPtr element)
 {
     return ToolFromXml(*this, element, [&](const xmlcc::Element& e) {
         ReadFlipXml(e, m_flip);
-        if (const std::optional<std::string> text = XmlValueChild(e, "prey")) {
-            if (const std::optional<double> value = ParseXmlNumber(*text)) {
-                m_preY = *value;
-                m_preYSet = true;
-            }
+        if (const std::optional<double> value = XmlMeasurementChild(e, "prey", kDegreesRange)) {
+            m_preY = *value;
+            m_preYSet = true;
         }
     });
 }

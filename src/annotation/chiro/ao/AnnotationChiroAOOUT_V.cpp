@@ -75,10 +75,8 @@ int CAnnotationChiroAOOUT_V::FromXML(xmlcc::ElementPtr element)
 {
     return ToolFromXml(*this, element, [&](const xmlcc::Element& e) {
         ReadFlipXml(e, m_flip);
-        if (const std::optional<std::string> text = XmlValueChild(e, "PreY")) {
-            if (const std::optional<double> value = ParseXmlNumber(*text)) {
-                m_published = {*value, true};
-            }
+        if (const std::optional<double> value = XmlMeasurementChild(e, "PreY", kDegreesRange)) {
+            m_published = {*value, true};
         }
     });
 }

@@ -8,9 +8,10 @@
 
 namespace mervok::tarn::annotation {
 
-CChiroValueHolder::CChiroValueHolder(std::string typeName, double value)
+CChiroValueHolder::CChiroValueHolder(std::string typeName, double value, const MeasurementRange& range)
     : CTarnAnnotation(std::move(typeName)),
-      m_value(value)
+      m_value(value),
+      m_range(range)
 {
     SetState(kStateIdle);
 }
@@ -27,11 +28,15 @@ int CChiroValueHolder::ToXML(xmlcc::ElementPtr& element)
 
 int CChiroValueHolder::FromXML(xmlcc::ElementPtr element)
 {
-    return ToolFromXml(*this, element, [&](const xmlcc::Element& e) {
-        if (const std::optional<std::string> value = XmlValueChild(e, "value")) {
-            m_value = ParseXmlNumber(*value).value_or(0.0);
+    bool held = true;
+    const int read = ToolFromXml(*this, element, [&](const xmlcc::Element& e) {
+        if (const std::optional<std::string> text = XmlValueChild(e, "value")) {
+            const std::optional<double> value = ReadMeasurement(GetType(), *text, m_range, 0.0);
+            held = value.has_value();
+            m_value = value.value_or(m_value);
         }
     });
+    return held ? read : 0;
 }
 
 double CChiroValueHolder::GetValue(CTarnImage&)
@@ -39,8 +44,10 @@ double CChiroValueHolder::GetValue(CTarnImage&)
     return m_value;
 }
 
-CAnnotationChiroAO_C::CAnnotationChiroAO_C(double value) : CChiroValueHolder(kTypeName, std::fabs(value)) {}
+CAnnotationChiroAO_C::CAnnotationChiroAO_C(double value) : CChiroValueHolder(kTypeName, std::fabs(value), kInchesRange)
+{}
 
-CAnnotationChiroAO_A::CAnnotationChiroAO_A(double value) : CChiroValueHolder(kTypeName, std::fabs(value)) {}
+CAnnotationChiroAO_A::CAnnotationChiroAO_A(double value) : CChiroValueHolder(kTypeName, std::fabs(value), kInchesRange)
+{}
 
 } // namespace mervok::tarn::annotation

@@ -2,6 +2,7 @@
 // CAB angle in degrees) into the image's list, where the report boxes find them by type name.
 #pragma once
 
+#include "annotation/framework/MeasurementRanges.h"
 #include "annotation/framework/TarnAnnotation.h"
 
 #include <string>
@@ -17,17 +18,19 @@ public:
     void AddUpdateRegion(CTarnImage& image, graphics::Region& region) override;
     int ToXML(xmlcc::ElementPtr& element) override;
     // The value as written (a negative C or A included); "value" text that is no number gives 0.0, a missing
-    // child or attribute keeps the value.
+    // child or attribute keeps the value. A value no reading of its kind can have is not read (0, with one
+    // WARNING): such a holder is no value at all, so no report takes it.
     int FromXML(xmlcc::ElementPtr element) override;
     double GetValue(CTarnImage& image) override;
 
     double Value() const { return m_value; }
 
 protected:
-    CChiroValueHolder(std::string typeName, double value);
+    CChiroValueHolder(std::string typeName, double value, const MeasurementRange& range);
 
 private:
     double m_value = 0.0;
+    MeasurementRange m_range; // the values a reading of the kind can take
 };
 
 // The AO C and A values are diameters, stored without sign.
@@ -47,19 +50,19 @@ public:
 class CAnnotationChiroAO_CAB : public CChiroValueHolder {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_AO_CAB";
-    explicit CAnnotationChiroAO_CAB(double value = 0.0) : CChiroValueHolder(kTypeName, value) {}
+    explicit CAnnotationChiroAO_CAB(double value = 0.0) : CChiroValueHolder(kTypeName, value, kDegreesRange) {}
 };
 
 class CAnnotationChiroNUCCA_C : public CChiroValueHolder {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_NUCCA_C";
-    explicit CAnnotationChiroNUCCA_C(double value = 0.0) : CChiroValueHolder(kTypeName, value) {}
+    explicit CAnnotationChiroNUCCA_C(double value = 0.0) : CChiroValueHolder(kTypeName, value, kInchesRange) {}
 };
 
 class CAnnotationChiroNUCCA_A : public CChiroValueHolder {
 public:
     static constexpr const char* kTypeName = "TA_ANNO_CHIRO_NUCCA_A";
-    explicit CAnnotationChiroNUCCA_A(double value = 0.0) : CChiroValueHolder(kTypeName, value) {}
+    explicit CAnnotationChiroNUCCA_A(double value = 0.0) : CChiroValueHolder(kTypeName, value, kInchesRange) {}
 };
 
 } // namespace mervok::tarn::annotation

@@ -337,11 +337,11 @@ int CAnnotationChiroEPICOUT::FromXML(xmlcc::ElementPtr element)
 {
     return ToolFromXml(*this, element, [&](const xmlcc::Element& e) {
         ReadFlipXml(e, m_flip);
-        ReadInputXml(e, "HACD", m_in.hacd);
-        ReadInputXml(e, "C", m_in.c);
-        ReadInputXml(e, "A", m_in.a);
-        ReadInputXml(e, "CAB", m_in.cab);
-        ReadInputXml(e, "M", m_in.m);
+        ReadInputXml(e, "HACD", kDegreesRange, m_in.hacd);
+        ReadInputXml(e, "C", kInchesRange, m_in.c);
+        ReadInputXml(e, "A", kInchesRange, m_in.a);
+        ReadInputXml(e, "CAB", kDegreesRange, m_in.cab);
+        ReadInputXml(e, "M", kRatioRange, m_in.m);
         ReadInputXml(e, "SA", m_in.sa);
         ReadInputXml(e, "SAx", m_in.sax);
         ReadInputXml(e, "TP", m_in.tp);

@@ -72,7 +72,7 @@ int CAnnotationChiroEPICOUT_A::ToXML(xmlcc::ElementPtr& element)
 int CAnnotationChiroEPICOUT_A::FromXML(xmlcc::ElementPtr element)
 {
     return ToolFromXml(*this, element, [&](const xmlcc::Element& e) {
-        ReadInputXml(e, "A", m_a);
+        ReadInputXml(e, "A", kInchesRange, m_a);
         ReadUserDefinedXml(e, "isAUserDefined", m_a.userDefined);
     });
 }

@@ -98,12 +98,11 @@ void AddUserDefinedXml(const xmlcc::ElementPtr& element, const std::string& name
     }
 }
 
-void ReadInputXml(const xmlcc::Element& element, const std::string& name, EpicNumberInput& input)
+void ReadInputXml(const xmlcc::Element& element, const std::string& name, const MeasurementRange& range,
+                  EpicNumberInput& input)
 {
-    if (const std::optional<std::string> text = XmlValueChild(element, name)) {
-        if (const std::optional<double> value = ParseXmlNumber(*text)) {
-            input.value = {*value, true};
-        }
+    if (const std::optional<double> value = XmlMeasurementChild(element, name, range)) {
+        input.value = {*value, true};
     }
 }
 

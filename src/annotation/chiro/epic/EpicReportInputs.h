@@ -4,6 +4,7 @@
 #pragma once
 
 #include "annotation/framework/AnnotationTypes.h"
+#include "annotation/framework/MeasurementRanges.h"
 #include "annotation/framework/dialogs/ChiroReportDialogs.h"
 #include "common/xml/Element.h"
 
@@ -44,9 +45,10 @@ void TakeDialogText(EpicTextInput& input, const DialogTextResult& dialog);
 void AddInputXml(const xmlcc::ElementPtr& element, const std::string& name, const EpicNumberInput& input);
 void AddInputXml(const xmlcc::ElementPtr& element, const std::string& name, const EpicTextInput& input);
 void AddUserDefinedXml(const xmlcc::ElementPtr& element, const std::string& name, bool userDefined);
-// A child that is present sets the input valid (a number only when it reads as one); a missing child keeps
-// what the input held. A text tells whether it was read.
-void ReadInputXml(const xmlcc::Element& element, const std::string& name, EpicNumberInput& input);
+// A child that is present sets the input valid (a number only when it reads as one of the kind the range
+// holds); a missing child keeps what the input held. A text tells whether it was read.
+void ReadInputXml(const xmlcc::Element& element, const std::string& name, const MeasurementRange& range,
+                  EpicNumberInput& input);
 bool ReadInputXml(const xmlcc::Element& element, const std::string& name, EpicTextInput& input);
 // The user flag is set exactly when its value is "true"; without the child it keeps what it held.
 void ReadUserDefinedXml(const xmlcc::Element& element, const std::string& name, bool& userDefined);

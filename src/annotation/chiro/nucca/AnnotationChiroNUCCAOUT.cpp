@@ -298,8 +298,9 @@ int CAnnotationChiroNUCCAOUT::FromXML(xmlcc::ElementPtr element)
     return ToolFromXml(*this, element, [&](const xmlcc::Element& e) {
         ReadFlipXml(e, m_flip);
         for (std::size_t i = 0; i < m_typed.size(); ++i) {
-            if (const std::optional<std::string> text = XmlValueChild(e, kCorrectionNames[i])) {
-                m_typed[i] = {ParseXmlNumber(*text).value_or(0.0), true};
+            // The corrections are inches; text without a number reads as atof reads it.
+            if (const std::optional<double> value = XmlMeasurementChild(e, kCorrectionNames[i], kInchesRange, 0.0)) {
+                m_typed[i] = {*value, true};
             }
         }
         for (std::size_t i = 0; i < m_notes.size(); ++i) {

@@ -163,14 +163,15 @@ int CAnnotationChiroNUCCAOUT_V::FromXML(xmlcc::ElementPtr element)
                 m_lat = std::move(*lat);
                 m_latSet = true;
             }
-            const auto readNumber = [&](const char* name, double& value, bool& set) {
-                if (const std::optional<std::string> text = XmlValueChild(*element, name)) {
-                    value = ParseXmlNumber(*text).value_or(0.0);
+            // C is the atlas reading in inches, AT an angle; text without a number reads as atof reads it.
+            const auto readNumber = [&](const char* name, const MeasurementRange& range, double& value, bool& set) {
+                if (const std::optional<double> read = XmlMeasurementChild(*element, name, range, 0.0)) {
+                    value = *read;
                     set = true;
                 }
             };
-            readNumber("C", m_c, m_cSet);
-            readNumber("AT", m_at, m_atSet);
+            readNumber("C", kInchesRange, m_c, m_cSet);
+            readNumber("AT", kDegreesRange, m_at, m_atSet);
         }
         return CTarnAnnotation::FromXML(element);
     } catch (...) {

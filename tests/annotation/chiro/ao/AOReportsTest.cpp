@@ -142,6 +142,23 @@ std::string FrontalReport(FakeImage& image, const std::string& children = "")
     return drawn;
 }
 
+TEST(AOReport, ASavedPreYNoAngleCanHaveReadsAsNotSetWithOneWarning)
+{
+    StartProcessLog();
+    for (const char* value : {"1e308", "-1e308", "1e999", "360.5"}) {
+        const LogCapture log;
+        const AnnotationPtr horizontal = Box("TA_ANNO_CHIRO_AO_OUT_V", std::string("<PreY value=\"") + value + "\"/>");
+        EXPECT_FALSE(horizontal->GetResult().valid) << value;
+        FakeImage image(400, 300);
+        EXPECT_EQ(FrontalReport(image, std::string("<prey value=\"") + value + "\"/>"), "L\n\tAdvO\t\n" + kRule + kRule)
+            << value;
+        EXPECT_EQ(log.Count("WARNING: Saved value "), 2) << value << ": one for each box\n" << log.Text();
+    }
+    FakeImage image(400, 300);
+    EXPECT_EQ(FrontalReport(image, "<prey value=\"-359.5\"/>"),
+              "L\n\tAdvO\t\n" + kRule + kRule + "preY\t: 359.50  L\n");
+}
+
 TEST(AOReport, TheFilledFrontalFilmGivesTheWholeReport)
 {
     FakeImage image;

@@ -68,7 +68,6 @@ TEST(ChiroValueHolders, ReadingTakesTheValueAsWrittenAndKeepsItWhenNoneIsGiven)
         {"<annotation id='h1'><value value='-0.75'/></annotation>", -0.75},
         {"<annotation id='h1'><value value='abc'/></annotation>", 0.0},
         {"<annotation id='h1'><value value='nan'/></annotation>", 0.0},
-        {"<annotation id='h1'><value value='1e999'/></annotation>", 0.0},
         {"<annotation id='h1'><value value='2.5mm'/></annotation>", 2.5},
         {"<annotation id='h1'/>", 3.0},
         {"<annotation id='h1'><value/></annotation>", 3.0},
@@ -80,6 +79,20 @@ TEST(ChiroValueHolders, ReadingTakesTheValueAsWrittenAndKeepsItWhenNoneIsGiven)
         EXPECT_EQ(holder.GetId(), "h1");
         EXPECT_EQ(holder.GetState(), CTarnAnnotation::kStateIdle);
     }
+
+    // A value no reading of its kind can have: the holder is not read, so no report takes it.
+    StartProcessLog();
+    for (const char* xml : {"<annotation type='TA_ANNO_CHIRO_AO_C' id='h2'><value value='1e999'/></annotation>",
+                            "<annotation type='TA_ANNO_CHIRO_NUCCA_A' id='h2'><value value='-1e308'/></annotation>",
+                            "<annotation type='TA_ANNO_CHIRO_AO_CAB' id='h2'><value value='400'/></annotation>"}) {
+        const LogCapture log;
+        EXPECT_EQ(CreateAnnotationFromXml(ParseXml(xml)), nullptr) << xml;
+        EXPECT_EQ(log.Count("WARNING: Saved value "), 1) << xml << "\n" << log.Text();
+    }
+    EXPECT_NE(CreateAnnotationFromXml(ParseXml("<annotation type='TA_ANNO_CHIRO_AO_CAB' id='h3'>"
+                                               "<value value='-359.5'/></annotation>")),
+              nullptr)
+        << "an angle within a turn";
 
     const AnnotationPtr read = CreateAnnotationFromXml(
         ParseXml("<annotation type='TA_ANNO_CHIRO_NUCCA_A' colorset='0' id='n1'><value value='-2.000000'/>"

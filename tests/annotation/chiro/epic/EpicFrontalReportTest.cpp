@@ -6,6 +6,7 @@
 #include "annotation/framework/dialogs/ScriptedAnnotationUi.h"
 #include "annotation/support/ScopedAnnotationUi.h"
 #include "graphics/Region.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,18 @@ TEST(EpicFrontalReport, TheFilledFrontalFilmGivesTheWholeReport)
     EXPECT_EQ(box->GetResult().value, 1.0);
     EXPECT_EQ(box->GetRowText(CAnnotationChiroEPICOUT::HAC), "HAC\t:P 3.00" + kDeg + "\n");
     EXPECT_EQ(box->GetRowText(CAnnotationChiroEPICOUT::CX), "") << "C and A make the Co/Ax row";
+}
+
+TEST(EpicFrontalReport, SavedInputsNoFilmCanHaveReadAsNotSetWithOneWarningEach)
+{
+    StartProcessLog();
+    const LogCapture log;
+    FakeImage burn(400, 300);
+    auto box = DrawnReport(burn, "<HACD value=\"1e308\"/><C value=\"-1e300\"/><M value=\"2e3\"/>"
+                                 "<isHACDUserDefined value=\"true\"/><isCUserDefined value=\"true\"/>"
+                                 "<isMUserDefined value=\"true\"/>");
+    EXPECT_EQ(box->GetResultText(), kHeader + kRule);
+    EXPECT_EQ(log.Count("WARNING: Saved value "), 3) << log.Text();
 }
 
 TEST(EpicFrontalReport, ACabValueCorrectsTheAtlasAngleAndMayTurnItsSide)

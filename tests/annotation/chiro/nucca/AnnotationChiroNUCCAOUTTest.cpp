@@ -13,6 +13,7 @@
 #include "annotation/support/XmlText.h"
 #include "graphics/RecordingCanvas.h"
 #include "graphics/Region.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -243,6 +244,25 @@ TEST(NuccaReport, ContactAndAtlasSizeDivisor)
         Draw(*box, image);
         EXPECT_EQ(box->GetResultText(), c.rows) << c.contact;
     }
+}
+
+TEST(NuccaReport, SavedCorrectionsNoFilmCanHaveReadAsNotSetWithOneWarningEach)
+{
+    StartProcessLog();
+    const LogCapture log;
+    const auto box = Report(R"(<APL value="1e308"/><HT value="1e308"/><CA value="-1e999"/>)");
+    FakeImage image;
+    Draw(*box, image);
+    EXPECT_EQ(box->GetResultText(), kRule) << "no user block";
+    EXPECT_EQ(log.Count("WARNING: Saved value "), 3) << log.Text();
+    EXPECT_EQ(WrittenXml(*box).find("APL"), std::string::npos);
+
+    const auto kept = Report(R"(<APL value="1e308"/><HT value="-2.5"/><ANG value="no number"/>)");
+    Draw(*kept, image);
+    EXPECT_EQ(kept->GetResultText(), kRule +
+                                         "User APL: +0.00\"\nUser A/O: -2.50\"\nUser C/A: +0.00\"\n"
+                                         "User ANG: +0.00\"\n" +
+                                         kRule + "User HV: -2.50\"  \n");
 }
 
 TEST(NuccaReport, TheSourceMetLastWins)

@@ -12,6 +12,7 @@
 #include "annotation/support/XmlText.h"
 #include "graphics/RecordingCanvas.h"
 #include "graphics/Region.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,16 @@ TEST(NuccaVertexReport, SourcesLastMetWinAndAMissingVspCountsAsAVerticalOfNoAngl
     EXPECT_NE(text.find("SPR 2.59 (2.00mm)\n"), std::string::npos) << text;
 }
 
+TEST(NuccaVertexReport, ASavedCOrAtNoFilmCanHaveReadsAsNotSetWithOneWarning)
+{
+    StartProcessLog();
+    const LogCapture log;
+    FakeImage image;
+    const auto box = BoxFromXml(R"(<C value="1e300"/>)");
+    EXPECT_EQ(box->ComposeReport(image), kHeaderR) << "never C: 2147483647";
+    EXPECT_EQ(log.Count("WARNING: Saved value C = \"1e300\""), 1) << log.Text();
+}
+
 TEST(NuccaVertexReport, HeaderLetterFollowsTheFlipAndAMirroredView)
 {
     struct Case {
@@ -152,6 +163,8 @@ TEST(NuccaVertexReport, XmlKeepsOnlyTheValuesEntered)
         {R"(<flip value="1"/><LAT value="R"/><C value="4.7"/><AT value="-1.25"/>)",
          R"(<flip value="1"/><LAT value="R"/><C value="4.700000"/><AT value="-1.250000"/>)"},
         {R"(<C/><AT value="nan"/>)", R"(<flip value="0"/><AT value="0.000000"/>)"},
+        // Values no film can have read as not set.
+        {R"(<C value="1e300"/><AT value="-1e308"/><LAT value="L"/>)", R"(<flip value="0"/><LAT value="L"/>)"},
     };
     for (const Case& c : cases) {
         const auto box = BoxFromXml(c.read);
