@@ -60,7 +60,12 @@ double CAnnotationChiroEPICFAP::GetValue(CTarnImage&)
 
 CVector3 CAnnotationChiroEPICFAP::GetDirection() const
 {
-    return RightwardLineDirection(m_points).value_or(kZeroVector3);
+    // Read from point 0 to point 1, turned only when that points left: a vertical line points down the image
+    // from its first point, where the reference lines read from point 1 to point 0.
+    if (m_points.size() < 2) {
+        return kZeroVector3;
+    }
+    return RightwardLineDirection({m_points[1], m_points[0]}).value_or(kZeroVector3);
 }
 
 bool CEpicSagittalLine::OnKeyDown(CTarnImage&, KeyCode key, int)

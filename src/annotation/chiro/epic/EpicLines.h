@@ -26,7 +26,8 @@ public:
     // Degrees from the horizontal, -90 to 90, positive when the line falls to the right (y down); 0 without
     // two distinct points.
     double GetValue(CTarnImage& image) override;
-    // The line read left to right (x >= 0), as a unit vector; zero without two distinct points.
+    // Point 1 minus point 0, reversed when point 1 lies left of point 0 (so x >= 0), as a unit vector: a
+    // vertical line points from its first point to its second. Zero without two distinct points.
     CVector3 GetDirection() const override;
 };
 

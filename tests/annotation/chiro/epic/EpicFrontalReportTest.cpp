@@ -91,6 +91,24 @@ TEST(EpicFrontalReport, ACabValueCorrectsTheAtlasAngleAndMayTurnItsSide)
     }
 }
 
+TEST(EpicFrontalReport, AVerticalFapLineReadsFromItsFirstPointToItsSecond)
+{
+    // Drawn down the image its angle is 270 degrees, no deviation; drawn up it is 90 degrees.
+    struct Case {
+        std::vector<POINT> fap;
+        std::string rows;
+    } cases[] = {
+        {{{100, 100}, {100, 300}}, "FAC\t:R 0.00" + kDeg + " \nFA\t: +0.00" + kDeg + "\n"},
+        {{{100, 300}, {100, 100}}, "FAC\t:R 90.00" + kDeg + " \nFA\t: +90.00" + kDeg + "\n"},
+    };
+    for (const Case& c : cases) {
+        FakeImage image;
+        image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_EPIC_FAP", c.fap));
+        image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_AO_FCL", {{200, 50}, {200, 250}}));
+        EXPECT_EQ(DrawnReport(image)->GetResultText(), kHeader + c.rows + kRule) << c.fap[0].y;
+    }
+}
+
 TEST(EpicFrontalReport, WithTheFapLineAloneFaIsUnsignedAndNoSideIsPublished)
 {
     FakeImage image;

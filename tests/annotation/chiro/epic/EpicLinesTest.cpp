@@ -71,6 +71,9 @@ TEST(EpicLines, FapValueIsTheAngleToTheHorizontalWhateverTheClickOrder)
         {{{100, 100}, {200, 150}}, std::atan2(50.0, 100.0) * kDegreesPerRadian},
         {{{200, 150}, {100, 100}}, std::atan2(50.0, 100.0) * kDegreesPerRadian},
         {{{100, 150}, {200, 100}}, -std::atan2(50.0, 100.0) * kDegreesPerRadian}, // rises to the right
+        // A vertical line reads from its first point to its second.
+        {{{100, 100}, {100, 300}}, 90.0},
+        {{{100, 300}, {100, 100}}, -90.0},
         {{{100, 100}, {100, 100}}, 0.0},
         {{{100, 100}}, 0.0},
     };
