@@ -11,6 +11,7 @@
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/framework/NumberText.h"
 #include "annotation/framework/TarnImage.h"
+#include "annotation/framework/ToolFrame.h"
 #include "annotation/framework/dialogs/AnnotationUi.h"
 #include "annotation/geometry/Angle.h"
 #include "common/Log.h"
@@ -156,21 +157,23 @@ std::string CAnnotationChiroAOOUT::ComposeRows(CTarnImage& image, const ReportLe
             }
         }
     }
+    // Lengths are millimetres only on an image with a spacing, pixels otherwise.
+    const char* const unit = LengthUnit(ReadToolSpacing(image));
     if (s.axsp) {
         const double v = s.axspValue;
-        text += FormatText("AXSP\t: %.2fmm / %.2f\xC2\xB0 %s\n", std::fabs(v), std::fabs(kDegreesPerAxisMillimetre * v),
-                           side[PositiveIndex(v)]);
+        text += FormatText("AXSP\t: %.2f%s / %.2f\xC2\xB0 %s\n", std::fabs(v), unit,
+                           std::fabs(kDegreesPerAxisMillimetre * v), side[PositiveIndex(v)]);
     }
     if (s.afp && s.axsp) {
         text += FormatText("CSP\t: %.2f\xC2\xB0 %s\n", std::fabs(csp), side[cspSide]);
     }
     text += kRuleLine;
     if (s.afp) {
-        text += FormatText("AFP\t: %.2f\xC2\xB0 (%.2fmm) [%.2f\xC2\xB0]\n", s.zv, std::fabs(2.0 * s.zv), dev);
+        text += FormatText("AFP\t: %.2f\xC2\xB0 (%.2f%s) [%.2f\xC2\xB0]\n", s.zv, std::fabs(2.0 * s.zv), unit, dev);
     }
 
     // C and A read from XML may be negative, which leaves the C/A angle without a value: the rows that need it
-    // are left out rather than printed as "nan".
+    // are left out rather than printed as "nan", and C and A show on their own rows.
     std::optional<double> ca;
     if (s.c && s.a) {
         const double ratio = (*s.a - *s.c) / (*s.a + *s.c + 1.0);
@@ -178,9 +181,11 @@ std::string CAnnotationChiroAOOUT::ComposeRows(CTarnImage& image, const ReportLe
             ca = WrapDegrees(std::asin(ratio) * kDegreesPerRadian);
             text += FormatText("C/A\t: [%.2f/%.2f] %.2f\xC2\xB0\n", *s.c, *s.a, *ca);
         }
-    } else if (s.c) {
+    }
+    if (s.c && !ca) {
         text += FormatText("C\t: %.2f\n", *s.c);
-    } else if (s.a) {
+    }
+    if (s.a && !ca) {
         text += FormatText("A\t: %.2f\n", *s.a);
     }
 

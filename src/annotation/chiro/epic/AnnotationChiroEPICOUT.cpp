@@ -219,8 +219,9 @@ std::string CAnnotationChiroEPICOUT::ComposeRows(CTarnImage& image, const Report
                                            side[Other(hSide)], pa[Other(hSide)], hacd);
     }
     if (s.axsp) {
-        m_rows[FAX] = FormatText("FAx\t:%s %.2fmm (%.2f\xC2\xB0)\n", side[s.ax > 0.0 ? 1 : 0], std::fabs(s.ax),
-                                 std::fabs(kDegreesPerAxisMillimetre * s.ax));
+        // Millimetres only on an image with a spacing, pixels otherwise.
+        m_rows[FAX] = FormatText("FAx\t:%s %.2f%s (%.2f\xC2\xB0)\n", side[s.ax > 0.0 ? 1 : 0], std::fabs(s.ax),
+                                 LengthUnit(ReadToolSpacing(image)), std::fabs(kDegreesPerAxisMillimetre * s.ax));
     }
     if (s.fap) {
         m_rows[FA] = FormatText("FA\t: %+.2f\xC2\xB0\n", fa);

@@ -4,6 +4,7 @@
 #include "annotation/chiro/ao/AnnotationChiroAOOUT_V.h"
 #include "annotation/chiro/common/ChiroValueHolders.h"
 #include "annotation/framework/AnnotationFactory.h"
+#include "annotation/framework/NumberText.h"
 #include "annotation/framework/dialogs/ChiroReportDialogs.h"
 #include "annotation/framework/dialogs/ScriptedAnnotationUi.h"
 #include "annotation/support/FigureTestSupport.h"
@@ -227,8 +228,9 @@ TEST(AOReport, AxisCAndARowsOnTheirOwn)
         {{}, 1.2, 1.0, kRule + "C/A\t: [1.20/1.00] -3.58" + kDeg + "\n"},
         {{}, 1.2, {}, kRule + "C\t: 1.20\n"},
         {{}, {}, 1.0, kRule + "A\t: 1.00\n"},
-        // A negative C read from a holder's XML leaves the C/A angle without a value: no row, never "nan".
-        {{}, -3.0, 3.0, kRule},
+        // A negative C read from a holder's XML leaves the C/A angle without a value: no row, never "nan";
+        // C and A still show.
+        {{}, -3.0, 3.0, kRule + "C\t: -3.00\nA\t: 3.00\n"},
     };
     for (const Case& c : cases) {
         FakeImage image;
@@ -246,6 +248,25 @@ TEST(AOReport, AxisCAndARowsOnTheirOwn)
             image.annotations.Add(std::make_shared<CAnnotationChiroAO_A>(*c.a));
         }
         EXPECT_EQ(FrontalReport(image), "L\n\tAdvO\t\n" + kRule + c.rows);
+    }
+}
+
+TEST(AOReport, LengthsAreMillimetresOnlyOnAnImageWithASpacing)
+{
+    struct Case {
+        std::optional<double> spacing;
+        const char* unit;
+    } cases[] = {{0.2, "mm"}, {1.0, "mm"}, {std::nullopt, "px"}};
+    for (const Case& c : cases) {
+        FakeImage image;
+        image.SetSquareSpacing(c.spacing);
+        AddFigure(image, "TA_ANNO_CHIRO_AO_AFP", {{100, 200}, {300, 190}});
+        AddFigure(image, "TA_ANNO_CHIRO_AO_AXSP", {{90, 50}, {110, 50}, {70, 80}, {90, 100}, {110, 100}});
+        const std::string text = FrontalReport(image);
+        const double axsp = 30.0 * c.spacing.value_or(1.0);
+        EXPECT_NE(text.find(FormatText("AXSP\t: %.2f%s / ", axsp, c.unit)), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(c.unit) + ") ["), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.spacing ? "px" : "mm"), std::string::npos) << text;
     }
 }
 

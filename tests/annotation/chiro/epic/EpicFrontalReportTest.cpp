@@ -68,6 +68,18 @@ TEST(EpicFrontalReport, SavedInputsNoFilmCanHaveReadAsNotSetWithOneWarningEach)
     EXPECT_EQ(log.Count("WARNING: Saved value "), 3) << log.Text();
 }
 
+TEST(EpicFrontalReport, TheAxisOffsetIsInMillimetresOnlyOnAnImageWithASpacing)
+{
+    for (const bool calibrated : {true, false}) {
+        FakeImage image;
+        image.SetSquareSpacing(calibrated ? std::optional<double>(0.2) : std::nullopt);
+        image.annotations.Add(
+            FigureFromXml("TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}));
+        const std::string text = DrawnReport(image)->GetResultText();
+        EXPECT_NE(text.find(calibrated ? "FAx\t:R 1.00mm (3.00" : "FAx\t:R 5.00px (15.00"), std::string::npos) << text;
+    }
+}
+
 TEST(EpicFrontalReport, ACabValueCorrectsTheAtlasAngleAndMayTurnItsSide)
 {
     struct Case {

@@ -121,6 +121,8 @@ TEST(EpicLines, SagittalAnglesAndTheirLabels)
         {kAtlas, {{100, 200}, {300, 180}}, 5.71, "5.71\u00B0", {300, 190}},
         {kAtlas, {{300, 180}, {100, 200}}, 5.71, "5.71\u00B0", {100, 210}},
         {kAtlas, {{100, 180}, {300, 200}}, -5.71, "-5.71\u00B0", {300, 210}},
+        // Falling by a hair: never "-0.00".
+        {kAtlas, {{0, 300}, {12000, 301}}, -0.0048, "0.00\u00B0", {12000, 311}},
         // Axis: the lean from the vertical, negative when the right end is higher; labelled below point 0.
         {kAxis, {{100, 100}, {120, 300}}, 5.71, "5.71\u00B0", {100, 110}},
         {kAxis, {{100, 300}, {120, 100}}, -5.71, "-5.71\u00B0", {100, 310}},
