@@ -1,5 +1,6 @@
 #include "annotation/chiro/ao/AOLineBodies.h"
 
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/framework/CreationSteps.h"
 #include "annotation/framework/DisplaySettings.h"
 #include "annotation/framework/DrawingHelpers.h"
@@ -95,23 +96,27 @@ std::optional<POINT> MeetingWithReference(POINT a, POINT b, const CTarnAnnotatio
     return PointOf(TruncToInt(meeting.x), TruncToInt(meeting.y));
 }
 
-double LeanFromVerticalDegrees(Point2D a, Point2D b)
+std::optional<double> LeanFromVerticalDegrees(Point2D a, Point2D b)
 {
     const Point2D upper = a.y <= b.y ? a : b;
     const Point2D lower = a.y <= b.y ? b : a;
-    CVector3 down(lower.x - upper.x, lower.y - upper.y, 0.0);
-    down.Normalize();
-    const double sign = down.x > 0.0 ? -1.0 : 1.0;
-    return (180.0 - AngleBetweenVectors(down, {0.0, -1.0, 0.0})) * sign;
+    const std::optional<CVector3> down = DirectionOf({lower.x - upper.x, lower.y - upper.y, 0.0});
+    if (!down) {
+        return std::nullopt;
+    }
+    const double sign = down->x > 0.0 ? -1.0 : 1.0;
+    return (180.0 - AngleBetweenVectors(*down, {0.0, -1.0, 0.0})) * sign;
 }
 
-double ElevationDegrees(POINT p0, POINT p1)
+std::optional<double> ElevationDegrees(POINT p0, POINT p1)
 {
     const POINT left = p0.x <= p1.x ? p0 : p1;
     const POINT right = p0.x <= p1.x ? p1 : p0;
-    CVector3 v(double(right.x) - left.x, -(double(right.y) - left.y), 0.0);
-    v.Normalize();
-    return ClampedAsin(v.y) * kDegreesPerRadian;
+    const std::optional<CVector3> v = DirectionOf({double(right.x) - left.x, -(double(right.y) - left.y), 0.0});
+    if (!v) {
+        return std::nullopt;
+    }
+    return ClampedAsin(v->y) * kDegreesPerRadian;
 }
 
 void DrawDegreeLabel(graphics::Canvas& canvas, const DrawingStyle& style, double degrees, graphics::PointF at)

@@ -54,11 +54,12 @@ int LineBodyHitTest(const CTarnAnnotation& line, CTarnImage& image, POINT screen
 std::optional<POINT> MeetingWithReference(POINT a, POINT b, const CTarnAnnotation& reference);
 
 // Degrees the line from a to b leans from the vertical: 0 for a vertical line, negative when its lower end
-// lies right of its upper end (y down), positive when left; 90 for a line of no length.
-double LeanFromVerticalDegrees(Point2D a, Point2D b);
+// lies right of its upper end (y down), positive when left; none for a line of no length, which has no
+// direction to lean.
+std::optional<double> LeanFromVerticalDegrees(Point2D a, Point2D b);
 // Degrees the line rises from its left end to its right end (y down, so a right end higher on the image is
-// positive); 0 for a line of no length.
-double ElevationDegrees(POINT p0, POINT p1);
+// positive); none for a line of no length.
+std::optional<double> ElevationDegrees(POINT p0, POINT p1);
 // The label "%.02f°" of the degrees, shadowed, its top-left at the point.
 void DrawDegreeLabel(graphics::Canvas& canvas, const DrawingStyle& style, double degrees, graphics::PointF at);
 // The pen takes the colour of the colour set after the annotation's (the first after the last), its

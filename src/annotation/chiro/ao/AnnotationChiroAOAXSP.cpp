@@ -105,10 +105,10 @@ void DrawSpinousAxisFigure(CTarnImage& image, graphics::Canvas& canvas, const CT
             }
         }
         canvas.DrawLine(style.pen, ToPointF(*x), end);
-        if (leanLabel && ShowsHandles(figure.GetState())) {
+        const std::optional<double> lean = LeanFromVerticalDegrees(ToPoint2D(start), ToPoint2D(end));
+        if (lean && leanLabel && ShowsHandles(figure.GetState())) {
             const POINT mid = Midpoint(screen[0], screen[1]);
-            DrawDegreeLabel(canvas, style, LeanFromVerticalDegrees(ToPoint2D(start), ToPoint2D(end)),
-                            {double(mid.x) + kLabelRight, double(mid.y)});
+            DrawDegreeLabel(canvas, style, *lean, {double(mid.x) + kLabelRight, double(mid.y)});
         }
         if (verticalGuide) {
             DrawVerticalGuide(canvas, style, figure, *x);

@@ -66,10 +66,10 @@ void CChiroComputedLine::Draw(CTarnImage& image, graphics::Canvas& canvas)
             }
         }
         canvas.DrawLine(style.pen, start, end);
-        if (ShowsHandles(m_state)) {
+        const std::optional<double> lean = LeanFromVerticalDegrees(ToPoint2D(m_points[0]), ToPoint2D(m_points[1]));
+        if (lean && ShowsHandles(m_state)) {
             const POINT mid = Midpoint(screen[0], screen[1]);
-            DrawDegreeLabel(canvas, style, LeanFromVerticalDegrees(ToPoint2D(m_points[0]), ToPoint2D(m_points[1])),
-                            {double(mid.x), double(mid.y) + kLabelBelow});
+            DrawDegreeLabel(canvas, style, *lean, {double(mid.x), double(mid.y) + kLabelBelow});
         }
     });
 }

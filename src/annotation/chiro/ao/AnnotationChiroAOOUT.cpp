@@ -4,6 +4,7 @@
 #include "annotation/chiro/ao/AnnotationChiroAOAXSP.h"
 #include "annotation/chiro/ao/AnnotationChiroAOFCL.h"
 #include "annotation/chiro/ao/AnnotationChiroAOOUT_V.h"
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/chiro/common/ChiroValueHolders.h"
 #include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/AnnotationXmlHelpers.h"
@@ -55,13 +56,15 @@ AOSources GatherSources(CTarnImage& image, const CTarnAnnotation& box)
         }
         CTarnAnnotation& other = *annotation;
         if (IsReportSourceOf(other, CAnnotationChiroAOAFP::kTypeName)) {
-            s.afp = other.GetDirection();
-            s.zv = other.GetValue(image) * 0.5;
+            if (TakeSourceDirection(s.afp, other)) {
+                s.zv = other.GetValue(image) * 0.5;
+            }
         } else if (IsReportSourceOf(other, CAnnotationChiroAO_FCL::kTypeName)) {
-            s.fcl = other.GetDirection();
+            TakeSourceDirection(s.fcl, other);
         } else if (IsReportSourceOf(other, CAnnotationChiroAOAXSP::kTypeName)) {
-            s.axsp = other.GetDirection();
-            s.axspValue = other.GetValue(image);
+            if (TakeSourceDirection(s.axsp, other)) {
+                s.axspValue = other.GetValue(image);
+            }
         } else if (IsReportSourceOf(other, CAnnotationChiroAO_A::kTypeName)) {
             s.a = other.GetValue(image);
         } else if (IsReportSourceOf(other, CAnnotationChiroAO_C::kTypeName)) {

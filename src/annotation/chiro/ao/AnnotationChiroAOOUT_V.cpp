@@ -2,6 +2,7 @@
 
 #include "annotation/chiro/ao/AnnotationChiroAOFCL.h"
 #include "annotation/chiro/ao/AnnotationChiroAOVAL.h"
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/AnnotationXmlHelpers.h"
 #include "annotation/framework/DisplaySettings.h"
@@ -28,9 +29,9 @@ std::optional<double> HorizontalFilmAngle(CTarnImage& image, const CTarnAnnotati
             continue;
         }
         if (IsReportSourceOf(*annotation, CAnnotationChiroAOVAL::kTypeName)) {
-            val = annotation->GetDirection();
+            TakeSourceDirection(val, *annotation);
         } else if (IsReportSourceOf(*annotation, CAnnotationChiroAO_VSL::kTypeName)) {
-            vsl = annotation->GetDirection();
+            TakeSourceDirection(vsl, *annotation);
         }
     }
     if (!val || !vsl) {

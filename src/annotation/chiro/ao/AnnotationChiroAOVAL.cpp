@@ -26,9 +26,9 @@ void CAnnotationChiroAOVAL::Draw(CTarnImage& image, graphics::Canvas& canvas)
             return;
         }
         DrawExtendedLine(canvas, style.pen, screen[0], screen[1], kDrawnExtension);
-        if (ShowsHandles(m_state)) {
-            DrawDegreeLabel(canvas, style, ElevationDegrees(m_points[0], m_points[1]),
-                            {screen[1].x + kLabelOffset, screen[1].y + kLabelOffset});
+        const std::optional<double> elevation = ElevationDegrees(m_points[0], m_points[1]);
+        if (elevation && ShowsHandles(m_state)) {
+            DrawDegreeLabel(canvas, style, *elevation, {screen[1].x + kLabelOffset, screen[1].y + kLabelOffset});
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "annotation/chiro/ao/AnnotationChiroAOAXSP.h"
 #include "annotation/chiro/ao/AnnotationChiroAOFCL.h"
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/chiro/common/ChiroValueHolders.h"
 #include "annotation/chiro/epic/AnnotationChiroEPICOUT_A.h"
 #include "annotation/chiro/epic/AnnotationChiroEPICOUT_S.h"
@@ -151,12 +152,13 @@ std::string CAnnotationChiroEPICOUT::ComposeRows(CTarnImage& image, const Report
         }
         CTarnAnnotation& other = *annotation;
         if (IsReportSourceOf(other, CAnnotationChiroEPICFAP::kTypeName)) {
-            s.fap = other.GetDirection();
+            TakeSourceDirection(s.fap, other);
         } else if (IsReportSourceOf(other, CAnnotationChiroAO_FCL::kTypeName)) {
-            s.fcl = other.GetDirection();
+            TakeSourceDirection(s.fcl, other);
         } else if (IsReportSourceOf(other, CAnnotationChiroAOAXSP::kTypeName)) {
-            s.axsp = other.GetDirection();
-            s.ax = other.GetValue(image);
+            if (TakeSourceDirection(s.axsp, other)) {
+                s.ax = other.GetValue(image);
+            }
         } else if (IsReportSourceOf(other, CAnnotationChiroEPICM::kTypeName)) {
             m_in.m.value = other.GetResult();
         }

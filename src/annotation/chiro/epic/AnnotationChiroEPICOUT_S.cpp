@@ -66,9 +66,12 @@ void CAnnotationChiroEPICOUT_S::GatherInputs(CTarnImage& image)
             continue;
         }
         const CTarnAnnotation& other = *annotation;
-        if (!m_sa.valid && IsReportSourceOf(other, CAnnotationChiroEPICSagittalAtlasLine::kTypeName)) {
+        // A line that measured no angle (it has no direction) is no source.
+        const bool measured = other.GetResult().valid;
+        if (!m_sa.valid && measured && IsReportSourceOf(other, CAnnotationChiroEPICSagittalAtlasLine::kTypeName)) {
             m_sa.Set(SagittalLineText(other));
-        } else if (!m_sax.valid && IsReportSourceOf(other, CAnnotationChiroEPICSagittalAxisLine::kTypeName)) {
+        } else if (!m_sax.valid && measured &&
+                   IsReportSourceOf(other, CAnnotationChiroEPICSagittalAxisLine::kTypeName)) {
             m_sax.Set(SagittalLineText(other));
         } else if (!m_tp.valid && IsReportSourceOf(other, CAnnotationChiroEPICTransverseProcess::kTypeName)) {
             // A transverse process without a result leaves TP to a later one.

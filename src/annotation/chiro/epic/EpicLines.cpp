@@ -131,13 +131,15 @@ void CEpicSagittalLine::UpdateCodeText()
     m_codeTextValid = true;
 }
 
-void CEpicSagittalLine::PublishAngle(graphics::Canvas& canvas, const DrawingStyle& style, double degrees,
+void CEpicSagittalLine::PublishAngle(graphics::Canvas& canvas, const DrawingStyle& style, std::optional<double> degrees,
                                      POINT labelPoint)
 {
-    m_angle = degrees;
-    m_angleValid = true;
+    m_angle = degrees.value_or(0.0);
+    m_angleValid = degrees.has_value();
     UpdateCodeText();
-    DrawDegreeLabel(canvas, style, degrees, {double(labelPoint.x), labelPoint.y + kLabelDrop});
+    if (degrees) {
+        DrawDegreeLabel(canvas, style, *degrees, {double(labelPoint.x), labelPoint.y + kLabelDrop});
+    }
 }
 
 void CAnnotationChiroEPICSagittalAtlasLine::Draw(CTarnImage& image, graphics::Canvas& canvas)
@@ -162,15 +164,19 @@ void CAnnotationChiroEPICSagittalAxisLine::Draw(CTarnImage& image, graphics::Can
             return;
         }
         const bool firstIsLeft = screen[0].x <= screen[1].x;
-        CVector3 h = VectorBetween(firstIsLeft ? screen[1] : screen[0], firstIsLeft ? screen[0] : screen[1]);
-        h.Normalize();
+        const std::optional<CVector3> h =
+            DirectionOf(VectorBetween(firstIsLeft ? screen[1] : screen[0], firstIsLeft ? screen[0] : screen[1]));
+        if (!h) {
+            PublishAngle(canvas, style, std::nullopt, screen[0]);
+            return;
+        }
         graphics::PointF start, end;
-        ExtendAlongVector({h.y, -h.x, 0.0}, screen[0], kLongLineReach, start, end);
+        ExtendAlongVector({h->y, -h->x, 0.0}, screen[0], kLongLineReach, start, end);
         canvas.DrawLine(style.pen, start, end);
         canvas.DrawLine(style.pen, ToPointF(screen[0]), ToPointF(screen[1]));
         // The magnitude is the lean from the vertical; the sign tells which end is higher on the screen.
-        const double lean = ClampedAsin(h.x) * kDegreesPerRadian;
-        PublishAngle(canvas, style, h.y < 0.0 ? -lean : lean, screen[0]);
+        const double lean = ClampedAsin(h->x) * kDegreesPerRadian;
+        PublishAngle(canvas, style, h->y < 0.0 ? -lean : lean, screen[0]);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "annotation/general/shapes/AnnotationLine.h"
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,8 +58,9 @@ protected:
     explicit CEpicSagittalLine(const std::string& typeName) { m_type = typeName; }
 
     // Stores the angle measured by the drawing, refreshes the code text and labels the angle at the screen
-    // point.
-    void PublishAngle(graphics::Canvas& canvas, const DrawingStyle& style, double degrees, POINT labelPoint);
+    // point. A line without a direction measures no angle: none is published or labelled.
+    void PublishAngle(graphics::Canvas& canvas, const DrawingStyle& style, std::optional<double> degrees,
+                      POINT labelPoint);
 
 private:
     void UpdateCodeText();

@@ -1,6 +1,7 @@
 #include "annotation/chiro/nucca/AnnotationChiroNUCCAOUT.h"
 
 #include "annotation/chiro/ao/AnnotationChiroAOFCL.h"
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/chiro/common/ChiroValueHolders.h"
 #include "annotation/chiro/nucca/AnnotationChiroNUCCACONTACT.h"
 #include "annotation/chiro/nucca/NuccaAtlasSize.h"
@@ -39,12 +40,17 @@ struct MeasuredLine {
     POINT middle{};
 };
 
-MeasuredLine ReadMeasuredLine(CTarnAnnotation& line, CTarnImage& image)
+// A line without a direction is no source: none, and an earlier line of its kind stands.
+void TakeMeasuredLine(std::optional<MeasuredLine>& taken, CTarnAnnotation& line, CTarnImage& image)
 {
+    const std::optional<CVector3> direction = SourceDirection(line);
+    if (!direction) {
+        return;
+    }
     const std::vector<POINT>& points = line.GetPoints();
     const std::vector<POINT> ends(points.begin(),
                                   points.begin() + std::ptrdiff_t(std::min<std::size_t>(2, points.size())));
-    return {line.GetValue(image), line.GetDirection(), Centroid(ends)};
+    taken = MeasuredLine{line.GetValue(image), *direction, Centroid(ends)};
 }
 
 // What the report reads from the image's other annotations; later annotations of a kind replace earlier ones.
@@ -67,17 +73,17 @@ NuccaSources GatherSources(CTarnImage& image, const CTarnAnnotation& box)
         }
         CTarnAnnotation& other = *annotation;
         if (IsReportSourceOf(other, CAnnotationChiroNUCCAPL::kTypeName)) {
-            s.pl = ReadMeasuredLine(other, image);
+            TakeMeasuredLine(s.pl, other, image);
         } else if (IsReportSourceOf(other, CAnnotationChiroAO_FCL::kTypeName)) {
-            s.fcl = other.GetDirection();
+            TakeSourceDirection(s.fcl, other);
         } else if (IsReportSourceOf(other, CAnnotationChiroNUCCAAR::kTypeName)) {
-            s.ar = ReadMeasuredLine(other, image);
+            TakeMeasuredLine(s.ar, other, image);
         } else if (IsReportSourceOf(other, CAnnotationChiroNUCCA_C::kTypeName)) {
             s.c = other.GetValue(image);
         } else if (IsReportSourceOf(other, CAnnotationChiroNUCCA_A::kTypeName)) {
             s.a = other.GetValue(image);
         } else if (IsReportSourceOf(other, CAnnotationChiroNUCCAIML::kTypeName)) {
-            s.iml = other.GetDirection();
+            TakeSourceDirection(s.iml, other);
         } else if (IsReportSourceOf(other, CAnnotationChiroNUCCACONTACT::kTypeName)) {
             s.contact = other.GetContactOffset(image);
         }

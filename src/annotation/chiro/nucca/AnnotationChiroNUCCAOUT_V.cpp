@@ -1,5 +1,6 @@
 #include "annotation/chiro/nucca/AnnotationChiroNUCCAOUT_V.h"
 
+#include "annotation/chiro/common/ChiroLineDirections.h"
 #include "annotation/chiro/nucca/NuccaAtlasSize.h"
 #include "annotation/chiro/nucca/NuccaVertexTools.h"
 #include "annotation/framework/AnnotationList.h"
@@ -14,6 +15,7 @@
 #include "common/TarnException.h"
 
 #include <cmath>
+#include <optional>
 
 namespace mervok::tarn::annotation {
 
@@ -22,11 +24,13 @@ namespace {
 constexpr const char* kTitle = "\n\tNUCCA (Vertex)\t\n---------------------------\n";
 
 struct VertexSources {
-    AnnotationPtr vfl;
+    std::optional<CVector3> vfl;
     AnnotationPtr vsp;
+    std::optional<CVector3> vspDirection;
 };
 
-// The last VFL and VSP lines of the image's list, found by type or alias.
+// The last VFL and VSP lines of the image's list, found by type or alias; a line without a direction is no
+// source.
 VertexSources FindSources(CTarnImage& image, const CTarnAnnotation& box)
 {
     VertexSources sources;
@@ -36,9 +40,10 @@ VertexSources FindSources(CTarnImage& image, const CTarnAnnotation& box)
             continue;
         }
         if (IsReportSourceOf(*annotation, CAnnotationChiroNUCCAVFL::kTypeName)) {
-            sources.vfl = annotation;
+            TakeSourceDirection(sources.vfl, *annotation);
         }
-        if (IsReportSourceOf(*annotation, CAnnotationChiroNUCCAVSP::kTypeName)) {
+        if (IsReportSourceOf(*annotation, CAnnotationChiroNUCCAVSP::kTypeName) &&
+            TakeSourceDirection(sources.vspDirection, *annotation)) {
             sources.vsp = annotation;
         }
     }
@@ -92,8 +97,9 @@ std::string CAnnotationChiroNUCCAOUT_V::ComposeReport(CTarnImage& image) const
         text += FormatText("C: %d\n", c);
     }
     if (sources.vfl && m_latSet) {
-        const TAngle v(sources.vsp ? sources.vsp->GetDirection() : kZeroVector3);
-        const TAngle f(sources.vfl->GetDirection());
+        // Without a VSP the angle is measured from the level.
+        const TAngle v = sources.vspDirection ? TAngle(*sources.vspDirection) : TAngle(0.0);
+        const TAngle f(*sources.vfl);
         const TAngle t(v.GetAngle() - (f.GetDeviation() + 90.0));
         const bool match = m_lat == s1;
         const bool groupX = (match && view.dy < 0) || (!match && view.dy > 0);

@@ -55,10 +55,11 @@ void AddFigure(FakeImage& image, const std::string& type, const std::vector<POIN
     image.annotations.Add(FigureFromXml(type, points));
 }
 
-// The horizontal film's lines: VAL level, VSL 2 degrees off vertical.
-void AddHorizontalLines(FakeImage& image, POINT vslTop = {200, 0})
+// The horizontal film's lines: VAL level unless given, VSL 2 degrees off vertical.
+void AddHorizontalLines(FakeImage& image, POINT vslTop = {200, 0},
+                        const std::vector<POINT>& val = {{100, 100}, {300, 100}})
 {
-    AddFigure(image, "TA_ANNO_CHIRO_AO_VAL", {{100, 100}, {300, 100}});
+    AddFigure(image, "TA_ANNO_CHIRO_AO_VAL", val);
     AddFigure(image, "TA_ANNO_CHIRO_AO_VSL", {vslTop, {207, 200}});
 }
 
@@ -69,6 +70,7 @@ TEST(AOHorizontalReport, PreYIsTheVSLAgainstTheVALLinePublishedWithItsSide)
         POINT vslTop;
         const char* text;
         double published;
+        std::vector<POINT> val = {{100, 100}, {300, 100}};
     } cases[] = {
         {false, {200, 0}, "preY\t: 2.00\xC2\xB0 L (-2.00\xC2\xB0)\n", -2.0045},
         {true, {200, 0}, "preY\t: 2.00\xC2\xB0 R (2.00\xC2\xB0)\n", 2.0045},
@@ -77,7 +79,7 @@ TEST(AOHorizontalReport, PreYIsTheVSLAgainstTheVALLinePublishedWithItsSide)
     };
     for (const Case& c : cases) {
         FakeImage image;
-        AddHorizontalLines(image, c.vslTop);
+        AddHorizontalLines(image, c.vslTop, c.val);
         const AnnotationPtr box = Box("TA_ANNO_CHIRO_AO_OUT_V", c.flip ? "<flip value=\"1\"/>" : "<flip value=\"0\"/>");
         image.annotations.Add(box);
         EXPECT_EQ(DrawnText(*box, image), std::string(c.flip ? "R" : "L") + "\n\tAdvO Horizontal\t\n" + kRule + c.text);
@@ -105,6 +107,31 @@ TEST(AOHorizontalReport, PreYIsWrittenAndReadAndStaysWhenALineGoes)
     EXPECT_EQ(read->GetResult().value, 3.0) << "the last published value stays";
     EXPECT_TRUE(read->GetResult().valid);
     EXPECT_FALSE(read->OnLButtonDblClk(without, {20, 20}));
+}
+
+TEST(AOHorizontalReport, ALineWithoutADirectionMeasuresAndPublishesNothing)
+{
+    const std::vector<POINT> val = {{100, 100}, {300, 100}}, vsl = {{200, 0}, {207, 200}};
+    const std::vector<POINT> one = {{150, 100}}, same = {{150, 100}, {150, 100}};
+    const std::pair<std::vector<POINT>, std::vector<POINT>> cases[] = {
+        {one, vsl}, {same, vsl}, {val, one}, {val, same}, {one, one}};
+    for (const auto& [valPoints, vslPoints] : cases) {
+        FakeImage image;
+        AddFigure(image, "TA_ANNO_CHIRO_AO_VAL", valPoints);
+        AddFigure(image, "TA_ANNO_CHIRO_AO_VSL", vslPoints);
+        const AnnotationPtr box = Box("TA_ANNO_CHIRO_AO_OUT_V");
+        EXPECT_EQ(DrawnText(*box, image), "L\n\tAdvO Horizontal\t\n" + kRule)
+            << valPoints.size() << " " << vslPoints.size();
+        EXPECT_FALSE(box->GetResult().valid) << valPoints.size() << " " << vslPoints.size();
+    }
+
+    // A later line without a direction leaves the earlier one of its kind as the source.
+    FakeImage image;
+    AddHorizontalLines(image);
+    AddFigure(image, "TA_ANNO_CHIRO_AO_VSL", {{150, 100}, {150, 100}});
+    const AnnotationPtr box = Box("TA_ANNO_CHIRO_AO_OUT_V");
+    EXPECT_EQ(DrawnText(*box, image),
+              "L\n\tAdvO Horizontal\t\n" + kRule + "preY\t: 2.00" + kDeg + " L (-2.00" + kDeg + ")\n");
 }
 
 TEST(AOHorizontalReport, ABoxThatNeverMeasuredSavesNoPreYSoItDoesNotReadBackAsAMeasuredZero)
@@ -268,6 +295,53 @@ TEST(AOReport, LengthsAreMillimetresOnlyOnAnImageWithASpacing)
         EXPECT_NE(text.find(std::string(c.unit) + ") ["), std::string::npos) << text;
         EXPECT_EQ(text.find(c.spacing ? "px" : "mm"), std::string::npos) << text;
     }
+}
+
+// The frontal film's sources with one of them replaced by a line without a direction (or left out).
+std::string FrontalReportWith(const std::string& type, const std::optional<std::vector<POINT>>& points)
+{
+    FakeImage image;
+    image.SetSquareSpacing(0.2);
+    const std::vector<std::pair<std::string, std::vector<POINT>>> lines = {
+        {"TA_ANNO_CHIRO_AO_AFP", {{100, 200}, {300, 190}}},
+        {"TA_ANNO_CHIRO_AO_FCL", {{200, 50}, {190, 250}}},
+        {"TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}}};
+    for (const auto& [kind, figure] : lines) {
+        if (kind != type) {
+            AddFigure(image, kind, figure);
+        } else if (points) {
+            AddFigure(image, kind, *points);
+        }
+    }
+    image.annotations.Add(std::make_shared<CAnnotationChiroAO_C>(3.25));
+    image.annotations.Add(std::make_shared<CAnnotationChiroAO_A>(3.0));
+    return FrontalReport(image, "<prey value=\"2.0\"/>");
+}
+
+TEST(AOReport, ALineWithoutADirectionIsNoSource)
+{
+    // The AXSP's group point and pair midpoint fall together when both groups are clicked alike.
+    const std::vector<POINT> sameAxsp = {{180, 300}, {220, 300}, {200, 300}, {180, 300}, {220, 300}};
+    struct Case {
+        const char* type;
+        std::vector<POINT> points;
+    } cases[] = {{"TA_ANNO_CHIRO_AO_AFP", {{150, 150}}},
+                 {"TA_ANNO_CHIRO_AO_AFP", {{150, 150}, {150, 150}}},
+                 {"TA_ANNO_CHIRO_AO_FCL", {{150, 150}}},
+                 {"TA_ANNO_CHIRO_AO_FCL", {{150, 150}, {150, 150}}},
+                 {"TA_ANNO_CHIRO_AO_AXSP", sameAxsp}};
+    for (const Case& c : cases) {
+        const std::string without = FrontalReportWith(c.type, std::nullopt);
+        EXPECT_EQ(FrontalReportWith(c.type, c.points), without) << c.type << " " << c.points.size();
+        EXPECT_EQ(without.find("BASIC TYPE"), std::string::npos) << without;
+    }
+
+    // None of the three lines has a direction: no angle row, no type.
+    FakeImage image;
+    AddFigure(image, "TA_ANNO_CHIRO_AO_AFP", {{150, 150}});
+    AddFigure(image, "TA_ANNO_CHIRO_AO_FCL", {{150, 150}, {150, 150}});
+    AddFigure(image, "TA_ANNO_CHIRO_AO_AXSP", sameAxsp);
+    EXPECT_EQ(FrontalReport(image), "L\n\tAdvO\t\n" + kRule + kRule);
 }
 
 TEST(AOReport, OnTheBurnPathOnlyTheHeaderRulesAndTheSavedPreYShow)

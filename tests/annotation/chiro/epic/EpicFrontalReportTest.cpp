@@ -56,6 +56,43 @@ TEST(EpicFrontalReport, TheFilledFrontalFilmGivesTheWholeReport)
     EXPECT_EQ(box->GetRowText(CAnnotationChiroEPICOUT::CX), "") << "C and A make the Co/Ax row";
 }
 
+TEST(EpicFrontalReport, ALineWithoutADirectionIsNoSource)
+{
+    const auto reportWith = [](const std::string& type, const std::optional<std::vector<POINT>>& points) {
+        FakeImage image;
+        image.SetSquareSpacing(0.2);
+        const std::vector<std::pair<std::string, std::vector<POINT>>> lines = {
+            {"TA_ANNO_CHIRO_EPIC_FAP", {{100, 100}, {300, 90}}},
+            {"TA_ANNO_CHIRO_AO_FCL", {{200, 50}, {190, 250}}},
+            {"TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}}};
+        for (const auto& [kind, figure] : lines) {
+            if (kind != type) {
+                image.annotations.Add(FigureFromXml(kind, figure));
+            } else if (points) {
+                image.annotations.Add(FigureFromXml(kind, *points));
+            }
+        }
+        image.annotations.Add(std::make_shared<CAnnotationChiroAO_C>(3.25));
+        image.annotations.Add(std::make_shared<CAnnotationChiroAO_A>(3.0));
+        auto box = DrawnReport(image);
+        return std::make_pair(box->GetResultText(), box->GetResult().valid);
+    };
+    struct Case {
+        const char* type;
+        std::vector<POINT> points;
+    } cases[] = {{"TA_ANNO_CHIRO_EPIC_FAP", {{150, 150}}},
+                 {"TA_ANNO_CHIRO_EPIC_FAP", {{150, 150}, {150, 150}}},
+                 {"TA_ANNO_CHIRO_AO_FCL", {{150, 150}, {150, 150}}},
+                 {"TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {200, 300}, {180, 300}, {220, 300}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type + std::to_string(c.points.size()));
+        const auto without = reportWith(c.type, std::nullopt);
+        EXPECT_EQ(reportWith(c.type, c.points), without);
+        EXPECT_EQ(without.first.find("Z\t"), std::string::npos) << without.first;
+    }
+    EXPECT_FALSE(reportWith("TA_ANNO_CHIRO_EPIC_FAP", {{{150, 150}}}).second) << "no side is published";
+}
+
 TEST(EpicFrontalReport, SavedInputsNoFilmCanHaveReadAsNotSetWithOneWarningEach)
 {
     StartProcessLog();

@@ -144,6 +144,18 @@ TEST(EpicLines, SagittalAnglesAndTheirLabels)
     }
 }
 
+TEST(EpicLines, ASagittalLineWithoutADirectionMeasuresNoAngle)
+{
+    FakeImage image;
+    for (const char* type : {kAtlas, kAxis}) {
+        const AnnotationPtr line = ReadLine(type, {{150, 150}, {150, 150}});
+        g::RecordingCanvas canvas;
+        EXPECT_TRUE(DrawnLabels(*line, image, canvas).empty()) << type << ": never \"-0.00\u00B0\" or \"0.00\u00B0\"";
+        EXPECT_FALSE(line->GetResult().valid) << type;
+        EXPECT_TRUE(line->GetCode().flag) << type << ": the code text is still there";
+    }
+}
+
 TEST(EpicLines, AxisLineDrawsItsPerpendicularThroughPointZeroAndTheSegment)
 {
     FakeImage image;

@@ -47,6 +47,21 @@ TEST(EpicSagittalReport, GathersTheFirstLinesAndTheFirstTransverseProcessWithARe
     EXPECT_EQ(box->GetResultText(), "S3@1.50" + kDeg + "~S#@-5.71" + kDeg + "~(3.00,2.00),2.00");
 }
 
+TEST(EpicSagittalReport, ALineThatMeasuredNoAngleIsNoSource)
+{
+    FakeImage image;
+    // Lines of two equal points, drawn first as the list's order draws them: no angle.
+    const AnnotationPtr atlas = FigureFromXml(kAtlas, {{150, 150}, {150, 150}});
+    const AnnotationPtr axis = FigureFromXml(kAxis, {{150, 150}, {150, 150}});
+    image.annotations.Add(atlas);
+    image.annotations.Add(axis);
+    DrawnText(*atlas, image);
+    DrawnText(*axis, image);
+    AddLine(image, kAxis, "S4@", 2.5);
+    auto box = ReportFromXml<CAnnotationChiroEPICOUT_S>();
+    EXPECT_EQ(DrawnText(*box, image), Report("R", "", "S4@2.50" + kDeg, ""));
+}
+
 TEST(EpicSagittalReport, FNamesTheLeftSideAndNegatesTheAnglesGatheredFromThenOn)
 {
     FakeImage image;

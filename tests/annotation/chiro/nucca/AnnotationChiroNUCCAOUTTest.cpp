@@ -180,6 +180,7 @@ TEST(NuccaReport, BcAddsOrTakesTheArOffsetFromTheAt)
         int arX;
         bool upsideDown;
         const char* row;
+        std::pair<double, double> spacing = {1.0, 1.0};
     };
     const Case cases[] = {
         {120, false, "BC: R31.58  (20.00mm)\n"},
@@ -192,6 +193,7 @@ TEST(NuccaReport, BcAddsOrTakesTheArOffsetFromTheAt)
     };
     for (const Case& c : cases) {
         FakeImage image;
+        image.SetSpacing(c.spacing.first, c.spacing.second);
         image.SetRotation(c.upsideDown ? 180 : 0);
         AddSummarySources(image, 10.0, c.arX);
         const auto box = Report();
@@ -244,6 +246,47 @@ TEST(NuccaReport, ContactAndAtlasSizeDivisor)
         Draw(*box, image);
         EXPECT_EQ(box->GetResultText(), c.rows) << c.contact;
     }
+}
+
+TEST(NuccaReport, ALineWithoutADirectionIsNoSource)
+{
+    // Each source line in turn without a direction (a line of one point, or of two equal points, gives the
+    // zero vector) reads as if it were not there.
+    const std::vector<std::pair<std::string, CVector3>> lines = {{"TA_ANNO_CHIRO_NUCCA_PL", {1.0, 0.0, 0.0}},
+                                                                 {"TA_ANNO_CHIRO_AO_FCL", {0.1, -1.0, 0.0}},
+                                                                 {"TA_ANNO_CHIRO_NUCCA_AR", {0.2, -1.0, 0.0}},
+                                                                 {"TA_ANNO_CHIRO_NUCCA_IML", {1.0, 0.2, 0.0}}};
+    const auto reportWith = [&](const std::string& type, std::optional<CVector3> direction) {
+        FakeImage image;
+        for (const auto& [kind, d] : lines) {
+            if (kind != type) {
+                AddSource(image, kind, 3.0, d, {{90, 100}, {110, 100}});
+            } else if (direction) {
+                AddSource(image, kind, 3.0, *direction, {{90, 100}, {110, 100}});
+            }
+        }
+        image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_C>(4.2));
+        image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_A>(5.3));
+        const auto box = Report();
+        Draw(*box, image);
+        return box->GetFirstBoxText() + box->GetSecondBoxText();
+    };
+    for (const auto& [type, direction] : lines) {
+        const std::string without = reportWith(type, std::nullopt);
+        EXPECT_EQ(reportWith(type, CVector3()), without) << type;
+        EXPECT_NE(reportWith(type, direction), without) << type << " is a source when it has a direction";
+    }
+
+    // The tools themselves, each of two equal points: no AT, no summary.
+    FakeImage image;
+    image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_NUCCA_PL", {{100, 100}, {100, 100}}));
+    image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_AO_FCL", {{150, 100}, {150, 100}}));
+    image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_NUCCA_AR", std::vector<POINT>(6, POINT{120, 150})));
+    image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_C>(4.2));
+    image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_A>(5.3));
+    const auto box = Report();
+    Draw(*box, image);
+    EXPECT_EQ(box->GetResultText(), "C:   4.20  A: 5.30\n" + kRule);
 }
 
 TEST(NuccaReport, SavedCorrectionsNoFilmCanHaveReadAsNotSetWithOneWarningEach)

@@ -94,6 +94,22 @@ TEST(NuccaVertexReport, SourcesLastMetWinAndAMissingVspCountsAsAVerticalOfNoAngl
     EXPECT_NE(text.find("SPR 2.59 (2.00mm)\n"), std::string::npos) << text;
 }
 
+TEST(NuccaVertexReport, AVflWithoutADirectionGivesNoRotationRowAndAVspWithoutOneNoSpRow)
+{
+    FakeImage image;
+    image.SetSquareSpacing(0.2);
+    // Both groups of the VFL clicked alike: their centres fall together.
+    const std::vector<POINT> group = {{90, 190}, {110, 190}, {90, 210}, {110, 210}};
+    std::vector<POINT> vfl = group;
+    vfl.insert(vfl.end(), group.begin(), group.end());
+    image.annotations.Add(FigureFromXml("TA_ANNO_CHIRO_NUCCA_VFL", vfl));
+    // Five points: no construction pair, so no direction.
+    image.annotations.Add(
+        FigureFromXml("TA_ANNO_CHIRO_NUCCA_VSP", {{100, 500}, {140, 500}, {110, 300}, {150, 300}, {-7, 119}}));
+    const auto box = BoxFromXml(R"(<LAT value="L"/><C value="4"/>)");
+    EXPECT_EQ(box->ComposeReport(image), kHeaderR + "LAT: L\nC: 4\n");
+}
+
 TEST(NuccaVertexReport, ASavedCOrAtNoFilmCanHaveReadsAsNotSetWithOneWarning)
 {
     StartProcessLog();
