@@ -74,6 +74,12 @@ TEST(AOCircles, ValuesAreTheFittedDiameterInInchesWithExactlyFourPoints)
             EXPECT_NEAR(ReadCircle(type, c.points)->GetValue(image), c.value, 1e-9) << type << " " << c.points.size();
         }
     }
+    // The diameter is read across: the horizontal spacing.
+    FakeImage wide;
+    wide.SetSpacing(0.254, 0.127);
+    for (const char* type : {"TA_ANNO_CHIRO_AO_A_C", "TA_ANNO_CHIRO_AO_A_A"}) {
+        EXPECT_NEAR(ReadCircle(type, kOutline)->GetValue(wide), 2.0, 1e-9) << type;
+    }
     FakeImage failing;
     failing.SetSquareSpacing(0.254);
     failing.fail.imageToSource = true;
@@ -164,6 +170,23 @@ TEST(AOCircles, OnTheOverlayPointsOnALineSetNoMarkAtTheOrigin)
         EXPECT_FALSE(IsSet(image, p.x, p.y)) << p.x << "," << p.y;
     }
     EXPECT_TRUE(IsSet(image, 100, 300)) << "the handles are still drawn";
+}
+
+TEST(AOCircles, OnAViewZoomedAcrossTheCircleTakesTheHorizontalZoom)
+{
+    // The radius is scaled by the horizontal spacing over the horizontal screen spacing.
+    FakeImage image;
+    image.SetSpacing(0.3, 0.2);
+    image.SetZoom(2.0, 1.0);
+    for (const char* type : {"TA_ANNO_CHIRO_AO_A_C", "TA_ANNO_CHIRO_AO_A_A"}) {
+        const AnnotationPtr tool = ReadCircle(type, kOutline);
+        tool->SetState(CTarnAnnotation::kStateHover);
+        g::RecordingCanvas canvas;
+        tool->Draw(image, canvas);
+        const auto circles = canvas.CallsOf(g::CallKind::DrawEllipse);
+        ASSERT_EQ(circles.size(), 1u) << type;
+        EXPECT_EQ(circles[0].rect, g::RectF(0, -100, 400, 400)) << type;
+    }
 }
 
 TEST(AOCircles, OnAViewZoomedTwiceTheCircleIsTwiceTheFittedRadius)

@@ -77,21 +77,23 @@ TEST(AOLines, SpinousOffsetIsTheThirdPointsDistanceLeftOfTheFirstPairsMidpoint)
 {
     struct Case {
         std::vector<POINT> points;
-        std::optional<double> spacing;
+        std::optional<PixelSize> spacing;
         double value;
     } cases[] = {
         // (221 div 2 - 105) x 0.2
-        {{{100, 50}, {121, 60}, {105, 80}}, 0.2, 1.0},
-        {{{100, 50}, {121, 60}, {115, 80}, {0, 0}, {9, 9}}, 0.2, -1.0},
+        {{{100, 50}, {121, 60}, {105, 80}}, PixelSize{0.2, 0.2}, 1.0},
+        {{{100, 50}, {121, 60}, {115, 80}, {0, 0}, {9, 9}}, PixelSize{0.2, 0.2}, -1.0},
         // Halving truncates toward zero, also left of the image.
-        {{{-100, 50}, {-121, 60}, {-105, 80}}, 1.0, -5.0},
+        {{{-100, 50}, {-121, 60}, {-105, 80}}, PixelSize{1.0, 1.0}, -5.0},
         {{{100, 50}, {121, 60}, {105, 80}}, std::nullopt, 5.0},
-        {{{100, 50}, {121, 60}}, 0.2, 0.0},
-        {{}, 0.2, 0.0},
+        // A horizontal offset in pixels of the width.
+        {{{100, 50}, {121, 60}, {105, 80}}, PixelSize{0.3, 0.2}, 1.5},
+        {{{100, 50}, {121, 60}}, PixelSize{0.2, 0.2}, 0.0},
+        {{}, PixelSize{0.2, 0.2}, 0.0},
     };
     for (const Case& c : cases) {
         FakeImage image;
-        SetSpacingOrNone(image, c.spacing);
+        SetPixelSizeOrNone(image, c.spacing);
         CAnnotationChiroAOAXSP axsp;
         axsp.SetPoints(c.points);
         EXPECT_NEAR(axsp.GetValue(image), c.value, 1e-12) << c.points.size() << " points";

@@ -76,6 +76,9 @@ TEST(AOHorizontalReport, PreYIsTheVSLAgainstTheVALLinePublishedWithItsSide)
         {true, {200, 0}, "preY\t: 2.00\xC2\xB0 R (2.00\xC2\xB0)\n", 2.0045},
         // Leaning the other way: side[0].
         {false, {214, 0}, "preY\t: 2.00\xC2\xB0 R (2.00\xC2\xB0)\n", 2.0045},
+        // Against a VAL rising or falling 5.71 degrees to the right.
+        {false, {200, 0}, "preY\t: 3.71\xC2\xB0 R (3.71\xC2\xB0)\n", 3.7061, {{100, 120}, {300, 100}}},
+        {false, {200, 0}, "preY\t: 7.72\xC2\xB0 L (-7.72\xC2\xB0)\n", -7.7151, {{100, 100}, {300, 120}}},
     };
     for (const Case& c : cases) {
         FakeImage image;
@@ -241,6 +244,64 @@ TEST(AOReport, AtlasRowsWithAndWithoutACABValue)
         }
         EXPECT_EQ(FrontalReport(image),
                   "L\n\tAdvO\t\n" + kRule + c.rows + kRule + "AFP\t: 0.00" + kDeg + " (0.00mm) [0.00" + kDeg + "]\n");
+    }
+}
+
+TEST(AOReport, AtlasRowsAgainstAPlaneLineRisingOrFallingToTheRight)
+{
+    struct Case {
+        std::vector<POINT> afp, fcl;
+        std::string rows;
+    } cases[] = {
+        {{{100, 200}, {300, 190}},
+         {{200, 50}, {190, 250}},
+         "ACD\t: 5.72" + kDeg + " R\n" + kRule + "AFP\t: 0.60" + kDeg + " (1.19mm) [2.86" + kDeg + "]\n"},
+        {{{100, 190}, {300, 200}},
+         {{200, 50}, {210, 250}},
+         "ACD\t: 5.72" + kDeg + " L\n" + kRule + "AFP\t: -0.60" + kDeg + " (1.19mm) [-2.86" + kDeg + "]\n"},
+        // Falling by a hair: values that round to zero print without a minus sign.
+        {{{0, 200}, {12000, 201}},
+         {{200, 50}, {200, 250}},
+         "ACD\t: 0.00" + kDeg + " L\n" + kRule + "AFP\t: 0.00" + kDeg + " (0.00mm) [0.00" + kDeg + "]\n"},
+    };
+    for (const Case& c : cases) {
+        FakeImage image;
+        AddFigure(image, "TA_ANNO_CHIRO_AO_AFP", c.afp);
+        AddFigure(image, "TA_ANNO_CHIRO_AO_FCL", c.fcl);
+        EXPECT_EQ(FrontalReport(image), "L\n\tAdvO\t\n" + kRule + c.rows);
+    }
+}
+
+// A direction whose angle (counter-clockwise from the right, y down) is the given degrees.
+CVector3 AtAngle(double degrees)
+{
+    const double r = degrees * 3.141592653589793 / 180.0;
+    return {std::cos(r), -std::sin(r), 0.0};
+}
+
+TEST(AOReport, TheBasicTypeIsFourOrNoneWhenTheAtlasAndTheAxisLieOnOppositeSides)
+{
+    // The FCL and AXSP angles beside the plane line; the axis angle is the larger, so it names the A/C side.
+    struct Case {
+        double afp, fcl, axsp;
+        std::string atlas;
+        std::string end;
+    } cases[] = {
+        // The atlas left, the axis right; the FCL itself leans left: type 4.
+        {0.0, 93.0, 95.0, "ACD\t: 3.00" + kDeg + " L\n", "A/C\t: 5.00" + kDeg + " R\n" + kRule + "BASIC TYPE 4\n"},
+        // The plane line turned 2 degrees: the atlas right, the axis left, the FCL itself leaning left: no
+        // type and no rule line for it.
+        {2.0, 91.0, 87.0, "ACD\t: 1.00" + kDeg + " R\n", "A/C\t: 5.00" + kDeg + " L\n"},
+    };
+    for (const Case& c : cases) {
+        FakeImage image;
+        image.annotations.Add(std::make_shared<DirectedLine>("TA_ANNO_CHIRO_AO_AFP", AtAngle(c.afp)));
+        image.annotations.Add(std::make_shared<DirectedLine>("TA_ANNO_CHIRO_AO_FCL", AtAngle(c.fcl)));
+        image.annotations.Add(std::make_shared<DirectedLine>("TA_ANNO_CHIRO_AO_AXSP", AtAngle(c.axsp)));
+        const std::string text = FrontalReport(image);
+        EXPECT_NE(text.find(c.atlas), std::string::npos) << text;
+        ASSERT_GE(text.size(), c.end.size());
+        EXPECT_EQ(text.substr(text.size() - c.end.size()), c.end) << text;
     }
 }
 

@@ -93,6 +93,34 @@ TEST(EpicFrontalReport, ALineWithoutADirectionIsNoSource)
     EXPECT_FALSE(reportWith("TA_ANNO_CHIRO_EPIC_FAP", {{{150, 150}}}).second) << "no side is published";
 }
 
+TEST(EpicFrontalReport, ZAddsTheLargerAtlasOrAxisAngleWhenTheyLieOnOppositeSides)
+{
+    // A level FAP, an FCL leaning 5.71 degrees (side L), C equal to A: Z is the angle difference D alone.
+    struct Case {
+        CVector3 axsp;
+        std::string fas;
+        std::string z;
+    } cases[] = {
+        // The same side: the axis angle taken from the atlas angle.
+        {{0.2, -1, 0}, "FAS\t:L 11.31" + kDeg, "Z\t:L -5.60 "},
+        // Opposite sides: the larger of the two, whichever it is.
+        {{-0.2, -1, 0}, "FAS\t:R 11.31" + kDeg, "Z\t:L +11.31 "},
+        {{-0.05, -1, 0}, "FAS\t:R 2.86" + kDeg, "Z\t:L +5.71 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        FakeImage image;
+        AddSource(image, "TA_ANNO_CHIRO_EPIC_FAP")->direction = {1, 0, 0};
+        AddSource(image, "TA_ANNO_CHIRO_AO_FCL")->direction = CVector3(-0.1, -1, 0).Normalized();
+        AddSource(image, "TA_ANNO_CHIRO_AO_AXSP")->direction = c.axsp.Normalized();
+        image.annotations.Add(std::make_shared<CAnnotationChiroAO_C>(3.0));
+        image.annotations.Add(std::make_shared<CAnnotationChiroAO_A>(3.0));
+        const std::string text = DrawnReport(image)->GetResultText();
+        EXPECT_NE(text.find("FAC\t:L 5.71" + kDeg + " \n" + c.fas + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(kRule + c.z + "\n"), std::string::npos) << text;
+    }
+}
+
 TEST(EpicFrontalReport, SavedInputsNoFilmCanHaveReadAsNotSetWithOneWarningEach)
 {
     StartProcessLog();

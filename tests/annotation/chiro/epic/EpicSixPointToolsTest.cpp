@@ -198,6 +198,17 @@ TEST(EpicMastoidShape, ValueIsOneForPointsOnACircleAndLessForAFlattenedOutline)
     EXPECT_TRUE(partial->GetResult().valid) << "fewer than six points change nothing";
 }
 
+TEST(EpicMastoidShape, ValueAveragesTheDeviationOfEverySixPointsFromTheTruncatedCentre)
+{
+    // Six points on the circle of radius 62.93 about (100.5, 100.5); measured from the centre truncated to
+    // (100, 100) they lie 63.57, 62.63, 63.25, 62.30, 63.57 and 62.30 away: 1 - mean(|d - r| / r) = 0.99163.
+    FakeImage image;
+    const AnnotationPtr tool = Read(kMastoid, {{160, 121}, {41, 121}, {160, 80}, {41, 80}, {121, 160}, {80, 41}});
+    g::RecordingCanvas canvas;
+    tool->Draw(image, canvas);
+    EXPECT_NEAR(tool->GetResult().value, 0.991626, 1e-6);
+}
+
 TEST(EpicMastoidShape, WhileWorkedOnItShowsTheFittedCircleAndTheValueBelowRightOfThePoints)
 {
     FakeImage image;

@@ -190,6 +190,8 @@ TEST(NuccaReport, BcAddsOrTakesTheArOffsetFromTheAt)
         {100, false, "BC: R5.71  (0.00mm)\n"},
         // Upside down the letters exchange and the side is turned once more: the same letter.
         {120, true, "BC: R31.58  (20.00mm)\n"},
+        // The offset runs along the level PL: 20 pixels of the horizontal spacing, 5.71 + 6 / 0.773.
+        {120, false, "BC: R13.47  (6.00mm)\n", {0.3, 0.2}},
     };
     for (const Case& c : cases) {
         FakeImage image;
@@ -245,6 +247,23 @@ TEST(NuccaReport, ContactAndAtlasSizeDivisor)
         const auto box = Report();
         Draw(*box, image);
         EXPECT_EQ(box->GetResultText(), c.rows) << c.contact;
+    }
+}
+
+TEST(NuccaReport, TheAtlasAngleIsTakenAgainstAPlLineRisingOrFallingToTheRight)
+{
+    // The FCL leans 11.31 degrees; the PL rises or falls 5.71 degrees to the right.
+    const std::pair<CVector3, std::string> cases[] = {
+        {{1.0, -0.1, 0.0}, "AT: L5.60" + kDeg + " (L11.31" + kDeg + ")\n"},
+        {{1.0, 0.1, 0.0}, "AT: L17.02" + kDeg + " (L11.31" + kDeg + ")\n"},
+    };
+    for (const auto& [pl, row] : cases) {
+        FakeImage image;
+        AddSource(image, "TA_ANNO_CHIRO_NUCCA_PL", 0.0, pl.Normalized());
+        AddSource(image, "TA_ANNO_CHIRO_AO_FCL", 0.0, CVector3(-0.2, -1.0, 0.0).Normalized());
+        const auto box = Report();
+        Draw(*box, image);
+        EXPECT_EQ(box->GetFirstBoxText(), kFirstHeaderL + row + "PL:  0/16\" (0.00mm)\n");
     }
 }
 

@@ -83,6 +83,13 @@ TEST(NuccaCircleTools, PointsOnALineFitNoCircleAndMarkNothingButTheirHandles)
     }
 }
 
+TEST(NuccaCircleTools, CDiameterIsReadAcrossWithTheHorizontalSpacing)
+{
+    FakeImage image;
+    image.SetSpacing(0.127, 0.254);
+    EXPECT_NEAR(RestingTool<CAnnotationChiroNUCCAA_C>(kCirclePoints)->GetValue(image), 1.0, 1e-12);
+}
+
 TEST(NuccaCircleTools, CPrintsItsCentresDistanceFromTheFclLineReadingUpwards)
 {
     struct Case {
@@ -147,6 +154,18 @@ TEST(NuccaCircleTools, APushesItsSecondAndFourthPointsOutwardsBeforeTheFit)
     g::RecordingCanvas dragged;
     a->Draw(image, dragged);
     EXPECT_EQ(dragged.CallsOf(g::CallKind::DrawEllipse).size(), 1u);
+
+    // Pixels 0.1 wide and 0.2 high: 24 pixels across, 12 down along the same normal.
+    FakeImage tall;
+    tall.SetSpacing(0.1, 0.2);
+    g::RecordingCanvas tallCanvas;
+    a->SetState(CTarnAnnotation::kStateIdle);
+    a->Draw(tall, tallCanvas);
+    const auto tallSquares = tallCanvas.CallsOf(g::CallKind::FillRectangle);
+    ASSERT_EQ(tallSquares.size(), 6u);
+    const double tw = tallSquares[0].rect.width / 2.0;
+    EXPECT_EQ(tallSquares[4].rect, HandleSquare({116, 208}, tw));
+    EXPECT_EQ(tallSquares[5].rect, HandleSquare({116, 8}, tw));
 
     // With two points only the first pushed point; with three, no circle and no value.
     for (const std::size_t n : {2u, 3u}) {

@@ -81,6 +81,23 @@ TEST(NuccaIml, InchMarksOnBothPointsAndOnTheCrossingWithTheFclLine)
     }
 }
 
+TEST(NuccaIml, TheInchMarkIsAnInchAlongEachAxisOfTheScreen)
+{
+    // Pixels 0.3 wide and 0.2 high: along the diagonal an inch spans 25.4 / 0.3 across and 25.4 / 0.2 down.
+    FakeImage image;
+    image.SetSpacing(0.3, 0.2);
+    const auto iml = RestingTool<CAnnotationChiroNUCCAIML>({{100, 200}, {400, 500}});
+    g::RecordingCanvas canvas;
+    iml->Draw(image, canvas);
+    const auto drawn = Segments(canvas);
+    ASSERT_EQ(drawn.size(), 2u);
+    const double across = 0.5 * std::sqrt(0.5) * 25.4 / 0.3, down = 0.5 * std::sqrt(0.5) * 25.4 / 0.2;
+    EXPECT_NEAR(drawn[0].first.x, 100 + across, 1e-9);
+    EXPECT_NEAR(drawn[0].first.y, 200 + down, 1e-9);
+    EXPECT_NEAR(drawn[0].second.x, 100 - across, 1e-9);
+    EXPECT_NEAR(drawn[0].second.y, 200 - down, 1e-9);
+}
+
 TEST(NuccaIml, DirectionReadsLeftToRight)
 {
     const auto iml = RestingTool<CAnnotationChiroNUCCAIML>({{400, 100}, {100, 400}});
@@ -103,6 +120,8 @@ TEST(NuccaProtractor, MainPointsGainTheirExtensionsOnceAndKeepThemOverManyDraws)
         {std::nullopt, {{75, 100}, {225, 100}}, "25.00px"},
         // The points are image points: an inch of the image whatever the zoom.
         {PixelSize{0.1, 0.1}, {{-154, 100}, {454, 100}}, "25.40mm", 2.0},
+        // Pixels 0.3 wide and 0.2 high along the diagonal: 25.4 / 0.3 across and 25.4 / 0.2 down, rounded.
+        {PixelSize{0.3, 0.2}, {{40, 10}, {260, 290}}, "25.46mm", 1.0, {{100, 100}, {200, 200}}},
     };
     for (const Case& c : cases) {
         FakeImage image;
@@ -327,6 +346,8 @@ TEST(NuccaContact, OffsetIsTheVerticalDifferenceFromTheNearerImlEnd)
         {"an IML line of one point", {150, 300}, {{{100, 320}}}, 0.0},
         {"an IML line of three points", {150, 300}, {{{100, 320}, {400, 250}, {500, 250}}}, 0.0},
         {"only the first IML line counts", {150, 300}, {{{100, 320}, {400, 250}}, {{150, 0}, {150, 0}}}, 4.0},
+        // Only the vertical difference counts, so only the vertical spacing.
+        {"pixels 0.3 wide and 0.2 high", {150, 300}, {{{100, 320}, {400, 250}}}, 4.0, {0.3, 0.2}},
     };
     for (const Case& c : cases) {
         FakeImage image;

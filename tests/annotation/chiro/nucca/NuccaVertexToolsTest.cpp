@@ -219,18 +219,20 @@ TEST(NuccaVsp, ConstructionPairRisesTowardsTheTopOfTheViewAndFollowsTheSpacing)
 {
     struct Case {
         int rotation;
-        std::optional<double> spacing;
+        std::optional<PixelSize> spacing;
         std::vector<POINT> pair;
     };
     const Case cases[] = {
-        {0, 0.2, {{-7, 119}, {247, 119}}},
-        {180, 0.2, {{-7, 881}, {247, 881}}},        // shown upside down: the pair goes below
-        {0, std::nullopt, {{95, 424}, {145, 424}}}, // no spacing: counted in pixels, 76 up and 25 aside
+        {0, PixelSize{0.2, 0.2}, {{-7, 119}, {247, 119}}},
+        {180, PixelSize{0.2, 0.2}, {{-7, 881}, {247, 881}}}, // shown upside down: the pair goes below
+        {0, std::nullopt, {{95, 424}, {145, 424}}},          // no spacing: counted in pixels, 76 up and 25 aside
+        // The rise in pixels of the height, the half-width in pixels of the width: 381 up, 85 aside.
+        {0, PixelSize{0.3, 0.2}, {{35, 119}, {205, 119}}},
     };
     for (const Case& c : cases) {
         FakeImage image;
         image.SetRotation(c.rotation);
-        SetSpacingOrNone(image, c.spacing);
+        SetPixelSizeOrNone(image, c.spacing);
         // Read with only its clicked points: the first draw of the resting tool adds the pair.
         const AnnotationPtr vsp = FigureFromXml("TA_ANNO_CHIRO_NUCCA_VSP", kVspClicks);
         ASSERT_NE(vsp, nullptr);

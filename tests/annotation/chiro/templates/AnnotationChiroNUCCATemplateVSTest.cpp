@@ -82,6 +82,28 @@ TEST(AnnotationChiroNUCCATemplateVS, PainterRulesTheGridNotchAndScales)
     EXPECT_EQ(lines[25].points[1], g::PointF(203, 0));
 }
 
+TEST(AnnotationChiroNUCCATemplateVS, ScaleFourDividesItsColumnInFifteenths)
+{
+    FakeImage image;
+    image.SetSquareSpacing(0.5);
+    auto vs = RestingTool<VS>({{256, 256}});
+    g::RecordingCanvas canvas;
+    vs->PaintTemplate(image, canvas);
+    // At 0.5 mm a column u is 25.4 pixels; scale 4 starts at 13u = 330.2 and ends before the next column.
+    const double u = 12.7 / 0.5;
+    std::vector<std::pair<double, double>> ticks, expected;
+    for (const g::DrawCall& line : canvas.CallsOf(g::CallKind::DrawLine)) {
+        const g::PointF a = line.points[0], b = line.points[1];
+        if (a.y == 0 && a.x == b.x && a.x > 13 * u && a.x < 14 * u) {
+            ticks.emplace_back(a.x, b.y);
+        }
+    }
+    for (int n = 1; n <= 14; ++n) {
+        expected.emplace_back(std::trunc(13 * u + n * u / 15), std::trunc(n % 5 == 0 ? 5 * u / 12 : u / 4));
+    }
+    EXPECT_EQ(ticks, expected);
+}
+
 TEST(AnnotationChiroNUCCACephMark, IsAnXMarkUnderItsOwnNameSavedInTheBaseForm)
 {
     const AnnotationPtr mark = FigureFromXml(CAnnotationChiroNUCCACephMark::kTypeName, {{120, 80}});

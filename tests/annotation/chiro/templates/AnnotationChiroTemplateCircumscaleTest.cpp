@@ -91,6 +91,29 @@ TEST(AnnotationChiroTemplateCircumscale, RingsInQuarterInchesWithTheTechniquesNu
     }
 }
 
+TEST(AnnotationChiroTemplateCircumscale, OnPixelsOfTwoSizesTheRingsAreEllipsesCentredOnTheLowerEdge)
+{
+    // Pixels 0.3 wide and 0.2 high: the box is 255 x 762 pixels, the anchor at (128, 381) in it.
+    FakeImage image(512, 512);
+    image.SetSpacing(0.3, 0.2);
+    Circumscale scale(0.0, Circumscale::kNUCCANumbers);
+    scale.SetPoints({{256, 256}});
+    scale.SetState(CTarnAnnotation::kStateIdle);
+    g::RecordingCanvas canvas;
+    scale.PaintTemplate(image, canvas);
+    const auto rings = canvas.CallsOf(g::CallKind::DrawEllipse);
+    ASSERT_EQ(rings.size(), 21u);
+    for (int i = 4; i <= 24; ++i) {
+        const g::DrawCall& ring = rings[std::size_t(i - 4)];
+        const double r = i * 0.25 * 25.4;
+        EXPECT_EQ(ring.rect.width, 2 * std::trunc(r / 0.3)) << i;
+        EXPECT_EQ(ring.rect.height, 2 * std::trunc(r / 0.2)) << i;
+        EXPECT_EQ(ring.rect.x, 128 - std::trunc(r / 0.3)) << i;
+        // The top lies the ring's height in pixels of 0.2 mm above the lower edge, 762.
+        EXPECT_NEAR(ring.rect.y + ring.rect.height / 2, 762, 1.0) << i;
+    }
+}
+
 TEST(AnnotationChiroTemplateCircumscale, LabelsSitAtTheRingEndsOrWhereTheRingLeavesTheBox)
 {
     Circumscale scale(0.0, Circumscale::kNUCCANumbers);

@@ -68,6 +68,30 @@ TEST(AnnotationChiroTemplateGR, EachPressAddsAnotherLineAndOtherKeysReachThePict
     EXPECT_EQ(gr->GetRotation(), 0.0);
 }
 
+TEST(AnnotationChiroTemplateGR, TheInchScalesStepInSixteenthsOf1Point57125Millimetres)
+{
+    FakeImage image(512, 512);
+    image.SetSquareSpacing(0.5);
+    auto gr = PlacedGR({256, 256});
+    g::RecordingCanvas canvas;
+    gr->PaintTemplate(image, canvas);
+    // 20 mm inside the left edge: 40.5 pixels; the box is 121 pixels high. Ticks of 9, 6, 4 and 3 mm.
+    std::vector<std::pair<double, double>> ticks, expected;
+    for (const g::DrawCall& line : canvas.CallsOf(g::CallKind::DrawLine)) {
+        if (line.points[0].x == 40 && line.points[0].y == line.points[1].y) {
+            ticks.emplace_back(line.points[0].y, line.points[1].x);
+        }
+    }
+    for (int m = 0; m <= 24; ++m) {
+        const double length = m % 16 == 0 ? 9 : m % 4 == 0 ? 6 : m % 2 == 0 ? 4 : 3;
+        expected.emplace_back(std::trunc(121 - m * 1.57125 / 0.5 + 0.5), std::trunc(40.5 + length / 0.5 + 0.5));
+    }
+    EXPECT_EQ(ticks, expected);
+    // The sixteenth at m = 16 lies 25.14 mm above the bottom edge: 50.28 pixels, rounded to 50.
+    ASSERT_EQ(ticks.size(), 25u);
+    EXPECT_EQ(ticks[16].first, 71);
+}
+
 TEST(AnnotationChiroTemplateGR, PainterDrawsTheFourScales)
 {
     FakeImage image(512, 512);
