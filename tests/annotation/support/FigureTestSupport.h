@@ -108,6 +108,22 @@ inline void SetSpacingOrNone(FakeImage& image, std::optional<double> spacing)
     spacing ? image.SetSpacing(*spacing, *spacing) : image.ClearSpacing();
 }
 
+// Named figures of a film: a type and its points.
+using FilmFigures = std::vector<std::pair<std::string, std::vector<POINT>>>;
+// Adds the figures read from XML, the one of the given type with the replacement points instead of its own,
+// or left out without them.
+inline void AddFiguresReplacing(FakeImage& image, const FilmFigures& figures, const std::string& type,
+                                const std::optional<std::vector<POINT>>& replacement)
+{
+    for (const auto& [kind, points] : figures) {
+        if (kind != type) {
+            image.annotations.Add(FigureFromXml(kind, points));
+        } else if (replacement) {
+            image.annotations.Add(FigureFromXml(kind, *replacement));
+        }
+    }
+}
+
 // Pixels of a width and a height that may differ, in millimetres.
 struct PixelSize {
     double x;

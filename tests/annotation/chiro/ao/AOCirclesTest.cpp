@@ -172,29 +172,22 @@ TEST(AOCircles, OnTheOverlayPointsOnALineSetNoMarkAtTheOrigin)
     EXPECT_TRUE(IsSet(image, 100, 300)) << "the handles are still drawn";
 }
 
-TEST(AOCircles, OnAViewZoomedAcrossTheCircleTakesTheHorizontalZoom)
+TEST(AOCircles, OnAZoomedViewTheRadiusTakesTheHorizontalZoom)
 {
     // The radius is scaled by the horizontal spacing over the horizontal screen spacing.
-    FakeImage image;
-    image.SetSpacing(0.3, 0.2);
-    image.SetZoom(2.0, 1.0);
-    for (const char* type : {"TA_ANNO_CHIRO_AO_A_C", "TA_ANNO_CHIRO_AO_A_A"}) {
-        const AnnotationPtr tool = ReadCircle(type, kOutline);
-        tool->SetState(CTarnAnnotation::kStateHover);
-        g::RecordingCanvas canvas;
-        tool->Draw(image, canvas);
-        const auto circles = canvas.CallsOf(g::CallKind::DrawEllipse);
-        ASSERT_EQ(circles.size(), 1u) << type;
-        EXPECT_EQ(circles[0].rect, g::RectF(0, -100, 400, 400)) << type;
-    }
-}
-
-TEST(AOCircles, OnAViewZoomedTwiceTheCircleIsTwiceTheFittedRadius)
-{
-    for (std::optional<double> spacing : {std::optional<double>(0.254), std::optional<double>()}) {
+    struct Case {
+        std::optional<PixelSize> spacing;
+        double zoomX, zoomY;
+        g::RectF circle;
+    } cases[] = {
+        {PixelSize{0.254, 0.254}, 2.0, 2.0, {0, 0, 400, 400}},
+        {std::nullopt, 2.0, 2.0, {0, 0, 400, 400}},
+        {PixelSize{0.3, 0.2}, 2.0, 1.0, {0, -100, 400, 400}},
+    };
+    for (const Case& c : cases) {
         FakeImage image;
-        SetSpacingOrNone(image, spacing);
-        image.SetZoom(2.0, 2.0);
+        SetPixelSizeOrNone(image, c.spacing);
+        image.SetZoom(c.zoomX, c.zoomY);
         for (const char* type : {"TA_ANNO_CHIRO_AO_A_C", "TA_ANNO_CHIRO_AO_A_A"}) {
             const AnnotationPtr tool = ReadCircle(type, kOutline);
             tool->SetState(CTarnAnnotation::kStateHover);
@@ -202,7 +195,7 @@ TEST(AOCircles, OnAViewZoomedTwiceTheCircleIsTwiceTheFittedRadius)
             tool->Draw(image, canvas);
             const auto circles = canvas.CallsOf(g::CallKind::DrawEllipse);
             ASSERT_EQ(circles.size(), 1u) << type;
-            EXPECT_EQ(circles[0].rect, g::RectF(0, 0, 400, 400)) << type << (spacing ? " mm" : " px");
+            EXPECT_EQ(circles[0].rect, c.circle) << type << " zoom " << c.zoomX << " x " << c.zoomY;
         }
     }
 }

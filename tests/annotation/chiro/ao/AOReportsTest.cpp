@@ -363,17 +363,11 @@ std::string FrontalReportWith(const std::string& type, const std::optional<std::
 {
     FakeImage image;
     image.SetSquareSpacing(0.2);
-    const std::vector<std::pair<std::string, std::vector<POINT>>> lines = {
-        {"TA_ANNO_CHIRO_AO_AFP", {{100, 200}, {300, 190}}},
-        {"TA_ANNO_CHIRO_AO_FCL", {{200, 50}, {190, 250}}},
-        {"TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}}};
-    for (const auto& [kind, figure] : lines) {
-        if (kind != type) {
-            AddFigure(image, kind, figure);
-        } else if (points) {
-            AddFigure(image, kind, *points);
-        }
-    }
+    AddFiguresReplacing(image,
+                        {{"TA_ANNO_CHIRO_AO_AFP", {{100, 200}, {300, 190}}},
+                         {"TA_ANNO_CHIRO_AO_FCL", {{200, 50}, {190, 250}}},
+                         {"TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}}},
+                        type, points);
     image.annotations.Add(std::make_shared<CAnnotationChiroAO_C>(3.25));
     image.annotations.Add(std::make_shared<CAnnotationChiroAO_A>(3.0));
     return FrontalReport(image, "<prey value=\"2.0\"/>");

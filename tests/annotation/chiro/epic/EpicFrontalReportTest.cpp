@@ -61,17 +61,11 @@ TEST(EpicFrontalReport, ALineWithoutADirectionIsNoSource)
     const auto reportWith = [](const std::string& type, const std::optional<std::vector<POINT>>& points) {
         FakeImage image;
         image.SetSquareSpacing(0.2);
-        const std::vector<std::pair<std::string, std::vector<POINT>>> lines = {
-            {"TA_ANNO_CHIRO_EPIC_FAP", {{100, 100}, {300, 90}}},
-            {"TA_ANNO_CHIRO_AO_FCL", {{200, 50}, {190, 250}}},
-            {"TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}}};
-        for (const auto& [kind, figure] : lines) {
-            if (kind != type) {
-                image.annotations.Add(FigureFromXml(kind, figure));
-            } else if (points) {
-                image.annotations.Add(FigureFromXml(kind, *points));
-            }
-        }
+        AddFiguresReplacing(image,
+                            {{"TA_ANNO_CHIRO_EPIC_FAP", {{100, 100}, {300, 90}}},
+                             {"TA_ANNO_CHIRO_AO_FCL", {{200, 50}, {190, 250}}},
+                             {"TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}}},
+                            type, points);
         image.annotations.Add(std::make_shared<CAnnotationChiroAO_C>(3.25));
         image.annotations.Add(std::make_shared<CAnnotationChiroAO_A>(3.0));
         auto box = DrawnReport(image);

@@ -22,6 +22,14 @@ std::shared_ptr<GR> PlacedGR(POINT anchor, double rotation = 0.0)
     return gr;
 }
 
+// The painter's calls for a plate anchored at (256, 256) at 0.5 mm per pixel.
+void PaintAtHalfAMillimetre(g::RecordingCanvas& canvas)
+{
+    FakeImage image(512, 512);
+    image.SetSquareSpacing(0.5);
+    PlacedGR({256, 256})->PaintTemplate(image, canvas);
+}
+
 TEST(AnnotationChiroTemplateGR, AnalysisKeyAddsALineAlongTheTopEdge)
 {
     struct Case {
@@ -70,11 +78,8 @@ TEST(AnnotationChiroTemplateGR, EachPressAddsAnotherLineAndOtherKeysReachThePict
 
 TEST(AnnotationChiroTemplateGR, TheInchScalesStepInSixteenthsOf1Point57125Millimetres)
 {
-    FakeImage image(512, 512);
-    image.SetSquareSpacing(0.5);
-    auto gr = PlacedGR({256, 256});
     g::RecordingCanvas canvas;
-    gr->PaintTemplate(image, canvas);
+    PaintAtHalfAMillimetre(canvas);
     // 20 mm inside the left edge: 40.5 pixels; the box is 121 pixels high. Ticks of 9, 6, 4 and 3 mm.
     std::vector<std::pair<double, double>> ticks, expected;
     for (const g::DrawCall& line : canvas.CallsOf(g::CallKind::DrawLine)) {
@@ -94,11 +99,8 @@ TEST(AnnotationChiroTemplateGR, TheInchScalesStepInSixteenthsOf1Point57125Millim
 
 TEST(AnnotationChiroTemplateGR, PainterDrawsTheFourScales)
 {
-    FakeImage image(512, 512);
-    image.SetSquareSpacing(0.5);
-    auto gr = PlacedGR({256, 256});
     g::RecordingCanvas canvas;
-    gr->PaintTemplate(image, canvas);
+    PaintAtHalfAMillimetre(canvas);
 
     // 260 x 60 mm at 0.5 mm: 520.5 x 120.5 pixels around the anchor, whose edges truncate toward zero to
     // -4..516 and 195..316.
