@@ -1,5 +1,6 @@
-// Subcommands over the annotation overlay: an image written with its overlay plane as the export writes it, and
-// the annotations of an XML file drawn as the overlay builder draws them, listing every text they draw.
+// Subcommands over the annotation overlay: an image written with its overlay plane as the export writes it (or
+// with its annotations drawn into its pixels), and the annotations of an XML file drawn as the overlay builder
+// draws them, listing every text they draw.
 #include "DevtoolCommand.h"
 #include "TextRecordingCairoCanvas.h"
 

@@ -118,6 +118,23 @@ def dcmdump_pixels(path, folder):
     return raws[0].read_bytes()
 
 
+def dcmdump(path, *tags):
+    """dcmdump's listing of the given tags ("6000,0010") of a file."""
+    args = ["dcmdump", "-q"]
+    for tag in tags:
+        args += ["+P", tag]
+    return run(*args, path).stdout
+
+
+def dump_value(text, tag):
+    """The value dcmdump shows for a tag: the text in brackets, or the bare number."""
+    for line in text.splitlines():
+        if line.strip().startswith("(%s)" % tag):
+            rest = line.split(None, 2)[2]
+            return rest[1:rest.index("]")] if rest.startswith("[") else rest.split()[0]
+    return None
+
+
 DUMP_LINE = re.compile(r"^(\s*)\(([0-9a-f]{4}),([0-9a-f]{4})\) (\w\w) (.*?)\s+#\s*(\d+|u/l),\s*(\d+)")
 
 

@@ -188,6 +188,12 @@ def run_devtool(*args, root=None, check=True, env=None, **kwargs):
     return result
 
 
+def devtool_log_text(root):
+    """What tarn-devtool logged under the install root; empty when it logged nothing."""
+    path = pathlib.Path(root) / "log" / "tarn-devtool.log"
+    return path.read_text(errors="replace") if path.exists() else ""
+
+
 class StaticServer:
     """An HTTP server on 127.0.0.1 with a free port, serving bodies from a dict (path -> bytes, or a callable
     giving bytes, None for 404 or a status code for an error page) and recording every path requested."""

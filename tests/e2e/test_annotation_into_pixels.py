@@ -1,15 +1,14 @@
 """Annotations drawn into the pixel data by `tarn-devtool overlay --into-pixels`, on small images made with pydicom,
 read back with pydicom and DCMTK's dcmdump."""
 import itertools
-import pathlib
-import subprocess
 
 import numpy as np
 import pydicom
 import pytest
 
+from dicom_fixtures import dcmdump, dump_value
 from export_fixtures import annotated, ct_dataset, write
-from harness import run_devtool
+from harness import devtool_log_text, run_devtool
 
 ROWS, COLS = 12, 16
 FIRST_BRIGHT = 8
@@ -45,27 +44,6 @@ def burn(tmp_path, ds, *extra, check=True):
     return out, result
 
 
-def log_text(root):
-    path = pathlib.Path(root) / "log" / "tarn-devtool.log"
-    return path.read_text(errors="replace") if path.exists() else ""
-
-
-def dcmdump(path, *tags):
-    args = ["dcmdump", "-q"]
-    for tag in tags:
-        args += ["+P", tag]
-    return subprocess.run(args + [str(path)], capture_output=True, text=True, check=True).stdout
-
-
-def dump_value(text, tag):
-    """The value dcmdump shows for a tag: the text in brackets, or the bare number."""
-    for line in text.splitlines():
-        if line.strip().startswith("(%s)" % tag):
-            rest = line.split(None, 2)[2]
-            return rest[1:rest.index("]")] if rest.startswith("[") else rest.split()[0]
-    return None
-
-
 @pytest.mark.parametrize("bits, dark, bright, white", [(8, 10, 200, 255), (16, 100, 3500, 4095)])
 def test_line_and_shutter_burned_as_white_black_and_black(tmp_path, bits, dark, bright, white):
     # The shutter opens from (3,2) to (12,9): its outline and all outside it go black. The line along row 5
@@ -89,7 +67,7 @@ def test_line_and_shutter_burned_as_white_black_and_black(tmp_path, bits, dark, 
     assert dump_value(text, "0028,0011") == str(COLS)
     assert dump_value(text, "0028,0100") == str(bits)
     assert dump_value(text, "0028,0301") == "YES"
-    assert "INFO: Creating Annotation Overlay" in log_text(tmp_path)
+    assert "INFO: Creating Annotation Overlay" in devtool_log_text(tmp_path)
 
 
 def test_print_region_crops_the_image(tmp_path):
@@ -130,4 +108,4 @@ def test_image_without_pixel_data_is_reported_and_not_written(tmp_path):
     out, result = burn(tmp_path, ds, check=False)
     assert result.returncode == 1
     assert not out.exists()
-    assert "ERROR: Could not find pixeldata" in log_text(tmp_path)
+    assert "ERROR: Could not find pixeldata" in devtool_log_text(tmp_path)

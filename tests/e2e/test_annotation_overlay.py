@@ -1,15 +1,14 @@
 """Annotation overlays checked from outside: files made with pydicom, overlays drawn by tarn-devtool (as the export
 draws them) and by the export itself, read back with pydicom's overlay_array and DCMTK's dcmdump."""
-import pathlib
 import re
-import subprocess
 
 import numpy as np
 import pydicom
 import pytest
 
+from dicom_fixtures import dcmdump, dump_value
 from export_fixtures import annotated, ct_dataset, write
-from harness import run_devtool
+from harness import devtool_log_text, run_devtool
 
 IMAGE_FILES = "[0-9][0-9][0-9][0-9]/[0-9][0-9]/I*"
 
@@ -28,29 +27,6 @@ def image(rows=512, cols=512, spacing=None, xml=None, **kwargs):
     if xml is not None:
         annotated(ds, xml)
     return ds
-
-
-def log_text(root):
-    path = pathlib.Path(root) / "log" / "tarn-devtool.log"
-    return path.read_text(errors="replace") if path.exists() else ""
-
-
-def dcmdump(path, *tags):
-    args = ["dcmdump", "-q"]
-    for tag in tags:
-        args += ["+P", tag]
-    return subprocess.run(args + [str(path)], capture_output=True, text=True, check=True).stdout
-
-
-def dump_value(text, tag):
-    """The value dcmdump shows for a tag: the text in brackets, or the bare number."""
-    for line in text.splitlines():
-        if line.strip().startswith("(%s)" % tag):
-            rest = line.split(None, 2)[2]
-            if rest.startswith("["):
-                return rest[1:rest.index("]")]
-            return rest.split()[0]
-    return None
 
 
 def data_length(text):
@@ -91,7 +67,7 @@ def test_vertical_line_sets_its_column_in_every_row(tmp_path):
     assert dump_value(text, "6000,0100") == "1"
     assert dump_value(text, "6000,0102") == "0"
     assert data_length(text) == 32768
-    log = log_text(tmp_path)
+    log = devtool_log_text(tmp_path)
     assert "INFO: Creating Annotation Overlay" in log
     assert "WARNING: No pixel spacing element; lengths are shown in pixels" in log
 
@@ -204,7 +180,7 @@ def test_spine_level_name_is_centred_on_its_point(tmp_path):
     assert rows.min() > 185 and rows.max() < 215 and columns.min() > 170 and columns.max() < 230
     assert abs((columns.min() + columns.max()) / 2 - 200) <= 2 and abs((rows.min() + rows.max()) / 2 - 200) <= 2
     assert columns.max() - columns.min() > 2 * (rows.max() - rows.min()), "four characters wide, one high"
-    assert "Exception" not in log_text(tmp_path)
+    assert "Exception" not in devtool_log_text(tmp_path)
 
 
 def test_xml_file_instead_of_the_element(tmp_path):
@@ -238,7 +214,7 @@ def test_no_annotations_leaves_the_image_alone(tmp_path):
     out = overlay(tmp_path, image(rows=16, cols=16))
     ds = pydicom.dcmread(str(out))
     assert not [e for e in ds if e.tag.group == 0x6000]
-    assert "Annotation Overlay" not in log_text(tmp_path)
+    assert "Annotation Overlay" not in devtool_log_text(tmp_path)
 
 
 def export(tmp_path, sources, *options):
@@ -263,7 +239,7 @@ def test_export_of_text_that_is_not_xml_goes_on_without_overlay(tmp_path):
     ds = pydicom.dcmread(str(files[0]))
     assert 0x21111010 not in ds
     assert not [e for e in ds if e.tag.group == 0x6000]
-    assert "ERROR: Failed to parse annotations" in log_text(tmp_path)
+    assert "ERROR: Failed to parse annotations" in devtool_log_text(tmp_path)
 
 
 def test_export_of_an_undecodable_frame_goes_on_without_overlay(tmp_path):
@@ -275,7 +251,7 @@ def test_export_of_an_undecodable_frame_goes_on_without_overlay(tmp_path):
     written = pydicom.dcmread(str(files[0]))
     assert 0x21111010 not in written
     assert not [e for e in written if e.tag.group == 0x6000]
-    assert "image exported without its annotation overlay" in log_text(tmp_path)
+    assert "image exported without its annotation overlay" in devtool_log_text(tmp_path)
 
 
 def test_draw_lists_annotations_and_writes_the_bitmap(tmp_path):
