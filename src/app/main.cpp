@@ -49,6 +49,10 @@ int main(int argc, char** argv)
     if (!HasDisplay() && (!platform || !*platform))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
+    CTarnPrefetchListener listener;
+    if (listener.HandOverCommandLine(args))
+        return 0;
+
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -77,9 +81,7 @@ int main(int argc, char** argv)
             return std::make_shared<QtBurnDialogView>();
         },
         [] { return CreateDiscMaster(); });
-    CTarnPrefetchListener listener(shell, {[burnRunner] { CDBurnThread(burnRunner); }});
-
-    switch (listener.InitInstance(args)) {
+    switch (listener.InitInstance(shell, {[burnRunner] { CDBurnThread(burnRunner); }})) {
     case CTarnPrefetchListener::StartResult::HandedOver:
         return 0;
     case CTarnPrefetchListener::StartResult::Failed:

@@ -185,13 +185,8 @@ void CTarnLogFile::WriteLine(const std::string& text)
     std::lock_guard lock(m_mutex);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
-    if (m_baseName.empty())
-        return;
-    RotateIfNeeded();
-    if (m_file) {
-        std::fputs(text.c_str(), m_file.get());
-        std::fflush(m_file.get());
-    }
+    if (!m_baseName.empty())
+        WriteToFile(text.data(), text.size());
 }
 
 void CTarnLogFile::WriteRaw(const void* bytes, std::size_t count)
@@ -202,11 +197,41 @@ void CTarnLogFile::WriteRaw(const void* bytes, std::size_t count)
         std::fflush(stdout);
         return;
     }
+    WriteToFile(bytes, count);
+}
+
+void CTarnLogFile::WriteToFile(const void* bytes, std::size_t count)
+{
+    if (m_use == FileUse::Holding) {
+        m_held.append(static_cast<const char*>(bytes), count);
+        return;
+    }
+    if (m_use == FileUse::Unused)
+        return;
     RotateIfNeeded();
     if (m_file) {
         std::fwrite(bytes, 1, count, m_file.get());
         std::fflush(m_file.get());
     }
+}
+
+void CTarnLogFile::HoldLines()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_use == FileUse::Writing)
+        m_use = FileUse::Holding;
+}
+
+void CTarnLogFile::ReleaseHeldLines(bool intoFile)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_use != FileUse::Holding)
+        return;
+    m_use = intoFile ? FileUse::Writing : FileUse::Unused;
+    std::string held;
+    held.swap(m_held);
+    if (intoFile && !held.empty() && !m_baseName.empty())
+        WriteToFile(held.data(), held.size());
 }
 
 std::string LogLinePrefix()

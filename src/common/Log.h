@@ -31,15 +31,27 @@ public:
     // Dumps bytes into the file without prefix and without standard output (standard output only before start).
     void WriteRaw(const void* bytes, std::size_t count);
 
+    // The file belongs to the service. Until a start knows whether it becomes the service, its lines reach
+    // standard output at once and are kept back from the file; ReleaseHeldLines(true) writes them (and every
+    // later line) into the file, ReleaseHeldLines(false) drops them and keeps every later line out of it too.
+    void HoldLines();
+    void ReleaseHeldLines(bool intoFile);
+
 private:
+    enum class FileUse { Writing, Holding, Unused };
+
     CTarnLogFile() = default;
     void RotateIfNeeded();
     std::shared_ptr<FILE> OpenFile();
+    // Under the mutex: the bytes into the file, or kept back while held, or nowhere once the file is unused.
+    void WriteToFile(const void* bytes, std::size_t count);
 
     mutable std::mutex m_mutex;
     std::string m_baseName;
     std::string m_currentFileName;
     std::shared_ptr<FILE> m_file;
+    FileUse m_use = FileUse::Writing;
+    std::string m_held;
 };
 
 // Starts logging once per process; a second call does nothing and gives 0.

@@ -7,8 +7,8 @@ namespace mervok::tarn {
 // The private creator we write for the blocks of group 2111 we use.
 inline constexpr const char* kTarnPrivateCreator = "TARN PRIVATE";
 
-// Registers every entry once per process; later calls (from any thread) do nothing. Call it at start,
-// before any thread reads or writes DICOM data.
+// Registers every entry once per process; a later call (from any thread) returns once the registration is
+// done. The toolkit layer's entries call it, so it may run beside the start while the first readers wait.
 void RegisterPrivateDictionary();
 
 } // namespace mervok::tarn

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <locale>
@@ -257,6 +258,21 @@ TEST_F(PrivateDictionaryTest, RemovingTheLastElementOfABlockRemovesItsCreator)
     // Nothing removed, nothing touched.
     EXPECT_FALSE(list.Remove(DicomTag{0x2111, 0x2011}));
     EXPECT_EQ(list.GetText(DicomTag{0x2111, 0x0020}), kTarnPrivateCreator);
+}
+
+TEST(PrivateDictionary, AReaderEnteringTheToolkitFindsTheProgramsEntriesWithoutRegisteringThem)
+{
+    // A process of its own, in which nobody registered the dictionary: the service registers it beside its
+    // start, and a thread that reads DICOM data first must still see the program's entries.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool found = DictionaryVR(DicomTag{0x6270, 0x0001}) == "UL" &&
+                               DictionaryVR(DicomTag{0x2111, 0x1021}) == "US" &&
+                               UidName("1.2.840.113845.1.2.1") == "Fuji Private TS";
+            std::_Exit(found ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PrivateDictionary, RegistrationFromManyThreadsHappensOnce)

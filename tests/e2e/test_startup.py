@@ -68,19 +68,28 @@ def test_sigint_sighup_and_quit_end_the_service_the_same_way(root, service):
 
 def test_second_start_hands_its_url_over_and_exits_zero(root, service):
     first = service().wait_ready()
+    started_log = root.log()
     env = clean_env(root.path)
     result = subprocess.run([TARN_BIN, "-x", "tarnpl://cdburn:https@h.example/job%7Cx?a=1"], env=env,
-                            capture_output=True, timeout=10)
+                            capture_output=True, text=True, timeout=10)
     assert result.returncode == 0
     assert root.wait_for_log("INFO: CDBurn [https://h.example:443/job|x?a=1]")
     assert first.proc.poll() is None
+    assert "Argv[2] = tarnpl://cdburn:https@h.example/job%7Cx?a=1" in result.stdout
 
-    # Without a URL the second start finds the pipe taken, says so and fails; the first runs on.
-    result = subprocess.run([TARN_BIN], env=env, capture_output=True, timeout=10)
+    # Without a URL the second start finds the pipe taken, says so on its terminal and fails; the first runs on.
+    result = subprocess.run([TARN_BIN], env=env, capture_output=True, text=True, timeout=10)
     assert result.returncode != 0
-    assert "ERROR: Named Pipe Already Created" in root.log()
+    assert "ERROR: Named Pipe Already Created" in result.stdout
     assert pipe_command(root, "test") == b"Hello"
+
+    # Neither start wrote into the running service's log: it still has one start, and no end while it runs.
+    log = root.log()
+    assert log.startswith(started_log)
+    for other in ("TarnPreFetchListener startup", "Argv[", "Named Pipe Already Created", "TarnPreFetchListener END"):
+        assert other not in log[len(started_log):], other
     first.stop()
+    assert log_messages(root)[-1] == "INFO: TarnPreFetchListener END"
 
 
 def test_start_after_a_crash_replaces_the_stale_socket(root, service):

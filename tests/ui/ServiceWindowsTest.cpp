@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "service/app/PrefetchListener.h"
 #include "service/pipe/PipeSocket.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 #include "ui/burn/BurnDialogWindow.h"
 #include "ui/status/PreFetchInterface.h"
@@ -48,12 +49,15 @@ void WriteViewerSettings(const TempDir& root)
 // A burn dialog turns its close box down (its job decides), which must not turn the service's end down too.
 TEST(ServiceWindowsTest, TrayCloseEndsTheServiceWhileABurnDialogIsOpen)
 {
+    // The log lives in a folder of the test process's own: the service's start finds it started.
+    StartProcessLog();
     TempDir root;
     ScopedEnv installRoot("TARN_INSTALL_ROOT", root.Str());
     WriteViewerSettings(root);
     QtServiceShell shell(false);
-    CTarnPrefetchListener listener(shell, {});
-    ASSERT_EQ(listener.InitInstance({"tarn_ui_tests"}), CTarnPrefetchListener::StartResult::Running);
+    CTarnPrefetchListener listener;
+    ASSERT_FALSE(listener.HandOverCommandLine({"tarn_ui_tests"}));
+    ASSERT_EQ(listener.InitInstance(shell), CTarnPrefetchListener::StartResult::Running);
     CBurnDialogWindow burnDialog([](burn::BurnDialogEvent) {}, {});
     burnDialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(burnDialog.isVisible(), 5000);
@@ -65,13 +69,16 @@ TEST(ServiceWindowsTest, TrayCloseEndsTheServiceWhileABurnDialogIsOpen)
 
 TEST(ServiceWindowsTest, InterfaceShowsTheWindowAndTrayCloseShutsTheServiceDown)
 {
+    // The log lives in a folder of the test process's own: the service's start finds it started.
+    StartProcessLog();
     TempDir root;
     ScopedEnv installRoot("TARN_INSTALL_ROOT", root.Str());
     WriteViewerSettings(root);
 
     QtServiceShell shell(false);
-    CTarnPrefetchListener listener(shell, {});
-    ASSERT_EQ(listener.InitInstance({"tarn_ui_tests"}), CTarnPrefetchListener::StartResult::Running);
+    CTarnPrefetchListener listener;
+    ASSERT_FALSE(listener.HandOverCommandLine({"tarn_ui_tests"}));
+    ASSERT_EQ(listener.InitInstance(shell), CTarnPrefetchListener::StartResult::Running);
     ASSERT_NE(shell.Dialog(), nullptr);
     ASSERT_NE(shell.Tray(), nullptr);
     EXPECT_FALSE(shell.Dialog()->isVisible());

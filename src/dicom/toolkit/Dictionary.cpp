@@ -1,6 +1,7 @@
 #include "dicom/toolkit/Dictionary.h"
 
 #include "common/Log.h"
+#include "dicom/PrivateDictionary.h"
 #include "dicom/toolkit/ElementListImpl.h"
 
 #include <map>
@@ -23,9 +24,8 @@ std::map<std::string, UidEntry, std::less<>>& UidTable()
     return table;
 }
 
-} // namespace
-
-void InitDicomToolkit()
+// The toolkit's logging, and its own dictionary loaded; once per process.
+void ConfigureToolkit()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -40,6 +40,15 @@ void InitDicomToolkit()
     });
 }
 
+} // namespace
+
+void InitDicomToolkit()
+{
+    ConfigureToolkit();
+    // Registered once per process; a thread that comes here while another registers waits until it is done.
+    RegisterPrivateDictionary();
+}
+
 std::string DictionaryVR(DicomTag tag)
 {
     InitDicomToolkit();
@@ -50,7 +59,7 @@ std::string DictionaryVR(DicomTag tag)
 void AddDictionaryEntry(DicomTag tag, std::string_view vr, int vmMin, int vmMax, std::string_view name,
                         std::string_view privateCreator)
 {
-    InitDicomToolkit();
+    ConfigureToolkit();
     std::string vrText(vr), nameText(name), creator(privateCreator);
     // Private entries keyed by a creator carry only the element's low byte: they match every block it reserves.
     Uint16 element = creator.empty() ? tag.element : static_cast<Uint16>(tag.element & 0xFF);
@@ -70,6 +79,7 @@ void AddDictionaryUid(std::string_view uid, std::string_view name, UidKind kind)
 
 std::string UidName(std::string_view uid)
 {
+    InitDicomToolkit();
     {
         std::shared_lock lock(g_uidMutex);
         auto it = UidTable().find(uid);
@@ -82,6 +92,7 @@ std::string UidName(std::string_view uid)
 
 std::string TransferSyntaxName(std::string_view uid)
 {
+    InitDicomToolkit();
     {
         std::shared_lock lock(g_uidMutex);
         auto it = UidTable().find(uid);

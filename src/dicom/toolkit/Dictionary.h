@@ -8,7 +8,9 @@
 
 namespace mervok::tarn {
 
-// Silences the toolkit's own logger below warnings; safe to call from any thread, any number of times.
+// Silences the toolkit's own logger below warnings and makes the dictionary whole (the toolkit's own and the
+// program's additions); every entry of this layer calls it first, so a thread that reads DICOM data while the
+// dictionary is still being registered waits for it. Safe from any thread, any number of times.
 void InitDicomToolkit();
 
 // VR the dictionary gives a tag of no private creator; "UN" when it knows none.

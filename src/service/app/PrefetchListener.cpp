@@ -39,26 +39,25 @@ bool HandOverWithRetries(const std::string& url)
 
 } // namespace
 
-CTarnPrefetchListener::CTarnPrefetchListener(IServiceShell& shell, ServiceThreadProcedures procedures)
-    : m_shell(shell),
-      m_procedures(std::move(procedures))
-{}
-
 CTarnPrefetchListener::~CTarnPrefetchListener()
 {
     // Threads still running here are let go, not waited for (ExitInstance joins them in order).
     for (boost::thread* thread : ThreadsInStopOrder())
         if (thread->joinable())
             thread->detach();
+    if (m_dictionaryThread.joinable())
+        m_dictionaryThread.join();
 }
 
-CTarnPrefetchListener::StartResult CTarnPrefetchListener::InitInstance(const std::vector<std::string>& args)
+bool CTarnPrefetchListener::HandOverCommandLine(const std::vector<std::string>& args)
 {
     SetThreadName("TarnPreFetchListener");
     InitWinsock();
+    // A start that hands its URL over, or finds the service running, is not the service: its lines stay out
+    // of the service's log file (they still reach standard output).
+    CTarnLogFile::Instance().HoldLines();
     LogInit(GetLogPath(GetModulePath()).c_str(), "TarnPreFetchListener startup");
 
-    std::string url;
     if (args.size() > 1) {
         LogMessage("INFO: TarnPreFetchListener Version: %s", kVersion);
         LogMessage("DEBUG: Argc %d", static_cast<int>(args.size()));
@@ -67,16 +66,24 @@ CTarnPrefetchListener::StartResult CTarnPrefetchListener::InitInstance(const std
             if (args[i].empty() || (args[i][0] != '-' && args[i][0] != '/'))
                 break;
         }
-        url = CommandLineUrl(args);
+        m_commandLineUrl = CommandLineUrl(args);
     }
 
-    if (!url.empty()) {
-        if (NotifyMainInstance(url))
-            return StartResult::HandedOver;
+    if (!m_commandLineUrl.empty()) {
+        if (NotifyMainInstance(m_commandLineUrl)) {
+            CTarnLogFile::Instance().ReleaseHeldLines(false);
+            return true;
+        }
         LogMessage("INFO: Unable to Notify Main Instance");
     }
+    return false;
+}
 
-    mervok::tarn::RegisterPrivateDictionary();
+CTarnPrefetchListener::StartResult CTarnPrefetchListener::InitInstance(IServiceShell& shell,
+                                                                       ServiceThreadProcedures procedures)
+{
+    m_shell = &shell;
+    m_procedures = std::move(procedures);
 
     LogMessage("%s", kBannerLine);
     LogMessage("TarnPreFetchListener Version: %s", kVersion);
@@ -88,16 +95,18 @@ CTarnPrefetchListener::StartResult CTarnPrefetchListener::InitInstance(const std
     } catch (...) {
         LogCurrentException();
     }
+    // Whatever stopped the start before the pipe was decided, the log of this start is kept.
+    CTarnLogFile::Instance().ReleaseHeldLines(true);
     if (!m_mainWindowCreated) {
         // Two starts at once: the other one won the pipe, so it takes the URL.
-        if (!url.empty() && !m_pipe.IsOpen() && HandOverWithRetries(url))
+        if (!m_commandLineUrl.empty() && !m_pipe.IsOpen() && HandOverWithRetries(m_commandLineUrl))
             return StartResult::HandedOver;
         return StartResult::Failed;
     }
 
-    if (!url.empty()) {
+    if (!m_commandLineUrl.empty()) {
         StartedForCommand = true;
-        NotifyMainInstance(url);
+        NotifyMainInstance(m_commandLineUrl);
     }
     return StartResult::Running;
 }
@@ -108,20 +117,29 @@ void CTarnPrefetchListener::StartListener()
     HttpGlobalInit();
     switch (m_pipe.Create()) {
     case CPipeServer::CreateResult::Created:
+        CTarnLogFile::Instance().ReleaseHeldLines(true);
         break;
     case CPipeServer::CreateResult::AlreadyRunning:
+        CTarnLogFile::Instance().ReleaseHeldLines(false);
         LogMessage("ERROR: Named Pipe Already Created");
         return;
     case CPipeServer::CreateResult::Failed:
+        CTarnLogFile::Instance().ReleaseHeldLines(true);
         LogMessage("ERROR: Creating Named Pipe For Interprocess Communication");
         return;
     }
+    // Loading the toolkit's dictionary takes longer than the rest of the start together; nothing before the
+    // threads reads DICOM data, and each reader waits for the dictionary where it enters the toolkit.
+    m_dictionaryThread = boost::thread([] {
+        SetThreadName("DicomDictionary");
+        mervok::tarn::RegisterPrivateDictionary();
+    });
 
     std::string problem;
     if (!LoadViewerSettings(&problem)) {
         // The user who meets this box needs the file and what is wrong with it, not only the request to run
         // the viewer.
-        m_shell.ShowErrorMessageBox(std::string(kSettingsMissingText) + "\n\n" + problem);
+        m_shell->ShowErrorMessageBox(std::string(kSettingsMissingText) + "\n\n" + problem);
         return;
     }
     LogMessage("INFO: Loaded Viewer Configuration");
@@ -132,7 +150,7 @@ void CTarnPrefetchListener::StartListener()
     if (!OpenDatabase())
         return;
 
-    m_shell.CreateMainWindow(m_settings);
+    m_shell->CreateMainWindow(m_settings);
     m_mainWindowCreated = true;
 
     StartThreads();
@@ -173,7 +191,7 @@ bool CTarnPrefetchListener::OpenDatabase()
 void CTarnPrefetchListener::StartThreads()
 {
     m_threadsStarted = true;
-    PipeCommandTargets targets{[this] { m_shell.PostQuit(); }, [this] { m_shell.PostShowInterface(); }};
+    PipeCommandTargets targets{[this] { m_shell->PostQuit(); }, [this] { m_shell->PostShowInterface(); }};
     m_commThread = boost::thread([this, targets] { CommThread(m_pipe, targets); });
     m_prefetchThread = boost::thread(&PrefetchThread);
     m_loadThread = boost::thread(&LoadThread);
@@ -196,7 +214,8 @@ std::vector<boost::thread*> CTarnPrefetchListener::ThreadsInStopOrder()
 int CTarnPrefetchListener::ExitInstance()
 {
     try {
-        m_shell.DestroyMainWindow();
+        if (m_shell)
+            m_shell->DestroyMainWindow();
     } catch (...) {
     }
     const std::vector<boost::thread*> threads = ThreadsInStopOrder();
@@ -209,6 +228,9 @@ int CTarnPrefetchListener::ExitInstance()
     for (boost::thread* thread : threads)
         if (thread->joinable())
             thread->join();
+    // The dictionary is global state of the process: it is not left half made while the process exits.
+    if (m_dictionaryThread.joinable())
+        m_dictionaryThread.join();
     m_pipe.Close();
     LogMessage("INFO: TarnPreFetchListener END");
     PrefetchDatabase.reset();

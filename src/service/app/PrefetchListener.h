@@ -27,13 +27,18 @@ public:
 
     enum class StartResult { Running, HandedOver, Failed };
 
-    CTarnPrefetchListener(IServiceShell& shell, ServiceThreadProcedures procedures);
+    CTarnPrefetchListener() = default;
     ~CTarnPrefetchListener();
     CTarnPrefetchListener(const CTarnPrefetchListener&) = delete;
     CTarnPrefetchListener& operator=(const CTarnPrefetchListener&) = delete;
 
-    // args[0] is the program. HandedOver: a running instance took the command-line URL.
-    StartResult InitInstance(const std::vector<std::string>& args);
+    // The start up to the hand-over, which needs neither windows nor a display: names the thread, starts the
+    // log, logs the arguments (args[0] is the program) and hands a command-line URL to a running service.
+    // True when a running service took the URL: this process then ends without being the service.
+    bool HandOverCommandLine(const std::vector<std::string>& args);
+    // The service's start on the shell given (windows, or none without a display), after HandOverCommandLine.
+    // HandedOver: another start won the pipe at the same moment and took the URL.
+    StartResult InitInstance(IServiceShell& shell, ServiceThreadProcedures procedures = {});
     // Stops every thread in order and closes the pipe; gives the exit code 0.
     int ExitInstance();
     // After ExitInstance: work it had to leave running (a rewrite still decoding a frame). The process must then
@@ -48,14 +53,16 @@ public:
 
 private:
     // Opens the pipe, loads the settings, opens the database, shows the main window and starts the threads;
-    // whatever fails is logged and leaves the main window uncreated.
+    // whatever fails is logged and leaves the main window uncreated. Whether this process is the service is
+    // known once the pipe is made: its log lines go into the file from then on, or never.
     void StartListener();
     bool OpenDatabase();
     void StartThreads();
     std::vector<boost::thread*> ThreadsInStopOrder();
 
-    IServiceShell& m_shell;
+    IServiceShell* m_shell = nullptr;
     ServiceThreadProcedures m_procedures;
+    std::string m_commandLineUrl;
     CTarnViewerLocalSettings m_settings;
     CPipeServer m_pipe;
     bool m_threadsStarted = false;
@@ -69,6 +76,9 @@ private:
     boost::thread m_cdBurnThread;
     boost::thread m_scanImageThread;
     boost::thread m_transferListenerThread;
+    // Registers the DICOM dictionary beside the start: the pipe answers before it is done, and every reader of
+    // DICOM data waits for it.
+    boost::thread m_dictionaryThread;
     // Wakes the transfer listener out of its accept at shutdown.
     CTransferListenerWake m_transferWake;
     // The key shared with the sending servers (the viewer setting xferkey); never logged.
