@@ -8,6 +8,19 @@ function(tarn_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# tarn_add_module(<module> SOURCES <files...> [LIBRARIES <targets...>])
+# A shared module the program loads at run time, built beside the program (the program looks for it in its
+# own folder) and built whenever the program is. Its undefined symbols are the program's own: the program
+# exports them.
+function(tarn_add_module module)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_library(${module} MODULE ${ARG_SOURCES})
+  target_include_directories(${module} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${module} PRIVATE ${ARG_LIBRARIES})
+  set_target_properties(${module} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/src/app)
+  set_property(GLOBAL APPEND PROPERTY TARN_PROGRAM_MODULES ${module})
+endfunction()
+
 # tarn_add_tests(<lib folder> [LIBS <targets...>])
 # One GoogleTest executable per library: tests/<folder>/**/*.cpp -> tarn_<folder>_tests.
 function(tarn_add_tests folder)

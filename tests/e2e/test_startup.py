@@ -92,6 +92,26 @@ def test_second_start_hands_its_url_over_and_exits_zero(root, service):
     assert log_messages(root)[-1] == "INFO: TarnPreFetchListener END"
 
 
+def test_a_display_that_cannot_be_opened_stops_neither_the_hand_over_nor_the_service(root, service, server):
+    broken = dict(clean_env(root.path), DISPLAY=":4711")
+    broken.pop("QT_QPA_PLATFORM")
+    server.bodies["/list.xml"] = b"<tarnprefetch/>"
+
+    # The hand-over needs no display at all.
+    first = service().wait_ready()
+    result = subprocess.run([TARN_BIN, server.url("/list.xml")], env=broken, capture_output=True, timeout=10)
+    assert result.returncode == 0, result.stderr
+    assert root.wait_for_log("INFO: Adding URL " + server.url("/list.xml")), root.log()
+    assert first.stop() == 0
+
+    # The service runs as it does without a display, and says why.
+    second = service(env=broken).wait_ready()
+    assert "WARNING: The display [:4711] cannot be opened (platform xcb); running without a tray icon or windows" \
+        in log_messages(root)
+    assert second.stop() == 0
+    assert log_messages(root)[-1] == "INFO: TarnPreFetchListener END"
+
+
 def test_start_after_a_crash_replaces_the_stale_socket(root, service):
     first = service().wait_ready()
     first.proc.send_signal(signal.SIGKILL)

@@ -54,7 +54,7 @@ TEST(ServiceWindowsTest, TrayCloseEndsTheServiceWhileABurnDialogIsOpen)
     TempDir root;
     ScopedEnv installRoot("TARN_INSTALL_ROOT", root.Str());
     WriteViewerSettings(root);
-    QtServiceShell shell(false);
+    QtServiceShell shell;
     CTarnPrefetchListener listener;
     ASSERT_FALSE(listener.HandOverCommandLine({"tarn_ui_tests"}));
     ASSERT_EQ(listener.InitInstance(shell), CTarnPrefetchListener::StartResult::Running);
@@ -75,7 +75,7 @@ TEST(ServiceWindowsTest, InterfaceShowsTheWindowAndTrayCloseShutsTheServiceDown)
     ScopedEnv installRoot("TARN_INSTALL_ROOT", root.Str());
     WriteViewerSettings(root);
 
-    QtServiceShell shell(false);
+    QtServiceShell shell;
     CTarnPrefetchListener listener;
     ASSERT_FALSE(listener.HandOverCommandLine({"tarn_ui_tests"}));
     ASSERT_EQ(listener.InitInstance(shell), CTarnPrefetchListener::StartResult::Running);

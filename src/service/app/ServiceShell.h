@@ -20,4 +20,7 @@ public:
     virtual void PostQuit() = 0;
     // From any thread: show the status dialog on the main thread.
     virtual void PostShowInterface() = 0;
+    // The main thread's loop: runs until PostQuit, or until a byte can be read from stopSignalFd (a signal that
+    // ends the service as "quit" does).
+    virtual void RunMainLoop(int stopSignalFd) = 0;
 };

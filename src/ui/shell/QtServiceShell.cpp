@@ -7,29 +7,20 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <iostream>
+#include <QSocketNotifier>
 
-QtServiceShell::QtServiceShell(bool headless) : m_headless(headless) {}
+QtServiceShell::QtServiceShell() = default;
 
 QtServiceShell::~QtServiceShell() = default;
 
 void QtServiceShell::ShowErrorMessageBox(const std::string& text)
 {
-    if (m_headless) {
-        LogMessage("ERROR: %s", text.c_str());
-        std::cerr << text << std::endl;
-        return;
-    }
     QMessageBox::critical(nullptr, QStringLiteral("TarnPreFetchListener"), QString::fromStdString(text),
                           QMessageBox::Ok);
 }
 
 void QtServiceShell::CreateMainWindow(CTarnViewerLocalSettings& settings)
 {
-    if (m_headless) {
-        LogMessage("WARNING: No system tray available, running without a tray icon");
-        return;
-    }
     m_dialog = std::make_unique<PreFetchInterface>(settings, [this] { PostQuit(); });
     PreFetchInterface* dialog = m_dialog.get();
     m_tray = std::make_unique<CSystemTray>(CSystemTray::Commands{
@@ -60,6 +51,13 @@ void QtServiceShell::PostShowInterface()
 {
     QMetaObject::invokeMethod(
         this, [this] { ShowInterface(); }, Qt::QueuedConnection);
+}
+
+void QtServiceShell::RunMainLoop(int stopSignalFd)
+{
+    QSocketNotifier stopSignal(stopSignalFd, QSocketNotifier::Read);
+    QObject::connect(&stopSignal, &QSocketNotifier::activated, this, [this] { PostQuit(); });
+    QApplication::exec();
 }
 
 void QtServiceShell::ShowInterface()

@@ -1,5 +1,5 @@
 // The service's windowing shell on Qt: main-thread posting, the error message box, the status window and
-// the tray icon. With no display (headless) the windows are not made and their texts go to the log.
+// the tray icon. Made only when there is a display; without one the program uses HeadlessServiceShell.
 #pragma once
 
 #include "service/app/ServiceShell.h"
@@ -13,7 +13,7 @@ class PreFetchInterface;
 class QtServiceShell : public QObject, public IServiceShell {
     Q_OBJECT
 public:
-    explicit QtServiceShell(bool headless);
+    QtServiceShell();
     ~QtServiceShell() override;
 
     void ShowErrorMessageBox(const std::string& text) override;
@@ -21,15 +21,15 @@ public:
     void DestroyMainWindow() override;
     void PostQuit() override;
     void PostShowInterface() override;
+    void RunMainLoop(int stopSignalFd) override;
 
-    // The windows while they exist (null when headless or before the service start).
+    // The windows while they exist (null before the service start).
     PreFetchInterface* Dialog() const { return m_dialog.get(); }
     CSystemTray* Tray() const { return m_tray.get(); }
 
 private:
     void ShowInterface();
 
-    bool m_headless;
     std::unique_ptr<PreFetchInterface> m_dialog;
     std::unique_ptr<CSystemTray> m_tray;
 };
