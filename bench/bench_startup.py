@@ -87,7 +87,7 @@ with tempfile.TemporaryDirectory() as tmp:
                             (f"{STUDIES:,} studies ({STUDIES * IMAGES_PER_STUDY:,} images, {size:.0f} MB)", seeded)):
         start_times, stop_times = measure(database)
         print(f"{label}: exec until the first reply to test: median {statistics.median(start_times) * 1000:.1f} ms, "
-              f"worst {max(start_times) * 1000:.1f} ms over {RUNS} runs (target < 200 ms)")
+              f"worst {max(start_times) * 1000:.1f} ms over {RUNS} runs (target <= 100 ms)")
         print(f"{label}: SIGTERM until exit: median {statistics.median(stop_times) * 1000:.1f} ms, "
               f"worst {max(stop_times) * 1000:.1f} ms over {RUNS} runs (target < 1000 ms)")
 print("load average: %.2f %.2f %.2f" % os.getloadavg())

@@ -1,11 +1,34 @@
-# tarn_add_library(<name> [DEPS <targets...>])
-# One static library per source folder; its sources are every .cpp below the folder.
+# tarn_add_library(<name> [DEPS <targets...>] [EXCLUDE <regex>])
+# One static library per source folder; its sources are every .cpp below the folder, but those whose path
+# matches EXCLUDE (built into a library of their own).
 function(tarn_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# tarn_add_program_module(<lib> <module> SOURCES <files...> ENTRY <file> [DEPS <targets...>] [LIBRARIES <targets...>])
+# Code over a large third-party library (LIBRARIES) that the program loads only when it first needs it. The
+# sources are built once: into the static library <lib> for the tests and tools, which link it in, and into
+# the shared module <module>.so beside the program, with the ENTRY file that hands the module's functions over.
+# The module keeps its own symbols to itself, so the program's forwarders of the same names never stand in for
+# them; what it takes from the program (the log, the DICOM layer) it finds in the program itself.
+function(tarn_add_program_module lib module)
+  cmake_parse_arguments(ARG "" "ENTRY" "SOURCES;DEPS;LIBRARIES" ${ARGN})
+  add_library(${lib}_objects OBJECT ${ARG_SOURCES})
+  set_target_properties(${lib}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+                                                  VISIBILITY_INLINES_HIDDEN ON)
+  target_include_directories(${lib}_objects PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${lib}_objects PUBLIC ${ARG_DEPS} PRIVATE ${ARG_LIBRARIES})
+  add_library(${lib} STATIC $<TARGET_OBJECTS:${lib}_objects>)
+  target_link_libraries(${lib} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_LIBRARIES})
+  tarn_add_module(${module} SOURCES $<TARGET_OBJECTS:${lib}_objects> ${ARG_ENTRY} LIBRARIES ${ARG_LIBRARIES})
+  set_target_properties(${module} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
 # tarn_add_module(<module> SOURCES <files...> [LIBRARIES <targets...>])

@@ -1,5 +1,6 @@
 """Start-up, single instance, hand-over and shutdown of the real program."""
 import os
+import pathlib
 import re
 import signal
 import subprocess
@@ -110,6 +111,15 @@ def test_a_display_that_cannot_be_opened_stops_neither_the_hand_over_nor_the_ser
         in log_messages(root)
     assert second.stop() == 0
     assert log_messages(root)[-1] == "INFO: TarnPreFetchListener END"
+
+
+def test_a_service_without_a_display_loads_none_of_the_libraries_it_does_not_use_yet(root, service):
+    # The windows, disc recording and PDF pages come from modules loaded when first needed.
+    s = service().wait_ready()
+    maps = pathlib.Path(f"/proc/{s.proc.pid}/maps").read_text()
+    for library in ("libQt6", "libpoppler", "libburn", "libisofs", "tarn-windows.so", "tarn-disc.so", "tarn-pdf.so"):
+        assert library not in maps, library
+    assert s.stop() == 0
 
 
 def test_start_after_a_crash_replaces_the_stale_socket(root, service):

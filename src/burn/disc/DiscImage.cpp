@@ -70,14 +70,13 @@ int OpenForImageError(const std::string& path)
     return S_ISREG(status.st_mode) ? 0 : EINVAL;
 }
 
-} // namespace
-
-struct DiscImageStream::Impl {
-    IsoImage* image = nullptr;
-    burn_source* source = nullptr;
-    bool finished = false;
-
-    ~Impl()
+// The image as libisofs makes it: its tree and the sector source it is read from.
+class IsoImageStream final : public DiscImageStream {
+public:
+    IsoImageStream() = default;
+    IsoImageStream(const IsoImageStream&) = delete;
+    IsoImageStream& operator=(const IsoImageStream&) = delete;
+    ~IsoImageStream() override
     {
         if (source) {
             if (!finished && source->cancel) {
@@ -95,25 +94,30 @@ struct DiscImageStream::Impl {
             iso_image_unref(image);
         }
     }
+
+    std::int64_t SectorCount() const override;
+    std::int64_t Read(void* buffer, std::size_t size) override;
+    bool WriteToFile(const std::string& path, std::string& error) override;
+
+    IsoImage* image = nullptr;
+    burn_source* source = nullptr;
+    bool finished = false;
 };
 
-DiscImageStream::DiscImageStream(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-DiscImageStream::~DiscImageStream() = default;
-
-std::int64_t DiscImageStream::SectorCount() const
+std::int64_t IsoImageStream::SectorCount() const
 {
-    return static_cast<std::int64_t>(m_impl->source->get_size(m_impl->source)) / kSectorSize;
+    return static_cast<std::int64_t>(source->get_size(source)) / kSectorSize;
 }
 
-std::int64_t DiscImageStream::Read(void* buffer, std::size_t size)
+std::int64_t IsoImageStream::Read(void* buffer, std::size_t size)
 {
     // The source gives whole requests only: a larger one at the end of the image would lose the last sectors.
     auto* bytes = static_cast<unsigned char*>(buffer);
     std::int64_t total = 0;
     while (static_cast<std::size_t>(total) + kSectorSize <= size) {
-        const int count = m_impl->source->read_xt(m_impl->source, bytes + total, static_cast<int>(kSectorSize));
+        const int count = source->read_xt(source, bytes + total, static_cast<int>(kSectorSize));
         if (count <= 0) {
-            m_impl->finished = count == 0;
+            finished = count == 0;
             return total > 0 ? total : count;
         }
         total += count;
@@ -121,7 +125,7 @@ std::int64_t DiscImageStream::Read(void* buffer, std::size_t size)
     return total;
 }
 
-bool DiscImageStream::WriteToFile(const std::string& path, std::string& error)
+bool IsoImageStream::WriteToFile(const std::string& path, std::string& error)
 {
     UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd) {
@@ -152,9 +156,12 @@ bool DiscImageStream::WriteToFile(const std::string& path, std::string& error)
     }
 }
 
+} // namespace
+
 void* DiscImageSectorSource(DiscImageStream& image)
 {
-    return image.m_impl->source;
+    // Every image the recording layer gets was made by CreateFileSystemImage.
+    return static_cast<IsoImageStream&>(image).source;
 }
 
 std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& givenFolder, const std::string& volumeName,
@@ -163,13 +170,13 @@ std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& givenF
     // The image library resolves paths from the root only.
     const std::string outputFolder = fs::absolute(fs::path(givenFolder)).string();
     InitIsofsOnce();
-    auto impl = std::make_unique<DiscImageStream::Impl>();
-    if (iso_image_new(volumeName.empty() ? nullptr : volumeName.c_str(), &impl->image) < 0 || !impl->image) {
+    auto stream = std::make_unique<IsoImageStream>();
+    if (iso_image_new(volumeName.empty() ? nullptr : volumeName.c_str(), &stream->image) < 0 || !stream->image) {
         return Fail(sink, "Failed to create IFileSystemImage Interface");
     }
     sink.ShowStatus("Creating File System...");
 
-    IsoDir* root = iso_image_get_root(impl->image);
+    IsoDir* root = iso_image_get_root(stream->image);
     if (!root) {
         return Fail(sink, "Failed IFileSystemImage->getRoot [" + Hex(ISO_NULL_POINTER) + "]");
     }
@@ -200,7 +207,7 @@ std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& givenF
                 IsoDir* folder = nullptr;
                 int result = iso_tree_add_new_dir(root, node->GetName().c_str(), &folder);
                 if (result >= 0) {
-                    result = iso_tree_add_dir_rec(impl->image, folder, path.c_str());
+                    result = iso_tree_add_dir_rec(stream->image, folder, path.c_str());
                 }
                 if (result < 0) {
                     return Fail(sink, "Failed to Add Directory [" + path + "] to DiskImage [" + Hex(result) + "]");
@@ -209,7 +216,7 @@ std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& givenF
                 if (const int openError = OpenForImageError(path); openError != 0) {
                     return Fail(sink, "Failed to Open File [" + path + "] for DiskImage [" + Hex(openError) + "]");
                 }
-                if (const int result = iso_tree_add_node(impl->image, root, path.c_str(), nullptr); result < 0) {
+                if (const int result = iso_tree_add_node(stream->image, root, path.c_str(), nullptr); result < 0) {
                     return Fail(sink, "Failed to Add File [" + path + "] To DiskImage [" + Hex(result) + "]");
                 }
             }
@@ -225,14 +232,14 @@ std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string& givenF
         iso_write_opts_set_no_force_dots(options, 3);
         iso_write_opts_set_joliet(options, 1);
         iso_write_opts_set_rockridge(options, 1);
-        result = iso_image_create_burn_source(impl->image, options, &impl->source);
+        result = iso_image_create_burn_source(stream->image, options, &stream->source);
         iso_write_opts_free(options);
     }
     if (result < 0) {
         return Fail(sink, "Failed IFileSystemImage->CreateResultImage! [" + Hex(result) + "]");
     }
-    if (!impl->source) {
+    if (!stream->source) {
         return Fail(sink, "Failed IFileSystemImageResult->get_ImageStream! [" + Hex(ISO_NULL_POINTER) + "]");
     }
-    return std::unique_ptr<DiscImageStream>(new DiscImageStream(std::move(impl)));
+    return stream;
 }

@@ -14,26 +14,14 @@ class DiscImageStream {
 public:
     static constexpr std::size_t kSectorSize = 2048;
 
-    ~DiscImageStream();
-    DiscImageStream(const DiscImageStream&) = delete;
-    DiscImageStream& operator=(const DiscImageStream&) = delete;
+    virtual ~DiscImageStream() = default;
 
     // The image's size in sectors, known before it is read.
-    std::int64_t SectorCount() const;
+    virtual std::int64_t SectorCount() const = 0;
     // Reads the next bytes (a multiple of kSectorSize); gives the count read, 0 at the end, -1 on failure.
-    std::int64_t Read(void* buffer, std::size_t size);
+    virtual std::int64_t Read(void* buffer, std::size_t size) = 0;
     // Writes the whole image into a file; false (with errno-style text in the error) on failure.
-    bool WriteToFile(const std::string& path, std::string& error);
-
-    struct Impl;
-
-private:
-    // The recording layer hands the image's sector source straight to the drive.
-    friend void* DiscImageSectorSource(DiscImageStream& image);
-    friend std::unique_ptr<DiscImageStream> CreateFileSystemImage(const std::string&, const std::string&,
-                                                                  IDiscRecordingSink&);
-    explicit DiscImageStream(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> m_impl;
+    virtual bool WriteToFile(const std::string& path, std::string& error) = 0;
 };
 
 // Builds the image of the output folder: each top-level folder under its own name with everything in it,
