@@ -12,7 +12,8 @@ function(tarn_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# tarn_add_program_module(<lib> <module> SOURCES <files...> ENTRY <file> [DEPS <targets...>] [LIBRARIES <targets...>])
+# tarn_add_program_module(<lib> <module> SOURCES <files...> ENTRY <file> [DEPS <targets...>]
+#                         [LIBRARIES <targets...>])
 # Code over a large third-party library (LIBRARIES) that the program loads only when it first needs it. The
 # sources are built once: into the static library <lib> for the tests and tools, which link it in, and into
 # the shared module <module>.so beside the program, with the ENTRY file that hands the module's functions over.

@@ -16,7 +16,8 @@ const Functions& LoadModuleFunctions(const char* module, const char* entry)
 
 const DiscModuleFunctions& DiscModule()
 {
-    static const DiscModuleFunctions& functions = LoadModuleFunctions<DiscModuleFunctions>(kDiscModule, kDiscModuleEntry);
+    static const DiscModuleFunctions& functions =
+        LoadModuleFunctions<DiscModuleFunctions>(kDiscModule, kDiscModuleEntry);
     return functions;
 }
 

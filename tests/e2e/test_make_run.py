@@ -22,7 +22,8 @@ def test_stage_layout_and_default_settings(tmp_path):
     subprocess.run([str(SOURCE / "scripts" / "stage.sh"), str(build), str(stage)], check=True)
     # The program with the modules it loads when it needs them: the windows, disc recording, PDF pages.
     assert {"tarn-windows.so", "tarn-disc.so", "tarn-pdf.so"} <= {module.name for module in modules}
-    assert sorted(p.name for p in (stage / "bin").iterdir()) == sorted(["TarnPreFetchListener"] + [m.name for m in modules])
+    staged = sorted(p.name for p in (stage / "bin").iterdir())
+    assert staged == sorted(["TarnPreFetchListener"] + [m.name for m in modules])
     settings = (stage / "cfg" / "TarnViewer.xml").read_text()
     assert '<keepcache value="72" />' in settings and f'{stage}/cache/viewer/' in settings
 

@@ -142,7 +142,8 @@ def test_text_from_clients_is_logged_escaped_and_forges_no_lines(root, service):
     assert not [line for line in lines if line.startswith("[00000001 @") or not line.strip()]
     assert strip_log_prefix(lines[-1]) == "INFO: TarnPreFetchListener END"
     assert "\x1b" not in log and "\x07" not in log
-    for shown in ("Argv[1] = -x\\x0a[00000001 @", "Invalid Command [frob\\x0a[00000001 @", "CDBurn [http://127.0.0.1:9/job\\x1b[2J]",
+    for shown in ("Argv[1] = -x\\x0a[00000001 @", "Invalid Command [frob\\x0a[00000001 @",
+                  "CDBurn [http://127.0.0.1:9/job\\x1b[2J]",
                   "QuickScan [1.2\\x1b]0;title\\x07]", "Remove Study from PreFetch QUEUE 1.2\\x7f.3",
                   "Adding URL http://127.0.0.1:9/list\\x1b[31m", "Invalid URL [tarnpl://cdburn:http\\x1b@h.example/x]"):
         assert shown in log, shown

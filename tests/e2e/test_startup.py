@@ -155,7 +155,8 @@ def test_unreadable_settings_fail_the_start_naming_the_file_and_what_is_wrong(tm
 
 
 def test_help_and_version_answer_without_starting_anything(root):
-    cases = [(args, "Usage: TarnPreFetchListener [URL]") for args in (["--help"], ["-h"], ["-x", "-h", "https://h.example/a"])]
+    cases = [(args, "Usage: TarnPreFetchListener [URL]")
+             for args in (["--help"], ["-h"], ["-x", "-h", "https://h.example/a"])]
     cases += [(args, "TarnPreFetchListener 2.5.6.74\n") for args in (["--version"], ["-v"])]
     for args, expected in cases:
         result = subprocess.run([TARN_BIN, *args], env=clean_env(root.path), capture_output=True, text=True, timeout=10)
