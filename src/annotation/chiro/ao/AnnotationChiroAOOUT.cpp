@@ -161,11 +161,14 @@ std::string CAnnotationChiroAOOUT::ComposeRows(CTarnImage& image, const ReportLe
         }
     }
     // Lengths are millimetres only on an image with a spacing, pixels otherwise.
-    const char* const unit = LengthUnit(ReadToolSpacing(image));
+    const ToolSpacing spacing = ReadToolSpacing(image);
+    const char* const unit = LengthUnit(spacing);
     if (s.axsp) {
         const double v = s.axspValue;
-        text += FormatText("AXSP\t: %.2f%s / %.2f\xC2\xB0 %s\n", std::fabs(v), unit,
-                           std::fabs(kDegreesPerAxisMillimetre * v), side[PositiveIndex(v)]);
+        // The angle is three degrees per millimetre: an offset in pixels has none.
+        const std::string degrees =
+            spacing.known ? FormatText(" / %.2f\xC2\xB0", std::fabs(kDegreesPerAxisMillimetre * v)) : std::string();
+        text += FormatText("AXSP\t: %.2f%s%s %s\n", std::fabs(v), unit, degrees.c_str(), side[PositiveIndex(v)]);
     }
     if (s.afp && s.axsp) {
         text += FormatText("CSP\t: %.2f\xC2\xB0 %s\n", std::fabs(csp), side[cspSide]);

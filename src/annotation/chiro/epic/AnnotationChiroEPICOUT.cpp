@@ -221,9 +221,13 @@ std::string CAnnotationChiroEPICOUT::ComposeRows(CTarnImage& image, const Report
                                            side[Other(hSide)], pa[Other(hSide)], hacd);
     }
     if (s.axsp) {
-        // Millimetres only on an image with a spacing, pixels otherwise.
-        m_rows[FAX] = FormatText("FAx\t:%s %.2f%s (%.2f\xC2\xB0)\n", side[s.ax > 0.0 ? 1 : 0], std::fabs(s.ax),
-                                 LengthUnit(ReadToolSpacing(image)), std::fabs(kDegreesPerAxisMillimetre * s.ax));
+        // Millimetres only on an image with a spacing, pixels otherwise; the angle is three degrees per
+        // millimetre, so an offset in pixels has none.
+        const ToolSpacing spacing = ReadToolSpacing(image);
+        const std::string degrees =
+            spacing.known ? FormatText(" (%.2f\xC2\xB0)", std::fabs(kDegreesPerAxisMillimetre * s.ax)) : std::string();
+        m_rows[FAX] = FormatText("FAx\t:%s %.2f%s%s\n", side[s.ax > 0.0 ? 1 : 0], std::fabs(s.ax),
+                                 LengthUnit(spacing), degrees.c_str());
     }
     if (s.fap) {
         m_rows[FA] = FormatText("FA\t: %+.2f\xC2\xB0\n", fa);

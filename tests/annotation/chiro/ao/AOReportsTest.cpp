@@ -352,7 +352,10 @@ TEST(AOReport, LengthsAreMillimetresOnlyOnAnImageWithASpacing)
         AddFigure(image, "TA_ANNO_CHIRO_AO_AXSP", {{90, 50}, {110, 50}, {70, 80}, {90, 100}, {110, 100}});
         const std::string text = FrontalReport(image);
         const double axsp = 30.0 * c.spacing.value_or(1.0);
-        EXPECT_NE(text.find(FormatText("AXSP\t: %.2f%s / ", axsp, c.unit)), std::string::npos) << text;
+        // Three degrees per millimetre: an offset in pixels has no angle.
+        const std::string row = c.spacing ? FormatText("AXSP\t: %.2fmm / %.2f\xC2\xB0 L\n", axsp, 3.0 * axsp)
+                                          : FormatText("AXSP\t: %.2fpx L\n", axsp);
+        EXPECT_NE(text.find(row), std::string::npos) << text;
         EXPECT_NE(text.find(std::string(c.unit) + ") ["), std::string::npos) << text;
         EXPECT_EQ(text.find(c.spacing ? "px" : "mm"), std::string::npos) << text;
     }

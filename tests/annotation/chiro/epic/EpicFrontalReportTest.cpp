@@ -135,7 +135,9 @@ TEST(EpicFrontalReport, TheAxisOffsetIsInMillimetresOnlyOnAnImageWithASpacing)
         image.annotations.Add(
             FigureFromXml("TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}));
         const std::string text = DrawnReport(image)->GetResultText();
-        EXPECT_NE(text.find(calibrated ? "FAx\t:R 1.00mm (3.00" : "FAx\t:R 5.00px (15.00"), std::string::npos) << text;
+        // Three degrees per millimetre: an offset in pixels has no angle.
+        EXPECT_NE(text.find(calibrated ? "FAx\t:R 1.00mm (3.00" + kDeg + ")\n" : "FAx\t:R 5.00px\n"), std::string::npos)
+            << text;
     }
 }
 
