@@ -96,6 +96,7 @@ def test_second_start_hands_its_url_over_and_exits_zero(root, service):
 def test_a_display_that_cannot_be_opened_stops_neither_the_hand_over_nor_the_service(root, service, server):
     broken = dict(clean_env(root.path), DISPLAY=":4711")
     broken.pop("QT_QPA_PLATFORM")
+    broken.pop("XDG_SESSION_TYPE", None)  # an X display, whatever session the tests run in
     server.bodies["/list.xml"] = b"<tarnprefetch/>"
 
     # The hand-over needs no display at all.
