@@ -57,8 +57,12 @@ function(tarn_add_tests folder)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} tarn_testsupport GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARN_DEVTOOL=$<TARGET_FILE:tarn-devtool>")
+  set(environment "TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARN_DEVTOOL=$<TARGET_FILE:tarn-devtool>")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${environment}")
+  # ctest runs each test in a process of its own; the whole program once more as one process fails when a test
+  # leans on what an earlier one left behind (or leaves behind what breaks a later one).
+  add_test(NAME ${target}_as_one_process COMMAND ${target})
+  set_tests_properties(${target}_as_one_process PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
 
 # tarn_embed_file(<target> <function> <file>)

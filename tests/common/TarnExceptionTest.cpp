@@ -1,7 +1,7 @@
 #include "common/Log.h"
 #include "common/TarnException.h"
 
-#include "support/TempDir.h"
+#include "support/LogCapture.h"
 
 #include <boost/exception/all.hpp>
 #include <cerrno>
@@ -65,11 +65,7 @@ TEST(TarnException, CrossesThreadsAsExceptionPtr)
 // The ladder logs by type; each rung's line is checked in the log file.
 TEST(CatchLadder, LogsEachKindOfException)
 {
-    TempDir dir;
-    const std::string base = (dir.Path() / "ladder").string();
-    LogInit(base.c_str(), nullptr);
-    if (CTarnLogFile::Instance().BaseName() != base)
-        GTEST_SKIP() << "log started elsewhere in this process";
+    const LogCapture capture;
 
     struct PlainBoost : virtual boost::exception, virtual std::exception {};
     auto logOf = [](const std::function<void()>& thrower) {
@@ -83,7 +79,7 @@ TEST(CatchLadder, LogsEachKindOfException)
     logOf([] { throw std::runtime_error("std failure"); });
     logOf([] { throw 7; });
     logOf([] { BOOST_THROW_EXCEPTION(PlainBoost()); });
-    const std::string log = ReadWholeFile(base + ".log");
+    const std::string log = capture.Text();
     EXPECT_NE(log.find("ERROR: Exception: ["), std::string::npos);
     EXPECT_NE(log.find("Dynamic exception type: boost::wrapexcept<mervok::tarn::tarnexception_t>"), std::string::npos);
     EXPECT_NE(log.find("tarn failure\n]\n"), std::string::npos) << log;

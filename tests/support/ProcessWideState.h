@@ -1,7 +1,7 @@
-// The service's process-wide state (flags, queues, options, the prefetch database and the cache folder) put back
-// as a fresh process has it. Every test that touches that state starts from here, and leaves it here, so the tests
-// of one executable pass in any order when run as one process. Header-only: only executables that link the
-// service include it.
+// The service's process-wide state (flags, queues, options, the prefetch database, the cache folder and the log)
+// put back as a fresh process has it, the log started where every test reads it. Every test that touches that
+// state starts from here, and leaves it here, so the tests of one executable pass in any order when run as one
+// process. Header-only: only executables that link the service include it.
 #pragma once
 
 #include "service/ProcessState.h"
@@ -9,11 +9,15 @@
 #include "service/oncall/OnCall.h"
 #include "service/queues/BurnQueue.h"
 #include "service/queues/ScanList.h"
+#include "support/LogCapture.h"
 
 #include <mutex>
 
 inline void ResetProcessWideState()
 {
+    // The log starts once per process; started here, in a folder that outlives every test, a service a test
+    // starts never starts it in that test's own folder, gone by the time a later test reads the log.
+    StartProcessLog();
     {
         std::lock_guard lock(PauseLock);
         PauseFlag = false;

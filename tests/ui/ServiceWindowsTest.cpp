@@ -2,10 +2,10 @@
 // the tray menu's Close runs the full shutdown.
 #include "ui/shell/QtServiceShell.h"
 
-#include "common/Log.h"
 #include "service/app/PrefetchListener.h"
 #include "service/pipe/PipeSocket.h"
 #include "support/LogCapture.h"
+#include "support/ProcessWideState.h"
 #include "support/TempDir.h"
 #include "ui/burn/BurnDialogWindow.h"
 #include "ui/status/PreFetchInterface.h"
@@ -44,16 +44,22 @@ void WriteViewerSettings(const TempDir& root)
         << "viewer-cache/\"/></options></TarnViewer>";
 }
 
+// Each test starts the whole service on an install root of its own, from the process-wide state of a fresh
+// process.
+class ServiceWindowsTest : public ::testing::Test {
+protected:
+    ServiceWindowsTest() { WriteViewerSettings(m_root); }
+
+    ProcessWideStateReset m_state;
+    TempDir m_root;
+    ScopedEnv m_installRoot{"TARN_INSTALL_ROOT", m_root.Str()};
+};
+
 } // namespace
 
 // A burn dialog turns its close box down (its job decides), which must not turn the service's end down too.
-TEST(ServiceWindowsTest, TrayCloseEndsTheServiceWhileABurnDialogIsOpen)
+TEST_F(ServiceWindowsTest, TrayCloseEndsTheServiceWhileABurnDialogIsOpen)
 {
-    // The log lives in a folder of the test process's own: the service's start finds it started.
-    StartProcessLog();
-    TempDir root;
-    ScopedEnv installRoot("TARN_INSTALL_ROOT", root.Str());
-    WriteViewerSettings(root);
     QtServiceShell shell;
     CTarnPrefetchListener listener;
     ASSERT_FALSE(listener.HandOverCommandLine({"tarn_ui_tests"}));
@@ -67,14 +73,9 @@ TEST(ServiceWindowsTest, TrayCloseEndsTheServiceWhileABurnDialogIsOpen)
     EXPECT_EQ(listener.ExitInstance(), 0);
 }
 
-TEST(ServiceWindowsTest, InterfaceShowsTheWindowAndTrayCloseShutsTheServiceDown)
+TEST_F(ServiceWindowsTest, InterfaceShowsTheWindowAndTrayCloseShutsTheServiceDown)
 {
-    // The log lives in a folder of the test process's own: the service's start finds it started.
-    StartProcessLog();
-    TempDir root;
-    ScopedEnv installRoot("TARN_INSTALL_ROOT", root.Str());
-    WriteViewerSettings(root);
-
+    const LogCapture log;
     QtServiceShell shell;
     CTarnPrefetchListener listener;
     ASSERT_FALSE(listener.HandOverCommandLine({"tarn_ui_tests"}));
@@ -92,9 +93,9 @@ TEST(ServiceWindowsTest, InterfaceShowsTheWindowAndTrayCloseShutsTheServiceDown)
     EXPECT_EQ(shell.Dialog(), nullptr);
     EXPECT_EQ(shell.Tray(), nullptr);
 
-    const std::string log = ReadWholeFile(CTarnLogFile::Instance().CurrentFileName());
+    const std::string text = log.Text();
     const std::string last = "INFO: TarnPreFetchListener END\n";
-    ASSERT_GE(log.size(), last.size());
-    EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
-    EXPECT_NE(log.find("WARNING: No system tray available"), std::string::npos) << log;
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
+    EXPECT_EQ(log.Count("WARNING: No system tray available"), 1) << text;
 }

@@ -1,9 +1,11 @@
 #include "common/transfer/TransferReceiver.h"
 
 #include "common/transfer/TransferTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -26,7 +28,7 @@ ReceiveResult Receive(const TempDir& folder, const std::string& script, Transfer
     settings.key = kTestKey;
     rcvtarnxferV2_f(result.connection, kPeer, folder.Str(), settings, nullptr,
                     [&](const std::string& path, const std::string&) { result.delivered.push_back(path); });
-    result.log = log.Since();
+    result.log = log.Text();
     return result;
 }
 

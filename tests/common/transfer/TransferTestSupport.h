@@ -10,9 +10,7 @@
 
 #include <boost/crc.hpp>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,31 +124,3 @@ inline std::string PatternBytes(std::size_t count, unsigned seed = 1)
     }
     return bytes;
 }
-
-// The process log, started once on a temporary file; Since() gives what was logged after a mark.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        static const TempDir folder;
-        static const std::string path = [] {
-            std::string file = folder.Str() + "test.log";
-            LogInit(file.c_str(), "test startup");
-            return file;
-        }();
-        m_path = path;
-        m_mark = Read().size();
-    }
-    std::string Since() const { return Read().substr(m_mark); }
-
-private:
-    std::string Read() const
-    {
-        std::ifstream in(m_path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::string m_path;
-    std::size_t m_mark = 0;
-};

@@ -10,6 +10,7 @@
 #include "service/cache/UncompressedCache.h"
 #include "service/database/PrefetchSchema.h"
 #include "service/transfer/TransferFileBuilder.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <boost/thread/thread.hpp>
@@ -113,7 +114,7 @@ TEST_F(TransferImportTest, CompleteFileIsImportedAndDeleted)
                           "1.2.3.1.2|1.2.3.1|1.2.3|00/00/0|PID7|,  ||100|0",
                           "1.2.3.1.3|1.2.3.1|1.2.3|11/02/1999|PID7|Doe, Jane ||100|0",
                       }));
-    const std::string text = log.Since();
+    const std::string text = log.Text();
     EXPECT_NE(text.find("INFO: Parsing File [" + TransferPath() + "]"), std::string::npos);
     EXPECT_NE(text.find("DEBUG: File Info\nVersion: [2]\nImagesExpected = [3]"), std::string::npos);
     EXPECT_NE(text.find("INFO: Processed [3]/[3] of [3] images in file"), std::string::npos);
@@ -146,7 +147,7 @@ TEST_F(TransferImportTest, UnusableImagesCountAsProcessedButNotStored)
     EXPECT_EQ(counts.stored, 1);
     EXPECT_EQ(CacheFiles(), std::vector<std::string>{"1.2.3/1.2.3.1.1"});
     EXPECT_TRUE(fs::exists(TransferPath() + ".error"));
-    EXPECT_NE(log.Since().find("ERROR: Unable to save image to "), std::string::npos);
+    EXPECT_NE(log.Text().find("ERROR: Unable to save image to "), std::string::npos);
     // Nothing was written beside the install's folders.
     for (const auto& entry : fs::directory_iterator(m_dir.Path()))
         EXPECT_TRUE(entry.path().filename() == "viewer" || entry.path().filename() == "cache" ||
@@ -177,7 +178,7 @@ TEST_F(TransferImportTest, BrokenFilesRollBackAndAreKeptAsFailed)
         EXPECT_FALSE(fs::exists(TransferPath())) << c.error;
         EXPECT_EQ(ReadWholeFile(TransferPath() + ".error"), c.bytes) << c.error;
         fs::remove(TransferPath() + ".error");
-        const std::string text = log.Since();
+        const std::string text = log.Text();
         EXPECT_NE(text.find(c.error), std::string::npos) << text;
         EXPECT_EQ(text.find("INFO: Processed"), std::string::npos);
         EXPECT_EQ(Count("select count(*) from tarn_images"), 0);
@@ -234,7 +235,7 @@ TEST_F(TransferImportTest, AFailedCommitKeepsTheFileAndRemovesTheImagesItStored)
     EXPECT_EQ(ReadWholeFile(TransferPath()), bytes);
     EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
     EXPECT_EQ(Count("select count(*) from tarn_images"), 0);
-    EXPECT_NE(log.Since().find("Unable to commit the import of [" + TransferPath() + "]"), std::string::npos);
+    EXPECT_NE(log.Text().find("Unable to commit the import of [" + TransferPath() + "]"), std::string::npos);
 }
 
 TEST_F(TransferImportTest, ARowTheDatabaseCannotTakeEndsTheImportAndKeepsTheFile)
@@ -256,7 +257,7 @@ TEST_F(TransferImportTest, ARowTheDatabaseCannotTakeEndsTheImportAndKeepsTheFile
     EXPECT_FALSE(fs::exists(TransferPath() + ".error"));
     EXPECT_EQ(CacheFiles(), std::vector<std::string>{});
     EXPECT_EQ(Count("select count(*) from tarn_images"), 0);
-    EXPECT_NE(log.Since().find("Unable to add the row of image [1.2.3.1.2]: database or disk is full"),
+    EXPECT_NE(log.Text().find("Unable to add the row of image [1.2.3.1.2]: database or disk is full"),
               std::string::npos);
 }
 
@@ -305,7 +306,7 @@ TEST_F(TransferImportTest, FilesLeftByAnEarlierRunAreImportedButPartAndErrorFile
     EXPECT_TRUE(fs::exists(folder + "10.0.0.3.c.tarn.incoming"));
     EXPECT_TRUE(fs::exists(folder + "10.0.0.4.d.tarn.error"));
     EXPECT_NE(
-        log.Since().find("INFO: Importing transfer file left from an earlier run [" + folder + "10.0.0.1.a.tarn]"),
+        log.Text().find("INFO: Importing transfer file left from an earlier run [" + folder + "10.0.0.1.a.tarn]"),
         std::string::npos);
 }
 
