@@ -35,16 +35,13 @@ def test_rotation_happens_at_the_limit_exactly(tmp_path):
     assert log.read_text().count("\n") == 1 and "INFO: at limit" in log.read_text()
 
 
-def test_unwritable_root_still_writes_stdout(tmp_path):
-    root = tmp_path / "ro"
-    root.mkdir()
-    os.chmod(root, 0o555)
-    try:
-        result = run_devtool("log", "INFO: nowhere", root=root)
-        assert "INFO: nowhere" in result.stdout
-        assert not (root / "log").exists() or os.geteuid() == 0
-    finally:
-        os.chmod(root, 0o755)
+def test_log_folder_that_cannot_be_made_still_writes_stdout(tmp_path):
+    # A file stands where the log folder belongs: no user, root included, can make the folder or a log in it.
+    (tmp_path / "log").write_text("not a folder\n")
+    result = run_devtool("log", "INFO: nowhere", root=tmp_path)
+    assert re.search(LOG_PREFIX + "INFO: nowhere$", result.stdout, re.M), result.stdout
+    assert (tmp_path / "log").read_text() == "not a folder\n"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["log"]
 
 
 def test_error_names_and_folder_creation(tmp_path):

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStringList>
 #include <QTableWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -93,16 +95,55 @@ inline void ExpectReadableLayout(QWidget& window)
     }
 }
 
-// The picture was saved, has at least the given size and is not one flat colour.
+// Keys of the texts a picture carries about its window: its size and the places of its readable controls.
+inline constexpr const char* kPictureWindowSize = "window-size";
+inline constexpr const char* kPictureControls = "controls";
+
+// Saves the window as the X server shows it, as a PNG that also carries the window's size and the place of each
+// readable control ("x,y,width,height;..."), so that the picture can be checked against the window outside.
+inline void SaveWindowPicture(QWidget& window, const std::filesystem::path& png)
+{
+    QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+    shot.setText(kPictureWindowSize, QStringLiteral("%1x%2").arg(window.width()).arg(window.height()));
+    QStringList places;
+    for (QWidget* control : ReadableControls(window)) {
+        const QPoint at = control->mapTo(&window, QPoint(0, 0));
+        places << QStringLiteral("%1,%2,%3,%4").arg(at.x()).arg(at.y()).arg(control->width()).arg(control->height());
+    }
+    shot.setText(kPictureControls, places.join(';'));
+    std::filesystem::create_directories(png.parent_path());
+    ASSERT_TRUE(shot.save(QString::fromStdString(png.string()), "PNG")) << png;
+}
+
+// How many colours the picture shows inside the rectangle.
+inline std::size_t ColoursIn(const QImage& image, const QRect& area)
+{
+    std::set<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+// The picture saved by SaveWindowPicture shows the whole window, at least the given size, and something drawn
+// where each readable control lies: a control that draws nothing (a text missing, or drawn in its background's
+// colour, or the window grabbed before it was painted) leaves one flat colour there.
 inline void ExpectPicture(const std::filesystem::path& png, int minimumWidth, int minimumHeight)
 {
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(png.string()))) << png;
     EXPECT_GE(image.width(), minimumWidth) << png;
     EXPECT_GE(image.height(), minimumHeight) << png;
-    std::set<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 8u) << png << ": the picture is blank";
+    EXPECT_EQ(image.text(kPictureWindowSize).toStdString(),
+              QStringLiteral("%1x%2").arg(image.width()).arg(image.height()).toStdString())
+        << png << ": the picture is not of the whole window";
+    const QStringList places = image.text(kPictureControls).split(';', Qt::SkipEmptyParts);
+    EXPECT_FALSE(places.isEmpty()) << png << ": no readable control recorded";
+    for (const QString& place : places) {
+        const QStringList numbers = place.split(',');
+        ASSERT_EQ(numbers.size(), 4) << png << ": " << place.toStdString();
+        const QRect area(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+        ASSERT_TRUE(image.rect().contains(area)) << png << ": control at " << place.toStdString();
+        EXPECT_GT(ColoursIn(image, area), 1u) << png << ": nothing drawn where a control lies, at " << place.toStdString();
+    }
 }

@@ -36,9 +36,7 @@ TEST(StatusDialogOnDisplay, DISABLED_DrawAndSave)
 
     ExpectReadableLayout(dialog);
 
-    const QPixmap shot = dialog.screen()->grabWindow(dialog.winId());
-    std::filesystem::create_directories(ScreenshotFolder());
-    ASSERT_TRUE(shot.save(QString::fromStdString((ScreenshotFolder() / kPicture).string()), "PNG"));
+    SaveWindowPicture(dialog, ScreenshotFolder() / kPicture);
 }
 
 TEST(StatusDialogScreenshot, TakenUnderXvfb)

@@ -83,8 +83,7 @@ TEST(AnnotationDialogsOnDisplay, DISABLED_DrawAndSave)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         QTest::qWait(200);
         ExpectReadableLayout(*view);
-        const QPixmap shot = view->screen()->grabWindow(view->winId());
-        ASSERT_TRUE(shot.save(QString::fromStdString(PicturePath(picture.name).string()), "PNG"));
+        SaveWindowPicture(*view, PicturePath(picture.name));
         view->reject();
     }
 }

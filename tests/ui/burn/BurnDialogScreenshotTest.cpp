@@ -24,9 +24,7 @@ TEST(BurnDialogOnDisplay, DISABLED_DrawAndSave)
 
     ExpectReadableLayout(*window);
 
-    const QPixmap shot = window->screen()->grabWindow(window->winId());
-    std::filesystem::create_directories(ScreenshotFolder());
-    ASSERT_TRUE(shot.save(QString::fromStdString((ScreenshotFolder() / kPicture).string()), "PNG"));
+    SaveWindowPicture(*window, ScreenshotFolder() / kPicture);
 }
 
 TEST(BurnDialogScreenshot, TakenUnderXvfb)
