@@ -13,7 +13,7 @@ packages=(
   libboost-dev libboost-thread-dev libboost-system-dev libboost-filesystem-dev
   libboost-regex-dev libboost-locale-dev libboost-date-time-dev libboost-iostreams-dev
   libgtest-dev libgmock-dev googletest
-  nginx-light aria2 socat python3-pytest python3-pydicom python3-pycryptodome python3-numpy libgdcm-tools dicom3tools openssl poppler-utils
+  nginx-light aria2 socat python3-pytest python3-pydicom python3-pycryptodome python3-numpy python3-xlib libgdcm-tools dicom3tools openssl poppler-utils
 )
 
 missing=()
