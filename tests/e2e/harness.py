@@ -3,6 +3,7 @@ started in it, and a client of its pipe socket."""
 import ctypes
 import os
 import pathlib
+import random
 import re
 import signal
 import socket
@@ -44,9 +45,19 @@ def clean_env(root):
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    """A port for a server of the test: free when asked, and below the kernel's range of ports for outgoing
+    connections, so that none of the many connections the parallel tests open takes it before the server binds."""
+    with open("/proc/sys/net/ipv4/ip_local_port_range") as ports:
+        ephemeral_low = int(ports.read().split()[0])
+    for _ in range(200):
+        port = random.randrange(10000, ephemeral_low)
+        with socket.socket() as s:
+            try:
+                s.bind(("0.0.0.0", port))
+            except OSError:
+                continue
+            return port
+    raise AssertionError("no free port below %d" % ephemeral_low)
 
 
 class InstallRoot:

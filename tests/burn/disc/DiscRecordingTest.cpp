@@ -115,7 +115,7 @@ TEST(DiscImage, EmptyAndMissingFoldersGiveAnEmptyImage)
 {
     TempDir dir;
     fs::create_directories(dir.Path() / "empty");
-    for (const fs::path folder : {dir.Path() / "empty", dir.Path() / "missing"}) {
+    for (const fs::path& folder : {dir.Path() / "empty", dir.Path() / "missing"}) {
         RecordingSinkLog sink;
         const auto image = CreateFileSystemImage(folder.string(), "", sink);
         ASSERT_NE(image, nullptr) << folder;
