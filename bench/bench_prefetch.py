@@ -2,8 +2,9 @@
 """End-to-end prefetch against nginx on 127.0.0.1, beside curl and aria2c fetching the same files at the same
 limit of 4 connections: 2,000 images of 256 KB, 2,000 and 20,000 of 8 KB over HTTP, 2,000 of 8 KB over HTTPS.
 The service is timed from the pipe command until the last row reaches 100 (the prefetch list included).
-The three run alternately, ROUNDS times; printed are each one's median time and CPU, the median of the
-per-round ratios to curl and to aria2c, the service's per-image time and its peak memory.
+The three run alternately, ROUNDS times (default 5); printed are each one's median time and CPU, the median of the
+per-round ratios to curl and to aria2c, every round's ratio to curl (a target holds in every round), the service's
+per-image time and its peak memory.
 TARN_BENCH_ROUNDS and TARN_BENCH_CASES (e.g. "2000x8") narrow a run by hand."""
 import os
 import pathlib
@@ -17,10 +18,10 @@ import tempfile
 import time
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-from harness import InstallRoot, Service, clean_env, free_port, make_dicom, pipe_command, prefetch_document  # noqa: E402
+from harness import InstallRoot, Service, clean_env, make_dicom, pipe_command, prefetch_document  # noqa: E402
+from static_nginx import StaticNginx  # noqa: E402
 
-ROUNDS = int(os.environ.get("TARN_BENCH_ROUNDS", "3"))
-NGINX = shutil.which("nginx") or "/usr/sbin/nginx"
+ROUNDS = int(os.environ.get("TARN_BENCH_ROUNDS", "5"))
 CASES = [  # (images, rows, columns, secure)
     (2000, 256, 512, False),
     (2000, 64, 64, False),
@@ -86,33 +87,16 @@ def bench_case(images, rows, columns, secure):
         template = make_dicom(STUDY, SERIES, sops[0], rows=rows, columns=columns)
         for sop in sops:
             (image_dir / sop).write_bytes(template)  # the same bytes under each name: the service checks DICOM only
-        port = free_port()
-        scheme = "https" if secure else "http"
-        base = f"{scheme}://127.0.0.1:{port}/img/"
-        (www / "list.xml").write_bytes(prefetch_document(base, [("P1", STUDY, "Bench^Patient", "20240101", None,
-                                                                {SERIES: sops})]))
-        (tmp / "logs").mkdir()
         cert = key = None
-        tls = ""
         if secure:
             cert, key = tmp / "cert.pem", tmp / "key.pem"
             subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
                             "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", str(key),
                             "-out", str(cert)], check=True, capture_output=True)
-            tls = f"ssl_certificate {cert}; ssl_certificate_key {key}; ssl_session_cache shared:SSL:10m;"
-        conf = tmp / "nginx.conf"
-        conf.write_text(f"""
-daemon off; worker_processes 2; error_log {tmp}/logs/error.log; pid {tmp}/nginx.pid;
-events {{ worker_connections 1024; }}
-http {{ access_log off; sendfile on; keepalive_requests 100000;
-  client_body_temp_path {tmp}/logs; proxy_temp_path {tmp}/logs; fastcgi_temp_path {tmp}/logs;
-  uwsgi_temp_path {tmp}/logs; scgi_temp_path {tmp}/logs;
-  server {{ listen 127.0.0.1:{port}{" ssl" if secure else ""}; {tls} root {www};
-           default_type application/octet-stream; }} }}
-""")
-        nginx = subprocess.Popen([NGINX, "-c", str(conf), "-p", str(tmp)], stderr=subprocess.DEVNULL)
-        try:
-            time.sleep(0.5)
+        with StaticNginx(www, tmp, cert, key) as nginx:
+            base = nginx.url("/img/")
+            (www / "list.xml").write_bytes(prefetch_document(base, [("P1", STUDY, "Bench^Patient", "20240101", None,
+                                                                    {SERIES: sops})]))
             urls = [f"{base}P1/{STUDY}/{SERIES}/{sop}" for sop in sops]
             curl_list, aria_list = tmp / "curl.txt", tmp / "aria2.txt"
             curl_list.write_text("".join(f'url = "{u}"\noutput = "{sop}"\n' for u, sop in zip(urls, sops)))
@@ -136,16 +120,12 @@ http {{ access_log off; sendfile on; keepalive_requests 100000;
                     # Each starts with nothing of another's files left to write back to the disk.
                     os.sync()
                     if tool == "service":
-                        elapsed, cpu, peak_mb = run_service(tmp, f"{scheme}://127.0.0.1:{port}/list.xml", images,
-                                                            cert, round_no)
+                        elapsed, cpu, peak_mb = run_service(tmp, nginx.url("/list.xml"), images, cert, round_no)
                         peak = max(peak, peak_mb)
                     else:
                         elapsed, cpu = run_tool(curl if tool == "curl" else aria, out)
                     figures[tool].append((elapsed, cpu))
             shutil.rmtree(out, ignore_errors=True)
-        finally:
-            nginx.terminate()
-            nginx.wait()
 
     def median(tool, index):
         return statistics.median(run[index] for run in figures[tool])
@@ -153,18 +133,21 @@ http {{ access_log off; sendfile on; keepalive_requests 100000;
     def ratio(peer, index=0):
         return statistics.median(s[index] / p[index] for s, p in zip(figures["service"], figures[peer]))
 
-    # Large images and 2,000 small ones over HTTP are held to 1.2 times curl's time (the small ones also to
-    # 2.5 times its CPU); the others to 1.5 times its time.
-    small_http = images == 2000 and rows * columns * 2 < 128 * 1024 and not secure
-    target = 1.2 if rows * columns * 2 >= 128 * 1024 or small_http else 1.5
+    # Large images are held to curl's time, 2,000 small ones over HTTP to 1.2 times it (and to 2.5 times its CPU);
+    # the others to 1.5 times its time.
+    large = rows * columns * 2 >= 128 * 1024
+    small_http = images == 2000 and not large and not secure
+    target = 1.0 if large else 1.2 if small_http else 1.5
     cpu_target = " (target <= 2.5)" if small_http else ""
     size_kb = round(len(template) / 1024)
-    print(f"prefetch {images} x {size_kb} KB over {scheme.upper()}, {ROUNDS} rounds: "
+    rounds = " ".join(f"{s[0] / c[0]:.2f}" for s, c in zip(figures["service"], figures["curl"]))
+    print(f"prefetch {images} x {size_kb} KB over {'HTTPS' if secure else 'HTTP'}, {ROUNDS} rounds: "
           f"service {median('service', 0):.2f} s (CPU {median('service', 1):.2f} s, "
           f"{1000 * median('service', 0) / images:.3f} ms per image), "
           f"curl {median('curl', 0):.2f} s (CPU {median('curl', 1):.2f} s), "
           f"aria2c {median('aria2c', 0):.2f} s (CPU {median('aria2c', 1):.2f} s); "
-          f"median ratio to curl {ratio('curl'):.2f} (target <= {target}), to aria2c {ratio('aria2c'):.2f}; "
+          f"median ratio to curl {ratio('curl'):.2f} (target <= {target}; by round {rounds}), "
+          f"to aria2c {ratio('aria2c'):.2f}; "
           f"CPU ratio to curl {ratio('curl', 1):.2f}{cpu_target}; "
           f"service peak memory {peak:.0f} MB (target < 100 MB)", flush=True)
     return median("service", 0) / images
