@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build ccache pkg-config make python3 clang
+  g++ cmake ninja-build ccache pkg-config make python3 clang libclang-rt-14-dev llvm
   libdcmtk-dev dcmtk libcharls-dev libopenjp2-7-dev libopenjp2-tools libjpeg62-turbo-dev
   libcairo2-dev libpng-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libisofs-dev libburn-dev xorriso genisoimage

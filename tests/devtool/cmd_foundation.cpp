@@ -15,18 +15,24 @@ void StartLog()
     LogInit(GetLogPath(GetModulePath()).c_str(), nullptr);
 }
 
+// The format comes from the command line on purpose: it is the log's own formatting that is checked. The
+// pragmas stay outside the command's macro, where every compiler takes them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+void LogWithFormatOf(const std::string& format, const std::string& a, const std::string& b, const std::string& c)
+{
+    LogMessage(format.c_str(), a.c_str(), b.c_str(), c.c_str());
+}
+#pragma GCC diagnostic pop
+
 TARN_DEVTOOL_COMMAND("log", "<format> [string arguments...]  (printf-style, %s only)", [](const auto& args) {
     if (args.empty())
         return 2;
     StartLog();
     // Only %s conversions are passed through: up to three string arguments.
-    std::string a = args.size() > 1 ? args[1] : "", b = args.size() > 2 ? args[2] : "",
-                c = args.size() > 3 ? args[3] : "";
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-security"
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    LogMessage(args[0].c_str(), a.c_str(), b.c_str(), c.c_str());
-#pragma GCC diagnostic pop
+    LogWithFormatOf(args[0], args.size() > 1 ? args[1] : "", args.size() > 2 ? args[2] : "",
+                    args.size() > 3 ? args[3] : "");
     return 0;
 });
 

@@ -97,8 +97,6 @@ struct BurnDialogControls {
     ListState compression;
     ListState report;
     std::vector<StudyRow> studies;
-
-    bool operator==(const BurnDialogControls&) const = default;
 };
 
 } // namespace burn

@@ -3,8 +3,10 @@
 #if defined(__x86_64__)
 
 // GCC 12's AVX-512 intrinsics start some vectors from themselves on purpose ("undefined" contents) and
-// then warn about it wherever they are inlined.
+// then warn about it wherever they are inlined. Clang has no such warning and would warn about the name.
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 namespace {
