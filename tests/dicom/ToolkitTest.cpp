@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+
 #include <fstream>
 #include <iterator>
 #include <locale>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace mervok::tarn;
@@ -140,6 +143,63 @@ TEST(DicomFile, WrittenFilesCarryOurImplementationIdentity)
                   1);
     }
     EXPECT_THROW(CDicomFile::Load(dir.Path() / "missing.dcm"), std::exception);
+}
+
+namespace {
+
+// In a process of its own (which it ends): true when saving the image to `path` under a file size limit of `limit`
+// bytes threw and left nothing in the folder but what was there before.
+bool SaveUnderSizeLimit(const CElementList& image, const std::filesystem::path& path, std::uintmax_t limit)
+{
+    const auto files = [&] {
+        return std::distance(std::filesystem::directory_iterator(path.parent_path()),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = files();
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit size{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &size);
+    bool thrown = false;
+    try {
+        CDicomFile::Save(image, path, ts::ExplicitLittle);
+    } catch (const std::exception&) {
+        thrown = true;
+    }
+    const bool ok = thrown && files() == before;
+    std::filesystem::remove_all(path.parent_path()); // the process ends without cleaning up its folder
+    return ok;
+}
+
+} // namespace
+
+// A file the system takes only in part is reported and never named, whether the refusal comes while the image
+// is written or only when its last buffered bytes go out as the file is closed. Each case runs in a process of
+// its own, under a file size limit.
+TEST(DicomFileDeathTest, FileCutShortIsReportedAndNeverNamed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    CElementList large = SmallImage();
+    large.PutInteger(tags::Rows, 256);
+    large.PutInteger(tags::Columns, 256);
+    large.PutNativePixelData(std::vector<std::uint8_t>(256 * 256, 7), 8);
+    const auto sizeOf = [&](const CElementList& image) {
+        CDicomFile::Save(image, dir.Path() / "whole.dcm", ts::ExplicitLittle);
+        return std::filesystem::file_size(dir.Path() / "whole.dcm");
+    };
+    const std::uintmax_t smallSize = sizeOf(SmallImage()), largeSize = sizeOf(large);
+    ASSERT_LT(smallSize, 4096u); // the whole small file waits in the file's buffer until it is closed
+    const struct {
+        const char* name;
+        CElementList image;
+        std::uintmax_t limit;
+    } cases[] = {{"refused as the file is closed", SmallImage(), smallSize - 2},
+                 {"refused while written", large, largeSize / 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = dir.Path() / "cut.dcm";
+        EXPECT_EXIT(std::_Exit(SaveUnderSizeLimit(c.image, path, c.limit) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(FileMetaReader, ReadsMetaAndDataSetFromMemory)

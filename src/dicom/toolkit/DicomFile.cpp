@@ -4,6 +4,7 @@
 #include "common/TarnException.h"
 #include "common/TempFileBeside.h"
 #include "common/UniqueFd.h"
+#include "dicom/toolkit/BorrowedFileStream.h"
 #include "dicom/toolkit/Dictionary.h"
 #include "dicom/toolkit/ElementLengthGuard.h"
 #include "dicom/toolkit/ElementListImpl.h"
@@ -14,6 +15,7 @@
 #include <boost/format.hpp>
 #include <cerrno>
 #include <cstring>
+#include <dcmtk/dcmdata/dcwcache.h>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -372,9 +374,20 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
     TempFileBeside temporary(path.string());
     if (!temporary.IsOpen())
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
-    temporary.Close(); // the toolkit writes the file under its temporary name itself
-    cond = fileFormat.saveFile(temporary.TempPath().c_str(), xfer, EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
-                               EWM_dontUpdateMeta);
+    // Written through the file the temporary name was created with. Reopening it by name would truncate it, and
+    // ext4 starts writing back a file truncated to nothing when it is closed.
+    {
+        DcmWriteCache cache;
+        CBorrowedFileStream stream(temporary.File());
+        fileFormat.transferInit();
+        cond = fileFormat.write(stream, xfer, EET_ExplicitLength, &cache, EGL_recalcGL, EPD_noChange, 0, 0, 0,
+                                EWM_dontUpdateMeta);
+        fileFormat.transferEnd();
+        if (cond.good()) {
+            stream.flush(); // a deflated data set keeps its last bytes in the stream until flushed
+            cond = stream.status();
+        }
+    }
     if (cond.bad())
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % cond.text());
     // On disk before it takes the name: after a crash the name holds the old file or the whole new one.
