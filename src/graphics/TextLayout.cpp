@@ -2,10 +2,12 @@
 
 #include "graphics/CairoFonts.h"
 
+#include "common/BoundedLruCache.h"
 #include "common/TarnException.h"
 #include "common/TextEncoding.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,22 +35,10 @@ ScaledFontPtr MakeScaledFont(const Font& font, double px)
     return scaled;
 }
 
-} // namespace
-
-double TabStopInterval(const Font& font)
+// Shapes the text in the font, line by line and tab by tab.
+TextLayout LayOut(std::string_view text, const Font& font, double px)
 {
-    return kTabStopEms * font.SizeInPixels();
-}
-
-TextLayout LayoutText(std::string_view given, const Font& font)
-{
-    const std::string utf8 = TextAsUtf8(given, "text layout");
-    const std::string_view text = utf8;
     TextLayout layout;
-    const double px = font.SizeInPixels();
-    if (px <= 0.0) {
-        return layout;
-    }
     ScaledFontPtr scaled = MakeScaledFont(font, px);
     cairo_font_extents_t extents;
     cairo_scaled_font_extents(scaled.get(), &extents);
@@ -128,6 +118,60 @@ TextLayout LayoutText(std::string_view given, const Font& font)
     }
     layout.height = double(layout.lines.size()) * layout.lineHeight;
     return layout;
+}
+
+// What a layout follows from: the font file, its size in pixels and the text.
+struct LayoutKey {
+    std::string fontFile;
+    double px = 0.0;
+    std::string text;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& key) const
+    {
+        const std::size_t h = std::hash<std::string>{}(key.text) ^ std::hash<std::string>{}(key.fontFile) * 31u;
+        return h ^ std::hash<double>{}(key.px) * 131u;
+    }
+};
+
+// Laid out texts, shared by every canvas of the process: the labels and report rows of a series are the same
+// texts in the same fonts on every image.
+BoundedLruCache<LayoutKey, TextLayout, LayoutKeyHash>& KeptLayouts()
+{
+    static BoundedLruCache<LayoutKey, TextLayout, LayoutKeyHash> layouts(4096, 8u * 1024 * 1024);
+    return layouts;
+}
+
+} // namespace
+
+double TabStopInterval(const Font& font)
+{
+    return kTabStopEms * font.SizeInPixels();
+}
+
+TextLayout LayoutText(std::string_view given, const Font& font)
+{
+    const double px = font.SizeInPixels();
+    if (px <= 0.0) {
+        return TextLayout{};
+    }
+    // Converted before the look-up, so a text that is not UTF-8 is reported each time it is drawn.
+    LayoutKey key{font.FontFile(), px, TextAsUtf8(given, "text layout")};
+    if (const std::shared_ptr<const TextLayout> kept = KeptLayouts().FindKey(key)) {
+        return *kept;
+    }
+    auto layout = std::make_shared<const TextLayout>(LayOut(key.text, font, px));
+    const std::size_t bytes = sizeof(LayoutKey) + key.text.size() + key.fontFile.size() + sizeof(TextLayout) +
+                              layout->glyphs.size() * sizeof(PositionedGlyph) + layout->lines.size() * sizeof(TextLine);
+    KeptLayouts().Keep(std::move(key), layout, bytes);
+    return *layout;
+}
+
+void ClearTextLayouts()
+{
+    KeptLayouts().Clear();
 }
 
 SizeF MeasureText(std::string_view text, const Font& font)

@@ -49,8 +49,10 @@ inline constexpr double kTabStopEms = 3.875;
 
 // Distance between two tab stops for the font, in pixels.
 double TabStopInterval(const Font& font);
-// Throws when the font file cannot be loaded.
+// Throws when the font file cannot be loaded. Layouts are kept process-wide (at most 4096 of them and 8 MB), the
+// least recently used dropped first: the labels and report rows of a series are laid out once.
 TextLayout LayoutText(std::string_view utf8, const Font& font);
+void ClearTextLayouts();
 SizeF MeasureText(std::string_view utf8, const Font& font);
 
 } // namespace mervok::tarn::graphics

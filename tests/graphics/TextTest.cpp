@@ -4,8 +4,11 @@
 #include "graphics/CairoCanvas.h"
 #include "graphics/RecordingCanvas.h"
 #include "graphics/TextLayout.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace gfx = mervok::tarn::graphics;
 using tarn_test::IsLit;
@@ -85,6 +88,50 @@ TEST(Measure, LinesAndTabsFollowTheDocumentedRules)
     EXPECT_DOUBLE_EQ(colonX(0), tab);
     EXPECT_DOUBLE_EQ(colonX(1), tab);
     EXPECT_DOUBLE_EQ(colonX(2), tab);
+}
+
+TEST(Measure, AKeptLayoutServesOnlyTheSameTextInTheSameFontFileAndSize)
+{
+    // Each pair differs in one thing a layout follows from; the second font must measure as it does on its own
+    // after the first was laid out.
+    const struct {
+        const char* name;
+        gfx::Font first;
+        gfx::Font second;
+    } pairs[] = {
+        {"size", gfx::Font("Verdana", 10, gfx::FontStyle::Regular, gfx::FontUnit::Pixel),
+         gfx::Font("Verdana", 11, gfx::FontStyle::Regular, gfx::FontUnit::Pixel)},
+        {"unit", gfx::Font("Verdana", 12), gfx::Font("Verdana", 12, gfx::FontStyle::Regular, gfx::FontUnit::Pixel)},
+        {"weight", gfx::Font("Verdana", 12), gfx::Font("Verdana", 12, gfx::FontStyle::Bold)},
+        {"family", gfx::Font("Verdana", 12), gfx::Font::GenericMonospace(12)},
+    };
+    const char* const text = "Atlas\t: 12.5mm";
+    for (const auto& p : pairs) {
+        gfx::ClearTextLayouts();
+        const gfx::SizeF alone = gfx::MeasureText(text, p.second);
+        gfx::ClearTextLayouts();
+        const gfx::SizeF first = gfx::MeasureText(text, p.first);
+        EXPECT_NE(first.width, alone.width) << p.name << ": the pair measures alike";
+        EXPECT_EQ(gfx::MeasureText(text, p.second), alone) << p.name;
+    }
+    // Texts that share a beginning or a length are laid out on their own.
+    const gfx::Font font("Verdana", 12);
+    gfx::ClearTextLayouts();
+    const double wide = gfx::MeasureText("WWW", font).width;
+    EXPECT_LT(gfx::MeasureText("iii", font).width, wide);
+    EXPECT_LT(gfx::MeasureText("WW", font).width, wide);
+}
+
+TEST(Measure, TextThatIsNotUtf8IsReportedEachTimeItIsLaidOut)
+{
+    StartProcessLog();
+    const gfx::Font font("Verdana", 12);
+    const std::string latin1 = "90\xB0";
+    const LogCapture log;
+    const gfx::SizeF first = gfx::MeasureText(latin1, font);
+    EXPECT_EQ(gfx::MeasureText(latin1, font), first);
+    EXPECT_EQ(gfx::MeasureText("90\u00B0", font), first) << "read as Windows-1252";
+    EXPECT_EQ(log.Count("text that is not UTF-8"), 2);
 }
 
 TEST(DrawString, TopLeftAnchoredAndMeasuredBoxHoldsTheInk)
