@@ -106,7 +106,7 @@ void CAnnotationChiroTemplate::RefreshCache(CTarnImage& image, float boxWidth, f
     }
     const std::optional<TemplatePictureKey> key = PictureKey(image, int(width), int(height), anchorX, anchorY);
     if (key) {
-        if (std::shared_ptr<graphics::Bitmap> shared = TemplatePictureCache::Shared().Find(*key)) {
+        if (std::shared_ptr<const graphics::Bitmap> shared = TemplatePictureCache::Shared().Find(*key)) {
             m_cache = std::move(shared);
             return;
         }
@@ -117,7 +117,7 @@ void CAnnotationChiroTemplate::RefreshCache(CTarnImage& image, float boxWidth, f
         PaintTemplate(image, pictureCanvas);
     }
     if (key) {
-        TemplatePictureCache::Shared().Keep(*key, *picture);
+        TemplatePictureCache::Shared().Keep(*key, picture);
     }
     m_cache = std::move(picture);
 }

@@ -60,7 +60,7 @@ public:
     virtual bool IsMirroredY() const { return false; }
 
     // The cached picture; empty before the first Draw.
-    const std::shared_ptr<graphics::Bitmap>& CachedPicture() const { return m_cache; }
+    const std::shared_ptr<const graphics::Bitmap>& CachedPicture() const { return m_cache; }
 
 protected:
     explicit CAnnotationChiroTemplate(std::string typeName);
@@ -84,7 +84,7 @@ private:
     std::optional<TemplatePictureKey> PictureKey(CTarnImage& image, int width, int height, double anchorX,
                                                  double anchorY) const;
 
-    std::shared_ptr<graphics::Bitmap> m_cache;
+    std::shared_ptr<const graphics::Bitmap> m_cache;
 };
 
 } // namespace mervok::tarn::annotation

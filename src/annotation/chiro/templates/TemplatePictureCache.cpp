@@ -4,25 +4,20 @@ namespace mervok::tarn::annotation {
 
 TemplatePictureCache& TemplatePictureCache::Shared()
 {
-    static TemplatePictureCache shared(kDefaultEntries, kDefaultBytes);
+    thread_local TemplatePictureCache shared(kDefaultEntries, kDefaultBytes);
     return shared;
 }
 
-std::shared_ptr<graphics::Bitmap> TemplatePictureCache::Find(const TemplatePictureKey& key)
+std::shared_ptr<const graphics::Bitmap> TemplatePictureCache::Find(const TemplatePictureKey& key)
 {
-    const std::shared_ptr<const graphics::Bitmap> kept =
-        m_pictures.Find([&](const TemplatePictureKey& candidate) { return candidate == key; });
-    return kept ? std::make_shared<graphics::Bitmap>(kept->Clone()) : nullptr;
+    return m_pictures.Find([&](const TemplatePictureKey& candidate) { return candidate == key; });
 }
 
-void TemplatePictureCache::Keep(const TemplatePictureKey& key, const graphics::Bitmap& picture)
+void TemplatePictureCache::Keep(const TemplatePictureKey& key, std::shared_ptr<const graphics::Bitmap> picture)
 {
     // Every template picture is 32-bit ARGB.
-    const std::size_t bytes = std::size_t(picture.Width()) * std::size_t(picture.Height()) * 4u;
-    // Checked before copying: the copy is the slow part.
-    if (m_pictures.Admits(bytes)) {
-        m_pictures.Keep(key, std::make_shared<const graphics::Bitmap>(picture.Clone()), bytes);
-    }
+    const std::size_t bytes = std::size_t(picture->Width()) * std::size_t(picture->Height()) * 4u;
+    m_pictures.Keep(key, std::move(picture), bytes);
 }
 
 } // namespace mervok::tarn::annotation

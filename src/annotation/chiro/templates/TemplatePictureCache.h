@@ -1,6 +1,7 @@
 // Painted template pictures shared between templates drawn alike. An export draws every image's annotations
 // from newly made objects, so without sharing each image paints the same scale again; a picture here is
-// painted once and reused by every template whose painting reads the same inputs.
+// painted once and held, not copied, by every template drawn on the same thread whose painting reads the same
+// inputs.
 #pragma once
 
 #include "annotation/framework/AnnotationTypes.h"
@@ -36,9 +37,9 @@ struct TemplatePictureKey {
     bool operator==(const TemplatePictureKey&) const = default;
 };
 
-// A bounded set of pictures, the least recently used dropped first. The set keeps copies of its own and
-// hands out copies of its own: a drawn picture's pixel store is touched by the drawing (cairo flushes it),
-// so no two threads ever hold the same one.
+// A bounded set of pictures, the least recently used dropped first. Its pictures are shared with the templates
+// that hold them and are never painted again. Reading a picture touches its pixel store (cairo flushes it), so a
+// picture is only ever held on one thread: each thread has a set of its own.
 class TemplatePictureCache {
 public:
     // A few templates on an image, at the spacings of the series being drawn.
@@ -47,14 +48,14 @@ public:
 
     TemplatePictureCache(std::size_t entries, std::size_t bytes) : m_pictures(entries, bytes) {}
 
-    // The one the templates of this process share.
+    // The one the templates drawn on the calling thread share; it goes with the thread.
     static TemplatePictureCache& Shared();
 
-    // A copy of the picture kept under the key, or none.
-    std::shared_ptr<graphics::Bitmap> Find(const TemplatePictureKey& key);
-    // Keeps a copy of the picture under the key, dropping the least recently used ones beyond the bounds; a
-    // picture larger than the whole byte bound is not kept.
-    void Keep(const TemplatePictureKey& key, const graphics::Bitmap& picture);
+    // The picture kept under the key, or none.
+    std::shared_ptr<const graphics::Bitmap> Find(const TemplatePictureKey& key);
+    // Keeps the picture under the key, dropping the least recently used ones beyond the bounds; a picture
+    // larger than the whole byte bound is not kept.
+    void Keep(const TemplatePictureKey& key, std::shared_ptr<const graphics::Bitmap> picture);
     void Clear() { m_pictures.Clear(); }
     std::size_t Count() const { return m_pictures.Count(); }
     std::size_t Bytes() const { return m_pictures.Bytes(); }

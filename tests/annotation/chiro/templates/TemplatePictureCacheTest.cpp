@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -144,29 +144,28 @@ public:
     static inline int paintings = 0;
 };
 
-TEST_F(TemplatePictureSharing, TemplateDrawnAlikePaintsOnceAndEachHoldsItsOwnCopy)
+TEST_F(TemplatePictureSharing, TemplatesDrawnAlikeShareOnePicturePerThread)
 {
     CountedScale::paintings = 0;
     const auto first = DrawNew(Maker<CountedScale>(), Scene{});
     const auto second = DrawNew(Maker<CountedScale>(), Scene{});
     EXPECT_EQ(CountedScale::paintings, 1);
     ASSERT_TRUE(first->CachedPicture() && second->CachedPicture());
-    EXPECT_NE(first->CachedPicture()->GetImpl(), second->CachedPicture()->GetImpl())
-        << "pixels shared between two holders would be flushed by two drawing threads";
-    EXPECT_EQ(PixelsOf(*first->CachedPicture()), PixelsOf(*second->CachedPicture()));
+    EXPECT_EQ(first->CachedPicture()->GetImpl(), second->CachedPicture()->GetImpl()) << "held, not copied";
 
-    // Painting into one holder's picture leaves the kept one and the other holder's alone.
-    const Picture before = PixelsOf(*second->CachedPicture());
-    std::memset(first->CachedPicture()->Lock(g::LockMode::Write).Row(0), 0xFF, 16);
-    EXPECT_EQ(PixelsOf(*second->CachedPicture()), before);
-    const auto third = DrawNew(Maker<CountedScale>(), Scene{});
-    EXPECT_EQ(CountedScale::paintings, 1);
-    EXPECT_EQ(PixelsOf(*third->CachedPicture()), before);
+    // Another thread paints a picture of its own: reading a picture flushes its pixel store, so no two threads
+    // may hold the same one.
+    std::shared_ptr<CAnnotationChiroTemplate> elsewhere;
+    std::thread([&] { elsewhere = DrawNew(Maker<CountedScale>(), Scene{}); }).join();
+    EXPECT_EQ(CountedScale::paintings, 2);
+    ASSERT_TRUE(elsewhere->CachedPicture());
+    EXPECT_NE(elsewhere->CachedPicture()->GetImpl(), first->CachedPicture()->GetImpl());
+    EXPECT_EQ(PixelsOf(*elsewhere->CachedPicture()), PixelsOf(*first->CachedPicture()));
 }
 
-g::Bitmap Square(int side)
+std::shared_ptr<const g::Bitmap> Square(int side)
 {
-    return g::Bitmap(side, side, g::PixelFormat::Argb32);
+    return std::make_shared<const g::Bitmap>(side, side, g::PixelFormat::Argb32);
 }
 
 TemplatePictureKey KeyOf(int n)
