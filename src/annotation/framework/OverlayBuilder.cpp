@@ -5,6 +5,7 @@
 #include "annotation/framework/PixelDataBurn.h"
 #include "annotation/framework/TarnAnnotation.h"
 #include "annotation/framework/ToolFrame.h"
+#include "common/BoundedLruCache.h"
 #include "common/Log.h"
 #include "common/TarnException.h"
 #include "common/xml/XMLTree.h"
@@ -15,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace mervok::tarn::annotation {
@@ -66,19 +68,38 @@ std::uint8_t DrawnByte(const std::uint32_t* words)
 #endif
 }
 
+// The "annotation" elements of a document, parsed once for every image of a series that carries the same text,
+// whichever thread draws it: annotations are only read from their elements, never written to them. None when the
+// text is not XML.
+std::shared_ptr<const xmlcc::ElementList> AnnotationElementsOf(const std::string& xmlText)
+{
+    static BoundedLruCache<std::string, xmlcc::ElementList, std::hash<std::string>> documents(16, 16u * 1024 * 1024);
+    if (std::shared_ptr<const xmlcc::ElementList> kept = documents.FindKey(xmlText)) {
+        return kept;
+    }
+    xmlcc::XMLTree tree;
+    if (!tree.Parse(xmlText) || !tree.GetRoot()) {
+        return nullptr;
+    }
+    auto elements = std::make_shared<const xmlcc::ElementList>(tree.GetRoot()->GetChildren("annotation"));
+    // The parsed elements take a few times the text's bytes.
+    documents.Keep(xmlText, elements, 4 * xmlText.size());
+    return elements;
+}
+
 } // namespace
 
 bool ParseAnnotationList(const std::string& xmlText, AnnotationList& list)
 {
-    xmlcc::XMLTree tree;
-    if (!tree.Parse(xmlText) || !tree.GetRoot()) {
+    const std::shared_ptr<const xmlcc::ElementList> elements = AnnotationElementsOf(xmlText);
+    if (!elements) {
         return false;
     }
     // The image's annotations share one drawing budget, in their order: each within it is drawn, one that
     // would exceed it is left out.
     std::size_t points = 0;
     double lineLength = 0;
-    for (const xmlcc::ElementPtr& element : tree.GetRoot()->GetChildren("annotation")) {
+    for (const xmlcc::ElementPtr& element : *elements) {
         // One annotation that cannot be read loses only itself.
         try {
             if (AnnotationPtr annotation = CreateAnnotationFromXml(element)) {

@@ -483,3 +483,28 @@ TEST(OverlayBuilder, AnImageDrawsItsAnnotationsWithinOneDrawingBudget)
                         "for this image, together with the annotations before it; it is left out"),
               1);
 }
+
+TEST(OverlayBuilder, EachReadingOfADocumentMakesAnnotationsOfItsOwn)
+{
+    annotation::testing::ScopedRegistration line("TA_ANNO_LINE", ConstructorsOf<XmlPenLine>());
+    const auto pointsOf = [](const AnnotationList& list) {
+        std::vector<POINT> points;
+        for (const auto& [name, annotation] : list)
+            for (const POINT& p : annotation->GetPoints())
+                points.push_back(p);
+        return points;
+    };
+    // Two documents of the same length, each read twice, as the images of two series are.
+    const std::string first = LineXml(1, 0, 1, 7), second = LineXml(2, 0, 2, 7);
+    ASSERT_EQ(first.size(), second.size());
+    AnnotationList firstImage, secondImage, otherSeries;
+    ASSERT_TRUE(ParseAnnotationList(first, firstImage));
+    ASSERT_TRUE(ParseAnnotationList(second, otherSeries));
+    EXPECT_EQ(pointsOf(firstImage), (std::vector<POINT>{{1, 0}, {1, 7}}));
+    EXPECT_EQ(pointsOf(otherSeries), (std::vector<POINT>{{2, 0}, {2, 7}}));
+    // What one image's drawing does to its annotations stays with that image.
+    firstImage.begin()->second->AddPoint({5, 5});
+    ASSERT_TRUE(ParseAnnotationList(first, secondImage));
+    EXPECT_EQ(pointsOf(secondImage), (std::vector<POINT>{{1, 0}, {1, 7}}));
+    EXPECT_NE(secondImage.begin()->second, firstImage.begin()->second);
+}
