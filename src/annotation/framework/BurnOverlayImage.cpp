@@ -318,16 +318,14 @@ bool CBurnAnnoOverlayImage::GetRegionStatistics(int shape, POINT a, POINT b, Reg
 
 AnnotationList& CBurnAnnoOverlayImage::GetSeriesAnnotations()
 {
-    static AnnotationList list;
-    list.Clear();
-    return list;
+    m_seriesAnnotations.Clear();
+    return m_seriesAnnotations;
 }
 
 AnnotationList& CBurnAnnoOverlayImage::GetStudyAnnotations()
 {
-    static AnnotationList list;
-    list.Clear();
-    return list;
+    m_studyAnnotations.Clear();
+    return m_studyAnnotations;
 }
 
 } // namespace mervok::tarn::annotation

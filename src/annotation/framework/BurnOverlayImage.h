@@ -24,12 +24,15 @@ public:
     // False without a source, for a colour frame of more than 8 bits, when a corner lies off the image and
     // when the shape covers no pixel (zero width or height): nothing was measured.
     bool GetRegionStatistics(int shape, POINT a, POINT b, RegionStatistics* statistics) override;
+    // Lists of the image's own, emptied whenever they are asked for.
     AnnotationList& GetSeriesAnnotations() override;
     AnnotationList& GetStudyAnnotations() override;
 
 private:
     CElementList m_list;
     std::optional<BurnSourceImage> m_source;
+    AnnotationList m_seriesAnnotations;
+    AnnotationList m_studyAnnotations;
 };
 
 } // namespace mervok::tarn::annotation

@@ -198,8 +198,7 @@ bool COverlayImage::GetSphereStatistics(const CVector3&, double, SphereStatistic
 
 AnnotationList& COverlayImage::GetAnnotations()
 {
-    static AnnotationList shared;
-    return shared;
+    return m_annotations;
 }
 
 void COverlayImage::ReservedSetter(std::uintptr_t, std::uintptr_t, std::uintptr_t) {}

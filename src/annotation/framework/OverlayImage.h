@@ -3,6 +3,7 @@
 // screen coordinates they define. The series and study lists are left to the concrete image.
 #pragma once
 
+#include "annotation/framework/AnnotationList.h"
 #include "annotation/framework/TarnImage.h"
 #include "annotation/geometry/Matrix3.h"
 #include "graphics/Bitmap.h"
@@ -53,7 +54,8 @@ public:
     bool GetRegionStatistics(int shape, POINT a, POINT b, RegionStatistics* statistics) override;
     bool FindEdgeProfile(EdgeProfileRequest& request) override;
     bool GetSphereStatistics(const CVector3& centre, double radius, SphereStatistics& statistics) override;
-    // One list shared by every overlay image of the process; nothing adds to it here.
+    // The image's own list, empty unless a tool adds to it: images drawn at the same time on other threads
+    // never share one.
     AnnotationList& GetAnnotations() override;
 
     virtual void ReservedSetter(std::uintptr_t, std::uintptr_t, std::uintptr_t);
@@ -83,6 +85,7 @@ private:
     graphics::Bitmap m_bitmap;
     std::unique_ptr<graphics::CairoCanvas> m_canvas;
     OverlayGeometry m_geometry;
+    AnnotationList m_annotations;
 };
 
 } // namespace mervok::tarn::annotation

@@ -323,4 +323,21 @@ TEST(BurnOverlayImage, SpacingIsReportedOnlyWhenKnown)
     EXPECT_EQ(y, 0.2);
 }
 
+// Images drawn at the same time on different threads never share a list: each has its own, and the series and study
+// lists are empty whenever they are asked for.
+TEST(BurnOverlayImage, EachImageHasListsOfItsOwn)
+{
+    CBurnAnnoOverlayImage first(CElementList(), 4, 4, OverlayGeometry(), nullptr);
+    CBurnAnnoOverlayImage second(CElementList(), 4, 4, OverlayGeometry(), nullptr);
+    const auto box = std::make_shared<mervok::tarn::annotation::testing::TestAnnotation>("TA_ANNO_BOX");
+    for (AnnotationList* list : {&first.GetAnnotations(), &first.GetSeriesAnnotations(), &first.GetStudyAnnotations()})
+        list->Add(box);
+    EXPECT_TRUE(second.GetAnnotations().Empty());
+    EXPECT_TRUE(second.GetSeriesAnnotations().Empty());
+    EXPECT_TRUE(second.GetStudyAnnotations().Empty());
+    EXPECT_EQ(first.GetAnnotations().FindFirstByType("TA_ANNO_BOX"), box);
+    EXPECT_TRUE(first.GetSeriesAnnotations().Empty());
+    EXPECT_TRUE(first.GetStudyAnnotations().Empty());
+}
+
 } // namespace

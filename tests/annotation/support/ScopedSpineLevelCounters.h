@@ -1,4 +1,4 @@
-// The process-wide level counters of both spine-level markers put back to their start values for the
+// The calling thread's level counters of both spine-level markers put back to their start values for the
 // length of a test, so tests that make markers pass in any order within one executable.
 #pragma once
 

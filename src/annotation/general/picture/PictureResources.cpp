@@ -13,9 +13,15 @@ namespace mervok::tarn::annotation {
 
 namespace {
 
-std::map<int, std::span<const std::uint8_t>>& Resources()
+// Pictures are registered when the first template of a kind is made, which may be while another thread draws.
+struct RegisteredPictures {
+    std::mutex mutex;
+    std::map<int, std::span<const std::uint8_t>> bytes;
+};
+
+RegisteredPictures& Resources()
 {
-    static std::map<int, std::span<const std::uint8_t>> resources;
+    static RegisteredPictures resources;
     return resources;
 }
 
@@ -29,14 +35,17 @@ struct DecodedPicture {
 
 void RegisterPictureResource(int resourceId, std::span<const std::uint8_t> bytes)
 {
-    Resources()[resourceId] = bytes;
+    RegisteredPictures& resources = Resources();
+    const std::lock_guard lock(resources.mutex);
+    resources.bytes[resourceId] = bytes;
 }
 
 std::span<const std::uint8_t> FindPictureResource(int resourceId)
 {
-    const auto& resources = Resources();
-    const auto it = resources.find(resourceId);
-    return it == resources.end() ? std::span<const std::uint8_t>() : it->second;
+    RegisteredPictures& resources = Resources();
+    const std::lock_guard lock(resources.mutex);
+    const auto it = resources.bytes.find(resourceId);
+    return it == resources.bytes.end() ? std::span<const std::uint8_t>() : it->second;
 }
 
 graphics::Bitmap DecodePictureResource(int resourceId)

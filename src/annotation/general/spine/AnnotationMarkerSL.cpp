@@ -35,7 +35,9 @@ CAnnotationMarkerSL::CAnnotationMarkerSL(int level, int step, bool floating) : C
 
 SpineLevelCounters& CAnnotationMarkerSL::Counters()
 {
-    static SpineLevelCounters counters;
+    // A thread's own: overlays drawn on other threads at the same time neither race for the counters nor move
+    // the levels a user is placing.
+    thread_local SpineLevelCounters counters;
     return counters;
 }
 

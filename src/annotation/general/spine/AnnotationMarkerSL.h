@@ -1,6 +1,6 @@
 // A spine level's name ("C1" .. "S5", "C2-3" .. "S2-3") centred on one point of the image. Markers made one
-// after another take successive levels of one group (vertebrae or discs) from counters shared by the whole
-// process; a marker read from XML carries its own level.
+// after another take successive levels of one group (vertebrae or discs) from counters shared by every marker
+// made on the same thread; a marker read from XML carries its own level.
 #pragma once
 
 #include "annotation/framework/SpineLevelMarker.h"
@@ -28,7 +28,7 @@ public:
     CAnnotationMarkerSL(int level = 0, int step = 0, bool floating = false);
     CAnnotationMarkerSL(const CAnnotationMarkerSL&) = default;
 
-    // The process's counters, and putting them back to their start values (0, 1, false).
+    // The calling thread's counters, and putting them back to their start values (0, 1, false).
     static SpineLevelCounters& Counters();
     static void ResetCounters();
     // The group holding the level (-1: the counters' next level); (-1, -1, false) when none does.

@@ -106,7 +106,8 @@ const std::vector<std::string>& CAnnotationMarkerSL3D::LevelNames()
 
 SpineLevelCounters3D& CAnnotationMarkerSL3D::Counters()
 {
-    static SpineLevelCounters3D counters;
+    // A thread's own, as the two-dimensional markers' counters are.
+    thread_local SpineLevelCounters3D counters;
     return counters;
 }
 

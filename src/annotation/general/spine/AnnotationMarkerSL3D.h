@@ -1,7 +1,8 @@
 // A vertebra marked in patient space: a segment drawn on a sagittal or coronal image, whose two end planes
 // (perpendicular to it) bound the vertebra, with a label point beside it. Markers made one after another
-// take successive vertebrae from counters shared by the whole process. Sagittal and coronal images show
-// every marker's name; an axial slice shows the vertebra it passes through or the two it lies between.
+// take successive vertebrae from counters shared by the markers made on the same thread. Sagittal and coronal
+// images show every marker's name; an axial slice shows the vertebra it passes through or the two it lies
+// between.
 #pragma once
 
 #include "annotation/framework/Tarn3DAnnotation.h"

@@ -1,6 +1,7 @@
 #include "annotation/framework/AnnotationFactory.h"
 #include "annotation/framework/DrawingHelpers.h"
 #include "annotation/general/spine/AnnotationMarkerSL.h"
+#include "annotation/general/spine/AnnotationMarkerSL3D.h"
 #include "annotation/support/ScopedSpineLevelCounters.h"
 #include "annotation/support/FigureTestSupport.h"
 #include "annotation/support/ToolTestSupport.h"
@@ -10,6 +11,8 @@
 #include "graphics/Region.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -54,6 +57,21 @@ TEST(AnnotationMarkerSL, NewMarkersTakeTheCountersAndCopiesKeepTheirLevel)
     EXPECT_EQ(copy.GetColorSet(), 3);
     EXPECT_EQ(copy.GetId(), "marker-7");
     EXPECT_EQ(CAnnotationMarkerSL::Counters().nextLevel, 30) << "a copy does not advance the counters";
+}
+
+TEST(AnnotationMarkerSL, MarkersMadeOnAnotherThreadLeaveThisThreadsCountersAlone)
+{
+    // An export draws its overlays on threads of their own while a user places markers.
+    ScopedSpineLevelCounters counters;
+    const CAnnotationMarkerSL placed(3, 1, false);
+    std::thread([] {
+        const CAnnotationMarkerSL elsewhere(10, 2, true);
+        const CAnnotationMarkerSL3D elsewhere3d(12, 3);
+    }).join();
+    const CAnnotationMarkerSL next;
+    EXPECT_EQ(next.GetLevelIndex(), 4);
+    EXPECT_FALSE(next.IsFloatingLabel());
+    EXPECT_EQ(CAnnotationMarkerSL3D::Counters().nextLevel, 0);
 }
 
 TEST(AnnotationMarkerSL, FactoryMarkersCountThroughTheVertebraeThenStop)
