@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -64,17 +65,27 @@ struct JournalledImage : ExportImage {
 };
 
 // A builder for as long as the test runs: it notes each drawing (by the image's instance number) and the thread it
-// ran on, and marks the list with an overlay group. The drawing of image `waiting` waits until `go` is set.
+// ran on, and marks the list with an overlay group. The drawing of image `waiting` waits until `go` is set; the
+// drawings of the first `together` images each wait until all of them have begun.
 class ScopedTestBuilder {
 public:
-    ScopedTestBuilder(Journal& journal, int waiting = -1) : m_journal(journal), m_waiting(waiting)
+    ScopedTestBuilder(Journal& journal, int waiting = -1, int together = 0)
+        : m_journal(journal),
+          m_waiting(waiting),
+          m_together(together)
     {
         SetAnnotationOverlayBuilder(
             [this](CElementList& list, bool, const std::string&, const BurnSourceImage&, bool, std::uint16_t group) {
                 const int n = static_cast<int>(list.GetInteger(tags::InstanceNumber).value_or(-1));
                 {
-                    std::lock_guard lock(m_mutex);
+                    std::unique_lock lock(m_mutex);
                     m_threads.push_back(std::this_thread::get_id());
+                    if (n < m_together) {
+                        ++m_begun;
+                        m_allBegun.notify_all();
+                        if (!m_allBegun.wait_for(lock, std::chrono::seconds(10), [this] { return m_begun >= m_together; }))
+                            m_metTogether = false;
+                    }
                 }
                 if (n == m_waiting)
                     m_wentOnWhenSet = m_go.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
@@ -87,6 +98,11 @@ public:
 
     void Go() { m_go.set_value(); }
     bool WentOnWhenSet() const { return m_wentOnWhenSet; }
+    bool MetTogether()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_metTogether && m_begun >= m_together;
+    }
     std::vector<std::thread::id> Threads()
     {
         std::lock_guard lock(m_mutex);
@@ -96,9 +112,13 @@ public:
 private:
     Journal& m_journal;
     int m_waiting;
+    int m_together;
     std::promise<void> m_go;
     bool m_wentOnWhenSet = false;
     std::mutex m_mutex;
+    std::condition_variable m_allBegun;
+    int m_begun = 0;
+    bool m_metTogether = true;
     std::vector<std::thread::id> m_threads;
 };
 
@@ -110,10 +130,12 @@ TElemListDicomDir State(bool overlay)
     return state;
 }
 
-// Steps over images with annotations, numbered from 0, noting each read and add.
-ExportImageSteps Steps(Journal& journal)
+// Steps over images with annotations, numbered from 0, noting each read and add; overlays are drawn on
+// `drawingThreads` threads (one keeps the order of reads and adds the same on every machine).
+ExportImageSteps Steps(Journal& journal, std::size_t drawingThreads = 1)
 {
     ExportImageSteps steps;
+    steps.drawingThreads = drawingThreads;
     steps.load = [&journal](std::size_t index) -> std::unique_ptr<ExportImage> {
         journal.Add("load " + std::to_string(index));
         auto image = std::make_unique<JournalledImage>(journal, index);
@@ -161,6 +183,58 @@ TEST(ExportInOrder, TheNextOverlayIsDrawnOnAnotherThreadWhileAnImageIsAdded)
     EXPECT_GT(journal.Position("draw 1"), journal.Position("add 0"));
     for (std::thread::id thread : builder.Threads())
         EXPECT_NE(thread, std::this_thread::get_id());
+}
+
+TEST(ExportInOrder, TheOverlaysOfTheNextImagesAreDrawnAtTheSameTimeOneOnEachThread)
+{
+    // Images 0, 1 and 2 are drawn at the same time: each drawing waits until all three have begun, which they
+    // never would one after the other.
+    Journal journal;
+    ScopedTestBuilder builder(journal, -1, 3);
+    ExportImageSteps steps = Steps(journal, 3);
+    std::vector<bool> drawnBeforeAdded;
+    steps.add = [&](std::size_t index, ExportImage* image) {
+        journal.Add("add " + std::to_string(index));
+        const CElementList& list = image->file.Dataset();
+        drawnBeforeAdded.push_back(list.Has(kOverlayRows) && !list.Has(tags::TarnAnnotation));
+    };
+    ExportImagesInOrder(State(true), 5, steps);
+
+    EXPECT_TRUE(builder.MetTogether());
+    EXPECT_EQ(drawnBeforeAdded, std::vector<bool>(5, true));
+    // Three images after the one in its turn are read ahead, one for each drawing thread.
+    EXPECT_EQ(journal.LoopEntries(), (std::vector<std::string>{"load 0", "load 1", "load 2", "load 3", "add 0", "drop 0",
+                                                               "load 4", "add 1", "drop 1", "add 2", "drop 2", "add 3",
+                                                               "drop 3", "add 4", "drop 4"}));
+    const std::vector<std::thread::id> threads = builder.Threads();
+    EXPECT_EQ(threads.size(), 5u) << "each overlay drawn once";
+    EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);
+}
+
+TEST(ExportInOrder, LargeImagesAreReadAheadFewerAtATime)
+{
+    // Images of 3000 x 3000 pixels: a second one read ahead passes the bound on the pixels drawn ahead, so only one
+    // image is read ahead of its turn, whatever the number of threads.
+    Journal journal;
+    ScopedTestBuilder builder(journal);
+    ExportImageSteps steps = Steps(journal, 3);
+    const auto load = steps.load;
+    steps.load = [load](std::size_t index) {
+        std::unique_ptr<ExportImage> image = load(index);
+        image->file.Dataset().PutInteger(tags::Rows, 3000);
+        image->file.Dataset().PutInteger(tags::Columns, 3000);
+        return image;
+    };
+    ExportImagesInOrder(State(true), 3, steps);
+    EXPECT_EQ(journal.LoopEntries(), (std::vector<std::string>{"load 0", "load 1", "add 0", "drop 0", "load 2", "add 1",
+                                                               "drop 1", "add 2", "drop 2"}));
+}
+
+TEST(ExportInOrder, DrawingThreadsLeaveOneCoreAndNeverPassFour)
+{
+    const std::vector<std::pair<std::size_t, std::size_t>> cases{{0, 1}, {1, 1}, {2, 1}, {3, 2}, {5, 4}, {64, 4}};
+    for (const auto& [cores, threads] : cases)
+        EXPECT_EQ(OverlayDrawingThreadCount(cores), threads) << cores << " cores";
 }
 
 TEST(ExportInOrder, AnImageThatCannotBeReadFailsInItsTurnAfterTheOnesBefore)

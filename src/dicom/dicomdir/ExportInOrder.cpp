@@ -3,43 +3,57 @@
 #include "common/TarnException.h"
 #include "common/Threads.h"
 #include "dicom/dicomdir/ExportConversion.h"
+#include "dicom/toolkit/DicomTag.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace mervok::tarn {
 
 namespace {
 
-// The thread an export's overlays are drawn on, one at a time. The thread lives as long as the export, so each
-// drawing finds its stack and its memory already there; its destructor lets the drawing given last end first.
-class OverlayDrawingThread {
+// Images read ahead hold their decoded first frame and overlay while drawn, about ten bytes a pixel: beyond this
+// many pixels no further image is read ahead (the one in its turn always is).
+constexpr long long kPixelsDrawnAhead = 16LL * 1024 * 1024;
+constexpr std::size_t kMostDrawingThreads = 4;
+
+// The threads an export's overlays are drawn on, in the order they were given. The threads live as long as the
+// export, so each drawing finds its stack and its memory already there; the destructor lets every drawing given
+// end first.
+class OverlayDrawingThreads {
 public:
-    OverlayDrawingThread() : m_thread([this] { Run(); }) {}
-    ~OverlayDrawingThread()
+    explicit OverlayDrawingThreads(std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            m_threads.emplace_back([this] { Run(); });
+    }
+    ~OverlayDrawingThreads()
     {
         {
             std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
-        m_wake.notify_one();
-        m_thread.join();
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
     }
-    OverlayDrawingThread(const OverlayDrawingThread&) = delete;
-    OverlayDrawingThread& operator=(const OverlayDrawingThread&) = delete;
+    OverlayDrawingThreads(const OverlayDrawingThreads&) = delete;
+    OverlayDrawingThreads& operator=(const OverlayDrawingThreads&) = delete;
 
-    // Only one drawing at a time: the one given before must have ended.
     std::future<void> Draw(std::function<void()> drawing)
     {
         std::packaged_task<void()> task(std::move(drawing));
         std::future<void> done = task.get_future();
         {
             std::lock_guard lock(m_mutex);
-            m_task = std::move(task);
+            m_tasks.push_back(std::move(task));
         }
         m_wake.notify_one();
         return done;
@@ -51,10 +65,11 @@ private:
         SetThreadName("Overlay drawing");
         std::unique_lock lock(m_mutex);
         while (true) {
-            m_wake.wait(lock, [this] { return m_stopping || m_task.valid(); });
-            if (!m_task.valid())
+            m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+            if (m_tasks.empty())
                 return;
-            std::packaged_task<void()> task = std::move(m_task);
+            std::packaged_task<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
             lock.unlock();
             task();
             lock.lock();
@@ -63,9 +78,9 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::packaged_task<void()> m_task;
+    std::deque<std::packaged_task<void()>> m_tasks;
     bool m_stopping = false;
-    std::thread m_thread; // last: it starts once the members it uses exist
+    std::vector<std::thread> m_threads; // last: they start once the members they use exist
 };
 
 // An image read ahead of its turn, with what its reading threw and the drawing of its overlay, which must end
@@ -74,6 +89,7 @@ struct ImageReadAhead {
     std::unique_ptr<ExportImage> image;
     std::exception_ptr error;
     std::future<void> drawing;
+    long long pixels = 0;
 
     ImageReadAhead() = default;
     ImageReadAhead(const ImageReadAhead&) = delete;
@@ -96,7 +112,20 @@ struct ImageReadAhead {
     }
 };
 
+long long PixelsOf(const ExportImage& image)
+{
+    const CElementList& list = image.file.Dataset();
+    return std::max(0LL, list.GetInteger(tags::Rows).value_or(0)) *
+           std::max(0LL, list.GetInteger(tags::Columns).value_or(0));
+}
+
 } // namespace
+
+std::size_t OverlayDrawingThreadCount(std::size_t cores)
+{
+    // One core stays with the export's own thread, which reads and writes the images.
+    return std::clamp<std::size_t>(cores > 1 ? cores - 1 : 1, 1, kMostDrawingThreads);
+}
 
 void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, const ExportImageSteps& steps)
 {
@@ -109,42 +138,46 @@ void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, cons
         return;
     }
 
-    OverlayDrawingThread drawer; // declared first, so it outlives every drawing the images below wait for
-    const auto read = [&steps](std::size_t index) {
-        auto ahead = std::make_unique<ImageReadAhead>();
+    const std::size_t threads = steps.drawingThreads != 0 ? steps.drawingThreads
+                                                          : OverlayDrawingThreadCount(std::thread::hardware_concurrency());
+    OverlayDrawingThreads drawers(threads); // declared first, so it outlives every drawing the images below wait for
+    // Declared before the images read ahead: when an add throws, those go first, each once its drawing ended.
+    std::unique_ptr<ImageReadAhead> current;
+    std::deque<std::unique_ptr<ImageReadAhead>> ahead; // the images after `current`, in their order
+    long long pixelsAhead = 0;
+    std::size_t nextToRead = 0;
+    const auto readNext = [&] {
+        auto read = std::make_unique<ImageReadAhead>();
         try {
-            ahead->image = steps.load(index);
+            read->image = steps.load(nextToRead++);
         } catch (...) {
-            ahead->error = std::current_exception();
+            read->error = std::current_exception();
         }
-        return ahead;
-    };
-    const auto draw = [&state, &drawer](ImageReadAhead& ahead) {
-        if (ahead.image)
-            ahead.drawing = drawer.Draw([&state, image = ahead.image.get()] {
+        if (read->image) {
+            read->pixels = PixelsOf(*read->image);
+            pixelsAhead += read->pixels;
+            read->drawing = drawers.Draw([&state, image = read->image.get()] {
                 BurnOverlaysIntoPixelData(state, image->file.Dataset(), image->meta);
             });
-    };
-    std::unique_ptr<ImageReadAhead> current;
-    for (std::size_t index = 0; index < count && !stopped(); ++index) {
-        if (!current) {
-            current = read(index);
-            draw(*current);
         }
+        ahead.push_back(std::move(read));
+    };
+    for (std::size_t index = 0; index < count && !stopped(); ++index) {
+        if (ahead.empty())
+            readNext();
+        // As many images are drawn ahead as there are drawing threads, within the pixel bound; none after one
+        // that could not be read, where the export ends.
+        while (nextToRead < count && ahead.size() <= threads && pixelsAhead <= kPixelsDrawnAhead &&
+               !ahead.back()->error && !stopped())
+            readNext();
+        current = std::move(ahead.front());
+        ahead.pop_front();
+        pixelsAhead -= current->pixels;
         if (current->error)
             std::rethrow_exception(current->error);
-        std::unique_ptr<ImageReadAhead> next;
-        if (index + 1 < count && !stopped())
-            next = read(index + 1);
-        // The next overlay is drawn while this image is added; after a drawing that threw, this image draws its
-        // own overlay in its turn, and the next waits for that.
-        const bool drawn = current->WaitForDrawing();
-        if (next && drawn)
-            draw(*next);
+        current->WaitForDrawing();
         steps.add(index, current->image.get());
-        if (next && !drawn)
-            draw(*next);
-        current = std::move(next);
+        current.reset();
     }
 }
 

@@ -1,12 +1,16 @@
-// An export draws each image's annotation overlay ahead of the image's turn, on a thread of its own. These tests
-// hold the files it writes against those of an export that draws each overlay in the image's turn.
+// An export draws the annotation overlays of the next images ahead of their turn, on threads of their own. These
+// tests hold the files it writes against those of an export that draws each overlay in the image's turn.
 #include "annotation/framework/OverlayBuilder.h"
+
+#include "annotation/chiro/templates/TemplatePictureCache.h"
 
 #include "dicom/PrivateDictionary.h"
 #include "dicom/dicomdir/AnnotationOverlay.h"
 #include "dicom/dicomdir/DicomDirExport.h"
 #include "dicom/dicomdir/ExportInOrder.h"
 #include "dicom/toolkit/DicomFile.h"
+#include "graphics/ImageLayerCache.h"
+#include "graphics/TextLayout.h"
 #include "support/SmallDicomImage.h"
 #include "support/TempDir.h"
 
@@ -20,7 +24,9 @@ namespace {
 using namespace mervok::tarn;
 namespace fs = std::filesystem;
 
-// Lines, a measure, an angle, a Cobb angle, an ellipse and an elliptical ROI whose statistics read the pixels.
+// Lines, a measure, an angle, a Cobb angle, an ellipse, an elliptical ROI whose statistics read the pixels, and
+// what the drawing threads share: a painted scale and a picture template (their pictures and drawn layers) and a
+// table of texts (their layouts).
 const char* const kAnnotations =
     "<annotations>"
     "<annotation type=\"TA_ANNO_LINE\" colorset=\"0\" id=\"a\"><points count=\"2\">"
@@ -36,6 +42,14 @@ const char* const kAnnotations =
     "<point x=\"20\" y=\"20\"/><point x=\"44\" y=\"36\"/></points></annotation>"
     "<annotation type=\"TA_ANNO_ROI\" colorset=\"0\" id=\"f\"><points count=\"2\">"
     "<point x=\"16\" y=\"14\"/><point x=\"52\" y=\"48\"/></points></annotation>"
+    "<annotation type=\"TA_ANNO_CHIRO_T_CIRCUMSCALE\" colorset=\"0\" id=\"g\"><points count=\"1\">"
+    "<point x=\"27\" y=\"16\"/></points></annotation>"
+    "<annotation type=\"TA_ANNO_CHIRO_AO_T_CA\" colorset=\"1\" id=\"h\"><points count=\"1\">"
+    "<point x=\"59\" y=\"16\"/></points></annotation>"
+    "<annotation type=\"TA_ANNO_CHIRO_RELATIVE_ANGLE\" colorset=\"2\" id=\"i\"><points count=\"3\">"
+    "<point x=\"27\" y=\"48\"/><point x=\"25\" y=\"55\"/><point x=\"18\" y=\"59\"/></points>"
+    "<flipped value=\"false\"/><first_measured_vert_index value=\"0\"/>"
+    "<last_measured_vert_index value=\"24\"/></annotation>"
     "</annotations>";
 
 // A 64 x 64 slice of 16-bit noise with a pixel spacing and the annotations above. Image 2 repeats image 1 (the
@@ -80,8 +94,11 @@ TEST(OverlayDrawnAhead, TheExportWritesTheFilesItWritesWhenEachImageIsDrawnInIts
 {
     RegisterPrivateDictionary();
     annotation::InstallAnnotationOverlayBuilder();
-    constexpr std::size_t kImages = 5;
-    for (const bool anonymize : {false, true}) {
+    // Enough images that four threads draw at the same time, on two spacings.
+    constexpr std::size_t kImages = 12;
+    const std::pair<bool, std::size_t> cases[] = {{false, 1}, {true, 1}, {false, 4}, {true, 4}};
+    for (const auto& [anonymize, threads] : cases) {
+        SCOPED_TRACE("anonymize " + std::to_string(anonymize) + ", drawing threads " + std::to_string(threads));
         TempDir ahead, inTurn;
         const auto state = [&](const TempDir& dir) {
             TElemListDicomDir options;
@@ -93,6 +110,7 @@ TEST(OverlayDrawnAhead, TheExportWritesTheFilesItWritesWhenEachImageIsDrawnInIts
         };
         TElemListDicomDir aheadState = state(ahead);
         ExportImageSteps steps;
+        steps.drawingThreads = threads;
         steps.load = [](std::size_t index) {
             auto image = std::make_unique<ExportImage>();
             image->file.Dataset() = AnnotatedSlice(static_cast<int>(index));
@@ -103,9 +121,12 @@ TEST(OverlayDrawnAhead, TheExportWritesTheFilesItWritesWhenEachImageIsDrawnInIts
         steps.add = [&aheadState](std::size_t, ExportImage* image) {
             EXPECT_TRUE(ElemListToDicomDir(image->file.Dataset(), image->meta, aheadState, "OT", "", "OT"));
         };
-        ExportImagesInOrder(aheadState, kImages, steps);
-        ASSERT_TRUE(SyncDicomDirExport(aheadState));
 
+        // Drawn in turn first, from nothing kept: the pictures, layers and text layouts the threads share then
+        // must give what a drawing of its own gives.
+        graphics::ClearImageLayers();
+        graphics::ClearTextLayouts();
+        annotation::TemplatePictureCache::Shared().Clear();
         TElemListDicomDir inTurnState = state(inTurn);
         for (std::size_t index = 0; index < kImages; ++index) {
             std::unique_ptr<ExportImage> image = steps.load(index);
@@ -113,9 +134,13 @@ TEST(OverlayDrawnAhead, TheExportWritesTheFilesItWritesWhenEachImageIsDrawnInIts
         }
         ASSERT_TRUE(SyncDicomDirExport(inTurnState));
 
+        graphics::ClearImageLayers();
+        ExportImagesInOrder(aheadState, kImages, steps);
+        ASSERT_TRUE(SyncDicomDirExport(aheadState));
+
         const std::map<std::string, std::string> written = FilesUnder(ahead.Path());
-        EXPECT_EQ(written.size(), kImages - 1) << "anonymize " << anonymize;
-        EXPECT_TRUE(written == FilesUnder(inTurn.Path())) << "anonymize " << anonymize;
+        EXPECT_EQ(written.size(), kImages - 1);
+        EXPECT_TRUE(written == FilesUnder(inTurn.Path()));
         for (const auto& [name, bytes] : written) {
             const CElementList list = CDicomFile::Load(ahead.Path() / name).Dataset();
             EXPECT_TRUE(list.Has({0x6000, 0x3000})) << name;
