@@ -202,6 +202,27 @@ TEST(DicomFileDeathTest, FileCutShortIsReportedAndNeverNamed)
     }
 }
 
+TEST(DicomFile, AValueLeftInAFileThatWentOrWasCutIsRefused)
+{
+    // The toolkit would write the pixel data empty: the file is refused instead, and nothing is named.
+    TempDir dir;
+    CElementList image = SmallImage();
+    image.PutNativePixelData(std::vector<std::uint8_t>(64 * 1024, 9), 8);
+    const std::filesystem::path source = dir.Path() / "a.dcm", copy = dir.Path() / "b.dcm";
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "removed" : "cut to half");
+        CDicomFile::Save(image, source, ts::ExplicitLittle);
+        const std::uintmax_t size = std::filesystem::file_size(source);
+        CDicomFile file = CDicomFile::Load(source);
+        if (removed)
+            std::filesystem::remove(source);
+        else
+            std::filesystem::resize_file(source, size / 2);
+        EXPECT_THROW(CDicomFile::Save(file.Dataset(), copy, ts::ExplicitLittle), std::exception);
+        EXPECT_FALSE(std::filesystem::exists(copy));
+    }
+}
+
 TEST(FileMetaReader, ReadsMetaAndDataSetFromMemory)
 {
     TempDir dir;

@@ -45,6 +45,27 @@ E_TransferSyntax XferOf(std::string_view uid)
     return DcmXfer(std::string(uid).c_str()).getXfer();
 }
 
+// A value not yet read from the file it was left in must still be there in whole: the toolkit would otherwise write
+// it empty and report nothing. Throws naming the element and that file.
+void RequireValuesLeftInFiles(DcmDataset& data, const std::filesystem::path& target)
+{
+    DcmStack stack;
+    while (data.nextObject(stack, OFTrue).good()) {
+        auto* element = dynamic_cast<DcmElement*>(stack.top());
+        const DcmInputFileStreamFactory* factory = element != nullptr && !element->valueLoaded() ? FileFactory(element)
+                                                                                              : nullptr;
+        if (factory == nullptr)
+            continue;
+        const std::filesystem::path source = factory->getFilename().getCharPointer();
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(source, ec);
+        const std::uintmax_t end = std::uintmax_t(factory->getOffset()) + element->getLength();
+        if (ec || size < end)
+            TARN_THROW(boost::format("unable to write [%s]: the value of %s left in [%s] can no longer be read") %
+                       target.string() % element->getTag().toString().c_str() % source.string());
+    }
+}
+
 std::string WholeBuffer(std::size_t size)
 {
     return boost::str(boost::format("the %u bytes of the whole buffer") % size);
@@ -352,6 +373,7 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
     std::error_code ec;
     if (source.kind == PixelValueSource::Kind::File && std::filesystem::equivalent(source.path, path, ec))
         fileFormat.loadAllDataIntoMemory();
+    RequireValuesLeftInFiles(*data, path);
 
     OFCondition cond = data->chooseRepresentation(xfer, nullptr);
     if (cond.bad())

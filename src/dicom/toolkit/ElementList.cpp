@@ -266,13 +266,6 @@ DcmPixelData* FindPixelData(const CElementList::Impl& impl)
     return static_cast<DcmPixelData*>(element);
 }
 
-const DcmInputFileStreamFactory* FileFactory(const DcmElement* element)
-{
-    const DcmInputStreamFactory* factory = element->getInputStream();
-    if (factory == nullptr || factory->ident() != DFT_DcmInputFileStreamFactory)
-        return nullptr;
-    return static_cast<const DcmInputFileStreamFactory*>(factory);
-}
 
 void AppendLittle32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -814,6 +807,14 @@ void CElementList::MarkIconPixelDataNative()
     auto* sequence = static_cast<DcmSequenceOfItems*>(element);
     for (unsigned long i = 0; i < sequence->card(); ++i)
         MarkNative(sequence->getItem(i));
+}
+
+const DcmInputFileStreamFactory* FileFactory(const DcmElement* element)
+{
+    const DcmInputStreamFactory* factory = element->getInputStream();
+    if (factory == nullptr || factory->ident() != DFT_DcmInputFileStreamFactory)
+        return nullptr;
+    return static_cast<const DcmInputFileStreamFactory*>(factory);
 }
 
 } // namespace mervok::tarn

@@ -13,6 +13,9 @@ struct CElementList::Impl {
     DcmItem* item = nullptr;             // the data set itself or one item of it
 };
 
+// Where the value of an element read from a file was left, when the toolkit left it there (nullptr otherwise).
+const DcmInputFileStreamFactory* FileFactory(const DcmElement* element);
+
 inline DcmTagKey ToKey(DicomTag tag)
 {
     return DcmTagKey(tag.group, tag.element);
