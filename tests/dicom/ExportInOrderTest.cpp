@@ -2,8 +2,10 @@
 
 #include "dicom/PrivateDictionary.h"
 #include "dicom/dicomdir/AnnotationOverlay.h"
+#include "dicom/toolkit/DicomFile.h"
 #include "dicom/toolkit/DicomTag.h"
 #include "support/SmallDicomImage.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -149,13 +151,45 @@ ExportImageSteps Steps(Journal& journal, std::size_t drawingThreads = 1)
     return steps;
 }
 
-TEST(ExportInOrder, WithoutOverlaysEachImageIsReadThenAddedAndNothingIsDrawn)
+TEST(ExportInOrder, WithoutOverlaysTheNextImageIsReadBeforeAnImageIsAddedAndNothingIsDrawn)
 {
     Journal journal;
     ScopedTestBuilder builder(journal);
     ExportImagesInOrder(State(false), 3, Steps(journal));
-    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"load 0", "add 0", "drop 0", "load 1", "add 1", "drop 1",
-                                                           "load 2", "add 2", "drop 2"}));
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"load 0", "load 1", "add 0", "drop 0", "load 2", "add 1",
+                                                           "drop 1", "add 2", "drop 2"}));
+}
+
+TEST(ExportInOrder, TheValuesOfTheNextImageAreReadWhileAnImageIsAdded)
+{
+    // Files whose pixel data the toolkit leaves in the file when it reads them.
+    TempDir dir;
+    for (int n = 0; n < 3; ++n) {
+        CElementList image = SmallDicomImage("P", "1.2", "1.2.3", "1.2.3." + std::to_string(n));
+        image.PutNativePixelData(std::vector<std::uint8_t>(64 * 1024, std::uint8_t(n)), 8);
+        CDicomFile::Save(image, dir.Path() / std::to_string(n), "1.2.840.10008.1.2.1");
+    }
+    for (const bool overlay : {false, true}) {
+        std::vector<std::uint8_t> written;
+        ExportImageSteps steps;
+        steps.drawingThreads = 1;
+        steps.load = [&](std::size_t index) {
+            auto image = std::make_unique<ExportImage>();
+            image->file = CDicomFile::Load(dir.Path() / std::to_string(index));
+            EXPECT_EQ(image->file.Dataset().PixelValue("").kind, PixelValueSource::Kind::File) << "left in the file";
+            return image;
+        };
+        // Each image reaches its turn with its values in memory: it is written after its file went.
+        steps.add = [&](std::size_t index, ExportImage* image) {
+            const std::filesystem::path source = dir.Path() / std::to_string(index), away = source.string() + ".away";
+            std::filesystem::rename(source, away);
+            CDicomFile::Save(image->file.Dataset(), dir.Path() / "out", "1.2.840.10008.1.2.1");
+            std::filesystem::rename(away, source);
+            written.push_back(CDicomFile::Load(dir.Path() / "out").Dataset().GetBytes(tags::PixelData)->front());
+        };
+        ExportImagesInOrder(State(overlay), 3, steps);
+        EXPECT_EQ(written, (std::vector<std::uint8_t>{0, 1, 2})) << "overlay " << overlay;
+    }
 }
 
 TEST(ExportInOrder, TheNextOverlayIsDrawnOnAnotherThreadWhileAnImageIsAdded)
@@ -240,7 +274,7 @@ TEST(ExportInOrder, DrawingThreadsLeaveOneCoreAndNeverPassFour)
 TEST(ExportInOrder, AnImageThatCannotBeReadFailsInItsTurnAfterTheOnesBefore)
 {
     const std::vector<std::pair<bool, std::vector<std::string>>> cases{
-        {false, {"load 0", "add 0", "drop 0", "load 1"}},
+        {false, {"load 0", "load 1", "add 0", "drop 0"}},
         {true, {"load 0", "load 1", "add 0", "drop 0"}},
     };
     for (const auto& [overlay, expected] : cases) {

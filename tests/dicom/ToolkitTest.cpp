@@ -223,6 +223,29 @@ TEST(DicomFile, AValueLeftInAFileThatWentOrWasCutIsRefused)
     }
 }
 
+TEST(DicomFile, ValuesAreReadIntoMemoryOnlyFromFilesWithinTheBound)
+{
+    // Read into memory, the pixels are written after their file went; a file one byte over the bound keeps them.
+    TempDir dir;
+    CElementList image = SmallImage();
+    const std::vector<std::uint8_t> pixels(64 * 1024, 9);
+    image.PutNativePixelData(pixels, 8);
+    const std::filesystem::path source = dir.Path() / "a.dcm", copy = dir.Path() / "b.dcm";
+    for (const bool within : {true, false}) {
+        CDicomFile::Save(image, source, ts::ExplicitLittle);
+        const std::uintmax_t size = std::filesystem::file_size(source);
+        CDicomFile file = CDicomFile::Load(source);
+        file.LoadValuesIntoMemory(within ? size : size - 1);
+        std::filesystem::remove(source);
+        if (!within) {
+            EXPECT_THROW(CDicomFile::Save(file.Dataset(), copy, ts::ExplicitLittle), std::exception);
+            continue;
+        }
+        CDicomFile::Save(file.Dataset(), copy, ts::ExplicitLittle);
+        EXPECT_EQ(*CDicomFile::Load(copy).Dataset().GetBytes(tags::PixelData), pixels);
+    }
+}
+
 TEST(FileMetaReader, ReadsMetaAndDataSetFromMemory)
 {
     TempDir dir;

@@ -23,18 +23,21 @@ namespace {
 // many pixels no further image is read ahead (the one in its turn always is).
 constexpr long long kPixelsDrawnAhead = 16LL * 1024 * 1024;
 constexpr std::size_t kMostDrawingThreads = 4;
+// An image read ahead has its values read into memory when its file is no larger than this; a larger file (a long
+// multi-frame series) keeps them in the file until it is written, as it would without reading ahead.
+constexpr std::uintmax_t kLargestFileReadAhead = 64u * 1024 * 1024;
 
-// The threads an export's overlays are drawn on, in the order they were given. The threads live as long as the
-// export, so each drawing finds its stack and its memory already there; the destructor lets every drawing given
-// end first.
-class OverlayDrawingThreads {
+// The threads an export reads its images' values and draws their overlays on, in the order they were given. The
+// threads live as long as the export, so each task finds its stack and its memory already there; the destructor
+// lets every task given end first.
+class ReadAheadThreads {
 public:
-    explicit OverlayDrawingThreads(std::size_t count)
+    explicit ReadAheadThreads(std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i)
-            m_threads.emplace_back([this] { Run(); });
+            m_threads.emplace_back([this] { Work(); });
     }
-    ~OverlayDrawingThreads()
+    ~ReadAheadThreads()
     {
         {
             std::lock_guard lock(m_mutex);
@@ -44,12 +47,12 @@ public:
         for (std::thread& thread : m_threads)
             thread.join();
     }
-    OverlayDrawingThreads(const OverlayDrawingThreads&) = delete;
-    OverlayDrawingThreads& operator=(const OverlayDrawingThreads&) = delete;
+    ReadAheadThreads(const ReadAheadThreads&) = delete;
+    ReadAheadThreads& operator=(const ReadAheadThreads&) = delete;
 
-    std::future<void> Draw(std::function<void()> drawing)
+    std::future<void> Run(std::function<void()> work)
     {
-        std::packaged_task<void()> task(std::move(drawing));
+        std::packaged_task<void()> task(std::move(work));
         std::future<void> done = task.get_future();
         {
             std::lock_guard lock(m_mutex);
@@ -60,9 +63,9 @@ public:
     }
 
 private:
-    void Run()
+    void Work()
     {
-        SetThreadName("Overlay drawing");
+        SetThreadName("Export read-ahead");
         std::unique_lock lock(m_mutex);
         while (true) {
             m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
@@ -83,31 +86,29 @@ private:
     std::vector<std::thread> m_threads; // last: they start once the members they use exist
 };
 
-// An image read ahead of its turn, with what its reading threw and the drawing of its overlay, which must end
-// before the image goes.
+// An image read ahead of its turn, with what its reading threw and the work on it (reading its values, drawing its
+// overlay), which must end before the image goes.
 struct ImageReadAhead {
     std::unique_ptr<ExportImage> image;
     std::exception_ptr error;
-    std::future<void> drawing;
-    long long pixels = 0;
+    std::future<void> work;
+    long long pixels = 0; // rows times columns
 
     ImageReadAhead() = default;
     ImageReadAhead(const ImageReadAhead&) = delete;
     ImageReadAhead& operator=(const ImageReadAhead&) = delete;
-    ~ImageReadAhead() { WaitForDrawing(); }
+    ~ImageReadAhead() { WaitForWork(); }
 
-    // False when the drawing threw (logged): the image's own turn then draws it again, where a failure is handled
-    // as it always was.
-    bool WaitForDrawing()
+    // A failure is logged: the image's own turn then reads its values and draws its overlay, as it always did, and
+    // handles a failure there.
+    void WaitForWork()
     {
-        if (!drawing.valid())
-            return true;
+        if (!work.valid())
+            return;
         try {
-            drawing.get();
-            return true;
+            work.get();
         } catch (...) {
             LogCurrentException();
-            return false;
         }
     }
 };
@@ -130,21 +131,21 @@ std::size_t OverlayDrawingThreadCount(std::size_t cores)
 void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, const ExportImageSteps& steps)
 {
     const auto stopped = [&steps] { return steps.stop && steps.stop(); };
-    if (!state.annotationOverlay) {
-        for (std::size_t index = 0; index < count && !stopped(); ++index) {
-            const std::unique_ptr<ExportImage> image = steps.load(index);
-            steps.add(index, image.get());
-        }
-        return;
-    }
-
-    const std::size_t threads = steps.drawingThreads != 0 ? steps.drawingThreads
-                                                          : OverlayDrawingThreadCount(std::thread::hardware_concurrency());
-    OverlayDrawingThreads drawers(threads); // declared first, so it outlives every drawing the images below wait for
-    // Declared before the images read ahead: when an add throws, those go first, each once its drawing ended.
+    // Without overlays one image is read ahead: it is read while the image before it is written.
+    const std::size_t threads =
+        !state.annotationOverlay ? 1
+        : steps.drawingThreads != 0 ? steps.drawingThreads
+                                     : OverlayDrawingThreadCount(std::thread::hardware_concurrency());
+    ReadAheadThreads workers(threads); // declared first, so it outlives all work the images below wait for
+    // Declared before the images read ahead: when an add throws, those go first, each once its work ended.
     std::unique_ptr<ImageReadAhead> current;
     std::deque<std::unique_ptr<ImageReadAhead>> ahead; // the images after `current`, in their order
-    long long pixelsAhead = 0;
+    const auto pixelsAhead = [&ahead] {
+        long long pixels = 0;
+        for (const auto& read : ahead)
+            pixels += read->pixels;
+        return pixels;
+    };
     std::size_t nextToRead = 0;
     const auto readNext = [&] {
         auto read = std::make_unique<ImageReadAhead>();
@@ -155,8 +156,8 @@ void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, cons
         }
         if (read->image) {
             read->pixels = PixelsOf(*read->image);
-            pixelsAhead += read->pixels;
-            read->drawing = drawers.Draw([&state, image = read->image.get()] {
+            read->work = workers.Run([&state, image = read->image.get()] {
+                image->file.LoadValuesIntoMemory(kLargestFileReadAhead);
                 BurnOverlaysIntoPixelData(state, image->file.Dataset(), image->meta);
             });
         }
@@ -165,17 +166,16 @@ void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, cons
     for (std::size_t index = 0; index < count && !stopped(); ++index) {
         if (ahead.empty())
             readNext();
-        // As many images are drawn ahead as there are drawing threads, within the pixel bound; none after one
-        // that could not be read, where the export ends.
-        while (nextToRead < count && ahead.size() <= threads && pixelsAhead <= kPixelsDrawnAhead &&
+        // As many images are read ahead as there are threads, within the pixel bound; none after one that could
+        // not be read, where the export ends.
+        while (nextToRead < count && ahead.size() <= threads && pixelsAhead() <= kPixelsDrawnAhead &&
                !ahead.back()->error && !stopped())
             readNext();
         current = std::move(ahead.front());
         ahead.pop_front();
-        pixelsAhead -= current->pixels;
         if (current->error)
             std::rethrow_exception(current->error);
-        current->WaitForDrawing();
+        current->WaitForWork();
         steps.add(index, current->image.get());
         current.reset();
     }

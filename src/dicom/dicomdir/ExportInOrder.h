@@ -1,5 +1,5 @@
-// The loop that adds an export's images to its file set one after the other, drawing the annotation overlays of the
-// next images on threads of their own while the image before them is written.
+// The loop that adds an export's images to its file set one after the other, reading the next images and drawing
+// their annotation overlays on threads of their own while the image before them is written.
 #pragma once
 
 #include "dicom/dicomdir/ElemListDicomDir.h"
@@ -28,7 +28,7 @@ struct ExportImageSteps {
     // Asked before each image's turn and before an image is read ahead of its turn: true ends the export there.
     // Optional.
     std::function<bool()> stop;
-    // How many overlays are drawn at the same time, each on a thread of its own; 0 for
+    // How many overlays are drawn at the same time, each on a thread of its own, when the export draws them; 0 for
     // OverlayDrawingThreadCount of the machine's cores.
     std::size_t drawingThreads = 0;
 };
@@ -37,13 +37,14 @@ struct ExportImageSteps {
 // images, and no more than four are used.
 std::size_t OverlayDrawingThreadCount(std::size_t cores);
 
-// Reads and adds `count` images in their order. When the export draws annotation overlays, the images after image i
-// are read before image i is added, one for each drawing thread (fewer when they are large), and their overlays are
-// drawn (BurnOverlaysIntoPixelData) on those threads while image i is added: drawing an image costs more than
-// writing it, and the writing no longer waits for it. What the export does to an image before drawing its overlay
-// (identity keys, anonymisation) touches nothing the drawing reads, and no drawing reads another image's, so the
-// files are the same as when each image is drawn in its turn. An image's list is not touched by the loop while its
-// overlay is drawn.
+// Reads and adds `count` images in their order. Image i + 1 is read (load) before image i is added, and the values it
+// left in its file (its pixel data) are read into memory on another thread while image i is written, unless its file
+// is very large. When the export draws annotation overlays, one image is read ahead for each drawing thread (fewer
+// when they are large), and their overlays are drawn (BurnOverlaysIntoPixelData) on those threads while image i is
+// added: drawing an image costs more than writing it, and the writing no longer waits for it. What the export does
+// to an image before drawing its overlay (identity keys, anonymisation) touches nothing the drawing reads, and no
+// drawing reads another image's, so the files are the same as when each image is drawn in its turn. An image's list
+// is not touched by the loop while it is worked on ahead of its turn.
 void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, const ExportImageSteps& steps);
 
 } // namespace mervok::tarn

@@ -345,6 +345,15 @@ void CDicomFile::ReadMetaFields(const CElementList& group, FileMetaInfo& meta)
     meta.privateInformation = group.GetBytes(tags::PrivateInformation).value_or(std::vector<std::uint8_t>());
 }
 
+void CDicomFile::LoadValuesIntoMemory(std::uintmax_t largest)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(m_path, ec);
+    if (ec || size > largest)
+        return;
+    m_dataset.impl().root->loadAllDataIntoMemory();
+}
+
 std::string CDicomFile::TransferSyntax() const
 {
     const auto& impl = m_dataset.impl();

@@ -35,6 +35,11 @@ public:
     // The same for the file at `path`, read as LoadForCheck reads it.
     static std::size_t ElementCountForCheck(const std::filesystem::path& path);
 
+    // Reads the values still left in the file (large ones, the pixel data) into memory when the file holds at most
+    // `largest` bytes, so that writing the data set later reads nothing more from it; a larger file keeps them
+    // there. A value that cannot be read stays where it was, and fails where it is used.
+    void LoadValuesIntoMemory(std::uintmax_t largest);
+
     CElementList& Dataset() { return m_dataset; }
     const CElementList& Dataset() const { return m_dataset; }
     FileMetaInfo Meta() const;
