@@ -48,7 +48,8 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
 
     // Synced: the file is on disk before it takes its name. Deferred: the caller syncs it later (many files
-    // written in a row and synced once at the end); after a crash of the process the name still holds a whole file.
+    // written in a row and synced at the end), and its writing to disk is started at once; after a crash of the
+    // process the name still holds a whole file.
     enum class Durability { Synced, Deferred };
     // Writes `dataset` as a Part 10 file in `transferSyntax` under a temporary name and renames it into place.
     // The meta information is rebuilt from the data set, with our implementation class UID and version name;
