@@ -3,6 +3,8 @@
 #include "common/TarnException.h"
 #include "common/TempFileBeside.h"
 
+#include <algorithm>
+#include <atomic>
 #include <boost/format.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +12,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -148,6 +152,51 @@ bool SyncFileSystem(const std::string& path)
     const bool ok = ::syncfs(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+bool SyncFolderTree(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        const std::filesystem::file_status status = it->symlink_status(ec);
+        if (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status))
+            paths.push_back(it->path().string());
+    }
+    if (ec) {
+        errno = ec.value();
+        return false;
+    }
+    paths.push_back(folder);
+    // A sync waits for the disk; syncs waiting at the same time share the device's flushes.
+    constexpr std::size_t kSyncsAtOnce = 16;
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> firstError{0};
+    const auto syncSome = [&] {
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            const int fd = ::open(paths[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            const bool synced = fd >= 0 && ::fsync(fd) == 0;
+            int error = errno;
+            if (fd >= 0)
+                ::close(fd);
+            if (!synced) {
+                int none = 0;
+                firstError.compare_exchange_strong(none, error != 0 ? error : EIO);
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < std::min(kSyncsAtOnce, paths.size()); ++i)
+        helpers.emplace_back(syncSome);
+    syncSome();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (firstError != 0) {
+        errno = firstError;
+        return false;
+    }
+    return true;
 }
 
 bool WriteFile2(const std::string& path, const void* bytes, std::size_t count)

@@ -46,6 +46,10 @@ bool WriteFileAtomically(const std::string& path, const void* bytes, std::size_t
 // Puts everything written so far to the file system that holds `path` on disk, with one sync: many files
 // written in a row cost one wait instead of one each. False when the path cannot be opened or the sync fails.
 bool SyncFileSystem(const std::string& path);
+// Puts every file and folder under `folder` (itself included) on disk, each with a sync of its own, several at a
+// time: only what the folder holds is waited for, never another program's writes to the same file system.
+// Symbolic links are not followed. False when any cannot be opened or synced, with errno of the first failure.
+bool SyncFolderTree(const std::string& folder);
 
 // Size of the stream's file; 0 for a null stream. The position is kept.
 long long GetFileSize(FILE* stream);

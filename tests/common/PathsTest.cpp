@@ -3,6 +3,7 @@
 
 #include "support/TempDir.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -108,6 +109,24 @@ TEST(TempFileBeside, ANewFileTakesTheGivenModeAndARewriteKeepsTheOldFilesMode)
         EXPECT_EQ(ReadWholeFile(path), "new");
     }
     ::umask(previousMask);
+}
+
+TEST(Paths, SyncFolderTreeSyncsFilesAndFoldersAndOpensNothingElse)
+{
+    // A named pipe would block an open for reading until a writer came; a link would lead out of the folder.
+    TempDir dir, outside;
+    fs::create_directories(dir.Path() / "0001" / "01");
+    std::ofstream(dir.Path() / "0001" / "01" / "I0010001") << "image";
+    std::ofstream(dir.Path() / "DICOMDIR") << "directory";
+    ASSERT_EQ(::mkfifo((dir.Path() / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((outside.Path() / "pipe").c_str(), 0600), 0);
+    fs::create_directory_symlink(outside.Path(), dir.Path() / "elsewhere");
+    fs::create_symlink(outside.Path() / "pipe", dir.Path() / "0001" / "link");
+    EXPECT_TRUE(SyncFolderTree(dir.Str()));
+
+    errno = 0;
+    EXPECT_FALSE(SyncFolderTree(dir.Str() + "missing"));
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(Paths, FileSizeKeepsThePosition)

@@ -644,9 +644,9 @@ bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDi
 
 bool SyncDicomDirExport(TElemListDicomDir& state)
 {
-    // One sync of the file system for every image file, folder and the DICOMDIR: a sync per file costs a wait
-    // for the disk each.
-    bool ok = SyncFileSystem(state.Root());
+    // Every file and folder of the set, and nothing else: a sync of the whole file system would also wait for
+    // whatever other programs have written to it.
+    bool ok = SyncFolderTree(state.Root());
     if (!ok)
         LogMessage("ERROR: Unable to sync the file set [%s]\n", state.Root().c_str());
     if (state.dicomDir && !state.dicomDir->Sync()) {

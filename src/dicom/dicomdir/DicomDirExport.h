@@ -35,9 +35,9 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
                           const std::vector<std::string>& referencedFolder, const std::string& sopInstanceUid,
                           double sliceLocation);
 
-// Puts the set written so far on disk: every image file, the folders and the DICOMDIR, with one sync (the writes
-// of each image leave that to this). Call it when the export ends, before the set is used; false when the sync
-// failed (logged).
+// Puts the set written so far on disk: every file and folder under its root, the image files, the folders and the
+// DICOMDIR, each synced on its own (SyncFolderTree; the writes of each image leave that to this). Call it when the
+// export ends, before the set is used; false when a sync failed (logged).
 bool SyncDicomDirExport(TElemListDicomDir& state);
 
 // The top-level names the file set occupies in its root folder: the DICOMDIR, its spare copy and the first folder
