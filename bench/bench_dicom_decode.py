@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Frame decoding of our DICOM layer against DCMTK's own tools on the same files in the same run:
-an RLE CT series (512x512x16, dcmcrle-encoded) against dcmdrle, and native 2048x2048x16 frames against dcmdump.
+an RLE CT series (512x512x16, dcmcrle-encoded, each frame with noise of its own) against dcmdrle, and native
+2048x2048x16 frames against dcmdump.
 Each tool runs as a whole process, best of 9 runs. Both sides of a comparison do the same work: either both
 write the decoded pixels to a new file (ours the raw frames, dcmdrle a DICOM file, dcmdump +W the raw pixel
 value), or, for native frames, neither does (ours writes to /dev/null, dcmdump +M loads every value and prints a
@@ -14,6 +15,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import numpy as np
 
 build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", pathlib.Path(__file__).resolve().parent.parent / "build"))
 devtool = build / "tests" / "devtool" / "tarn-devtool"
@@ -43,19 +46,14 @@ def write_native(path, rows, cols, frames, pixels):
     path.write_bytes(b"\0" * 128 + b"DICM" + meta + data)
 
 
-def ct_like(rows, cols, frames):
-    """A body-shaped disc of noisy tissue values on air, as CT frames look to a run-length coder."""
-    rng = random.Random(7)
-    row_bytes = []
-    for y in range(rows):
-        row = bytearray()
-        for x in range(cols):
-            inside = (x - cols / 2) ** 2 + (y - rows / 2) ** 2 < (rows * 0.45) ** 2
-            value = 1024 + 40 + rng.randint(-20, 20) if inside else 0
-            row += struct.pack("<H", value)
-        row_bytes.append(bytes(row))
-    frame = b"".join(row_bytes)
-    return frame * frames
+def ct_frames(rows, cols, frames):
+    """Body-shaped discs of noisy tissue values on air, as CT frames look to a run-length coder; each frame has noise
+    of its own, as the slices of a series do, so no frame's runs repeat another's."""
+    y, x = np.mgrid[0:rows, 0:cols]
+    inside = (x - cols / 2) ** 2 + (y - rows / 2) ** 2 < (rows * 0.45) ** 2
+    rng = np.random.default_rng(7)
+    return [np.where(inside, 1024 + 40 + rng.integers(-20, 21, size=(rows, cols)), 0).astype("<u2").tobytes()
+            for _ in range(frames)]
 
 
 def best_of(command, repeat=9, env=None, before=None):
@@ -109,16 +107,16 @@ def main():
         folder = pathlib.Path(folder)
         os.environ["TARN_INSTALL_ROOT"] = str(folder)
 
-        ct_frame = ct_like(512, 512, 1)
+        frames = 100
+        ct = ct_frames(512, 512, frames)
 
         def make_rle(frames):
             native = folder / ("ct_native_%d.dcm" % frames)
-            write_native(native, 512, 512, frames, ct_frame * frames)
+            write_native(native, 512, 512, frames, b"".join(ct[:frames]))
             rle = folder / ("ct_rle_%d.dcm" % frames)
             subprocess.run(["dcmcrle", str(native), str(rle)], check=True)
             return rle
 
-        frames = 100
         ours_raw, drle = folder / "ours.raw", folder / "drle.dcm"
         report("RLE 512x512x16, both writing", "dcmdrle", frames, per_frame(
             make_rle, frames,

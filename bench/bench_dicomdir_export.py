@@ -1,16 +1,21 @@
 #!/usr/bin/env python3
 """DICOM file-set export against DCMTK and GDCM on the same files in the same run, on 512x512x16 CT slices.
 Format 1 (images kept as they are): 100, 1,000, 2,000 and 3,000 images exported by us against copying the same
-files and running dcmmkdir over the copies, alternating, median of TARN_BENCH_REPEATS runs (default 3); with how
+files and running dcmmkdir over the copies, alternating, median of TARN_BENCH_REPEATS rounds (default 5); with how
 long one DICOMDIR update takes in the first and in the last tenth of the export, which stays flat when each
-update costs the same whatever the size of the set. Formats 2 (lossless JPEG) and 3 (lossless JPEG 2000): one run
-of TARN_BENCH_EXPORT_IMAGES images (default 1,000) against dcmcjpeg or gdcmconv --j2k on each file and then
-dcmmkdir. Overlays: 1,000 slices carrying 20 general annotations, and 500 carrying 20 chiropractic ones, exported
-with their overlay drawn, against the same slices exported without annotations. Ratios are ours/theirs: below 1 we are faster. When our encoders are missing, formats 2 and 3 are
-left out."""
+update costs the same whatever the size of the set. Both sides end with their own files on disk, each file and
+folder synced on its own, 16 at a time (our export does that itself; the copy's are synced after dcmmkdir), and
+every round starts with nothing of another's left to write back. Formats 2 (lossless JPEG) and 3 (lossless JPEG
+2000): one run of TARN_BENCH_EXPORT_IMAGES images (default 1,000) against dcmcjpeg or gdcmconv --j2k on each file
+and then dcmmkdir; the tools start once per file, so they are also shown without that start-up (the median time
+of the tool on a 2 x 2 image, taken once for each file). Overlays: 1,000 slices carrying 20 general annotations,
+and 500 carrying 20 chiropractic ones (a mix holding 3 templates, and one holding 8), exported with their overlay
+drawn, against the same slices exported without annotations. Ratios are ours/theirs: below 1 we are faster. The
+load average is printed with each figure. When our encoders are missing, formats 2 and 3 are left out."""
 import os
 import pathlib
 import shutil
+from concurrent.futures import ThreadPoolExecutor
 import statistics
 import subprocess
 import sys
@@ -27,8 +32,13 @@ from export_fixtures import ct_dataset, write  # noqa: E402
 build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", here.parent / "build"))
 devtool = build / "tests" / "devtool" / "tarn-devtool"
 COUNT = int(os.environ.get("TARN_BENCH_EXPORT_IMAGES", "1000"))
-REPEATS = max(3, int(os.environ.get("TARN_BENCH_REPEATS", "3")))
+REPEATS = max(5, int(os.environ.get("TARN_BENCH_REPEATS", "5")))
 FORMAT1_SIZES = [100, 1000, 2000, 3000]
+SYNCS_AT_ONCE = 16  # as many as our export syncs at a time
+
+
+def load():
+    return "load %.2f" % os.getloadavg()[0]
 
 
 def ct_slices(folder, count):
@@ -65,7 +75,25 @@ def ours(files, out, fmt, *options):
             "per_tenth": [float(v) for v in figures["dicomdir-per-tenth"].split()]}
 
 
+def sync_tree(folder):
+    """Each file and folder under folder on disk, each synced on its own, SYNCS_AT_ONCE at a time, as our export
+    syncs its set."""
+    paths = [folder]
+    for root, dirs, names in os.walk(folder):
+        paths += [pathlib.Path(root) / name for name in dirs + names]
+
+    def sync(path):
+        descriptor = os.open(path, os.O_RDONLY)
+        try:
+            os.fsync(descriptor)
+        finally:
+            os.close(descriptor)
+    with ThreadPoolExecutor(SYNCS_AT_ONCE) as pool:
+        list(pool.map(sync, paths))
+
+
 def theirs(files, out, fmt):
+    """Converts or copies the files, runs dcmmkdir and syncs what they wrote: (whole time, dcmmkdir, sync)."""
     images = out / "IMAGES"
     images.mkdir(parents=True)
     started = time.perf_counter()
@@ -79,28 +107,49 @@ def theirs(files, out, fmt):
             shutil.copyfile(path, target)
     convert = time.perf_counter() - started
     mkdir, _ = timed(["dcmmkdir", "-q", "-Nxc", "+r", "+id", ".", "+D", "DICOMDIR"], cwd=out)
-    return convert + mkdir, mkdir
+    started = time.perf_counter()
+    sync_tree(out)
+    synced = time.perf_counter() - started
+    return convert + mkdir + synced, mkdir, synced
+
+
+def tool_start_up(tmp, fmt):
+    """The median time the tool takes on a 2 x 2 image: what each of its runs costs before it converts anything
+    (loading its dictionaries, above all)."""
+    tiny = write(ct_dataset("TINY", rows=2, cols=2), tmp / "tiny.dcm")
+    runs = []
+    for _ in range(9):
+        target = tmp / "tiny-out.dcm"
+        runs.append(timed(["dcmcjpeg", tiny, target] if fmt == 2 else ["gdcmconv", "--j2k", tiny, target])[0])
+        target.unlink()
+    return statistics.median(runs)
 
 
 def format1(files, tmp):
-    print("format 1 (images as they are) against copying the files + dcmmkdir; median of %d alternating runs" % REPEATS)
+    print("format 1 (images as they are) against copying the files + dcmmkdir, both synced; median of %d "
+          "alternating rounds" % REPEATS)
     for count in [n for n in FORMAT1_SIZES if n <= len(files)]:
         subset = files[:count]
-        our_runs, their_runs = [], []
+        our_runs, their_runs, ratios = [], [], []
         for _ in range(REPEATS):
+            os.sync()
             our_runs.append(ours(subset, tmp / "ours1", 1))
             shutil.rmtree(tmp / "ours1")
+            os.sync()
             their_runs.append(theirs(subset, tmp / "theirs1", 1))
             shutil.rmtree(tmp / "theirs1")
+            ratios.append(our_runs[-1]["total"] / their_runs[-1][0])
         our_total = statistics.median(r["total"] for r in our_runs)
         their_total = statistics.median(r[0] for r in their_runs)
         first = statistics.median(r["per_tenth"][0] for r in our_runs)
         last = statistics.median(r["per_tenth"][-1] for r in our_runs)
-        print("format 1, %5d images: ours %.2f s (DICOMDIR updates %.2f s, final sync %.2f s), copy + dcmmkdir "
-              "%.2f s (dcmmkdir %.2f s), ratio ours/theirs %.2f" %
+        print("format 1, %5d images: ours %.2f s (DICOMDIR updates %.2f s, final sync %.2f s), copy + dcmmkdir + sync "
+              "%.2f s (dcmmkdir %.2f s, sync %.2f s), ratio ours/theirs %.2f%s (rounds %s; %s)" %
               (count, our_total, statistics.median(r["dicomdir"] for r in our_runs),
                statistics.median(r["sync"] for r in our_runs), their_total,
-               statistics.median(r[1] for r in their_runs), our_total / their_total))
+               statistics.median(r[1] for r in their_runs), statistics.median(r[2] for r in their_runs),
+               our_total / their_total, " (target at most 0.50)" if count == 1000 else "",
+               " ".join("%.2f" % r for r in ratios), load()))
         print("format 1, %5d images: one DICOMDIR update, first tenth %.3f ms, last tenth %.3f ms, last/first %.2f" %
               (count, first * 1000, last * 1000, last / first if first > 0 else float("nan")))
 
@@ -126,8 +175,17 @@ def general_annotations():
 def chiropractic_annotations():
     """Twenty chiropractic annotations spread evenly over the chiropractic kinds (lines, angles, curves, the
     upper-cervical tools, templates and report boxes), each with the points and children it has once placed,
-    on a 5 x 5 grid of the slice."""
+    on a 5 x 5 grid of the slice. Three of them are templates."""
     chosen = [CHIRO_KINDS[i * len(CHIRO_KINDS) // 20] for i in range(20)]
+    return document(kind_elements(512, kinds=chosen, grid=5)), [kind[0] for kind in chosen]
+
+
+def template_heavy_annotations():
+    """Twenty chiropractic annotations of which 8 are templates (every other template kind) and 12 are spread
+    evenly over the other kinds, from the first to the last (the relative-angle table), on a 5 x 5 grid."""
+    templates = [kind for kind in CHIRO_KINDS if "_T_" in kind[0] or kind[0].endswith("CEPHMARK")]
+    others = [kind for kind in CHIRO_KINDS if kind not in templates]
+    chosen = templates[::2][:8] + [others[round(i * (len(others) - 1) / 11)] for i in range(12)]
     return document(kind_elements(512, kinds=chosen, grid=5)), [kind[0] for kind in chosen]
 
 
@@ -156,9 +214,9 @@ def overlays(files, tmp, label, xml):
     drawn_ms = statistics.median(drawn) * 1000 / len(files)
     bare_ms = statistics.median(bare) * 1000 / len(files)
     print("overlays, %d images 512x512 with %s: %.2f ms an image, without annotations %.2f ms, overlay cost "
-          "%.2f ms an image, ratio %.2f (target at most 2.00; median of %d alternating runs; load %.2f)" %
+          "%.2f ms an image, ratio %.2f (target at most 2.00; median of %d alternating rounds, rounds %s; %s)" %
           (len(files), label, drawn_ms, bare_ms, drawn_ms - bare_ms, drawn_ms / bare_ms, REPEATS,
-           os.getloadavg()[0]))
+           " ".join("%.2f" % (d / b) for d, b in zip(drawn, bare)), load()))
 
 
 def main():
@@ -174,7 +232,10 @@ def main():
         overlays(files[:1000], tmp, "20 general annotations", general_annotations())
         chiro_xml, chiro_kinds = chiropractic_annotations()
         print("chiropractic overlay kinds: %s" % " ".join(chiro_kinds))
-        overlays(files[:500], tmp, "20 chiropractic annotations", chiro_xml)
+        overlays(files[:500], tmp, "20 chiropractic annotations (3 templates)", chiro_xml)
+        heavy_xml, heavy_kinds = template_heavy_annotations()
+        print("chiropractic overlay kinds, 8 templates: %s" % " ".join(heavy_kinds))
+        overlays(files[:500], tmp, "20 chiropractic annotations (8 templates)", heavy_xml)
         probe = subprocess.run([str(devtool), "export", "--format", "3", "--out", str(tmp / "probe"), str(files[0])],
                                capture_output=True, text=True)
         if probe.returncode != 0:
@@ -182,13 +243,20 @@ def main():
             return
         files = files[:COUNT]
         for fmt in [2, 3]:
+            os.sync()
             run = ours(files, tmp / ("ours%d" % fmt), fmt)
-            other = {2: "dcmcjpeg + dcmmkdir", 3: "gdcmconv --j2k + dcmmkdir"}[fmt]
-            their_total, their_mkdir = theirs(files, tmp / ("theirs%d" % fmt), fmt)
+            other = {2: "dcmcjpeg + dcmmkdir + sync", 3: "gdcmconv --j2k + dcmmkdir + sync"}[fmt]
+            os.sync()
+            their_total, their_mkdir, their_sync = theirs(files, tmp / ("theirs%d" % fmt), fmt)
+            start_up = tool_start_up(tmp, fmt)
+            # The tool starts once for each file; dcmmkdir once.
+            their_work = their_total - COUNT * start_up
             print("format %d, %d images: ours %.1f images/s (%.2f s, DICOMDIR updates %.2f s, final sync %.2f s), "
-                  "%s %.1f images/s (%.2f s, of which dcmmkdir %.2f s), ratio ours/theirs %.2f" %
+                  "%s %.1f images/s (%.2f s, of which dcmmkdir %.2f s, sync %.2f s), ratio ours/theirs %.2f; "
+                  "the tool starts in %.1f ms, %d times: without its start-up %.2f s, ratio %.2f (%s)" %
                   (fmt, COUNT, COUNT / run["total"], run["total"], run["dicomdir"], run["sync"], other,
-                   COUNT / their_total, their_total, their_mkdir, run["total"] / their_total))
+                   COUNT / their_total, their_total, their_mkdir, their_sync, run["total"] / their_total,
+                   start_up * 1000, COUNT, their_work, run["total"] / their_work, load()))
             print("format %d: one DICOMDIR update per tenth of the run (ms): %s" %
                   (fmt, " ".join("%.3f" % (v * 1000) for v in run["per_tenth"])))
             shutil.rmtree(tmp / ("ours%d" % fmt))

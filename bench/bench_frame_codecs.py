@@ -2,9 +2,10 @@
 """JPEG lossless and JPEG 2000 lossless coding and JPEG-LS lossless decoding of 100 CT frames (512x512x16) by our
 DICOM layer against DCMTK's dcmcjpeg/dcmdjpeg/dcmdjpls and OpenJPEG's opj_compress/opj_decompress on the same
 pixels in the same run. Each program runs as a whole process (read, code, write); the per-frame cost is the
-difference between a 100-frame and a 1-frame run, so that start-up counts for neither side. Our files reach the
-disk before they take their name; the tools' files are synced after each run, so both sides' wall time includes
-the flush. Best of 5 runs."""
+difference between a 100-frame and a 1-frame run, so that start-up counts for neither side. Both decoders of
+JPEG 2000 decode the same codestreams, opj_compress's: ours from a DICOM file that holds them as its frames. Our
+files reach the disk before they take their name; the tools' files are synced after each run, so both sides' wall
+time includes the flush. Best of 5 runs."""
 import functools
 import os
 import pathlib
@@ -16,7 +17,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-from bench_dicom_decode import best_of as timed_best_of, write_native  # noqa: E402
+from bench_dicom_decode import best_of as timed_best_of, element, write_native  # noqa: E402
 
 build = pathlib.Path(os.environ.get("TARN_BUILD_DIR", pathlib.Path(__file__).resolve().parent.parent / "build"))
 devtool = build / "tests" / "devtool" / "tarn-devtool"
@@ -38,6 +39,28 @@ def ct_frames(count):
         shift = f % 7
         frames.append(struct.pack("<%dH" % len(base), *[v + shift if v else 0 for v in base]))
     return frames
+
+
+def write_encapsulated(path, rows, cols, codestreams, transfer_syntax):
+    """A DICOM file holding the codestreams as the frames of its encapsulated pixel data (an empty offset table)."""
+    uid = "1.2.826.0.1.3680043.9.7433.97.%d.%d" % (cols, len(codestreams))
+    meta = (element(2, 1, "OB", b"\0\1") + element(2, 2, "UI", "1.2.840.10008.5.1.4.1.1.7") +
+            element(2, 3, "UI", uid) + element(2, 0x10, "UI", transfer_syntax))
+    meta = element(2, 0, "UL", struct.pack("<I", len(meta))) + meta
+    data = (element(8, 0x16, "UI", "1.2.840.10008.5.1.4.1.1.7") + element(8, 0x18, "UI", uid) +
+            element(0x28, 2, "US", struct.pack("<H", 1)) + element(0x28, 4, "CS", "MONOCHROME2") +
+            element(0x28, 8, "IS", str(len(codestreams))) + element(0x28, 0x10, "US", struct.pack("<H", rows)) +
+            element(0x28, 0x11, "US", struct.pack("<H", cols)) + element(0x28, 0x100, "US", struct.pack("<H", 16)) +
+            element(0x28, 0x101, "US", struct.pack("<H", 16)) + element(0x28, 0x102, "US", struct.pack("<H", 15)) +
+            element(0x28, 0x103, "US", struct.pack("<H", 0)))
+
+    def item(value):
+        return struct.pack("<HHI", 0xFFFE, 0xE000, len(value)) + value
+    pixels = struct.pack("<HH2sHI", 0x7FE0, 0x10, b"OB", 0, 0xFFFFFFFF) + item(b"")
+    for codestream in codestreams:
+        pixels += item(codestream + b"\0" * (len(codestream) % 2))
+    pixels += struct.pack("<HHI", 0xFFFE, 0xE0DD, 0)
+    path.write_bytes(b"\0" * 128 + b"DICM" + meta + data + pixels)
 
 
 def then_synced(args, written):
@@ -107,7 +130,11 @@ def main():
                 before=clean(pgm, ".j2k"))
             for p in pgm.glob("*.j2k"):
                 p.rename(j2k_dir / p.name)
-            t["j2k-dec-ours"] = best_of([devtool, "convert", ours_j2k, d / "o2.dcm"], env=env)
+            # Both decoders read the tool's codestreams.
+            tool_j2k = d / "opj-j2k.dcm"
+            write_encapsulated(tool_j2k, ROWS, COLS, [p.read_bytes() for p in sorted(j2k_dir.glob("*.j2k"))],
+                               "1.2.840.10008.1.2.4.90")
+            t["j2k-dec-ours"] = best_of([devtool, "convert", tool_j2k, d / "o2.dcm"], env=env)
             t["j2k-dec-theirs"] = best_of(
                 then_synced(["opj_decompress", "-ImgDir", j2k_dir, "-OutFor", "pgm"], (j2k_dir, "*.ppm")), env=env,
                 before=clean(j2k_dir, ".ppm"))
