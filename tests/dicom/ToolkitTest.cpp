@@ -149,7 +149,8 @@ namespace {
 
 // In a process of its own (which it ends): true when saving the image to `path` under a file size limit of `limit`
 // bytes threw and left nothing in the folder but what was there before.
-bool SaveUnderSizeLimit(const CElementList& image, const std::filesystem::path& path, std::uintmax_t limit)
+bool SaveUnderSizeLimit(const CElementList& image, const std::filesystem::path& path, std::uintmax_t limit,
+                        CDicomFile::Durability durability)
 {
     const auto files = [&] {
         return std::distance(std::filesystem::directory_iterator(path.parent_path()),
@@ -161,7 +162,7 @@ bool SaveUnderSizeLimit(const CElementList& image, const std::filesystem::path& 
     setrlimit(RLIMIT_FSIZE, &size);
     bool thrown = false;
     try {
-        CDicomFile::Save(image, path, ts::ExplicitLittle);
+        CDicomFile::Save(image, path, ts::ExplicitLittle, {}, durability);
     } catch (const std::exception&) {
         thrown = true;
     }
@@ -173,8 +174,8 @@ bool SaveUnderSizeLimit(const CElementList& image, const std::filesystem::path& 
 } // namespace
 
 // A file the system takes only in part is reported and never named, whether the refusal comes while the image
-// is written or only when its last buffered bytes go out as the file is closed. Each case runs in a process of
-// its own, under a file size limit.
+// is written or only when its last buffered bytes go out, as the file is closed or, for a file synced later with
+// others, as its writing to disk is started. Each case runs in a process of its own, under a file size limit.
 TEST(DicomFileDeathTest, FileCutShortIsReportedAndNeverNamed)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -189,16 +190,21 @@ TEST(DicomFileDeathTest, FileCutShortIsReportedAndNeverNamed)
     };
     const std::uintmax_t smallSize = sizeOf(SmallImage()), largeSize = sizeOf(large);
     ASSERT_LT(smallSize, 4096u); // the whole small file waits in the file's buffer until it is closed
+    using Durability = CDicomFile::Durability;
     const struct {
         const char* name;
         CElementList image;
         std::uintmax_t limit;
-    } cases[] = {{"refused as the file is closed", SmallImage(), smallSize - 2},
-                 {"refused while written", large, largeSize / 2}};
+        Durability durability;
+    } cases[] = {{"refused as the file is closed", SmallImage(), smallSize - 2, Durability::Synced},
+                 {"refused while written", large, largeSize / 2, Durability::Synced},
+                 {"refused as its writing to disk starts", SmallImage(), smallSize - 2, Durability::Deferred},
+                 {"refused while written, synced later", large, largeSize / 2, Durability::Deferred}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path path = dir.Path() / "cut.dcm";
-        EXPECT_EXIT(std::_Exit(SaveUnderSizeLimit(c.image, path, c.limit) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(std::_Exit(SaveUnderSizeLimit(c.image, path, c.limit, c.durability) ? 0 : 1),
+                    ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -422,9 +422,13 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
     if (cond.bad())
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % cond.text());
     // A file synced later, with the others written in a row, starts on its way to the disk now (without waiting
-    // for it): the caller's sync then finds it written instead of writing every file at the end.
-    if (durability == Durability::Deferred && std::fflush(temporary.File()) == 0)
+    // for it): the caller's sync then finds it written instead of writing every file at the end. A flush that fails
+    // drops what it could not write, and the close would then report nothing: it fails the file here.
+    if (durability == Durability::Deferred) {
+        if (std::fflush(temporary.File()) != 0)
+            TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
         ::sync_file_range(::fileno(temporary.File()), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     // On disk before it takes the name: after a crash the name holds the old file or the whole new one.
     if (!temporary.Commit(durability == Durability::Synced))
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
