@@ -3,8 +3,9 @@
 limit of 4 connections: 2,000 images of 256 KB, 2,000 and 20,000 of 8 KB over HTTP, 2,000 of 8 KB over HTTPS.
 The service is timed from the pipe command until the last row reaches 100 (the prefetch list included).
 The three run alternately, ROUNDS times (default 5); printed are each one's median time and CPU, the median of the
-per-round ratios to curl and to aria2c, every round's ratio to curl (a target holds in every round), the service's
-per-image time and its peak memory.
+per-round ratios to curl and to aria2c, every round's ratio to curl (a target holds in every round) with the load
+average when the service's run ended (a round's ratio rises with the load that other work puts on the cores), the
+service's per-image time and its peak memory.
 TARN_BENCH_ROUNDS and TARN_BENCH_CASES (e.g. "2000x8") narrow a run by hand."""
 import os
 import pathlib
@@ -112,6 +113,7 @@ def bench_case(images, rows, columns, secure):
                 aria[1:1] = [f"--ca-certificate={cert}"]
             figures = {"service": [], "curl": [], "aria2c": []}
             peak = 0.0
+            loads = []
             for round_no in range(ROUNDS):
                 # The order turns each round, so that no tool always runs on a warmer (or busier) machine.
                 order = ["service", "curl", "aria2c"]
@@ -122,6 +124,7 @@ def bench_case(images, rows, columns, secure):
                     if tool == "service":
                         elapsed, cpu, peak_mb = run_service(tmp, nginx.url("/list.xml"), images, cert, round_no)
                         peak = max(peak, peak_mb)
+                        loads.append(os.getloadavg()[0])
                     else:
                         elapsed, cpu = run_tool(curl if tool == "curl" else aria, out)
                     figures[tool].append((elapsed, cpu))
@@ -140,7 +143,8 @@ def bench_case(images, rows, columns, secure):
     target = 1.0 if large else 1.2 if small_http else 1.5
     cpu_target = " (target <= 2.5)" if small_http else ""
     size_kb = round(len(template) / 1024)
-    rounds = " ".join(f"{s[0] / c[0]:.2f}" for s, c in zip(figures["service"], figures["curl"]))
+    rounds = ", ".join(f"{s[0] / c[0]:.2f} (load {load:.1f})"
+                       for s, c, load in zip(figures["service"], figures["curl"], loads))
     print(f"prefetch {images} x {size_kb} KB over {'HTTPS' if secure else 'HTTP'}, {ROUNDS} rounds: "
           f"service {median('service', 0):.2f} s (CPU {median('service', 1):.2f} s, "
           f"{1000 * median('service', 0) / images:.3f} ms per image), "

@@ -2,7 +2,10 @@
 """TarnXFERv2 receiving speed: a 1 GB file pushed over loopback by the C++ sender (bench/xfer) into the
 receiver (tarn-devtool xfer-receive), against a plain TCP copy of the same bytes with socat, in one run. The
 receiver syncs its file before naming it, so the copy is timed both until it has arrived and until it is
-synced too; the target holds against the second, where both sides do the same work."""
+synced too; the target holds against the second, where both sides do the same work. Each round also shows the
+receiver's CPU time and how busy the machine was meanwhile (the load, and the share of the round in which some task
+waited for a CPU or for the disk, from the kernel's pressure counters), so that a slow round can be told from a
+slow receiver."""
 import hashlib
 import os
 import pathlib
@@ -29,6 +32,24 @@ def digest(path):
     return h.hexdigest()
 
 
+def pressure_totals():
+    """Microseconds in which some task waited for a CPU, and for the disk, since the start; nothing without the
+    kernel's pressure counters."""
+    totals = []
+    for kind in ("cpu", "io"):
+        try:
+            with open(f"/proc/pressure/{kind}") as f:
+                some = next(line for line in f if line.startswith("some"))
+        except (OSError, StopIteration):
+            return None
+        totals.append(int(some.split("total=")[1]))
+    return totals
+
+
+def cpu_seconds(usage):
+    return usage.ru_utime + usage.ru_stime
+
+
 def free_port():
     import socket
     with socket.socket() as s:
@@ -48,14 +69,15 @@ def plain_copy(work, source):
     time.sleep(0.3)
     started = time.monotonic()
     subprocess.run(["socat", "-u", f"OPEN:{source}", f"TCP:127.0.0.1:{port}"], check=True)
-    listener.wait(timeout=600)
+    _, _, usage = os.wait4(listener.pid, 0)
+    listener.returncode = 0
     arrived = time.monotonic() - started
     descriptor = os.open(copy, os.O_RDONLY)
     try:
         os.fsync(descriptor)
     finally:
         os.close(descriptor)
-    return arrived, time.monotonic() - started
+    return arrived, time.monotonic() - started, cpu_seconds(usage)
 
 
 def xfer_receive(work, source, round_number):
@@ -74,8 +96,9 @@ def xfer_receive(work, source, round_number):
     push.stdin.flush()
     assert push.wait(timeout=600) == 0
     receiver.stdout.read()
-    receiver.wait(timeout=600)
-    return time.monotonic() - started, folder / "127.0.0.1.bench.bin"
+    _, _, usage = os.wait4(receiver.pid, 0)
+    receiver.returncode = 0
+    return time.monotonic() - started, folder / "127.0.0.1.bench.bin", cpu_seconds(usage)
 
 
 def main():
@@ -96,16 +119,28 @@ def main():
         megabytes = SIZE / 1e6
 
         # Alternating rounds, medians: the machine's other work touches both the same way.
-        plain_times, synced_times, xfer_times, same = [], [], [], True
+        plain_times, synced_times, xfer_times, same, rounds = [], [], [], True, []
         for round_number in range(ROUNDS):
             # Each starts with nothing of the other's left to write back to the disk.
             os.sync()
-            arrived, synced = plain_copy(work, source)
+            before = pressure_totals()
+            arrived, synced, copy_cpu = plain_copy(work, source)
             plain_times.append(arrived)
             synced_times.append(synced)
             os.sync()
-            seconds, received = xfer_receive(work, source, round_number)
+            between = pressure_totals()
+            seconds, received, receive_cpu = xfer_receive(work, source, round_number)
+            after = pressure_totals()
             xfer_times.append(seconds)
+            waits = ""
+            if before and between and after:
+                def share(start, end, index, wall):
+                    return f"{100 * (end[index] - start[index]) / 1e6 / wall:.0f}%"
+                waits = (f"; waiting for a CPU {share(before, between, 0, synced)} / {share(between, after, 0, seconds)},"
+                         f" for the disk {share(before, between, 1, synced)} / {share(between, after, 1, seconds)}")
+            rounds.append(f"round {round_number + 1}: copy synced {synced:.2f} s (socat CPU {copy_cpu:.2f} s), "
+                          f"receive {seconds:.2f} s (CPU {receive_cpu:.2f} s), ratio {synced / seconds:.2f}; "
+                          f"load {os.getloadavg()[0]:.2f}{waits}")
             copy = work / "copy.bin"
             same = same and received.exists() and digest(received) == digest(source) == digest(copy)
             received.unlink(missing_ok=True)
@@ -121,6 +156,8 @@ def main():
               + ", ".join(f"{t:.2f}" for t in xfer_times) + " s; its file synced before it is named)")
         print(f"ratio receive / plain:   {xfer / plain:8.2f} (the copy left unsynced)")
         print(f"ratio receive / synced:  {xfer / synced:8.2f} (target at least 0.50; both end with the file on disk)")
+        for line in rounds:
+            print(f"  {line} (copy / receive)" if "waiting" in line else f"  {line}")
         return 0 if same else 1
     finally:
         shutil.rmtree(work, ignore_errors=True)
