@@ -8,7 +8,7 @@ folder synced on its own, 16 at a time (our export does that itself; the copy's 
 every round starts with nothing of another's left to write back. Formats 2 (lossless JPEG) and 3 (lossless JPEG
 2000): one run of TARN_BENCH_EXPORT_IMAGES images (default 1,000) against dcmcjpeg or gdcmconv --j2k on each file
 and then dcmmkdir; the tools start once per file, so they are also shown without that start-up (the median time
-of the tool on a 2 x 2 image, taken once for each file). Overlays: 1,000 slices carrying 20 general annotations,
+of the tool on a 16 x 16 image, taken once for each file). Overlays: 1,000 slices carrying 20 general annotations,
 and 500 carrying 20 chiropractic ones (a mix holding 3 templates, and one holding 8), exported with their overlay
 drawn, against the same slices exported without annotations. Ratios are ours/theirs: below 1 we are faster. The
 load average is printed with each figure. When our encoders are missing, formats 2 and 3 are left out."""
@@ -114,9 +114,9 @@ def theirs(files, out, fmt):
 
 
 def tool_start_up(tmp, fmt):
-    """The median time the tool takes on a 2 x 2 image: what each of its runs costs before it converts anything
-    (loading its dictionaries, above all)."""
-    tiny = write(ct_dataset("TINY", rows=2, cols=2), tmp / "tiny.dcm")
+    """The median time the tool takes on a 16 x 16 image: what each of its runs costs before it converts anything
+    (loading its dictionaries, above all). gdcmconv's JPEG 2000 encoder crashes on images narrower than 16 pixels."""
+    tiny = write(ct_dataset("TINY", rows=16, cols=16), tmp / "tiny.dcm")
     runs = []
     for _ in range(9):
         target = tmp / "tiny-out.dcm"
