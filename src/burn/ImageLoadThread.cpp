@@ -116,26 +116,32 @@ struct BurnExportImage : ExportImage {
     BurnImageFile source;
 };
 
-// The image read from its private copy, with what the job changes in it applied.
+// The image's private copy, made from the cache or downloaded; its file is read by ReadBurnImage.
 std::unique_ptr<ExportImage> LoadBurnImage(ccd_burn_dlg_interface& job, std::size_t index)
 {
     Post(job, kBurnMessageImageProgress, static_cast<int>(index));
-    const DImage& image = *job.images[index];
-    auto loaded = std::make_unique<BurnExportImage>(job, image);
+    auto loaded = std::make_unique<BurnExportImage>(job, *job.images[index]);
     loaded->source.Prepare();
+    return loaded;
+}
+
+// The image read from its private copy, with what the job changes in it applied. Reads nothing the adding of the
+// image before it changes: it may run while that image is added.
+void ReadBurnImage(const DImage& image, ExportImage& read)
+{
+    auto& loaded = static_cast<BurnExportImage&>(read);
     try {
-        loaded->file = CDicomFile::Load(loaded->source.Path());
+        loaded.file = CDicomFile::Load(loaded.source.Path());
     } catch (const boost::thread_interrupted&) {
         throw;
     } catch (...) {
         LogCurrentException();
         TARN_THROW(boost::format("Failed to Read File from Prefetch Cache %04x") % 1);
     }
-    loaded->meta = loaded->file.Meta();
-    if (loaded->meta.transferSyntax.empty())
-        loaded->meta.transferSyntax = loaded->file.TransferSyntax();
-    ApplyJobToImage(image, loaded->file.Dataset());
-    return loaded;
+    loaded.meta = loaded.file.Meta();
+    if (loaded.meta.transferSyntax.empty())
+        loaded.meta.transferSyntax = loaded.file.TransferSyntax();
+    ApplyJobToImage(image, loaded.file.Dataset());
 }
 
 // The image into the file set; gives the Study Instance UID it was filed under.
@@ -167,6 +173,7 @@ void RunImageLoad(ccd_burn_dlg_interface& job)
     ExportImageSteps steps;
     steps.stop = [] { return boost::this_thread::interruption_requested(); };
     steps.load = [&job](std::size_t index) { return LoadBurnImage(job, index); };
+    steps.read = [&job](std::size_t index, ExportImage& image) { ReadBurnImage(*job.images[index], image); };
     steps.add = [&job, &reports](std::size_t index, ExportImage* loaded) {
         const DImage& image = *job.images[index];
         const std::string studyUid = AddBurnImage(job, image, *loaded);

@@ -39,27 +39,34 @@ void StartLog()
     RegisterPrivateDictionary();
 }
 
-// One image file, read for the export; nullptr when it is no DICOM file (logged).
-std::unique_ptr<ExportImage> LoadImageFile(const std::string& path)
+// One image file of the export; `readable` once its file was read as a DICOM file.
+struct ExportImageFile : ExportImage {
+    explicit ExportImageFile(std::string from) : path(std::move(from)) {}
+    std::string path;
+    bool readable = false;
+};
+
+// Reads the image's file; one that is no DICOM file is logged and left unreadable.
+void ReadImageFile(ExportImage& image)
 {
-    auto image = std::make_unique<ExportImage>();
+    auto& file = static_cast<ExportImageFile&>(image);
     try {
-        image->file = CDicomFile::Load(path);
+        file.file = CDicomFile::Load(file.path);
     } catch (...) {
         LogCurrentException();
-        LogMessage("ERROR: Not a DICOM file [%s]\n", path.c_str());
-        return nullptr;
+        LogMessage("ERROR: Not a DICOM file [%s]\n", file.path.c_str());
+        return;
     }
-    image->meta = image->file.Meta();
-    if (image->meta.transferSyntax.empty())
-        image->meta.transferSyntax = image->file.TransferSyntax();
-    return image;
+    file.meta = file.file.Meta();
+    if (file.meta.transferSyntax.empty())
+        file.meta.transferSyntax = file.file.TransferSyntax();
+    file.readable = true;
 }
 
 // One image into the set; false when it was no DICOM file or the export refused it (both logged).
 bool AddImage(ExportImage* image, TElemListDicomDir& state)
 {
-    if (image == nullptr)
+    if (image == nullptr || !static_cast<ExportImageFile*>(image)->readable)
         return false;
     CElementList& list = image->file.Dataset();
     std::string modality = list.GetText({0x0008, 0x0060}, 16).value_or("");
@@ -118,7 +125,8 @@ TARN_DEVTOOL_COMMAND(
         const auto started = Clock::now();
         std::vector<double> writeSeconds; // DICOMDIR update after each image, in order
         ExportImageSteps steps;
-        steps.load = [&](std::size_t index) { return LoadImageFile(files[index]); };
+        steps.load = [&](std::size_t index) { return std::make_unique<ExportImageFile>(files[index]); };
+        steps.read = [](std::size_t, ExportImage& image) { ReadImageFile(image); };
         steps.add = [&](std::size_t, ExportImage* image) {
             state.lastDirectoryWriteTime = {};
             failed += AddImage(image, state) ? 0 : 1;

@@ -273,22 +273,36 @@ TEST(ExportInOrder, DrawingThreadsLeaveOneCoreAndNeverPassFour)
 
 TEST(ExportInOrder, AnImageThatCannotBeReadFailsInItsTurnAfterTheOnesBefore)
 {
-    const std::vector<std::pair<bool, std::vector<std::string>>> cases{
-        {false, {"load 0", "load 1", "add 0", "drop 0"}},
-        {true, {"load 0", "load 1", "add 0", "drop 0"}},
+    // Image 1 fails in its load or in the read of its file. A read on the read-ahead thread fails only when its turn
+    // comes, so the image after it has been loaded by then; none is loaded after a failure the loop knows of.
+    struct Case {
+        bool overlay;
+        bool readFails;
+        std::vector<std::string> expected;
     };
-    for (const auto& [overlay, expected] : cases) {
+    const std::vector<Case> cases{
+        {false, false, {"load 0", "load 1", "add 0", "drop 0"}},
+        {true, false, {"load 0", "load 1", "add 0", "drop 0"}},
+        {false, true, {"load 0", "load 1", "add 0", "drop 0", "load 2", "drop 2", "drop 1"}},
+        {true, true, {"load 0", "load 1", "add 0", "drop 0", "drop 1"}},
+    };
+    for (const auto& [overlay, readFails, expected] : cases) {
         Journal journal;
         ScopedTestBuilder builder(journal);
         ExportImageSteps steps = Steps(journal);
         const auto load = steps.load;
-        steps.load = [&journal, load](std::size_t index) {
-            if (index == 1) {
+        steps.load = [&journal, load, readFails = readFails](std::size_t index) {
+            if (index == 1 && !readFails) {
                 journal.Add("load 1");
                 throw std::runtime_error("unreadable image 1");
             }
             return load(index);
         };
+        if (readFails)
+            steps.read = [](std::size_t index, ExportImage&) {
+                if (index == 1)
+                    throw std::runtime_error("unreadable image 1");
+            };
         EXPECT_THROW(
             {
                 try {
@@ -299,8 +313,52 @@ TEST(ExportInOrder, AnImageThatCannotBeReadFailsInItsTurnAfterTheOnesBefore)
                 }
             },
             std::runtime_error)
+            << "overlay " << overlay << ", read fails " << readFails;
+        EXPECT_EQ(journal.LoopEntries(), expected) << "overlay " << overlay << ", read fails " << readFails;
+    }
+}
+
+TEST(ExportInOrder, WithoutOverlaysTheNextFileIsReadOnAnotherThreadWhileAnImageIsAdded)
+{
+    // The read of image 1 waits until image 0 is being added: read on the export's own thread, it would wait ten
+    // seconds and note that it was not let go. With overlays the files are read on the export's own thread, right
+    // after their load, so that the pixels to be drawn ahead are known.
+    for (const bool overlay : {false, true}) {
+        Journal journal;
+        ScopedTestBuilder builder(journal);
+        ExportImageSteps steps = Steps(journal);
+        std::promise<void> addBegun;
+        bool wentOn = false;
+        std::mutex mutex;
+        std::vector<std::thread::id> readThreads;
+        steps.read = [&](std::size_t index, ExportImage& image) {
+            {
+                std::lock_guard lock(mutex);
+                readThreads.push_back(std::this_thread::get_id());
+            }
+            if (index == 1 && !overlay)
+                wentOn = addBegun.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            image.file.Dataset().PutText(tags::PatientId, "read " + std::to_string(index));
+        };
+        std::vector<std::string> added;
+        steps.add = [&](std::size_t index, ExportImage* image) {
+            if (index == 0 && !overlay)
+                addBegun.set_value();
+            journal.Add("add " + std::to_string(index));
+            added.push_back(image->file.Dataset().GetText(tags::PatientId, 64).value_or(""));
+        };
+        ExportImagesInOrder(State(overlay), 3, steps);
+
+        EXPECT_EQ(added, (std::vector<std::string>{"read 0", "read 1", "read 2"})) << "overlay " << overlay;
+        EXPECT_EQ(journal.LoopEntries(), (std::vector<std::string>{"load 0", "load 1", "add 0", "drop 0", "load 2",
+                                                                   "add 1", "drop 1", "add 2", "drop 2"}))
             << "overlay " << overlay;
-        EXPECT_EQ(journal.LoopEntries(), expected) << "overlay " << overlay;
+        ASSERT_EQ(readThreads.size(), 3u) << "overlay " << overlay;
+        for (std::thread::id thread : readThreads)
+            EXPECT_EQ(thread == std::this_thread::get_id(), overlay) << "overlay " << overlay;
+        if (!overlay) {
+            EXPECT_TRUE(wentOn);
+        }
     }
 }
 

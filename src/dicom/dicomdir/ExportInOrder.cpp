@@ -6,6 +6,7 @@
 #include "dicom/toolkit/DicomTag.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -90,9 +91,10 @@ private:
 // overlay), which must end before the image goes.
 struct ImageReadAhead {
     std::unique_ptr<ExportImage> image;
-    std::exception_ptr error;
+    std::exception_ptr error;     // what its load threw, or its read on the export's own thread
+    std::exception_ptr readError; // what its read on a read-ahead thread threw: looked at once `work` ended
     std::future<void> work;
-    long long pixels = 0; // rows times columns
+    std::atomic<long long> pixels = 0; // rows times columns; 0 until its file was read
 
     ImageReadAhead() = default;
     ImageReadAhead(const ImageReadAhead&) = delete;
@@ -140,25 +142,47 @@ void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, cons
     // Declared before the images read ahead: when an add throws, those go first, each once its work ended.
     std::unique_ptr<ImageReadAhead> current;
     std::deque<std::unique_ptr<ImageReadAhead>> ahead; // the images after `current`, in their order
-    const auto pixelsAhead = [&ahead] {
-        long long pixels = 0;
+    // The pixels of the images in flight, the one in its turn included.
+    const auto pixelsInFlight = [&ahead, &current] {
+        long long pixels = current ? current->pixels.load() : 0;
         for (const auto& read : ahead)
             pixels += read->pixels;
         return pixels;
     };
+    const auto lastRead = [&ahead, &current]() -> const ImageReadAhead* {
+        return ahead.empty() ? current.get() : ahead.back().get();
+    };
+    // Drawing needs the image's size before it is read ahead (for the bound on the pixels drawn ahead), so only an
+    // export without overlays reads the files on the read-ahead thread; its one image ahead keeps its values in
+    // memory whatever its size, within the bound on the files read into memory.
+    const bool readOnThread = steps.read && !state.annotationOverlay;
     std::size_t nextToRead = 0;
     const auto readNext = [&] {
         auto read = std::make_unique<ImageReadAhead>();
+        const std::size_t index = nextToRead++;
         try {
-            read->image = steps.load(nextToRead++);
+            read->image = steps.load(index);
+            if (read->image && steps.read && !readOnThread)
+                steps.read(index, *read->image);
         } catch (...) {
             read->error = std::current_exception();
         }
-        if (read->image) {
-            read->pixels = PixelsOf(*read->image);
-            read->work = workers.Run([&state, image = read->image.get()] {
-                image->file.LoadValuesIntoMemory(kLargestFileReadAhead);
-                BurnOverlaysIntoPixelData(state, image->file.Dataset(), image->meta);
+        if (read->image && !read->error) {
+            if (!readOnThread)
+                read->pixels = PixelsOf(*read->image);
+            read->work = workers.Run([&state, &steps, readOnThread, index, read = read.get()] {
+                ExportImage& image = *read->image;
+                if (readOnThread) {
+                    try {
+                        steps.read(index, image);
+                    } catch (...) {
+                        read->readError = std::current_exception();
+                        return;
+                    }
+                    read->pixels = PixelsOf(image);
+                }
+                image.file.LoadValuesIntoMemory(kLargestFileReadAhead);
+                BurnOverlaysIntoPixelData(state, image.file.Dataset(), image.meta);
             });
         }
         ahead.push_back(std::move(read));
@@ -166,16 +190,18 @@ void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, cons
     for (std::size_t index = 0; index < count && !stopped(); ++index) {
         if (ahead.empty())
             readNext();
-        // As many images are read ahead as there are threads, within the pixel bound; none after one that could
-        // not be read, where the export ends.
-        while (nextToRead < count && ahead.size() <= threads && pixelsAhead() <= kPixelsDrawnAhead &&
-               !ahead.back()->error && !stopped())
-            readNext();
         current = std::move(ahead.front());
         ahead.pop_front();
+        // One image is read ahead for each thread while this one is waited for and added, within the pixel bound;
+        // none after one that could not be read, where the export ends.
+        while (nextToRead < count && ahead.size() < threads && pixelsInFlight() <= kPixelsDrawnAhead &&
+               !lastRead()->error && !stopped())
+            readNext();
         if (current->error)
             std::rethrow_exception(current->error);
         current->WaitForWork();
+        if (current->readError)
+            std::rethrow_exception(current->readError);
         steps.add(index, current->image.get());
         current.reset();
     }

@@ -23,6 +23,11 @@ struct ExportImageSteps {
     // Reads image `index`, with everything the job changes in it applied; nullptr when there is none to add. What
     // it throws is raised at that image's turn, after the images before it were added.
     std::function<std::unique_ptr<ExportImage>(std::size_t index)> load;
+    // Reads image `index`'s file into what load gave (its data set, its meta information, the job's changes to
+    // them). Optional: without it, load reads the file. Without overlays it runs on the read-ahead thread while the
+    // image before it is written, so it must touch nothing add touches; with overlays it follows load on the
+    // export's own thread. What it throws is raised at that image's turn, as load's is.
+    std::function<void(std::size_t index, ExportImage& image)> read;
     // Adds image `index` (nullptr when load gave none) to the file set.
     std::function<void(std::size_t index, ExportImage* image)> add;
     // Asked before each image's turn and before an image is read ahead of its turn: true ends the export there.
@@ -37,14 +42,14 @@ struct ExportImageSteps {
 // images, and no more than four are used.
 std::size_t OverlayDrawingThreadCount(std::size_t cores);
 
-// Reads and adds `count` images in their order. Image i + 1 is read (load) before image i is added, and the values it
-// left in its file (its pixel data) are read into memory on another thread while image i is written, unless its file
-// is very large. When the export draws annotation overlays, one image is read ahead for each drawing thread (fewer
-// when they are large), and their overlays are drawn (BurnOverlaysIntoPixelData) on those threads while image i is
-// added: drawing an image costs more than writing it, and the writing no longer waits for it. What the export does
-// to an image before drawing its overlay (identity keys, anonymisation) touches nothing the drawing reads, and no
-// drawing reads another image's, so the files are the same as when each image is drawn in its turn. An image's list
-// is not touched by the loop while it is worked on ahead of its turn.
+// Reads and adds `count` images in their order. Image i + 1 is loaded before image i is added; its file is read (read)
+// and the values it left in its file (its pixel data) are read into memory on another thread while image i is
+// written, unless its file is very large. When the export draws annotation overlays, one image is read ahead for
+// each drawing thread (fewer when they are large), and their overlays are drawn (BurnOverlaysIntoPixelData) on those
+// threads while image i is added: drawing an image costs more than writing it, and the writing no longer waits for
+// it. What the export does to an image before drawing its overlay (identity keys, anonymisation) touches nothing the
+// drawing reads, and no drawing reads another image's, so the files are the same as when each image is drawn in its
+// turn. An image's list is not touched by the loop while it is worked on ahead of its turn.
 void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, const ExportImageSteps& steps);
 
 } // namespace mervok::tarn

@@ -156,10 +156,13 @@ std::optional<DataSetCheck> CheckInPlace(const std::filesystem::path& path, cons
     const auto size = static_cast<std::size_t>(info.st_size);
     const auto offset = static_cast<std::size_t>(layout.datasetOffset);
     if (size <= kMaxReadForCheck) {
-        std::vector<std::uint8_t> bytes;
-        if (!ReadWhole(fd.Get(), bytes, size))
+        // Each thread keeps its buffer: a new one for every file costs the faults and zeroing of its pages, more
+        // than the read itself when an export reads its files one after the other on a thread of its own.
+        thread_local std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
+            kMaxReadForCheck);
+        if (!ReadAllAt(fd.Get(), buffer.get(), size, 0))
             return std::nullopt;
-        return CheckDataSet(std::span<const std::uint8_t>(bytes).subspan(offset), layout.transferSyntax);
+        return CheckDataSet(std::span<const std::uint8_t>(buffer.get(), size).subspan(offset), layout.transferSyntax);
     }
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     if (mapped == MAP_FAILED)
