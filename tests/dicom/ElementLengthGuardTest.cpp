@@ -509,9 +509,16 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
 // Loads `path` in a limited child, once as every reader does and once as the download check does: 0 when both
 // refuse the read with a text holding `expected`, 1 when both read it, 2 when refused with another text, 3 when
 // the two disagree; a crash or a large allocation is its own verdict.
-int LoadVerdict(const std::filesystem::path& path, const std::string& expected)
+// With a primer, the child keeps its read buffer and reads the primer first, so that the buffer holds the primer's
+// bytes beyond the end of the file judged.
+int LoadVerdict(const std::filesystem::path& path, const std::string& expected,
+                const std::filesystem::path& primer = {})
 {
     return InLimitedChild([&] {
+        if (!primer.empty()) {
+            CDicomFile::KeepReadBufferOnThisThread();
+            CDicomFile::Load(primer);
+        }
         int verdicts[2] = {};
         for (int check = 0; check < 2; ++check) {
             try {
@@ -647,12 +654,17 @@ TEST(ElementLengthGuard, FileValuesLongerThanTheDataLeftAreRefusedBeforeAllocati
 
 TEST(ElementLengthGuard, SmallAndLargeFilesAreJudgedAlike)
 {
-    // Small files are read for the walk and large ones mapped: each fault is refused with the same text, and a
-    // sound file read, whether a value of 16 bytes or of 1.5 MB comes before it.
+    // Small files are read for the walk (into a buffer of their own, or one their thread keeps and last filled
+    // with a longer file) and large ones mapped: each fault is refused with the same text, and a sound file read,
+    // whether a value of 16 bytes or of 1.5 MB comes before it.
     TempDir dir;
     const Bytes nested = NestedSequences(Syntax::ExplicitLittle, 10000);
     const Bytes tooLong = Encoder(Syntax::ExplicitLittle).Element(0x0040, 0xA160, "UT", kHuge, kSmallValue).Done();
+    const Bytes cutShort = Encoder(Syntax::ExplicitLittle).Element(0x0040, 0xA160, "UT", 1000, kSmallValue).Done();
     const Bytes sound = Encoder(Syntax::ExplicitLittle).Text(0x0010, 0x0010, "PN", "Doe^Jane").Done();
+    const std::filesystem::path primer = dir.Path() / "primer.dcm";
+    WriteFile(primer, Part10(dir, ts::ExplicitLittle,
+                             Encoder(Syntax::ExplicitLittle).Element(0x0009, 0x1001, "OB", 65536, Bytes(65536, 2)).Done()));
     struct Case {
         const char* name;
         const Bytes& tail;
@@ -661,6 +673,7 @@ TEST(ElementLengthGuard, SmallAndLargeFilesAreJudgedAlike)
     const Case cases[] = {
         {"nested too deeply", nested, "nested deeper than 64 levels"},
         {"value longer than the file", tooLong, "declares a length of 4294967040"},
+        {"value a little longer than the file", cutShort, "declares a length of 1000"},
         {"sound", sound, nullptr},
     };
     for (std::size_t fillerSize : {std::size_t{16}, std::size_t{1536 * 1024}}) {
@@ -672,6 +685,7 @@ TEST(ElementLengthGuard, SmallAndLargeFilesAreJudgedAlike)
             WriteFile(dir.Path() / "judged.dcm", Part10(dir, ts::ExplicitLittle, dataset));
             if (c.expected) {
                 EXPECT_EQ(LoadVerdict(dir.Path() / "judged.dcm", c.expected), 0);
+                EXPECT_EQ(LoadVerdict(dir.Path() / "judged.dcm", c.expected, primer), 0) << "read buffer kept";
             } else {
                 for (const CDicomFile& file :
                      {CDicomFile::Load(dir.Path() / "judged.dcm"), CDicomFile::LoadForCheck(dir.Path() / "judged.dcm")})

@@ -67,6 +67,7 @@ private:
     void Work()
     {
         SetThreadName("Export read-ahead");
+        CDicomFile::KeepReadBufferOnThisThread();
         std::unique_lock lock(m_mutex);
         while (true) {
             m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });

@@ -138,6 +138,10 @@ std::string InflatedSize(Uint32 size)
 // process for a TLB flush, which costs a busy downloader more than copying a small file.
 constexpr std::size_t kMaxReadForCheck = 1 << 20;
 
+// The buffer the checks of small files read into on a thread that keeps it (KeepReadBufferOnThisThread).
+thread_local bool t_keepsReadBuffer = false;
+thread_local std::unique_ptr<std::uint8_t[]> t_readBuffer;
+
 // Reads exactly size bytes from the start of the file; false on a read error or a file that got shorter.
 bool ReadWhole(int fd, std::vector<std::uint8_t>& bytes, std::size_t size)
 {
@@ -155,14 +159,19 @@ std::optional<DataSetCheck> CheckInPlace(const std::filesystem::path& path, cons
         return std::nullopt;
     const auto size = static_cast<std::size_t>(info.st_size);
     const auto offset = static_cast<std::size_t>(layout.datasetOffset);
-    if (size <= kMaxReadForCheck) {
-        // Each thread keeps its buffer: a new one for every file costs the faults and zeroing of its pages, more
-        // than the read itself when an export reads its files one after the other on a thread of its own.
-        thread_local std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(
-            kMaxReadForCheck);
-        if (!ReadAllAt(fd.Get(), buffer.get(), size, 0))
+    if (size <= kMaxReadForCheck && t_keepsReadBuffer) {
+        if (!t_readBuffer)
+            t_readBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxReadForCheck);
+        if (!ReadAllAt(fd.Get(), t_readBuffer.get(), size, 0))
             return std::nullopt;
-        return CheckDataSet(std::span<const std::uint8_t>(buffer.get(), size).subspan(offset), layout.transferSyntax);
+        return CheckDataSet(std::span<const std::uint8_t>(t_readBuffer.get(), size).subspan(offset),
+                            layout.transferSyntax);
+    }
+    if (size <= kMaxReadForCheck) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadWhole(fd.Get(), bytes, size))
+            return std::nullopt;
+        return CheckDataSet(std::span<const std::uint8_t>(bytes).subspan(offset), layout.transferSyntax);
     }
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     if (mapped == MAP_FAILED)
@@ -224,6 +233,11 @@ std::size_t VisitedElements(const CDicomFile& file)
 } // namespace
 
 CDicomFile::CDicomFile() = default;
+
+void CDicomFile::KeepReadBufferOnThisThread()
+{
+    t_keepsReadBuffer = true;
+}
 
 CDicomFile CDicomFile::LoadForCheck(const std::filesystem::path& path)
 {

@@ -35,6 +35,11 @@ public:
     // The same for the file at `path`, read as LoadForCheck reads it.
     static std::size_t ElementCountForCheck(const std::filesystem::path& path);
 
+    // Lets the calling thread keep, from one Load to the next, the buffer a small file is read into for its check:
+    // a thread that reads file after file (an export's read-ahead) then reuses its pages, where a buffer of its own
+    // for each file was given back to the system and faulted in anew every time. Other threads take one per file.
+    static void KeepReadBufferOnThisThread();
+
     // Reads the values still left in the file (large ones, the pixel data) into memory when the file holds at most
     // `largest` bytes, so that writing the data set later reads nothing more from it; a larger file keeps them
     // there. A value that cannot be read stays where it was, and fails where it is used.
