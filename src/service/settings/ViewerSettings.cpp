@@ -59,27 +59,14 @@ std::optional<int> ParseLeadingDecimal(const std::string& text)
     return static_cast<int>(value);
 }
 
-// The text of options/<key>/@value as the file holds it; none when the document, the key or its value is
-// missing.
-std::optional<std::string> StoredOptionText(xmlcc::XMLTree& tree, const std::string& key)
-{
-    xmlcc::ElementPtr root = tree.GetRoot();
-    xmlcc::ElementPtr options = root ? root->FindChild(kOptionsElement) : nullptr;
-    xmlcc::ElementPtr element = options ? options->FindChild(key) : nullptr;
-    xmlcc::AttributePtr attribute = element ? element->FindAttribute(kValueAttribute) : nullptr;
-    if (!attribute)
-        return std::nullopt;
-    return attribute->GetValue();
-}
-
 // A stored value that is no number is named as it stands, so that a typing mistake in the file is found from
-// the log; the value read in its place is the default.
+// the log; the value read in its place is the default (a missing key is created with it, as reading it would).
 void WarnWhenNotANumber(xmlcc::XMLTree& tree, const char* key, int defaultValue)
 {
-    std::optional<std::string> text = StoredOptionText(tree, key);
-    if (text && !ParseLeadingDecimal(*text))
-        LogMessage("WARNING: Viewer setting %s [%s] is not a number; %d is used", key, LogPrintable(*text).c_str(),
-                   defaultValue);
+    xmlcc::AttributePtr attribute = OptionAttribute(tree, key, std::to_string(defaultValue));
+    if (attribute && !ParseLeadingDecimal(attribute->GetValue()))
+        LogMessage("WARNING: Viewer setting %s [%s] is not a number; %d is used", key,
+                   LogPrintable(attribute->GetValue()).c_str(), defaultValue);
 }
 
 int ClampOption(const char* key, int value, int low, int high)
