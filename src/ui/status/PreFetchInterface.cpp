@@ -74,8 +74,7 @@ void PreFetchInterface::BuildControls()
     m_list->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_list->horizontalHeader()->setStretchLastSection(false);
     m_list->horizontalHeader()->setHighlightSections(false);
-    for (std::size_t i = 0; i < kStudyListColumns.size(); ++i)
-        m_list->setColumnWidth(static_cast<int>(i), kStudyListColumns[i].width);
+    FitColumnsToList();
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
