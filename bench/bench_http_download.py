@@ -91,10 +91,10 @@ def main():
     tarn_time, curl_time = median(large["tarn"]), median(large["curl"])
     tarn_start, curl_start = median(start["tarn"]), median(start["curl"])
     print(f"200 MB from nginx over loopback into a file (median of {ROUNDS}):")
-    print(f"  tarn http-get  {tarn_time:7.3f} s  {200 / tarn_time:8.1f} MB/s  peak memory {peak(large['tarn']):6.1f} MiB"
-          f"  (of which starting: {tarn_start:.3f} s)")
-    print(f"  curl -o        {curl_time:7.3f} s  {200 / curl_time:8.1f} MB/s  peak memory {peak(large['curl']):6.1f} MiB"
-          f"  (of which starting: {curl_start:.3f} s)")
+    print(f"  tarn http-get  {tarn_time:7.3f} s  {200 / tarn_time:8.1f} MB/s"
+          f"  peak memory {peak(large['tarn']):6.1f} MiB  (of which starting: {tarn_start:.3f} s)")
+    print(f"  curl -o        {curl_time:7.3f} s  {200 / curl_time:8.1f} MB/s"
+          f"  peak memory {peak(large['curl']):6.1f} MiB  (of which starting: {curl_start:.3f} s)")
     for label, minus_start, target in (("the download alone", True, " (target <= 1.25)"), ("with starting", False, "")):
         by_round = ratios(minus_start)
         print(f"  ratio tarn/curl, {label}: {statistics.median(by_round):.2f}{target}; by round "

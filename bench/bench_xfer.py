@@ -136,7 +136,8 @@ def main():
             if before and between and after:
                 def share(start, end, index, wall):
                     return f"{100 * (end[index] - start[index]) / 1e6 / wall:.0f}%"
-                waits = (f"; waiting for a CPU {share(before, between, 0, synced)} / {share(between, after, 0, seconds)},"
+                waits = (f"; waiting for a CPU {share(before, between, 0, synced)}"
+                         f" / {share(between, after, 0, seconds)},"
                          f" for the disk {share(before, between, 1, synced)} / {share(between, after, 1, seconds)}")
             rounds.append(f"round {round_number + 1}: copy synced {synced:.2f} s (socat CPU {copy_cpu:.2f} s), "
                           f"receive {seconds:.2f} s (CPU {receive_cpu:.2f} s), ratio {synced / seconds:.2f}; "

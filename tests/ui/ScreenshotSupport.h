@@ -144,6 +144,7 @@ inline void ExpectPicture(const std::filesystem::path& png, int minimumWidth, in
         ASSERT_EQ(numbers.size(), 4) << png << ": " << place.toStdString();
         const QRect area(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
         ASSERT_TRUE(image.rect().contains(area)) << png << ": control at " << place.toStdString();
-        EXPECT_GT(ColoursIn(image, area), 1u) << png << ": nothing drawn where a control lies, at " << place.toStdString();
+        EXPECT_GT(ColoursIn(image, area), 1u)
+            << png << ": nothing drawn where a control lies, at " << place.toStdString();
     }
 }

@@ -206,8 +206,8 @@ void PrefetchPass(CPrefetchRetries& retries)
         if (LoadPrefetchList(url)) {
             retries.Forget(id);
         } else if (retries.Failed(id, url, CPrefetchRetries::Clock::now())) {
-            LogMessage("WARNING: Loading XML from URL [%s] failed %d times, trying again later", LogPrintable(url).c_str(),
-                       retries.Attempts(id, url));
+            LogMessage("WARNING: Loading XML from URL [%s] failed %d times, trying again later",
+                       LogPrintable(url).c_str(), retries.Attempts(id, url));
             continue;
         } else {
             LogMessage("ERROR: Loading XML from URL [%s] failed %d times, giving up", LogPrintable(url).c_str(),

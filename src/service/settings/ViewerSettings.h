@@ -61,7 +61,8 @@ bool LoadViewerSettings(CTarnViewerLocalSettings& settings, std::string* problem
 // ERROR line, the file untouched) when it cannot be read back as XML or cannot be written.
 bool SaveViewerSettings(CTarnViewerLocalSettings& settings);
 // Copies keep hours, on-call seconds and cache-uncompressed into the process-wide options, out-of-range values
-// clamped (WARNING) and values that are no number replaced by their default (WARNING). Safe while the service runs: the cache folder is left alone.
+// clamped (WARNING) and values that are no number replaced by their default (WARNING). Safe while the service
+// runs: the cache folder is left alone.
 void ApplySessionOptions(CTarnViewerLocalSettings& settings);
 // Copies the values into the process-wide options: out-of-range hours and seconds are clamped (WARNING), and
 // an empty, relative or root cache folder is refused (ERROR) in favour of the default.

@@ -319,7 +319,8 @@ TEST_F(ViewerSettingsTest, AFailedLoadTellsWhatFailedWithThePath)
     WriteSettings("<TarnViewer><options>");
     CapturedLog([&] { EXPECT_FALSE(LoadViewerSettings(settings, &problem)); });
     EXPECT_THAT(problem, HasSubstr("Viewer settings file [" + SettingsFile().string() + "] is not well-formed XML: "));
-    EXPECT_GT(problem.size(), ("Viewer settings file [" + SettingsFile().string() + "] is not well-formed XML: ").size())
+    EXPECT_GT(problem.size(),
+              ("Viewer settings file [" + SettingsFile().string() + "] is not well-formed XML: ").size())
         << "the parser's reason follows";
 }
 
