@@ -159,19 +159,20 @@ std::optional<DataSetCheck> CheckInPlace(const std::filesystem::path& path, cons
         return std::nullopt;
     const auto size = static_cast<std::size_t>(info.st_size);
     const auto offset = static_cast<std::size_t>(layout.datasetOffset);
-    if (size <= kMaxReadForCheck && t_keepsReadBuffer) {
-        if (!t_readBuffer)
-            t_readBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxReadForCheck);
-        if (!ReadAllAt(fd.Get(), t_readBuffer.get(), size, 0))
-            return std::nullopt;
-        return CheckDataSet(std::span<const std::uint8_t>(t_readBuffer.get(), size).subspan(offset),
-                            layout.transferSyntax);
-    }
     if (size <= kMaxReadForCheck) {
-        std::vector<std::uint8_t> bytes;
-        if (!ReadWhole(fd.Get(), bytes, size))
+        std::vector<std::uint8_t> own;
+        std::uint8_t* buffer = nullptr;
+        if (t_keepsReadBuffer) {
+            if (!t_readBuffer)
+                t_readBuffer = std::make_unique_for_overwrite<std::uint8_t[]>(kMaxReadForCheck);
+            buffer = t_readBuffer.get();
+        } else {
+            own.resize(size);
+            buffer = own.data();
+        }
+        if (!ReadAllAt(fd.Get(), buffer, size, 0))
             return std::nullopt;
-        return CheckDataSet(std::span<const std::uint8_t>(bytes).subspan(offset), layout.transferSyntax);
+        return CheckDataSet(std::span<const std::uint8_t>(buffer, size).subspan(offset), layout.transferSyntax);
     }
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
     if (mapped == MAP_FAILED)
