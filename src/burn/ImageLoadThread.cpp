@@ -160,7 +160,8 @@ std::string AddBurnImage(ccd_burn_dlg_interface& job, const DImage& image, Expor
                    LogPrintable(study.modality).c_str(), LogPrintable(study.studyModalities).c_str(),
                    LogPrintable(series.modality).c_str());
         LogMessage("ERROR: Failed to Insert image info DicomDir. elem_list: [%s], meta_info: [%s], m_options: [%s] ",
-                   LogPrintable(image.sopUid).c_str(), LogPrintable(meta.transferSyntax).c_str(), job.options.Root().c_str());
+                   LogPrintable(image.sopUid).c_str(), LogPrintable(meta.transferSyntax).c_str(),
+                   job.options.Root().c_str());
         TARN_THROW("Failed to Insert image info DicomDir");
     }
     return studyUid;

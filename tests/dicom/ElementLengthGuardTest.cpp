@@ -663,8 +663,9 @@ TEST(ElementLengthGuard, SmallAndLargeFilesAreJudgedAlike)
     const Bytes cutShort = Encoder(Syntax::ExplicitLittle).Element(0x0040, 0xA160, "UT", 1000, kSmallValue).Done();
     const Bytes sound = Encoder(Syntax::ExplicitLittle).Text(0x0010, 0x0010, "PN", "Doe^Jane").Done();
     const std::filesystem::path primer = dir.Path() / "primer.dcm";
-    WriteFile(primer, Part10(dir, ts::ExplicitLittle,
-                             Encoder(Syntax::ExplicitLittle).Element(0x0009, 0x1001, "OB", 65536, Bytes(65536, 2)).Done()));
+    WriteFile(primer,
+              Part10(dir, ts::ExplicitLittle,
+                     Encoder(Syntax::ExplicitLittle).Element(0x0009, 0x1001, "OB", 65536, Bytes(65536, 2)).Done()));
     struct Case {
         const char* name;
         const Bytes& tail;

@@ -85,7 +85,8 @@ public:
                     if (n < m_together) {
                         ++m_begun;
                         m_allBegun.notify_all();
-                        if (!m_allBegun.wait_for(lock, std::chrono::seconds(10), [this] { return m_begun >= m_together; }))
+                        if (!m_allBegun.wait_for(lock, std::chrono::seconds(10),
+                                                 [this] { return m_begun >= m_together; }))
                             m_metTogether = false;
                     }
                 }
@@ -237,9 +238,9 @@ TEST(ExportInOrder, TheOverlaysOfTheNextImagesAreDrawnAtTheSameTimeOneOnEachThre
     EXPECT_TRUE(builder.MetTogether());
     EXPECT_EQ(drawnBeforeAdded, std::vector<bool>(5, true));
     // Three images after the one in its turn are read ahead, one for each drawing thread.
-    EXPECT_EQ(journal.LoopEntries(), (std::vector<std::string>{"load 0", "load 1", "load 2", "load 3", "add 0", "drop 0",
-                                                               "load 4", "add 1", "drop 1", "add 2", "drop 2", "add 3",
-                                                               "drop 3", "add 4", "drop 4"}));
+    EXPECT_EQ(journal.LoopEntries(),
+              (std::vector<std::string>{"load 0", "load 1", "load 2", "load 3", "add 0", "drop 0", "load 4", "add 1",
+                                        "drop 1", "add 2", "drop 2", "add 3", "drop 3", "add 4", "drop 4"}));
     const std::vector<std::thread::id> threads = builder.Threads();
     EXPECT_EQ(threads.size(), 5u) << "each overlay drawn once";
     EXPECT_EQ(std::count(threads.begin(), threads.end(), std::this_thread::get_id()), 0);

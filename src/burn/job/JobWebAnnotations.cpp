@@ -70,7 +70,8 @@ void ConvertStudyWebAnnotations(Study& study)
             json = ReadJsonTree(text);
         } catch (const Exception& e) {
             // The images are still burned, only without this study's web annotations.
-            LogMessage("ERROR: Web annotations of study %s refused: %s", LogPrintable(study.studyUid).c_str(), e.what());
+            LogMessage("ERROR: Web annotations of study %s refused: %s", LogPrintable(study.studyUid).c_str(),
+                       e.what());
         }
         try {
             ForEachWebImageAnnotations(

@@ -23,7 +23,8 @@ bool LooksLikePdf(const void* bytes, std::size_t count)
 bool ReportToDicomDir(const std::string& studyUid, const void* pdf, std::size_t count, TElemListDicomDir& state)
 {
     if (state.anonymize) {
-        LogMessage("WARNING: Report of study [%s] not stored: the file set is anonymised\n", LogPrintable(studyUid).c_str());
+        LogMessage("WARNING: Report of study [%s] not stored: the file set is anonymised\n",
+                   LogPrintable(studyUid).c_str());
         return false;
     }
     if (!LooksLikePdf(pdf, count)) {
@@ -58,7 +59,8 @@ bool ReportToDicomDir(const std::string& studyUid, const void* pdf, std::size_t 
             return true;
         }
     }
-    LogMessage("WARNING: Report of study [%s] not stored: the file set has no such study\n", LogPrintable(studyUid).c_str());
+    LogMessage("WARNING: Report of study [%s] not stored: the file set has no such study\n",
+               LogPrintable(studyUid).c_str());
     return false;
 }
 

@@ -266,7 +266,6 @@ DcmPixelData* FindPixelData(const CElementList::Impl& impl)
     return static_cast<DcmPixelData*>(element);
 }
 
-
 void AppendLittle32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
