@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace mervok::tarn::graphics {
@@ -859,7 +860,8 @@ Status CairoCanvas::DoDrawString(const DrawCall& call, const Font& font, const B
     if (px * scale > kMaxDeviceFontSize) {
         return Status::InvalidParameter;
     }
-    const TextLayout layout = LayoutText(call.text, font);
+    const std::shared_ptr<const TextLayout> kept = SharedTextLayout(call.text, font);
+    const TextLayout& layout = *kept;
     double top = layoutRect.y;
     if (format.lineAlignment == StringAlignment::Center) {
         top += (layoutRect.height - layout.height) / 2.0;

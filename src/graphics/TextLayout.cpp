@@ -151,22 +151,28 @@ double TabStopInterval(const Font& font)
     return kTabStopEms * font.SizeInPixels();
 }
 
-TextLayout LayoutText(std::string_view given, const Font& font)
+std::shared_ptr<const TextLayout> SharedTextLayout(std::string_view given, const Font& font)
 {
     const double px = font.SizeInPixels();
     if (px <= 0.0) {
-        return TextLayout{};
+        static const auto empty = std::make_shared<const TextLayout>();
+        return empty;
     }
     // Converted before the look-up, so a text that is not UTF-8 is reported each time it is drawn.
     LayoutKey key{font.FontFile(), px, TextAsUtf8(given, "text layout")};
-    if (const std::shared_ptr<const TextLayout> kept = KeptLayouts().FindKey(key)) {
-        return *kept;
+    if (std::shared_ptr<const TextLayout> kept = KeptLayouts().FindKey(key)) {
+        return kept;
     }
     auto layout = std::make_shared<const TextLayout>(LayOut(key.text, font, px));
     const std::size_t bytes = sizeof(LayoutKey) + key.text.size() + key.fontFile.size() + sizeof(TextLayout) +
                               layout->glyphs.size() * sizeof(PositionedGlyph) + layout->lines.size() * sizeof(TextLine);
     KeptLayouts().Keep(std::move(key), layout, bytes);
-    return *layout;
+    return layout;
+}
+
+TextLayout LayoutText(std::string_view given, const Font& font)
+{
+    return *SharedTextLayout(given, font);
 }
 
 void ClearTextLayouts()
@@ -176,8 +182,8 @@ void ClearTextLayouts()
 
 SizeF MeasureText(std::string_view text, const Font& font)
 {
-    const TextLayout layout = LayoutText(text, font);
-    return {layout.width, layout.height};
+    const std::shared_ptr<const TextLayout> layout = SharedTextLayout(text, font);
+    return {layout->width, layout->height};
 }
 
 } // namespace mervok::tarn::graphics

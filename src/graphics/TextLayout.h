@@ -10,6 +10,7 @@
 #include "graphics/Font.h"
 #include "graphics/Types.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +53,8 @@ double TabStopInterval(const Font& font);
 // Throws when the font file cannot be loaded. Layouts are kept process-wide (at most 4096 of them and 8 MB), the
 // least recently used dropped first: the labels and report rows of a series are laid out once.
 TextLayout LayoutText(std::string_view utf8, const Font& font);
+// The kept layout itself, shared rather than copied.
+std::shared_ptr<const TextLayout> SharedTextLayout(std::string_view utf8, const Font& font);
 void ClearTextLayouts();
 SizeF MeasureText(std::string_view utf8, const Font& font);
 
