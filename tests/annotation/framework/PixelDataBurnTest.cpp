@@ -250,6 +250,7 @@ struct CropCase {
     std::function<void(CElementList&)> view;
     int left, top, right, bottom; // the expected crop of the burned frame
     const char* warning;          // expected once in the log, or null for no warning
+    SampleFormat format = {8, 8};
 };
 
 TEST(PixelDataBurn, ThePrintRegionCropsTheBurnedFrame)
@@ -282,10 +283,23 @@ TEST(PixelDataBurn, ThePrintRegionCropsTheBurnedFrame)
          14,
          9,
          nullptr},
+        {"16 bits, a row cut of two-byte samples", {{4, 3}, {10, 8}}, upright, 4, 3, 10, 8, nullptr, {16, 16}},
+        {"12 of 16 bits, turned",
+         {{2, 2}, {9, 5}},
+         [](CElementList& l) { l.PutInteger(tags::TarnRotation, 90); },
+         11,
+         2,
+         14,
+         9,
+         nullptr,
+         {16, 12}},
     };
     for (const CropCase& c : cases) {
-        const Frame before = TwoTone(kColumns, kRows, 10, 200);
-        CElementList list = GreyImage(kColumns, kRows, {8, 8}, before);
+        // The dark and bright halves and white at the stored depth.
+        const int shift = c.format.bitsStored - 8;
+        const std::uint32_t white = (1u << c.format.bitsStored) - 1;
+        const Frame before = TwoTone(kColumns, kRows, 10u << shift, 200u << shift);
+        CElementList list = GreyImage(kColumns, kRows, c.format, before);
         c.view(list);
         LogCapture log;
         // The line is burned; the print region itself is not drawn.
@@ -293,9 +307,9 @@ TEST(PixelDataBurn, ThePrintRegionCropsTheBurnedFrame)
                                          AnnotationXml("TA_ANNO_LINE", {{0, 5}, {15, 5}})})))
             << c.name;
         const bool turned = list.Has(tags::TarnRotation);
-        Frame whole = Mapped(before, kColumns, [turned](int x, int y, std::uint32_t word) {
+        Frame whole = Mapped(before, kColumns, [turned, white](int x, int y, std::uint32_t word) {
             const bool onLine = turned ? x == 11 : y == 5; // the view's row 5 is column 11 when turned
-            return onLine ? (x >= kFirstBrightColumn ? 0u : 255u) : word;
+            return onLine ? (x >= kFirstBrightColumn ? 0u : white) : word;
         });
         Frame expected;
         for (int y = c.top; y < c.bottom; ++y) {
@@ -307,7 +321,8 @@ TEST(PixelDataBurn, ThePrintRegionCropsTheBurnedFrame)
         EXPECT_EQ(list.GetInteger(tags::Rows), c.bottom - c.top) << c.name;
         EXPECT_EQ(Words(list), expected) << c.name;
         // The value has an even length: an odd number of 8-bit samples gets one byte of padding.
-        EXPECT_EQ(list.GetBytes(tags::PixelData)->size(), (expected.size() + 1) / 2 * 2) << c.name;
+        const std::size_t bytes = expected.size() * std::size_t(c.format.bitsAllocated / 8);
+        EXPECT_EQ(list.GetBytes(tags::PixelData)->size(), (bytes + 1) / 2 * 2) << c.name;
         EXPECT_EQ(log.Count("WARNING: The print region"), c.warning ? 1 : 0) << c.name << "\n" << log.Text();
         if (c.warning) {
             EXPECT_EQ(log.Count(c.warning), 1) << log.Text();
