@@ -84,13 +84,19 @@ def test_print_region_crops_the_image(tmp_path):
     assert (dump_value(text, "0028,0010"), dump_value(text, "0028,0011")) == ("5", "6")
 
 
-def test_the_turned_view_is_burned_where_it_was_seen(tmp_path):
+@pytest.mark.parametrize("tag, vr, value, burned", [
     # Turned 90 degrees, the view's row 2 is the stored image's column 14, read downwards.
+    (0x21111021, "US", 90, (slice(2, 10), 14)),
+    # Mirrored, the view's columns 2 to 9 are the stored image's columns 14 to 7.
+    (0x21111020, "CS", "Y", (2, slice(7, 15))),
+])
+def test_the_turned_or_mirrored_view_is_burned_where_it_was_seen(tmp_path, tag, vr, value, burned):
     ds, expected = two_tone(8, 10, 10, document(annotation("TA_ANNO_LINE", (2, 2), (9, 2))))
-    ds.add_new(0x21111021, "US", 90)
-    expected[2:10, 14] = 255
+    ds.add_new(tag, vr, value)
+    expected[burned] = 255
     out, _ = burn(tmp_path, ds)
     assert np.array_equal(pydicom.dcmread(str(out)).pixel_array, expected)
+    assert dump_value(dcmdump(out, "0028,0301"), "0028,0301") == "YES"
 
 
 def test_xml_file_instead_of_the_element(tmp_path):
