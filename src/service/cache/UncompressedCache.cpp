@@ -223,7 +223,7 @@ void CUncompressPool::Work(const std::shared_ptr<State>& shared)
         lock.lock();
         if (staged && !state.stopping)
             state.staged.push_back(std::move(staged));
-        else if (!state.stopping)
+        else if (!state.stopping && !state.queued.contains(path))
             state.unfinished.erase(path); // nothing to do, or a failure that is logged and not tried again
         state.running.erase(path);
         // The rewritten files take their names together, after one sync that puts all of them on disk: a name
@@ -256,8 +256,10 @@ void CUncompressPool::NameStaged(State& state, std::unique_lock<std::mutex>& loc
     }
     staged.clear();
     lock.lock();
+    // A file submitted again meanwhile (a download replaced it) stays unfinished until its next rewrite ends.
     for (const std::string& path : done)
-        state.unfinished.erase(path);
+        if (!state.queued.contains(path) && !state.running.contains(path))
+            state.unfinished.erase(path);
     --state.naming;
 }
 

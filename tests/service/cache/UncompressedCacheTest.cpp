@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -360,6 +362,65 @@ TEST(UncompressedCache, StopDoesNotWaitForALongRewriteAndTheNextStartDoesWhatItL
     next.Stop();
     EXPECT_FALSE(fs::exists(list)); // everything was rewritten: nothing left for another start
     EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+// A file submitted again while its first rewrite runs (a download replaced it) stays unfinished when that first
+// rewrite ends, whether it found nothing to do or its new file took its name with another's: a stop before the
+// second rewrite ends leaves the file in the list.
+TEST(UncompressedCache, AFileSubmittedAgainWhileItIsRewrittenStaysUnfinishedUntilItsSecondRewrite)
+{
+    for (const bool firstRewritten : {false, true}) {
+        SCOPED_TRACE(firstRewritten ? "first rewrite named" : "first rewrite found nothing to do");
+        TempDir dir;
+        const Geometry g{32, 32, 1, 16, 2};
+        const std::string list = dir.Str() + "unfinished-rewrites", image = dir.Str() + "a", other = dir.Str() + "b";
+        for (const auto& path : {image, other})
+            WriteImage(path, ts::JpegLosslessSv1, g);
+        // The first rewrite of the image ends at stage 1, the other file's (whose end names the staged files) at
+        // stage 2, and the image's second rewrite only when the pool stops.
+        auto hold = std::make_shared<HeldRewrite>();
+        auto stage = std::make_shared<std::atomic<int>>(0);
+        const auto rewrite = [hold, stage, image, firstRewritten](const std::string& path,
+                                                                  const std::atomic<bool>* cancel) {
+            std::unique_lock lock(hold->lock);
+            const bool second = std::count(hold->started.begin(), hold->started.end(), path) > 0;
+            hold->started.push_back(path);
+            hold->changed.notify_all();
+            const auto ends = [&] { return path != image ? *stage >= 2 : second ? cancel->load() : *stage >= 1; };
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!ends() && std::chrono::steady_clock::now() < giveUp)
+                hold->changed.wait_for(lock, std::chrono::milliseconds(5));
+            lock.unlock();
+            std::unique_ptr<TempFileBeside> staged;
+            if (path == image && !second && firstRewritten)
+                staged = RewriteUncompressed(path, cancel);
+            lock.lock();
+            ++hold->finished;
+            hold->changed.notify_all();
+            return staged;
+        };
+        const auto waitFor = [&](const std::function<bool()>& done) {
+            std::unique_lock lock(hold->lock);
+            return hold->changed.wait_for(lock, std::chrono::seconds(30), done);
+        };
+        CUncompressPool pool(2, list, rewrite);
+        pool.Submit(image);
+        pool.Submit(other);
+        ASSERT_TRUE(waitFor([&] { return hold->started.size() == 2; }));
+        pool.Submit(image);
+        *stage = 1;
+        ASSERT_TRUE(waitFor([&] { return hold->started.size() == 3; })); // the image's second rewrite began
+        *stage = 2;
+        ASSERT_TRUE(waitFor([&] { return hold->finished == 2; }));
+        // The image's new file took its name (its temporary file went) and the pool took note of both ends.
+        const auto named = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (firstRewritten && !Leftovers(dir).empty() && std::chrono::steady_clock::now() < named)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pool.Stop(std::chrono::seconds(30));
+        EXPECT_EQ(pool.Abandoned(), 0u);
+        EXPECT_EQ(ListedNames(list), std::vector<std::string>{image});
+    }
 }
 
 } // namespace
