@@ -46,8 +46,8 @@ struct OrthoSources {
 // with it is not taken either.
 bool TakeLineAngle(std::optional<TAngle>& angle, const CTarnAnnotation& source)
 {
-    std::optional<CVector3> direction;
-    if (!TakeSourceDirection(direction, source)) {
+    const std::optional<CVector3> direction = SourceDirection(source);
+    if (!direction) {
         return false;
     }
     angle = TAngle(*direction);
