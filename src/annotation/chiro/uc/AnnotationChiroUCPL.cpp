@@ -151,9 +151,9 @@ void CAnnotationChiroUCPL::ExtendReferencePoints(CTarnImage& image, Point2D& p, 
 {
     const ToolSpacing screen = ReadScreenSpacing(image);
     const ToolSpacing spacing = ReadToolSpacing(image);
-    // The reach is a screen length in millimetres: an image without a spacing has none, and its reference
-    // points only drop onto the line.
-    if (!screen.known || !spacing.known) {
+    // The reach is a screen length in millimetres: an image without a spacing has none (its screen spacing is
+    // then not known either), and its reference points only drop onto the line.
+    if (!screen.known) {
         return;
     }
     const bool swapped = CheckCSLSide(image);
