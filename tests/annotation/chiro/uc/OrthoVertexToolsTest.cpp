@@ -202,6 +202,19 @@ TEST(OrthoVertexShot, WithoutADirectionToMeasureAlongThereIsNoValue)
         EXPECT_FALSE(shot->GetVertexValue().valid);
         EXPECT_FALSE(shot->GetSide().valid);
     }
+
+    // A shot that measured and then lost its direction keeps neither its value nor its side.
+    FakeImage image;
+    DrawnReport(image);
+    const auto shot = Shot(kAutomaticShot, true);
+    g::RecordingCanvas measured;
+    ASSERT_EQ(DrawnLabels(*shot, image, measured).size(), 2u);
+    ASSERT_TRUE(shot->GetSide().valid);
+    shot->SetPoints(cases[1].points);
+    g::RecordingCanvas lost;
+    EXPECT_EQ(DrawnLabels(*shot, image, lost).size(), 1u);
+    EXPECT_FALSE(shot->GetVertexValue().valid);
+    EXPECT_FALSE(shot->GetSide().valid);
 }
 
 TEST(OrthoVertexShot, CoincidentReferenceEndsGiveNoMeasure)
