@@ -51,6 +51,23 @@ TEST(AnnotationChiroPenning, RectangleFilmGivesTranslationsAndDepths)
     }
 }
 
+TEST(AnnotationChiroPenning, AFilmOfMorePointsThanItsLandmarksMeasuresNoTranslation)
+{
+    // A film saved with a point past its 28 landmarks has no model to measure its segments with: not a
+    // translation of 0 as if measured. Its levels are still measured.
+    FakeImage image;
+    image.SetSpacing(0.5, 0.5);
+    std::vector<POINT> points = RectangleFilm();
+    points.push_back({400, 400});
+    auto film = RestingTool<CAnnotationChiroPenning>(points);
+    const std::vector<double> r = ResultsAfterDraw(*film, image);
+    ASSERT_EQ(r.size(), 46u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_TRUE(std::isnan(r[32 + i])) << i << ": " << r[32 + i];
+    }
+    EXPECT_NEAR(r[38], 50.0, 1e-9);
+}
+
 TEST(AnnotationChiroPenning, DepthsAverageTheUpperAndLowerEdgesWithEachAxisSpacing)
 {
     // C7's upper edge runs from corner 1 (100, 500) to corner 2 (200, 520): 30.27 mm at 0.3 x 0.2 mm; its
