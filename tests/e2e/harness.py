@@ -12,6 +12,8 @@ import time
 
 TARN_BIN = os.environ.get("TARN_BIN", "")
 TARN_DEVTOOL = os.environ.get("TARN_DEVTOOL", "")
+# The source tree, for the files of it a test reads or runs (the README, scripts/).
+SOURCE = pathlib.Path(os.environ.get("TARN_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
 # "[tttttttt @ dd-mm-yyyy hh:mm:ss.mmm]: " before every log line; the date is group 1.
 LOG_PREFIX = r"\[[0-9a-f]{8} @ (\d{2}-\d{2}-\d{4}) \d{2}:\d{2}:\d{2}\.\d{3}\]: "

@@ -1,7 +1,6 @@
 """tarn-devtool http-get and load-uri against real servers on 127.0.0.1: python3's http.server, the
 fixture server with its faults, and a TLS server with a self-signed certificate made here."""
 import os
-import pathlib
 import re
 import socket
 import subprocess
@@ -10,9 +9,8 @@ import time
 
 import pytest
 
-from harness import free_port, run_devtool
+from harness import SOURCE, free_port, run_devtool
 
-SOURCE = pathlib.Path(os.environ.get("TARN_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 FIXTURE = SOURCE / "tests" / "fixtures" / "http_fixture.py"
 
 

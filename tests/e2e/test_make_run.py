@@ -6,9 +6,7 @@ import signal
 import subprocess
 import time
 
-from harness import TARN_BIN, InstallRoot, Service
-
-SOURCE = pathlib.Path(os.environ.get("TARN_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+from harness import SOURCE, TARN_BIN, InstallRoot, Service
 
 
 def test_stage_layout_and_default_settings(tmp_path):

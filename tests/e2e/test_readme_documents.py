@@ -1,14 +1,10 @@
 """The documents the README shows a user, used as a user would use them: the prefetch document, the on-call reply,
 the burn job and the burn options, copied from the README with only the server's address put in; and the
 socket's replies as the README describes them."""
-import os
-import pathlib
 import re
 import subprocess
 
-from harness import db_rows, make_dicom, pipe_command, wait_until
-
-SOURCE = pathlib.Path(os.environ.get("TARN_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+from harness import SOURCE, db_rows, make_dicom, pipe_command, wait_until
 
 
 def readme_examples(root_element):
