@@ -306,6 +306,45 @@ TEST(OverlayBuilder, GeometryMultipliesTheSpacingByTheZoomFactor)
     EXPECT_DOUBLE_EQ(*geometry.spacingX, 0.1);
 }
 
+TEST(OverlayBuilder, TheViewGeometryTurnsMirrorsAndZoomsUnlessItIsKept)
+{
+    struct Case {
+        const char* name;
+        const char* zoom;   // (0028,0031), or null for none
+        const char* flip;   // (2111,1020), or null for none
+        long long rotation; // (2111,1021), or -1 for none
+        bool keepGeometry;
+        int expectedRotation;
+        bool expectedFlip;
+        double expectedZoom;
+    } cases[] = {
+        {"nothing set", nullptr, nullptr, -1, false, 0, false, 1.0},
+        {"turned 270, mirrored, zoomed twice", "2", "Y", 270, false, 270, true, 2.0},
+        {"the same with the geometry kept", "2", "Y", 270, true, 0, false, 2.0},
+        {"turned 90, mirror flag N", nullptr, "N", 90, false, 90, false, 1.0},
+        {"a flag in small letters is no mirror", nullptr, "y", -1, false, 0, false, 1.0},
+        {"a zoom that is not positive counts as 1", "-3", "YES", -1, false, 0, true, 1.0},
+    };
+    for (const Case& c : cases) {
+        CElementList list = ImageList(8, 8);
+        list.PutText(tags::PixelSpacing, "0.3\\0.2"); // rows 0.3 mm apart, columns 0.2 mm
+        if (c.zoom)
+            list.PutText(tags::ZoomFactor, c.zoom);
+        if (c.flip)
+            list.PutText(tags::TarnFlip, c.flip);
+        if (c.rotation >= 0)
+            list.PutInteger(tags::TarnRotation, c.rotation);
+        const OverlayGeometry geometry = ViewGeometryFor(list, c.keepGeometry);
+        EXPECT_EQ(geometry.rotation, c.expectedRotation) << c.name;
+        EXPECT_EQ(geometry.flip, c.expectedFlip) << c.name;
+        EXPECT_EQ(geometry.zoomX, c.expectedZoom) << c.name;
+        EXPECT_EQ(geometry.zoomY, c.expectedZoom) << c.name;
+        ASSERT_TRUE(geometry.spacingX && geometry.spacingY) << c.name;
+        EXPECT_DOUBLE_EQ(*geometry.spacingX, 0.2 * c.expectedZoom) << c.name;
+        EXPECT_DOUBLE_EQ(*geometry.spacingY, 0.3 * c.expectedZoom) << c.name;
+    }
+}
+
 TEST(OverlayBuilder, AZoomFactorThatCarriesTheSpacingOutOfRangeLeavesNone)
 {
     CElementList list = ImageList(8, 8);
