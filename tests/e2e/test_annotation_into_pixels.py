@@ -6,7 +6,7 @@ import numpy as np
 import pydicom
 import pytest
 
-from dicom_fixtures import dcmdump, dump_value
+from dicom_fixtures import dcmdump, dcmdump_pixels, dump_value
 from export_fixtures import annotated, ct_dataset, write
 from harness import devtool_log_text, run_devtool
 
@@ -67,6 +67,10 @@ def test_line_and_shutter_burned_as_white_black_and_black(tmp_path, bits, dark, 
     assert dump_value(text, "0028,0011") == str(COLS)
     assert dump_value(text, "0028,0100") == str(bits)
     assert dump_value(text, "0028,0301") == "YES"
+    # DCMTK reads the same samples, little-endian words of the allocated size.
+    dumped = tmp_path / "dumped"
+    dumped.mkdir()
+    assert dcmdump_pixels(out, dumped) == expected.astype(np.uint8 if bits == 8 else "<u2").tobytes()
     assert "INFO: Creating Annotation Overlay" in devtool_log_text(tmp_path)
 
 
