@@ -66,6 +66,8 @@ TEST(MeasurementRanges, ANumberBeyondItsKindReadsAsNotSetWithOneWarning)
     EXPECT_NE(log.Text().find("WARNING: Saved value HT = \"1e308\" is no length in inches"), std::string::npos)
         << log.Text();
     EXPECT_EQ(ReadMeasurement("HT", "no number", kInchesRange), std::nullopt) << "withoutNumber defaults to none";
+    EXPECT_EQ(ReadMeasurement("HT", "0x10", kInchesRange), std::nullopt) << "a hexadecimal form is no number, not 0";
+    EXPECT_EQ(ReadMeasurement("HT", "0x10", kInchesRange, 2.5), 2.5);
 }
 
 TEST(MeasurementRanges, AnXmlChildIsReadAsAMeasurementOfItsKind)
