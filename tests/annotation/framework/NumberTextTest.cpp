@@ -51,6 +51,9 @@ TEST(NumberText, ZeroNeverPrintsWithAMinusSign)
     }
     // Several conversions in one format are judged one by one.
     EXPECT_EQ(FormatText("SP: %s%.2f (%.2f%s)", "R", -0.001, -2.5, "mm"), "SP: R0.00 (-2.50mm)");
+    // Digits written before a value are not the value's own.
+    EXPECT_EQ(FormatText("L5: %.2f", -0.001), "L5: 0.00");
+    EXPECT_EQ(FormatText("%.1f %.2f", 1.5, -0.004), "1.5 0.00");
     EXPECT_EQ(FormatText("%*.2f|%.*f", 7, -0.002, 1, -0.01), "   0.00|0.0");
     EXPECT_EQ(FormatText("%.2Lf", -0.001L), "0.00");
 }
