@@ -267,7 +267,8 @@ std::vector<Refusal> Refusals()
 }
 
 // Runs `check` in a child whose address space is limited, so that a large allocation fails there instead of
-// taking the machine's memory. The child's exit code is the verdict; a large array request alone fails it.
+// taking the machine's memory. The child's exit code is the verdict; a large array request alone fails it (50), and
+// so does an exception the check lets out (51), which would otherwise run the rest of the tests in the child too.
 int InLimitedChild(const std::function<int()>& check)
 {
     const auto limitAddressSpace = [] {
@@ -283,7 +284,11 @@ int InLimitedChild(const std::function<int()>& check)
         largestArrayRequest = 0;
     };
     return RunInChild(limitAddressSpace, [&] {
-        const int verdict = check();
+        int verdict = 51;
+        try {
+            verdict = check();
+        } catch (...) {
+        }
         return largestArrayRequest.load() > kLargeAllocation ? 50 : verdict;
     });
 }
