@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace gfx = mervok::tarn::graphics;
@@ -120,6 +121,20 @@ TEST(Measure, AKeptLayoutServesOnlyTheSameTextInTheSameFontFileAndSize)
     const double wide = gfx::MeasureText("WWW", font).width;
     EXPECT_LT(gfx::MeasureText("iii", font).width, wide);
     EXPECT_LT(gfx::MeasureText("WW", font).width, wide);
+}
+
+TEST(Measure, ATextIsLaidOutOnceAndKeptUntilTheLayoutsAreCleared)
+{
+    const gfx::Font font("Verdana", 12);
+    const char* const text = "C2-3: 12.5mm";
+    gfx::ClearTextLayouts();
+    const std::shared_ptr<const gfx::TextLayout> first = gfx::SharedTextLayout(text, font);
+    EXPECT_EQ(gfx::SharedTextLayout(text, font), first);
+    EXPECT_NE(gfx::SharedTextLayout(text, gfx::Font("Verdana", 13)), first);
+    gfx::ClearTextLayouts();
+    const std::shared_ptr<const gfx::TextLayout> again = gfx::SharedTextLayout(text, font);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->width, first->width);
 }
 
 TEST(Measure, TextThatIsNotUtf8IsReportedEachTimeItIsLaidOut)
