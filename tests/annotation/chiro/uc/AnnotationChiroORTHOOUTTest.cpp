@@ -67,8 +67,9 @@ TEST(OrthoReport, RoundToQuarterRoundsHalvesAwayFromZero)
 enum Source { kPL, kFCL, kLA, kC, kA, kIML, kContact, kVertex, kSLine, kNone };
 
 // With directionless, the missing source is there, but as a line without a direction (its points in one
-// place): it must count as missing.
-std::shared_ptr<CAnnotationChiroORTHOOUT> ReportWithout(FakeImage& image, Source missing, bool directionless = false)
+// place): it must count as missing. The later annotations follow the sources in the image's list.
+std::shared_ptr<CAnnotationChiroORTHOOUT> ReportWithout(FakeImage& image, Source missing, bool directionless = false,
+                                                        const std::vector<AnnotationPtr>& later = {})
 {
     const auto add = [&](Source which, AnnotationPtr annotation) {
         if (which != missing) {
@@ -88,6 +89,9 @@ std::shared_ptr<CAnnotationChiroORTHOOUT> ReportWithout(FakeImage& image, Source
     auto sLine = std::make_shared<CAnnotationChiroUCSLINE>();
     sLine->SelectNamedValue(0);
     add(kSLine, sLine);
+    for (const AnnotationPtr& annotation : later) {
+        image.annotations.Add(annotation);
+    }
     auto report = Report();
     image.annotations.Add(report);
     std::shared_ptr<CAnnotationChiroORTHOVERTEX> shot;
@@ -266,6 +270,17 @@ TEST(OrthoReport, ALineWithoutADirectionIsNoSource)
         EXPECT_EQ(box->GetFirstBoxText(), expected->GetFirstBoxText()) << line;
         EXPECT_EQ(box->GetSecondBoxText(), expected->GetSecondBoxText()) << line;
         EXPECT_EQ(box->GetAT().valid, expected->GetAT().valid) << line;
+    }
+
+    // A later line without a direction, with a value of its own, leaves the earlier line and its value.
+    FakeImage whole;
+    const auto expected = ReportWithout(whole, kNone);
+    for (const char* type : {"TA_ANNO_CHIRO_ORTHO_PL", "TA_ANNO_CHIRO_AO_FCL", "TA_ANNO_CHIRO_ORTHO_LA",
+                             "TA_ANNO_CHIRO_NUCCA_IML"}) {
+        FakeImage image;
+        const auto box = ReportWithout(image, kNone, false, {std::make_shared<MeasuredSource>(type, 7.0, CVector3{})});
+        EXPECT_EQ(box->GetFirstBoxText(), expected->GetFirstBoxText()) << type;
+        EXPECT_EQ(box->GetSecondBoxText(), expected->GetSecondBoxText()) << type;
     }
 
     // A PL line and an FCL line each of two points in one place, as read from a file: no atlas tilt, no
