@@ -361,8 +361,10 @@ TEST(AOReport, LengthsAreMillimetresOnlyOnAnImageWithASpacing)
     }
 }
 
-// The frontal film's sources with one of them replaced by a line without a direction (or left out).
-std::string FrontalReportWith(const std::string& type, const std::optional<std::vector<POINT>>& points)
+// The frontal film's sources with one of them replaced by a line without a direction (or left out), and the
+// later figures after them.
+std::string FrontalReportWith(const std::string& type, const std::optional<std::vector<POINT>>& points,
+                              const FilmFigures& later = {})
 {
     FakeImage image;
     image.SetSquareSpacing(0.2);
@@ -371,6 +373,9 @@ std::string FrontalReportWith(const std::string& type, const std::optional<std::
                          {"TA_ANNO_CHIRO_AO_FCL", {{200, 50}, {190, 250}}},
                          {"TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}}},
                         type, points);
+    for (const auto& [kind, figure] : later) {
+        AddFigure(image, kind, figure);
+    }
     image.annotations.Add(std::make_shared<CAnnotationChiroAO_C>(3.25));
     image.annotations.Add(std::make_shared<CAnnotationChiroAO_A>(3.0));
     return FrontalReport(image, "<prey value=\"2.0\"/>");
@@ -392,6 +397,9 @@ TEST(AOReport, ALineWithoutADirectionIsNoSource)
         const std::string without = FrontalReportWith(c.type, std::nullopt);
         EXPECT_EQ(FrontalReportWith(c.type, c.points), without) << c.type << " " << c.points.size();
         EXPECT_EQ(without.find("BASIC TYPE"), std::string::npos) << without;
+        // After the film's own line, a line without a direction leaves it and the value read with it.
+        EXPECT_EQ(FrontalReportWith("", std::nullopt, {{c.type, c.points}}), FrontalReportWith("", std::nullopt))
+            << c.type << " " << c.points.size() << " after the film's own";
     }
 
     // None of the three lines has a direction: no angle row, no type.
