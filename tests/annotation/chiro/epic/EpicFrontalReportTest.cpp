@@ -58,7 +58,9 @@ TEST(EpicFrontalReport, TheFilledFrontalFilmGivesTheWholeReport)
 
 TEST(EpicFrontalReport, ALineWithoutADirectionIsNoSource)
 {
-    const auto reportWith = [](const std::string& type, const std::optional<std::vector<POINT>>& points) {
+    // The film with one source replaced (or left out), and the later figures after its own.
+    const auto reportWith = [](const std::string& type, const std::optional<std::vector<POINT>>& points,
+                               const FilmFigures& later = {}) {
         FakeImage image;
         image.SetSquareSpacing(0.2);
         AddFiguresReplacing(image,
@@ -66,6 +68,9 @@ TEST(EpicFrontalReport, ALineWithoutADirectionIsNoSource)
                              {"TA_ANNO_CHIRO_AO_FCL", {{200, 50}, {190, 250}}},
                              {"TA_ANNO_CHIRO_AO_AXSP", {{180, 300}, {220, 300}, {205, 320}, {190, 400}, {230, 400}}}},
                             type, points);
+        for (const auto& [kind, figure] : later) {
+            image.annotations.Add(FigureFromXml(kind, figure));
+        }
         image.annotations.Add(std::make_shared<CAnnotationChiroAO_C>(3.25));
         image.annotations.Add(std::make_shared<CAnnotationChiroAO_A>(3.0));
         auto box = DrawnReport(image);
@@ -83,6 +88,8 @@ TEST(EpicFrontalReport, ALineWithoutADirectionIsNoSource)
         const auto without = reportWith(c.type, std::nullopt);
         EXPECT_EQ(reportWith(c.type, c.points), without);
         EXPECT_EQ(without.first.find("Z\t"), std::string::npos) << without.first;
+        // After the film's own line, a line without a direction leaves it and the value read with it.
+        EXPECT_EQ(reportWith("", std::nullopt, {{c.type, c.points}}), reportWith("", std::nullopt)) << "after";
     }
     EXPECT_FALSE(reportWith("TA_ANNO_CHIRO_EPIC_FAP", {{{150, 150}}}).second) << "no side is published";
 }
