@@ -275,7 +275,10 @@ TEST(NuccaReport, ALineWithoutADirectionIsNoSource)
                                                                  {"TA_ANNO_CHIRO_AO_FCL", {0.1, -1.0, 0.0}},
                                                                  {"TA_ANNO_CHIRO_NUCCA_AR", {0.2, -1.0, 0.0}},
                                                                  {"TA_ANNO_CHIRO_NUCCA_IML", {1.0, 0.2, 0.0}}};
-    const auto reportWith = [&](const std::string& type, std::optional<CVector3> direction) {
+    // The given line replaced (or left out); a later line of the kind without a direction, with a value of its
+    // own, after every line when asked.
+    const auto reportWith = [&](const std::string& type, std::optional<CVector3> direction,
+                                const std::string& later = "") {
         FakeImage image;
         for (const auto& [kind, d] : lines) {
             if (kind != type) {
@@ -283,6 +286,9 @@ TEST(NuccaReport, ALineWithoutADirectionIsNoSource)
             } else if (direction) {
                 AddSource(image, kind, 3.0, *direction, {{90, 100}, {110, 100}});
             }
+        }
+        if (!later.empty()) {
+            AddSource(image, later, 9.0, CVector3(), {{40, 60}, {70, 60}});
         }
         image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_C>(4.2));
         image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_A>(5.3));
@@ -294,6 +300,7 @@ TEST(NuccaReport, ALineWithoutADirectionIsNoSource)
         const std::string without = reportWith(type, std::nullopt);
         EXPECT_EQ(reportWith(type, CVector3()), without) << type;
         EXPECT_NE(reportWith(type, direction), without) << type << " is a source when it has a direction";
+        EXPECT_EQ(reportWith("", std::nullopt, type), reportWith("", std::nullopt)) << type << " after its own";
     }
 
     // The tools themselves, each of two equal points: no AT, no summary.
