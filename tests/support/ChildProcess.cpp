@@ -9,8 +9,15 @@ int RunInChild(const std::function<void()>& limit, const std::function<int()>& c
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        limit();
-        ::_exit(check());
+        // Nothing may leave the child but its exit: an exception that reached the test framework would run the rest
+        // of the tests there, and their results would read as the parent's.
+        int code = kChildThrew;
+        try {
+            limit();
+            code = check();
+        } catch (...) {
+        }
+        ::_exit(code);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

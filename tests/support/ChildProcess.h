@@ -4,6 +4,10 @@
 
 #include <functional>
 
+// The exit code of a child whose limit or check threw.
+constexpr int kChildThrew = 99;
+
 // Forks; in the child runs `limit` (setrlimit calls, for example), then `check`, and ends with check's result
-// as its exit code. Gives that code, or 100 + the number of the signal that ended the child.
+// as its exit code (kChildThrew when either threw). Gives that code, or 100 + the number of the signal that ended
+// the child.
 int RunInChild(const std::function<void()>& limit, const std::function<int()>& check);
