@@ -10,7 +10,7 @@ import pytest
 from pydicom.fileset import FileSet
 
 from export_fixtures import pdf_with_red_squares
-from harness import make_dicom, run_devtool
+from harness import devtool_log_text, make_dicom, run_devtool
 
 STUDY = "1.2.826.0.1.3680043.9.7433.77.1"
 SERIES = STUDY + ".1"
@@ -51,11 +51,6 @@ def notifications(result):
     return [line for line in result.stdout.splitlines() if line.startswith("notify ")]
 
 
-def log_text(root):
-    path = root.path / "log" / "tarn-devtool.log"
-    return path.read_text(errors="replace") if path.exists() else ""
-
-
 def image_files(out):
     return sorted(pathlib.Path(out).glob("[0-9][0-9][0-9][0-9]/[0-9][0-9]/I*"))
 
@@ -81,7 +76,7 @@ def test_cached_image_is_taken_from_the_cache_and_the_set_is_valid(root, server,
                    "values(?,?,?,'','P1','','','',CURRENT_TIMESTAMP,100,0)", (sop(1), SERIES, STUDY))
     out = tmp_path / "out"
     result = prepare(root, server.url("/job.xml"), out, "--format", "1")
-    assert result.returncode == 0, result.stdout + log_text(root)
+    assert result.returncode == 0, result.stdout + devtool_log_text(root.path)
     assert notifications(result) == ["notify 1027 0", "notify 1027 1", "notify 1027 2", "notify 1028 0"]
     assert server.count("/img/1") == 0
     assert server.count("/img/0") == 1 and server.count("/img/2") == 1
@@ -106,7 +101,7 @@ def test_overrides_apply_with_the_image_winning_and_annotations_arrive(root, ser
     server.bodies["/job.xml"] = job_xml(server, 2, study_children=study_dicom + web, series_children=series_dicom,
                                         image_children=image_dicom)
     plain = tmp_path / "plain"
-    assert prepare(root, server.url("/job.xml"), plain, "--format", "1").returncode == 0, log_text(root)
+    assert prepare(root, server.url("/job.xml"), plain, "--format", "1").returncode == 0, devtool_log_text(root.path)
     first, second = (pydicom.dcmread(str(f)) for f in image_files(plain))
     assert first.SeriesDescription == "IMAGE"
     assert second.SeriesDescription == "SERIES"
@@ -132,7 +127,7 @@ def run_report(root, server, tmp_path, mode, pdf, *flags):
     server.bodies["/job.xml"] = job_xml(server, 1, study_attributes='report="%s"' % server.url("/report.pdf"))
     out = tmp_path / ("mode%d" % mode)
     result = prepare(root, server.url("/job.xml"), out, "--format", "1", "--reports", str(mode), *flags)
-    assert result.returncode == 0, result.stdout + log_text(root)
+    assert result.returncode == 0, result.stdout + devtool_log_text(root.path)
     return out, result
 
 
@@ -198,7 +193,7 @@ def test_page_instead_of_an_image_ends_the_run_and_leaves_no_file(root, server, 
     result = prepare(root, server.url("/job.xml"), tmp_path / "out", "--format", "1")
     assert result.returncode == 1
     assert notifications(result) == ["notify 1027 0", "notify 1027 1", "notify 1033 0"]
-    log = log_text(root)
+    log = devtool_log_text(root.path)
     assert "ERROR: BadDownload %s" % server.url("/img/1") in log
     assert "Failed to download image [%s]" % server.url("/img/1") in log
     assert server.count("/img/2") == 0
@@ -213,6 +208,6 @@ def test_malformed_job_is_refused_before_anything_is_written(root, server, tmp_p
         % (STUDY, SERIES, sop(0), server.url("/img/0"))).encode()
     result = prepare(root, server.url("/job.xml"), tmp_path / "out", "--format", "1")
     assert result.returncode == 3
-    assert "Missing image/study URL" in log_text(root)
+    assert "Missing image/study URL" in devtool_log_text(root.path)
     assert server.count("/img/0") == 0
     assert not (tmp_path / "out" / "DICOMDIR").exists()

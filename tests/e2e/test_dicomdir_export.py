@@ -15,7 +15,7 @@ import pytest
 from pydicom.fileset import FileSet
 
 from export_fixtures import ct_dataset, minimal_pdf, tomo_dataset, write
-from harness import TARN_DEVTOOL, clean_env, run_devtool
+from harness import TARN_DEVTOOL, clean_env, devtool_log_text, run_devtool
 
 IMPLICIT = "1.2.840.10008.1.2"
 EXPLICIT = "1.2.840.10008.1.2.1"
@@ -36,11 +36,6 @@ def tool(*args, check=True):
 
 def export(root, out, files, *options, check=True):
     return run_devtool("export", "--out", out, *options, *files, root=root, check=check)
-
-
-def log_text(root):
-    path = pathlib.Path(root) / "log" / "tarn-devtool.log"
-    return path.read_text(errors="replace") if path.exists() else ""
 
 
 def image_files(folder):
@@ -124,7 +119,7 @@ def test_duplicates_are_ignored_for_every_image(tmp_path, abc):
     a1, b1, _ = abc
     out = tmp_path / "set"
     export(tmp_path, out, [a1, a1, b1, a1], "--format", 1)
-    assert log_text(tmp_path).count("INFO: Duplicate Image [Ignoring]") == 2
+    assert devtool_log_text(tmp_path).count("INFO: Duplicate Image [Ignoring]") == 2
     assert len(referenced_ids(out / "DICOMDIR")) == 2
     assert_valid_file_set(out)
 
@@ -152,7 +147,7 @@ def test_lossy_sources_stay_lossy(tmp_path, fmt, kind, expected, warned):
     export(tmp_path, out, [source], "--format", fmt)
     written = out / "0001/01/I0010001"
     assert str(pydicom.dcmread(str(written)).file_meta.TransferSyntaxUID) == expected
-    assert (LOSSY_WARNING in log_text(tmp_path)) == warned
+    assert (LOSSY_WARNING in devtool_log_text(tmp_path)) == warned
     assert tool("dcmftest", written).stdout.startswith("yes")
 
 
@@ -192,7 +187,7 @@ def test_overlay_below_bits_stored_is_lost_with_a_warning(tmp_path):
     source = write(ds, tmp_path / "ov8.dcm")
     out = tmp_path / "set"
     export(tmp_path, out, [source], "--format", 0)
-    assert "WARNING: Unsupported Overlay Bit Position, Overlays will be lost by compression" in log_text(tmp_path)
+    assert "WARNING: Unsupported Overlay Bit Position, Overlays will be lost by compression" in devtool_log_text(tmp_path)
     assert 0x60003000 not in pydicom.dcmread(str(out / "0001/01/I0010001"))
 
 
@@ -273,7 +268,7 @@ def test_bad_input_leaves_a_valid_set(tmp_path, abc):
     result = export(tmp_path, out, [a1, junk, b1, nameless1, nameless2, no_study_file, a2], "--format", 1, check=False)
     assert result.returncode == 1
     assert "exported 6 of 7" in result.stdout
-    log = log_text(tmp_path)
+    log = devtool_log_text(tmp_path)
     assert "ERROR: Not a DICOM file [%s]" % junk in log
     # the two images without patient keys share one patient folder
     assert sorted(p.name for p in (out / "0003/01").iterdir()) == ["I0010001", "I0010002"]
@@ -318,7 +313,7 @@ def test_xml_element_overrides(tmp_path):
     assert ds.StudyDescription == "Desc"
     assert [item.ReferencedSOPClassUID for item in ds[0x00081111].value] == ["1.2.3", "1.2.4"]
     assert np.array_equal(ds.pixel_array, pydicom.dcmread(str(source)).pixel_array)
-    assert "may not set (7FE0,0010)" in log_text(tmp_path)
+    assert "may not set (7FE0,0010)" in devtool_log_text(tmp_path)
     # an unknown child ends the conversion after the elements before it were applied
     xml.write_text("<dicom>%s</dicom>" % (body % "<foo/>"))
     result = run_devtool("xml2elem", source, xml, out, root=tmp_path, check=False)
@@ -421,7 +416,7 @@ def test_tomosynthesis_merge_joins_only_frames_like_the_file(tmp_path):
     assert len(referenced_ids(out / "DICOMDIR")) == 4
     for path, source in zip(image_files(out)[1:], files[1:4]):
         assert np.array_equal(pydicom.dcmread(str(path)).pixel_array, pydicom.dcmread(str(source)).pixel_array)
-    assert log_text(tmp_path).count("written as a file of its own") == 3
+    assert devtool_log_text(tmp_path).count("written as a file of its own") == 3
     assert_valid_file_set(out, images_valid=False)
 
 
@@ -435,7 +430,7 @@ def test_an_override_value_the_element_refuses_keeps_the_element(tmp_path):
     assert ds.Rows == 16
     assert str(ds.PatientName) == "DOE^JANE"
     assert np.array_equal(ds.pixel_array, pydicom.dcmread(str(source)).pixel_array)
-    assert "refused for (0028,0010), element kept" in log_text(tmp_path)
+    assert "refused for (0028,0010), element kept" in devtool_log_text(tmp_path)
 
 
 @pytest.mark.parametrize("text", ["x/y/z", "1/5/20201", "13/40/2020", "1/5/2020 25:00:00"])
@@ -490,7 +485,7 @@ def test_an_image_whose_values_break_the_records_is_refused_and_the_rest_is_writ
     result = export(tmp_path, out, [a1, *(path for path, *_ in broken), b1, a2], "--format", 1, check=False)
     assert result.returncode == 1
     assert "exported 3 of 9" in result.stdout
-    log = log_text(tmp_path)
+    log = devtool_log_text(tmp_path)
     for _, sop, key, why in broken:
         assert f"ERROR: Image [{sop}] refused for the file set: its {key} {why}" in log
     assert referenced_ids(out / "DICOMDIR") == ["0001\\01\\I0010001", "0001\\01\\I0010002", "0002\\01\\I0010001"]
