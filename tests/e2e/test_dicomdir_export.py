@@ -187,7 +187,8 @@ def test_overlay_below_bits_stored_is_lost_with_a_warning(tmp_path):
     source = write(ds, tmp_path / "ov8.dcm")
     out = tmp_path / "set"
     export(tmp_path, out, [source], "--format", 0)
-    assert "WARNING: Unsupported Overlay Bit Position, Overlays will be lost by compression" in devtool_log_text(tmp_path)
+    log = devtool_log_text(tmp_path)
+    assert "WARNING: Unsupported Overlay Bit Position, Overlays will be lost by compression" in log
     assert 0x60003000 not in pydicom.dcmread(str(out / "0001/01/I0010001"))
 
 
