@@ -364,6 +364,30 @@ TEST(UncompressedCache, StopDoesNotWaitForALongRewriteAndTheNextStartDoesWhatItL
     EXPECT_TRUE(Leftovers(dir).empty());
 }
 
+// The list is the service's own file, but only absolute names of files that are there are taken from it: a name
+// relative to wherever the service was started, an empty one or one whose file went is passed over.
+TEST(UncompressedCache, OnlyAbsoluteNamesOfFilesThatAreThereAreResumed)
+{
+    TempDir dir;
+    const Geometry g{16, 16, 1, 16, 1};
+    const std::string list = dir.Str() + "unfinished-rewrites", kept = dir.Str() + "kept",
+                      relative = dir.Str() + "relative";
+    WriteImage(kept, ts::JpegLosslessSv1, g);
+    WriteImage(relative, ts::JpegLosslessSv1, g);
+    const std::string relativeName = fs::relative(relative, fs::current_path()).string();
+    ASSERT_NE(relativeName.front(), '/');
+    const std::string names = relativeName + std::string(1, '\0') + std::string(1, '\0') + dir.Str() + "gone" +
+                              std::string(1, '\0') + kept;
+    std::ofstream(list, std::ios::binary) << names;
+
+    CUncompressPool pool(2, list);
+    EXPECT_EQ(pool.ResumeUnfinished(), 1u);
+    pool.WaitIdle();
+    ExpectNative(kept, g);
+    EXPECT_EQ(CDicomFile::Load(relative).TransferSyntax(), ts::JpegLosslessSv1) << "left as it was";
+    pool.Stop();
+}
+
 // A file submitted again while its first rewrite runs (a download replaced it) stays unfinished when that first
 // rewrite ends, whether it found nothing to do or its new file took its name with another's: a stop before the
 // second rewrite ends leaves the file in the list.
