@@ -210,7 +210,7 @@ void CAnnotationChiroORTHOVERTEX::Draw(CTarnImage& image, graphics::Canvas& canv
                         labelAt = OnScreen(image, *s);
                         DrawCrossMark(canvas, style.pen, ToPointF(labelAt), 2.0 * w);
                         axisEnd = labelAt;
-                        v1 = k == 0.0 ? CVector3{} : d.ScaleXY(k);
+                        v1 = d.ScaleXY(k);
                         v2 = VectorBetween(*s, centre);
                     }
                 }
