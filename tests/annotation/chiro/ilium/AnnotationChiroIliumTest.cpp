@@ -195,11 +195,13 @@ TEST(AnnotationChiroIlium, EachAxisIsMeasuredWithItsOwnSpacing)
     const Case cases[] = {
         {"level reference line",
          kFilm,
-         {"64", "62", "15", "4", "18", "12", "PI", "2", "In", "15", "AS", "2", "Ex", "15", "P", "6", "-L", "0MD", "5AD"},
+         {"64", "62", "15", "4", "18", "12", "PI", "2", "In", "15", "AS", "2", "Ex", "15", "P", "6", "-L", "0MD",
+          "5AD"},
          -5.2},
         {"P8 above P7",
          With(With(kFilm, 8, {300, 380}), 11, {300, 390}),
-         {"64", "58", "17", "4", "18", "12", "PI", "6", "In", "17", "AS", "6", "Ex", "17", "P", "6", "-L", "4MD", "8AD"},
+         {"64", "58", "17", "4", "18", "12", "PI", "6", "In", "17", "AS", "6", "Ex", "17", "P", "6", "-L", "4MD",
+          "8AD"},
          8.4},
     };
     for (const Case& c : cases) {

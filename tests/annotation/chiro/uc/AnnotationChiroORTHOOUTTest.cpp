@@ -168,12 +168,15 @@ TEST(OrthoReport, AViewTurnedUpsideDownSwapsTheRowLettersAndTheSpRule)
         FakeImage image;
         image.SetRotation(c.rotation);
         image.SetFlip(c.flip);
-        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_PL", 1.2, CVector3{1.0, -0.05, 0.0}));
+        image.annotations.Add(
+            std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_PL", 1.2, CVector3{1.0, -0.05, 0.0}));
         image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_AO_FCL", 0.0, CVector3{-0.1, -1.0, 0.0}));
-        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_LA", 2.0, CVector3{-0.2, -1.0, 0.0}));
+        image.annotations.Add(
+            std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_ORTHO_LA", 2.0, CVector3{-0.2, -1.0, 0.0}));
         image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_C>(1.0));
         image.annotations.Add(std::make_shared<CAnnotationChiroNUCCA_A>(2.0));
-        image.annotations.Add(std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_NUCCA_IML", 0.0, CVector3{1.0, 0.1, 0.0}));
+        image.annotations.Add(
+            std::make_shared<MeasuredSource>("TA_ANNO_CHIRO_NUCCA_IML", 0.0, CVector3{1.0, 0.1, 0.0}));
         const auto box = Report();
         image.annotations.Add(box);
         Draw(*box, image);
