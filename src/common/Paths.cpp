@@ -75,6 +75,9 @@ bool CreateDirectoryTree(const std::string& path, mode_t mode)
 {
     if (path.empty() || path.front() != '/')
         return false;
+    // Most calls find the folder there already: one look instead of one creation per level.
+    if (const std::size_t last = path.rfind('/'); last != 0 && DirectoryExists(path.substr(0, last)))
+        return true;
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         std::string folder = path.substr(0, slash);
         if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST)
