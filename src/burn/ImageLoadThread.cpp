@@ -144,7 +144,8 @@ void ReadBurnImage(const DImage& image, ExportImage& read)
     ApplyJobToImage(image, loaded.file.Dataset());
 }
 
-// The image into the file set; gives the Study Instance UID it was filed under.
+// The image into the file set, its file left to write (FinishBurnImage); gives the Study Instance UID it was filed
+// under.
 std::string AddBurnImage(ccd_burn_dlg_interface& job, const DImage& image, ExportImage& loaded)
 {
     const Series& series = *image.parent;
@@ -154,7 +155,8 @@ std::string AddBurnImage(ccd_burn_dlg_interface& job, const DImage& image, Expor
     job.options.defaultModality = study.modality;
     ForceModalityFromSopClass(job.options, list, meta);
     const std::string studyUid = list.GetText(tags::StudyInstanceUid, 64).value_or(study.studyUid);
-    if (!ElemListToDicomDir(list, meta, job.options, study.modality, study.studyModalities, series.modality)) {
+    if (!ElemListToDicomDir(list, meta, job.options, study.modality, study.studyModalities, series.modality,
+                            &loaded.pendingFile)) {
         LogMessage("ERROR: Failed to Insert image info DicomDir. study_modal: [%s], all_study_modals: [%s], "
                    "series_modal: [%s] ",
                    LogPrintable(study.modality).c_str(), LogPrintable(study.studyModalities).c_str(),
@@ -165,6 +167,13 @@ std::string AddBurnImage(ccd_burn_dlg_interface& job, const DImage& image, Expor
         TARN_THROW("Failed to Insert image info DicomDir");
     }
     return studyUid;
+}
+
+// The image's file, written, into the file set under its record.
+void FinishBurnImage(ccd_burn_dlg_interface& job, ExportImage& loaded)
+{
+    if (!FinishImageFile(job.options, *loaded.pendingFile))
+        TARN_THROW("Failed to Insert image info DicomDir");
 }
 
 void RunImageLoad(ccd_burn_dlg_interface& job)
@@ -182,6 +191,7 @@ void RunImageLoad(ccd_burn_dlg_interface& job)
         if (!reports.contains(studyUid))
             reports.emplace(studyUid, burn_report_t{study.report, study.dicomElement});
     };
+    steps.finish = [&job](std::size_t, ExportImage& loaded) { FinishBurnImage(job, loaded); };
     ExportImagesInOrder(job.options, job.images.size(), steps);
     // A stopped job is being destroyed: nothing more is added to its set, only what was written is kept.
     if (!boost::this_thread::interruption_requested()) {

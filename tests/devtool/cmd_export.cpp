@@ -63,7 +63,8 @@ void ReadImageFile(ExportImage& image)
     file.readable = true;
 }
 
-// One image into the set; false when it was no DICOM file or the export refused it (both logged).
+// One image into the set, its file left to write; false when it was no DICOM file or the export refused it (both
+// logged).
 bool AddImage(ExportImage* image, TElemListDicomDir& state)
 {
     if (image == nullptr || !static_cast<ExportImageFile*>(image)->readable)
@@ -72,7 +73,7 @@ bool AddImage(ExportImage* image, TElemListDicomDir& state)
     std::string modality = list.GetText({0x0008, 0x0060}, 16).value_or("");
     if (modality.empty())
         modality = modalityCode(image->meta.mediaStorageSopClass);
-    return ElemListToDicomDir(list, image->meta, state, modality, modality, modality);
+    return ElemListToDicomDir(list, image->meta, state, modality, modality, modality, &image->pendingFile);
 }
 
 bool StoreReport(TElemListDicomDir& state, const std::string& studyUid, const std::string& pdfPath)
@@ -127,10 +128,21 @@ TARN_DEVTOOL_COMMAND(
         ExportImageSteps steps;
         steps.load = [&](std::size_t index) { return std::make_unique<ExportImageFile>(files[index]); };
         steps.read = [](std::size_t, ExportImage& image) { ReadImageFile(image); };
+        // The DICOMDIR is written once an image's file has its name: at its add, or when its file was left to write,
+        // at its finish.
+        const auto noteDirectoryWrite = [&] {
+            writeSeconds.push_back(std::chrono::duration<double>(state.lastDirectoryWriteTime).count());
+        };
         steps.add = [&](std::size_t, ExportImage* image) {
             state.lastDirectoryWriteTime = {};
             failed += AddImage(image, state) ? 0 : 1;
-            writeSeconds.push_back(std::chrono::duration<double>(state.lastDirectoryWriteTime).count());
+            if (image == nullptr || !image->pendingFile)
+                noteDirectoryWrite();
+        };
+        steps.finish = [&](std::size_t, ExportImage& image) {
+            state.lastDirectoryWriteTime = {};
+            failed += FinishImageFile(state, *image.pendingFile) ? 0 : 1;
+            noteDirectoryWrite();
         };
         ExportImagesInOrder(state, files.size(), steps);
         for (const auto& [study, pdf] : reports)

@@ -16,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace mervok::tarn;
 
@@ -183,6 +187,147 @@ TEST(DicomDirExportTest, FailedImageLeavesNoEmptyRecords)
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "0002" / "01" / "I0010001"));
     CDicomDirectory reread(dir.Path());
     EXPECT_EQ(reread.Root().Children(DirRecordType::Patient).size(), 2u);
+}
+
+bool ExportLeavingFile(TElemListDicomDir& state, CElementList list, std::unique_ptr<PendingImageFile>& pending)
+{
+    FileMetaInfo meta = Meta();
+    return ElemListToDicomDir(list, meta, state, "OT", "", "OT", &pending);
+}
+
+bool WriteAndFinish(TElemListDicomDir& state, PendingImageFile& file)
+{
+    WritePendingImageFile(file);
+    return FinishImageFile(state, file);
+}
+
+// What a reader of the set finds: each record of the DICOMDIR on disk, in tree order, with the key that names it
+// (an IMAGE record with its file and instance), and each file with the instance it holds.
+std::vector<std::string> FileSetAsRead(const TempDir& dir)
+{
+    std::vector<std::string> found;
+    const std::function<void(const CDirectoryRecord&, int)> walk = [&](const CDirectoryRecord& record, int depth) {
+        for (std::size_t i = 0; i < record.ChildCount(); ++i) {
+            const CDirectoryRecord child = record.Child(i);
+            const CElementList keys = child.Elements();
+            std::string entry(static_cast<std::size_t>(depth) * 2, ' ');
+            switch (child.Type()) {
+            case DirRecordType::Patient: entry += "PATIENT " + keys.GetText(kPatientId).value_or(""); break;
+            case DirRecordType::Study: entry += "STUDY " + keys.GetText(kStudyUid).value_or(""); break;
+            case DirRecordType::Series: entry += "SERIES " + keys.GetText(kSeriesUid).value_or(""); break;
+            default: {
+                std::string id;
+                for (const std::string& part : child.ReferencedFileId())
+                    id += "/" + part;
+                entry += "IMAGE " + id + " " + keys.GetText(tags::ReferencedSopInstanceUidInFile).value_or("");
+            }
+            }
+            found.push_back(entry);
+            walk(child, depth + 1);
+        }
+    };
+    walk(CDicomDirectory(dir.Path()).Root(), 0);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name != "DICOMDIR" && name != CDicomDirectory::kSpareName)
+            files.push_back(std::filesystem::relative(entry.path(), dir.Path()).string() + " " +
+                            CDicomFile::Load(entry.path()).Dataset().GetText(tags::SopInstanceUid).value_or(""));
+    }
+    std::sort(files.begin(), files.end());
+    found.insert(found.end(), files.begin(), files.end());
+    return found;
+}
+
+TEST(DicomDirExportTest, FilesWrittenAfterTheNextImagesWereAddedMakeTheSetOfFilesWrittenInTheirTurn)
+{
+    // Back to patient A after patient B, and A's series found again while its first images are still unwritten:
+    // the names those will take are not given twice.
+    const std::vector<CElementList> images{
+        Image("A", "1.2", "1.2.1", "1.2.1.1"), Image("A", "1.2", "1.2.1", "1.2.1.2"),
+        Image("B", "2.2", "2.2.1", "2.2.1.1"), Image("A", "1.2", "1.2.1", "1.2.1.3"),
+        Image("A", "1.2", "1.2.2", "1.2.2.1"), Image("A", "1.2", "1.2.1", "1.2.1.1"), // a duplicate
+    };
+    TempDir inTurn, later;
+    auto state = State(inTurn);
+    for (const CElementList& image : images)
+        ASSERT_TRUE(Export(state, image.Clone()));
+
+    auto deferred = State(later);
+    std::vector<std::unique_ptr<PendingImageFile>> pending(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i)
+        ASSERT_TRUE(ExportLeavingFile(deferred, images[i].Clone(), pending[i]));
+    EXPECT_EQ(pending.back(), nullptr) << "a duplicate leaves no file";
+    // Nothing is in the set before its file is there.
+    EXPECT_EQ(ImageRecords(deferred), 0u);
+    for (std::size_t i = 0; i + 1 < images.size(); ++i) {
+        ASSERT_NE(pending[i], nullptr) << i;
+        EXPECT_FALSE(std::filesystem::exists(pending[i]->path)) << i;
+    }
+    for (std::size_t i = 0; i + 1 < images.size(); ++i)
+        ASSERT_TRUE(WriteAndFinish(deferred, *pending[i])) << i;
+
+    EXPECT_EQ(FileSetAsRead(later), FileSetAsRead(inTurn));
+    EXPECT_EQ(ImageRecords(deferred), 5u);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(inTurn.Path()))
+        if (entry.is_regular_file() && entry.path().filename() != "DICOMDIR")
+            EXPECT_EQ(ReadWholeFile(later.Path() / std::filesystem::relative(entry.path(), inTurn.Path())),
+                      ReadWholeFile(entry.path()))
+                << entry.path();
+}
+
+TEST(DicomDirExportTest, AFileThatCannotBeWrittenLeavesNeitherItsRecordsNorAFile)
+{
+    TempDir dir;
+    LogCapture log;
+    auto state = State(dir);
+    std::unique_ptr<PendingImageFile> first, second;
+    ASSERT_TRUE(ExportLeavingFile(state, Image("A", "1.2", "1.2.1", "1.2.1.1"), first));
+    ASSERT_TRUE(ExportLeavingFile(state, Image("C", "3.2", "3.2.1", "3.2.1.1"), second));
+    // The DICOMDIR written after the first file holds the records made for the second image already.
+    ASSERT_TRUE(WriteAndFinish(state, *first));
+    std::filesystem::remove_all(dir.Path() / "0002");
+    EXPECT_FALSE(WriteAndFinish(state, *second));
+    EXPECT_EQ(log.Count("Failed to Save image"), 1);
+
+    const std::vector<std::string> expected{"PATIENT A", "  STUDY 1.2", "    SERIES 1.2.1",
+                                            "      IMAGE /0001/01/I0010001 1.2.1.1", "0001/01/I0010001 1.2.1.1"};
+    EXPECT_EQ(FileSetAsRead(dir), expected);
+    // Its instance is not in the set: added again, it is.
+    std::unique_ptr<PendingImageFile> again;
+    ASSERT_TRUE(ExportLeavingFile(state, Image("C", "3.2", "3.2.1", "3.2.1.1"), again));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(WriteAndFinish(state, *again));
+    EXPECT_EQ(ImageRecords(state), 2u);
+}
+
+TEST(DicomDirExportTest, ASeriesStaysForItsImagesStillBeingWrittenWhenAnImageOfItFails)
+{
+    // The image that fails is the next one, refused in its turn (its name would be too long), or an earlier one
+    // whose file could not be written: either way the series keeps the image still being written.
+    for (const bool earlierFails : {false, true}) {
+        TempDir dir;
+        auto state = State(dir);
+        std::unique_ptr<PendingImageFile> written, failing;
+        if (earlierFails) {
+            ASSERT_TRUE(ExportLeavingFile(state, Image("A", "1.2", "1.2.1", "1.2.1.9"), failing));
+            failing->transferSyntax = "1.2.3.4"; // a syntax no file can be written in
+        }
+        ASSERT_TRUE(ExportLeavingFile(state, Image("A", "1.2", "1.2.1", "1.2.1.1"), written));
+        if (earlierFails) {
+            EXPECT_FALSE(WriteAndFinish(state, *failing));
+        } else {
+            state.imageNumber = 9999;
+            std::unique_ptr<PendingImageFile> refused;
+            EXPECT_FALSE(ExportLeavingFile(state, Image("A", "1.2", "1.2.1", "1.2.1.2"), refused));
+        }
+        ASSERT_TRUE(WriteAndFinish(state, *written)) << "earlier fails " << earlierFails;
+        const std::string name = earlierFails ? "I0010002" : "I0010001";
+        const std::vector<std::string> expected{"PATIENT A", "  STUDY 1.2", "    SERIES 1.2.1",
+                                                "      IMAGE /0001/01/" + name + " 1.2.1.1",
+                                                "0001/01/" + name + " 1.2.1.1"};
+        EXPECT_EQ(FileSetAsRead(dir), expected) << "earlier fails " << earlierFails;
+    }
 }
 
 TEST(DicomDirExportTest, AnnotationOverlayUsesAFreeGroupAndNeverDropsTheImage)

@@ -152,13 +152,14 @@ ExportImageSteps Steps(Journal& journal, std::size_t drawingThreads = 1)
     return steps;
 }
 
-TEST(ExportInOrder, WithoutOverlaysTheNextImageIsReadBeforeAnImageIsAddedAndNothingIsDrawn)
+TEST(ExportInOrder, WithoutOverlaysTheNextThreeImagesAreReadBeforeAnImageIsAddedAndNothingIsDrawn)
 {
     Journal journal;
     ScopedTestBuilder builder(journal);
-    ExportImagesInOrder(State(false), 3, Steps(journal));
-    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"load 0", "load 1", "add 0", "drop 0", "load 2", "add 1",
-                                                           "drop 1", "add 2", "drop 2"}));
+    ExportImagesInOrder(State(false), 5, Steps(journal));
+    EXPECT_EQ(journal.Entries(),
+              (std::vector<std::string>{"load 0", "load 1", "load 2", "load 3", "add 0", "drop 0", "load 4", "add 1",
+                                        "drop 1", "add 2", "drop 2", "add 3", "drop 3", "add 4", "drop 4"}));
 }
 
 TEST(ExportInOrder, TheValuesOfTheNextImageAreReadWhileAnImageIsAdded)
@@ -284,7 +285,7 @@ TEST(ExportInOrder, AnImageThatCannotBeReadFailsInItsTurnAfterTheOnesBefore)
     const std::vector<Case> cases{
         {false, false, {"load 0", "load 1", "add 0", "drop 0"}},
         {true, false, {"load 0", "load 1", "add 0", "drop 0"}},
-        {false, true, {"load 0", "load 1", "add 0", "drop 0", "load 2", "drop 2", "drop 1"}},
+        {false, true, {"load 0", "load 1", "load 2", "add 0", "drop 0", "drop 2", "drop 1"}},
         {true, true, {"load 0", "load 1", "add 0", "drop 0", "drop 1"}},
     };
     for (const auto& [overlay, readFails, expected] : cases) {
@@ -351,9 +352,13 @@ TEST(ExportInOrder, WithoutOverlaysTheNextFileIsReadOnAnotherThreadWhileAnImageI
         ExportImagesInOrder(State(overlay), 3, steps);
 
         EXPECT_EQ(added, (std::vector<std::string>{"read 0", "read 1", "read 2"})) << "overlay " << overlay;
-        EXPECT_EQ(journal.LoopEntries(), (std::vector<std::string>{"load 0", "load 1", "add 0", "drop 0", "load 2",
-                                                                   "add 1", "drop 1", "add 2", "drop 2"}))
-            << "overlay " << overlay;
+        // Without overlays the three threads read the three images ahead; with them, the one drawing thread one.
+        const std::vector<std::string> expected =
+            overlay ? std::vector<std::string>{"load 0", "load 1", "add 0", "drop 0", "load 2", "add 1", "drop 1",
+                                               "add 2", "drop 2"}
+                    : std::vector<std::string>{"load 0", "load 1", "load 2", "add 0", "drop 0", "add 1", "drop 1",
+                                               "add 2", "drop 2"};
+        EXPECT_EQ(journal.LoopEntries(), expected) << "overlay " << overlay;
         ASSERT_EQ(readThreads.size(), 3u) << "overlay " << overlay;
         for (std::thread::id thread : readThreads)
             EXPECT_EQ(thread == std::this_thread::get_id(), overlay) << "overlay " << overlay;
@@ -392,6 +397,113 @@ TEST(ExportInOrder, AnImageReadAheadGoesOnlyOnceItsDrawingEnded)
         EXPECT_EQ(journal.LoopEntries(), expected) << "throws " << throws;
         EXPECT_LT(journal.Position("draw 1"), journal.Position("drop 1")) << "throws " << throws;
     }
+}
+
+// Steps whose adds leave each image's file to write, into `dir`, and whose finishes note the image, whether its
+// file was written by then, and the thread; the finish of image `failing` throws. Each file holds 4 MB of pixel
+// data: writing it takes far longer than the next adds, so files wait to be finished.
+ExportImageSteps StepsLeavingFiles(Journal& journal, const TempDir& dir, std::vector<bool>& writtenAtFinish,
+                                   std::vector<std::thread::id>& finishThreads, int failing = -1)
+{
+    ExportImageSteps steps = Steps(journal);
+    steps.add = [&journal, &dir](std::size_t index, ExportImage* image) {
+        journal.Add("add " + std::to_string(index));
+        image->file.Dataset().PutNativePixelData(std::vector<std::uint8_t>(4 * 1024 * 1024, 7), 8);
+        image->pendingFile = std::make_unique<PendingImageFile>();
+        image->pendingFile->list = image->file.Dataset();
+        image->pendingFile->path = (dir.Path() / std::to_string(index)).string();
+        image->pendingFile->transferSyntax = "1.2.840.10008.1.2.1";
+    };
+    steps.finish = [&, failing](std::size_t index, ExportImage& image) {
+        journal.Add("finish " + std::to_string(index));
+        writtenAtFinish.push_back(image.pendingFile->written != nullptr);
+        finishThreads.push_back(std::this_thread::get_id());
+        if (static_cast<int>(index) == failing)
+            throw std::runtime_error("disk full");
+    };
+    return steps;
+}
+
+// The finishes in the journal, in their order, and whether each image went only after its finish.
+std::vector<std::string> Finishes(Journal& journal)
+{
+    std::vector<std::string> finishes;
+    for (const std::string& entry : journal.Entries())
+        if (entry.rfind("finish ", 0) == 0) {
+            finishes.push_back(entry);
+            const std::string index = entry.substr(7);
+            EXPECT_LT(journal.Position("add " + index), journal.Position(entry));
+            EXPECT_LT(journal.Position(entry), journal.Position("drop " + index));
+        }
+    return finishes;
+}
+
+TEST(ExportInOrder, TheFilesTheAddsLeaveAreWrittenAndFinishedInTheOrderOfTheImages)
+{
+    for (const bool overlay : {false, true}) {
+        Journal journal;
+        ScopedTestBuilder builder(journal);
+        TempDir dir;
+        std::vector<bool> writtenAtFinish;
+        std::vector<std::thread::id> finishThreads;
+        ExportImagesInOrder(State(overlay), 6, StepsLeavingFiles(journal, dir, writtenAtFinish, finishThreads));
+
+        EXPECT_EQ(Finishes(journal), (std::vector<std::string>{"finish 0", "finish 1", "finish 2", "finish 3",
+                                                                "finish 4", "finish 5"}))
+            << "overlay " << overlay;
+        EXPECT_EQ(writtenAtFinish, std::vector<bool>(6, true)) << "overlay " << overlay;
+        for (std::thread::id thread : finishThreads)
+            EXPECT_EQ(thread, std::this_thread::get_id()) << "overlay " << overlay;
+    }
+}
+
+TEST(ExportInOrder, LargeImagesWaitToBeFinishedOneAtATime)
+{
+    // Images of 3000 x 3000 pixels: two in flight pass the bound, so each is finished before the one after the
+    // next is added, however slowly the files are written.
+    Journal journal;
+    ScopedTestBuilder builder(journal);
+    TempDir dir;
+    std::vector<bool> writtenAtFinish;
+    std::vector<std::thread::id> finishThreads;
+    ExportImageSteps steps = StepsLeavingFiles(journal, dir, writtenAtFinish, finishThreads);
+    const auto load = steps.load;
+    steps.load = [load](std::size_t index) {
+        std::unique_ptr<ExportImage> image = load(index);
+        image->file.Dataset().PutInteger(tags::Rows, 3000);
+        image->file.Dataset().PutInteger(tags::Columns, 3000);
+        return image;
+    };
+    ExportImagesInOrder(State(false), 6, steps);
+    EXPECT_EQ(Finishes(journal).size(), 6u);
+    for (int i = 0; i + 2 < 6; ++i)
+        EXPECT_LT(journal.Position("finish " + std::to_string(i)), journal.Position("add " + std::to_string(i + 2)))
+            << i;
+}
+
+TEST(ExportInOrder, AFinishThatThrowsEndsTheExportOnceTheImagesAddedBeforeItAreFinished)
+{
+    Journal journal;
+    ScopedTestBuilder builder(journal);
+    TempDir dir;
+    std::vector<bool> writtenAtFinish;
+    std::vector<std::thread::id> finishThreads;
+    const ExportImageSteps steps = StepsLeavingFiles(journal, dir, writtenAtFinish, finishThreads, 1);
+    EXPECT_THROW(ExportImagesInOrder(State(false), 8, steps), std::runtime_error);
+
+    // Every image added was finished, once and in order, and none was added once the failure was known.
+    std::vector<std::string> added, finished;
+    for (const std::string& entry : journal.Entries()) {
+        if (entry.rfind("add ", 0) == 0)
+            added.push_back(entry.substr(4));
+        else if (entry.rfind("finish ", 0) == 0)
+            finished.push_back(entry.substr(7));
+    }
+    EXPECT_EQ(finished, added);
+    EXPECT_GE(added.size(), 2u);
+    EXPECT_LT(added.size(), 8u);
+    EXPECT_GT(journal.Position("finish 1"), journal.Position("add " + added.back()));
+    Finishes(journal);
 }
 
 } // namespace

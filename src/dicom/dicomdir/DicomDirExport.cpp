@@ -9,8 +9,11 @@
 #include "dicom/toolkit/DicomFile.h"
 #include "dicom/toolkit/Uid.h"
 
+#include <algorithm>
 #include <boost/format.hpp>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -182,12 +185,20 @@ void WriteDirectory(TElemListDicomDir& state)
         TARN_THROW(boost::format("ERROR: Error writing DICOMDIR [0x%x]") % result.code);
 }
 
+bool HasPendingFiles(const TElemListDicomDir& state, const CDirectoryRecord& series)
+{
+    return std::find(state.pendingFileSeries.begin(), state.pendingFileSeries.end(), series) !=
+           state.pendingFileSeries.end();
+}
+
 // An image that failed after its records were made leaves them without children: they are taken out again, so
 // the DICOMDIR written after the next image holds no empty records. Records are found again by walking.
 void RollBack(TElemListDicomDir& state)
 {
     try {
-        if (state.currentSeries && state.currentStudy && state.currentSeries.ChildCount() == 0)
+        // A series whose images are still being written keeps its record for them.
+        if (state.currentSeries && state.currentStudy && state.currentSeries.ChildCount() == 0 &&
+            !HasPendingFiles(state, state.currentSeries))
             state.currentStudy.RemoveChild(state.currentSeries);
         if (state.currentStudy && state.currentPatient && state.currentStudy.ChildCount() == 0)
             state.currentPatient.RemoveChild(state.currentStudy);
@@ -196,6 +207,54 @@ void RollBack(TElemListDicomDir& state)
     } catch (...) {
         LogCurrentException();
     }
+    state.currentPatientId.clear();
+    state.currentStudyUid.clear();
+    state.currentSeriesUid.clear();
+    state.currentPatient = state.currentStudy = state.currentSeries = CDirectoryRecord();
+}
+
+// Appends the image's IMAGE record under its series. Throws tarnexception_t, leaving no record behind.
+void AppendImageRecord(const PendingImageFile& image, bool mergeTomosynthesis)
+{
+    CDirectoryRecord series = image.series;
+    CDirectoryRecord record = series.AppendChild(DirRecordType::Image);
+    CElementList keys = record.Elements();
+    keys.PutText(tags::ReferencedSopClassUidInFile, image.sopClass);
+    keys.PutText(tags::ReferencedTransferSyntaxUidInFile, image.transferSyntax);
+    keys.PutText(tags::ReferencedSopInstanceUidInFile, image.sopInstanceUid);
+    keys.PutText(tags::SopInstanceUid, image.sopInstanceUid);
+    keys.PutInteger(tags::InstanceNumber, image.instanceNumber);
+    keys.PutDouble(tags::SliceLocation, image.sliceLocation);
+    if (mergeTomosynthesis) {
+        if (image.imageType)
+            keys.PutText(tags::ImageType, *image.imageType);
+        if (image.presentationIntent)
+            keys.PutText(tags::PresentationIntentType, *image.presentationIntent);
+    }
+    if (std::uint32_t code = record.SetReferencedFileId(image.fileId); code != 0) {
+        std::string id;
+        for (const auto& part : image.fileId)
+            id += (id.empty() ? "" : "\\") + part;
+        series.RemoveChild(record);
+        TARN_THROW(boost::format("Unable to Set Reference File for Image [0x%x] [%s]") % code % id);
+    }
+}
+
+// Takes the records of an image that failed after the images after it were added out again when nothing else is
+// under them: its series unless an image is still being written into it, then its study and its patient.
+void RemoveRecordsLeftEmpty(TElemListDicomDir& state, const PendingImageFile& image)
+{
+    if (!image.series || image.series.ChildCount() != 0 || HasPendingFiles(state, image.series))
+        return;
+    CDirectoryRecord study = image.study;
+    CDirectoryRecord patient = image.patient;
+    study.RemoveChild(image.series);
+    if (study.ChildCount() == 0) {
+        patient.RemoveChild(study);
+        if (patient.ChildCount() == 0)
+            state.Directory().Root().RemoveChild(patient);
+    }
+    // The records of the next image are found again by walking.
     state.currentPatientId.clear();
     state.currentStudyUid.clear();
     state.currentSeriesUid.clear();
@@ -469,7 +528,7 @@ void AddSeriesRecord(TElemListDicomDir& state, const CElementList& list, const s
 
 void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMetaInfo& meta, std::string& folderPath,
                           const std::vector<std::string>& referencedFolder, const std::string& sopInstanceUid,
-                          double sliceLocation)
+                          double sliceLocation, std::unique_ptr<PendingImageFile>* pending)
 {
     if (!state.currentSeries)
         TARN_THROW("no SERIES record for the image [" + sopInstanceUid + "]");
@@ -496,8 +555,13 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
     if (!mergeTarget) {
         ++state.imageNumber;
         name = ImageFileName(state.seriesNumber, state.imageNumber);
-        // Never replace a file that is already there (another tool's, or one of an earlier export).
-        while (name.size() <= kMaxFileIdLength && fs::exists(folderPath + "/" + name)) {
+        // Never replace a file that is already there (another tool's, or one of an earlier export), nor take the
+        // name of one still being written.
+        const auto taken = [&] {
+            const std::string path = folderPath + "/" + name;
+            return state.pendingFilePaths.contains(path) || fs::exists(path);
+        };
+        while (name.size() <= kMaxFileIdLength && taken()) {
             ++state.imageNumber;
             name = ImageFileName(state.seriesNumber, state.imageNumber);
         }
@@ -521,6 +585,32 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
         return;
     }
 
+    auto image = std::make_unique<PendingImageFile>();
+    image->list = list;
+    image->path = folderPath;
+    image->transferSyntax = meta.transferSyntax;
+    image->converted = std::move(converted);
+    image->patient = state.currentPatient;
+    image->study = state.currentStudy;
+    image->series = state.currentSeries;
+    image->fileId = fileId;
+    image->sopClass = sopClass;
+    image->sopInstanceUid = sopInstanceUid;
+    image->instanceNumber = instanceNumber;
+    image->sliceLocation = sliceLocation;
+    if (state.mergeTomosynthesis) {
+        image->imageType = list.GetText(tags::ImageType);
+        image->presentationIntent = list.GetTextValue(tags::PresentationIntentType, 0);
+    }
+    // The frames of a tomosynthesis series join the file written before them, so each of its files is written
+    // in its turn.
+    if (pending && !state.mergeTomosynthesis) {
+        state.pendingFilePaths.insert(image->path);
+        state.pendingFileSeries.push_back(image->series);
+        *pending = std::move(image);
+        return;
+    }
+
     try {
         CDicomFile::Save(list, folderPath, meta.transferSyntax, {}, CDicomFile::Durability::Deferred);
     } catch (...) {
@@ -528,27 +618,7 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
         TARN_THROW(boost::format("Failed to Save image [0x%04x] [ %s ]") % 0 % folderPath);
     }
     try {
-        CDirectoryRecord record = state.currentSeries.AppendChild(DirRecordType::Image);
-        CElementList keys = record.Elements();
-        keys.PutText(tags::ReferencedSopClassUidInFile, sopClass);
-        keys.PutText(tags::ReferencedTransferSyntaxUidInFile, meta.transferSyntax);
-        keys.PutText(tags::ReferencedSopInstanceUidInFile, sopInstanceUid);
-        keys.PutText(tags::SopInstanceUid, sopInstanceUid);
-        keys.PutInteger(tags::InstanceNumber, instanceNumber);
-        keys.PutDouble(tags::SliceLocation, sliceLocation);
-        if (state.mergeTomosynthesis) {
-            if (auto imageType = list.GetText(tags::ImageType))
-                keys.PutText(tags::ImageType, *imageType);
-            if (auto intent = list.GetTextValue(tags::PresentationIntentType, 0))
-                keys.PutText(tags::PresentationIntentType, *intent);
-        }
-        if (std::uint32_t code = record.SetReferencedFileId(fileId); code != 0) {
-            std::string id;
-            for (const auto& part : fileId)
-                id += (id.empty() ? "" : "\\") + part;
-            state.currentSeries.RemoveChild(record);
-            TARN_THROW(boost::format("Unable to Set Reference File for Image [0x%x] [%s]") % code % id);
-        }
+        AppendImageRecord(*image, state.mergeTomosynthesis);
     } catch (...) {
         // A file without its record would be a stray file in the set.
         std::error_code ec;
@@ -559,10 +629,16 @@ void dicom_dir_image_info(TElemListDicomDir& state, CElementList& list, FileMeta
         state.imageNumber = 1;
 }
 
+PendingImageFile::PendingImageFile() = default;
+PendingImageFile::~PendingImageFile() = default;
+
 bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDir& state, std::string studyModality,
-                        const std::string& modalitiesInStudy, std::string seriesModality)
+                        const std::string& modalitiesInStudy, std::string seriesModality,
+                        std::unique_ptr<PendingImageFile>* pending)
 {
     (void)modalitiesInStudy;
+    if (pending)
+        pending->reset();
     try {
         if (studyModality.empty())
             studyModality = state.defaultModality;
@@ -631,15 +707,74 @@ bool ElemListToDicomDir(CElementList& list, FileMetaInfo& meta, TElemListDicomDi
         std::string folderPath = studyFolder;
         dicom_dir_image_info(state, list, meta, folderPath,
                              {Format("%04d", state.patientNumber), Format("%02d", state.studyNumber)}, sopInstanceUid,
-                             sliceLocation);
+                             sliceLocation, pending);
         state.sopInstances.insert(sopInstanceUid);
-        WriteDirectory(state);
+        // An image whose file is written later has no record yet: the DICOMDIR is written once it has.
+        if (!pending || !*pending)
+            WriteDirectory(state);
         return true;
     } catch (...) {
         LogCurrentException();
         RollBack(state);
         return false;
     }
+}
+
+void WritePendingImageFile(PendingImageFile& file) noexcept
+{
+    try {
+        file.written =
+            CDicomFile::WriteBeside(file.list, file.path, file.transferSyntax, {}, CDicomFile::Durability::Deferred);
+    } catch (...) {
+        file.writeError = std::current_exception();
+    }
+}
+
+bool FinishImageFile(TElemListDicomDir& state, PendingImageFile& file)
+{
+    state.pendingFilePaths.erase(file.path);
+    if (auto it = std::find(state.pendingFileSeries.begin(), state.pendingFileSeries.end(), file.series);
+        it != state.pendingFileSeries.end())
+        state.pendingFileSeries.erase(it);
+    bool named = false;
+    try {
+        try {
+            if (file.writeError)
+                std::rethrow_exception(file.writeError);
+            if (!file.written)
+                TARN_THROW(boost::format("unable to write [%s]: the file was not written") % file.path);
+            const std::unique_ptr<TempFileBeside> written = std::move(file.written);
+            if (!written->Commit())
+                TARN_THROW(boost::format("unable to write [%s]: %s") % file.path % std::strerror(errno));
+            named = true;
+        } catch (...) {
+            LogCurrentException();
+            TARN_THROW(boost::format("Failed to Save image [0x%04x] [ %s ]") % 0 % file.path);
+        }
+        AppendImageRecord(file, state.mergeTomosynthesis);
+    } catch (...) {
+        LogCurrentException();
+        std::error_code ec;
+        if (named)
+            fs::remove(file.path, ec); // a file without its record would be a stray file in the set
+        state.sopInstances.erase(file.sopInstanceUid);
+        try {
+            RemoveRecordsLeftEmpty(state, file);
+            // The DICOMDIR written after an earlier image may hold the records just taken out.
+            WriteDirectory(state);
+        } catch (...) {
+            LogCurrentException();
+        }
+        return false;
+    }
+    try {
+        WriteDirectory(state);
+    } catch (...) {
+        // As for an image written in its turn: the record stays, and the next write brings the DICOMDIR up to it.
+        LogCurrentException();
+        return false;
+    }
+    return true;
 }
 
 bool SyncDicomDirExport(TElemListDicomDir& state)

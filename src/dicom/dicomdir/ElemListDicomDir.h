@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace mervok::tarn {
 
@@ -45,6 +46,10 @@ struct TElemListDicomDir {
     std::string fallbackPatientId;      // the key of images without Patient ID and Patient's Name
     std::set<std::string> sopInstances; // every SOP Instance UID in the set, for the duplicate check
     bool sopInstancesLoaded = false;
+    // Images added whose files are still being written (see PendingImageFile): the paths their files will take,
+    // which no later image may take, and the SERIES record of each, which stays while one is pending.
+    std::set<std::string> pendingFilePaths;
+    std::vector<CDirectoryRecord> pendingFileSeries;
 
     // How long writing the DICOMDIR took, in all and for the last image (it is written after every image).
     std::chrono::nanoseconds directoryWriteTime{0};

@@ -1,7 +1,9 @@
 // The loop that adds an export's images to its file set one after the other, reading the next images and drawing
-// their annotation overlays on threads of their own while the image before them is written.
+// their annotation overlays on threads of their own while the image before them is added, and writing the files of
+// the images added on those threads while the next images are added.
 #pragma once
 
+#include "dicom/dicomdir/DicomDirExport.h"
 #include "dicom/dicomdir/ElemListDicomDir.h"
 #include "dicom/toolkit/DicomFile.h"
 
@@ -17,6 +19,9 @@ struct ExportImage {
     virtual ~ExportImage() = default;
     CDicomFile file;
     FileMetaInfo meta;
+    // Left by an add that passed it to ElemListToDicomDir: the image's file, which the loop writes on another
+    // thread and then has finished (ExportImageSteps::finish). The image lives until it is finished.
+    std::unique_ptr<PendingImageFile> pendingFile;
 };
 
 struct ExportImageSteps {
@@ -24,12 +29,18 @@ struct ExportImageSteps {
     // it throws is raised at that image's turn, after the images before it were added.
     std::function<std::unique_ptr<ExportImage>(std::size_t index)> load;
     // Reads image `index`'s file into what load gave (its data set, its meta information, the job's changes to
-    // them). Optional: without it, load reads the file. Without overlays it runs on the read-ahead thread while the
-    // image before it is written, so it must touch nothing add touches; with overlays it follows load on the
-    // export's own thread. What it throws is raised at that image's turn, as load's is.
+    // them). Optional: without it, load reads the file. Without overlays it runs on a read-ahead thread, beside the
+    // reads of the next images, while the images before it are added and written, so it must touch nothing add
+    // touches and only read what images share; with overlays it follows load on the export's own thread. What it
+    // throws is raised at that image's turn, as load's is.
     std::function<void(std::size_t index, ExportImage& image)> read;
     // Adds image `index` (nullptr when load gave none) to the file set.
     std::function<void(std::size_t index, ExportImage* image)> add;
+    // Finishes image `index` once the file its add left (pendingFile) is written: FinishImageFile, and what the
+    // caller does with its outcome. Called in the order of the images, on the export's own thread; needed when
+    // add leaves files. What it throws ends the export as add's does, after the images added before it were
+    // finished.
+    std::function<void(std::size_t index, ExportImage& image)> finish;
     // Asked before each image's turn and before an image is read ahead of its turn: true ends the export there.
     // Optional.
     std::function<bool()> stop;
@@ -42,14 +53,17 @@ struct ExportImageSteps {
 // images, and no more than four are used.
 std::size_t OverlayDrawingThreadCount(std::size_t cores);
 
-// Reads and adds `count` images in their order. Image i + 1 is loaded before image i is added; its file is read (read)
-// and the values it left in its file (its pixel data) are read into memory on another thread while image i is
-// written, unless its file is very large. When the export draws annotation overlays, one image is read ahead for
-// each drawing thread (fewer when they are large), and their overlays are drawn (BurnOverlaysIntoPixelData) on those
-// threads while image i is added: drawing an image costs more than writing it, and the writing no longer waits for
-// it. What the export does to an image before drawing its overlay (identity keys, anonymisation) touches nothing the
-// drawing reads, and no drawing reads another image's, so the files are the same as when each image is drawn in its
-// turn. An image's list is not touched by the loop while it is worked on ahead of its turn.
+// Reads and adds `count` images in their order. Images i + 1 to i + 3 are loaded before image i is added; their
+// files are read (read) and the values they left in their files (their pixel data) are read into memory on three
+// other threads while image i is added, unless a file is very large. When the export draws annotation overlays,
+// one image is read ahead for each drawing thread (fewer when they are large), and their overlays are drawn
+// (BurnOverlaysIntoPixelData) on those threads while image i is added: drawing an image costs more than writing
+// it, and the writing no longer waits for it. What the export does to an image before drawing its overlay (identity
+// keys, anonymisation) touches nothing the drawing reads, and no drawing reads another image's, so the files are the
+// same as when each image is drawn in its turn. An image's list is not touched by the loop while it is worked on
+// ahead of its turn. The file an add leaves (pendingFile) is written on the same threads while the next images are
+// added, and finished in the order of the images, as soon as it is written or when as many files as there are
+// threads wait; every file left is finished before the loop returns.
 void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, const ExportImageSteps& steps);
 
 } // namespace mervok::tarn

@@ -384,6 +384,17 @@ std::string CDicomFile::TransferSyntax() const
 void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& path, std::string_view transferSyntax,
                       std::string_view sourceAeTitle, Durability durability)
 {
+    const std::unique_ptr<TempFileBeside> temporary =
+        WriteBeside(dataset, path, transferSyntax, sourceAeTitle, durability);
+    // On disk before it takes the name: after a crash the name holds the old file or the whole new one.
+    if (!temporary->Commit(durability == Durability::Synced))
+        TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
+}
+
+std::unique_ptr<TempFileBeside> CDicomFile::WriteBeside(const CElementList& dataset, const std::filesystem::path& path,
+                                                        std::string_view transferSyntax,
+                                                        std::string_view sourceAeTitle, Durability durability)
+{
     InitDicomToolkit();
     auto& impl = dataset.impl();
     if (impl.item != impl.root->getDataset())
@@ -420,14 +431,14 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
     if (cond.bad())
         TARN_THROW(boost::format("unable to write [%s]: meta information: %s") % path.string() % cond.text());
 
-    TempFileBeside temporary(path.string());
-    if (!temporary.IsOpen())
+    auto temporary = std::make_unique<TempFileBeside>(path.string());
+    if (!temporary->IsOpen())
         TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
     // Written through the file the temporary name was created with. Reopening it by name would truncate it, and
     // ext4 starts writing back a file truncated to nothing when it is closed.
     {
         DcmWriteCache cache;
-        CBorrowedFileStream stream(temporary.File());
+        CBorrowedFileStream stream(temporary->File());
         fileFormat.transferInit();
         cond = fileFormat.write(stream, xfer, EET_ExplicitLength, &cache, EGL_recalcGL, EPD_noChange, 0, 0, 0,
                                 EWM_dontUpdateMeta);
@@ -443,13 +454,11 @@ void CDicomFile::Save(const CElementList& dataset, const std::filesystem::path& 
     // for it): the caller's sync then finds it written instead of writing every file at the end. A flush that fails
     // drops what it could not write, and the close would then report nothing: it fails the file here.
     if (durability == Durability::Deferred) {
-        if (std::fflush(temporary.File()) != 0)
+        if (std::fflush(temporary->File()) != 0)
             TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
-        ::sync_file_range(::fileno(temporary.File()), 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(::fileno(temporary->File()), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
-    // On disk before it takes the name: after a crash the name holds the old file or the whole new one.
-    if (!temporary.Commit(durability == Durability::Synced))
-        TARN_THROW(boost::format("unable to write [%s]: %s") % path.string() % std::strerror(errno));
+    return temporary;
 }
 
 CElementList CDicomFile::ParseMetaGroup(std::span<const std::uint8_t> bytes)

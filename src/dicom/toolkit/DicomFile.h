@@ -2,11 +2,13 @@
 // in a chosen transfer syntax with the program's own implementation identity.
 #pragma once
 
+#include "common/TempFileBeside.h"
 #include "dicom/toolkit/ElementList.h"
 #include "dicom/toolkit/FileMetaInfo.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -61,6 +63,13 @@ public:
     // `sourceAeTitle` is kept when given. Throws tarnexception_t naming the file on failure.
     static void Save(const CElementList& dataset, const std::filesystem::path& path, std::string_view transferSyntax,
                      std::string_view sourceAeTitle = {}, Durability durability = Durability::Synced);
+    // Save's writing without its renaming: the file written under its temporary name beside `path`, still open,
+    // for the caller to rename into place (Commit, synced for Synced) or to drop. A Deferred file is flushed and
+    // its writing to disk started. Throws tarnexception_t naming the file on failure (nothing is left behind).
+    static std::unique_ptr<TempFileBeside> WriteBeside(const CElementList& dataset, const std::filesystem::path& path,
+                                                       std::string_view transferSyntax,
+                                                       std::string_view sourceAeTitle = {},
+                                                       Durability durability = Durability::Synced);
 
     // Fills the meta record's fields from a group 0002 list, all but the version.
     static void ReadMetaFields(const CElementList& group, FileMetaInfo& meta);
