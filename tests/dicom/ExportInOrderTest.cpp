@@ -152,6 +152,18 @@ ExportImageSteps Steps(Journal& journal, std::size_t drawingThreads = 1)
     return steps;
 }
 
+// The steps with images of 3000 x 3000 pixels: two of them in flight pass the bound on the pixels drawn ahead.
+ExportImageSteps OfLargeImages(ExportImageSteps steps)
+{
+    steps.load = [load = steps.load](std::size_t index) {
+        std::unique_ptr<ExportImage> image = load(index);
+        image->file.Dataset().PutInteger(tags::Rows, 3000);
+        image->file.Dataset().PutInteger(tags::Columns, 3000);
+        return image;
+    };
+    return steps;
+}
+
 TEST(ExportInOrder, WithoutOverlaysTheNextThreeImagesAreReadBeforeAnImageIsAddedAndNothingIsDrawn)
 {
     Journal journal;
@@ -253,15 +265,7 @@ TEST(ExportInOrder, LargeImagesAreReadAheadFewerAtATime)
     // image is read ahead of its turn, whatever the number of threads.
     Journal journal;
     ScopedTestBuilder builder(journal);
-    ExportImageSteps steps = Steps(journal, 3);
-    const auto load = steps.load;
-    steps.load = [load](std::size_t index) {
-        std::unique_ptr<ExportImage> image = load(index);
-        image->file.Dataset().PutInteger(tags::Rows, 3000);
-        image->file.Dataset().PutInteger(tags::Columns, 3000);
-        return image;
-    };
-    ExportImagesInOrder(State(true), 3, steps);
+    ExportImagesInOrder(State(true), 3, OfLargeImages(Steps(journal, 3)));
     EXPECT_EQ(journal.LoopEntries(), (std::vector<std::string>{"load 0", "load 1", "add 0", "drop 0", "load 2", "add 1",
                                                                "drop 1", "add 2", "drop 2"}));
 }
@@ -399,30 +403,39 @@ TEST(ExportInOrder, AnImageReadAheadGoesOnlyOnceItsDrawingEnded)
     }
 }
 
-// Steps whose adds leave each image's file to write, into `dir`, and whose finishes note the image, whether its
-// file was written by then, and the thread; the finish of image `failing` throws. Each file holds 4 MB of pixel
-// data: writing it takes far longer than the next adds, so files wait to be finished.
-ExportImageSteps StepsLeavingFiles(Journal& journal, const TempDir& dir, std::vector<bool>& writtenAtFinish,
-                                   std::vector<std::thread::id>& finishThreads, int failing = -1)
-{
-    ExportImageSteps steps = Steps(journal);
-    steps.add = [&journal, &dir](std::size_t index, ExportImage* image) {
-        journal.Add("add " + std::to_string(index));
-        image->file.Dataset().PutNativePixelData(std::vector<std::uint8_t>(4 * 1024 * 1024, 7), 8);
-        image->pendingFile = std::make_unique<PendingImageFile>();
-        image->pendingFile->list = image->file.Dataset();
-        image->pendingFile->path = (dir.Path() / std::to_string(index)).string();
-        image->pendingFile->transferSyntax = "1.2.840.10008.1.2.1";
-    };
-    steps.finish = [&, failing](std::size_t index, ExportImage& image) {
-        journal.Add("finish " + std::to_string(index));
-        writtenAtFinish.push_back(image.pendingFile->written != nullptr);
-        finishThreads.push_back(std::this_thread::get_id());
-        if (static_cast<int>(index) == failing)
-            throw std::runtime_error("disk full");
-    };
-    return steps;
-}
+// A run whose adds leave each image's file to write, into a folder of its own, and whose finishes note the image,
+// whether its file was written by then, and the thread; the finish of image `failing` throws. Each file holds
+// 4 MB of pixel data: writing it takes far longer than the next adds, so files wait to be finished.
+struct RunLeavingFiles {
+    explicit RunLeavingFiles(int failing = -1) : builder(journal)
+    {
+        steps = Steps(journal);
+        steps.add = [this](std::size_t index, ExportImage* image) {
+            journal.Add("add " + std::to_string(index));
+            image->file.Dataset().PutNativePixelData(std::vector<std::uint8_t>(4 * 1024 * 1024, 7), 8);
+            image->pendingFile = std::make_unique<PendingImageFile>();
+            image->pendingFile->list = image->file.Dataset();
+            image->pendingFile->path = (dir.Path() / std::to_string(index)).string();
+            image->pendingFile->transferSyntax = "1.2.840.10008.1.2.1";
+        };
+        steps.finish = [this, failing](std::size_t index, ExportImage& image) {
+            journal.Add("finish " + std::to_string(index));
+            writtenAtFinish.push_back(image.pendingFile->written != nullptr);
+            finishThreads.push_back(std::this_thread::get_id());
+            if (static_cast<int>(index) == failing)
+                throw std::runtime_error("disk full");
+        };
+    }
+    RunLeavingFiles(const RunLeavingFiles&) = delete;
+    RunLeavingFiles& operator=(const RunLeavingFiles&) = delete;
+
+    Journal journal;
+    ScopedTestBuilder builder;
+    TempDir dir;
+    std::vector<bool> writtenAtFinish;
+    std::vector<std::thread::id> finishThreads;
+    ExportImageSteps steps;
+};
 
 // The finishes in the journal, in their order, and whether each image went only after its finish.
 std::vector<std::string> Finishes(Journal& journal)
@@ -441,55 +454,36 @@ std::vector<std::string> Finishes(Journal& journal)
 TEST(ExportInOrder, TheFilesTheAddsLeaveAreWrittenAndFinishedInTheOrderOfTheImages)
 {
     for (const bool overlay : {false, true}) {
-        Journal journal;
-        ScopedTestBuilder builder(journal);
-        TempDir dir;
-        std::vector<bool> writtenAtFinish;
-        std::vector<std::thread::id> finishThreads;
-        ExportImagesInOrder(State(overlay), 6, StepsLeavingFiles(journal, dir, writtenAtFinish, finishThreads));
+        RunLeavingFiles run;
+        ExportImagesInOrder(State(overlay), 6, run.steps);
 
-        EXPECT_EQ(Finishes(journal), (std::vector<std::string>{"finish 0", "finish 1", "finish 2", "finish 3",
-                                                                "finish 4", "finish 5"}))
+        EXPECT_EQ(Finishes(run.journal), (std::vector<std::string>{"finish 0", "finish 1", "finish 2", "finish 3",
+                                                                    "finish 4", "finish 5"}))
             << "overlay " << overlay;
-        EXPECT_EQ(writtenAtFinish, std::vector<bool>(6, true)) << "overlay " << overlay;
-        for (std::thread::id thread : finishThreads)
+        EXPECT_EQ(run.writtenAtFinish, std::vector<bool>(6, true)) << "overlay " << overlay;
+        for (std::thread::id thread : run.finishThreads)
             EXPECT_EQ(thread, std::this_thread::get_id()) << "overlay " << overlay;
     }
 }
 
 TEST(ExportInOrder, LargeImagesWaitToBeFinishedOneAtATime)
 {
-    // Images of 3000 x 3000 pixels: two in flight pass the bound, so each is finished before the one after the
-    // next is added, however slowly the files are written.
-    Journal journal;
-    ScopedTestBuilder builder(journal);
-    TempDir dir;
-    std::vector<bool> writtenAtFinish;
-    std::vector<std::thread::id> finishThreads;
-    ExportImageSteps steps = StepsLeavingFiles(journal, dir, writtenAtFinish, finishThreads);
-    const auto load = steps.load;
-    steps.load = [load](std::size_t index) {
-        std::unique_ptr<ExportImage> image = load(index);
-        image->file.Dataset().PutInteger(tags::Rows, 3000);
-        image->file.Dataset().PutInteger(tags::Columns, 3000);
-        return image;
-    };
-    ExportImagesInOrder(State(false), 6, steps);
-    EXPECT_EQ(Finishes(journal).size(), 6u);
+    // Two large images in flight pass the bound, so each is finished before the one after the next is added,
+    // however slowly the files are written.
+    RunLeavingFiles run;
+    ExportImagesInOrder(State(false), 6, OfLargeImages(run.steps));
+    EXPECT_EQ(Finishes(run.journal).size(), 6u);
     for (int i = 0; i + 2 < 6; ++i)
-        EXPECT_LT(journal.Position("finish " + std::to_string(i)), journal.Position("add " + std::to_string(i + 2)))
+        EXPECT_LT(run.journal.Position("finish " + std::to_string(i)),
+                  run.journal.Position("add " + std::to_string(i + 2)))
             << i;
 }
 
 TEST(ExportInOrder, AFinishThatThrowsEndsTheExportOnceTheImagesAddedBeforeItAreFinished)
 {
-    Journal journal;
-    ScopedTestBuilder builder(journal);
-    TempDir dir;
-    std::vector<bool> writtenAtFinish;
-    std::vector<std::thread::id> finishThreads;
-    const ExportImageSteps steps = StepsLeavingFiles(journal, dir, writtenAtFinish, finishThreads, 1);
-    EXPECT_THROW(ExportImagesInOrder(State(false), 8, steps), std::runtime_error);
+    RunLeavingFiles run(1);
+    Journal& journal = run.journal;
+    EXPECT_THROW(ExportImagesInOrder(State(false), 8, run.steps), std::runtime_error);
 
     // Every image added was finished, once and in order, and none was added once the failure was known.
     std::vector<std::string> added, finished;
