@@ -63,7 +63,8 @@ std::size_t OverlayDrawingThreadCount(std::size_t cores);
 // same as when each image is drawn in its turn. An image's list is not touched by the loop while it is worked on
 // ahead of its turn. The file an add leaves (pendingFile) is written on the same threads while the next images are
 // added, and finished in the order of the images, as soon as it is written or when as many files as there are
-// threads wait; every file left is finished before the loop returns.
+// threads wait (one, once the images in flight pass the bound on the pixels held); every file left is finished
+// before the loop returns.
 void ExportImagesInOrder(const TElemListDicomDir& state, std::size_t count, const ExportImageSteps& steps);
 
 } // namespace mervok::tarn
