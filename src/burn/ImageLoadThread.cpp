@@ -144,6 +144,21 @@ void ReadBurnImage(const DImage& image, ExportImage& read)
     ApplyJobToImage(image, loaded.file.Dataset());
 }
 
+// An image the file set refused, when it was added or when its file was written: ends the run.
+[[noreturn]] void FailInsert(const ccd_burn_dlg_interface& job, const DImage& image, const FileMetaInfo& meta)
+{
+    const Series& series = *image.parent;
+    const Study& study = *series.parent;
+    LogMessage("ERROR: Failed to Insert image info DicomDir. study_modal: [%s], all_study_modals: [%s], "
+               "series_modal: [%s] ",
+               LogPrintable(study.modality).c_str(), LogPrintable(study.studyModalities).c_str(),
+               LogPrintable(series.modality).c_str());
+    LogMessage("ERROR: Failed to Insert image info DicomDir. elem_list: [%s], meta_info: [%s], m_options: [%s] ",
+               LogPrintable(image.sopUid).c_str(), LogPrintable(meta.transferSyntax).c_str(),
+               job.options.Root().c_str());
+    TARN_THROW("Failed to Insert image info DicomDir");
+}
+
 // The image into the file set, its file left to write (FinishBurnImage); gives the Study Instance UID it was filed
 // under.
 std::string AddBurnImage(ccd_burn_dlg_interface& job, const DImage& image, ExportImage& loaded)
@@ -156,24 +171,17 @@ std::string AddBurnImage(ccd_burn_dlg_interface& job, const DImage& image, Expor
     ForceModalityFromSopClass(job.options, list, meta);
     const std::string studyUid = list.GetText(tags::StudyInstanceUid, 64).value_or(study.studyUid);
     if (!ElemListToDicomDir(list, meta, job.options, study.modality, study.studyModalities, series.modality,
-                            &loaded.pendingFile)) {
-        LogMessage("ERROR: Failed to Insert image info DicomDir. study_modal: [%s], all_study_modals: [%s], "
-                   "series_modal: [%s] ",
-                   LogPrintable(study.modality).c_str(), LogPrintable(study.studyModalities).c_str(),
-                   LogPrintable(series.modality).c_str());
-        LogMessage("ERROR: Failed to Insert image info DicomDir. elem_list: [%s], meta_info: [%s], m_options: [%s] ",
-                   LogPrintable(image.sopUid).c_str(), LogPrintable(meta.transferSyntax).c_str(),
-                   job.options.Root().c_str());
-        TARN_THROW("Failed to Insert image info DicomDir");
-    }
+                            &loaded.pendingFile))
+        FailInsert(job, image, meta);
     return studyUid;
 }
 
-// The image's file, written, into the file set under its record.
-void FinishBurnImage(ccd_burn_dlg_interface& job, ExportImage& loaded)
+// The image's file, written, into the file set under its record. A file that could not be written fails the image
+// as it did when the file was written at its add.
+void FinishBurnImage(ccd_burn_dlg_interface& job, const DImage& image, ExportImage& loaded)
 {
     if (!FinishImageFile(job.options, *loaded.pendingFile))
-        TARN_THROW("Failed to Insert image info DicomDir");
+        FailInsert(job, image, loaded.meta);
 }
 
 void RunImageLoad(ccd_burn_dlg_interface& job)
@@ -191,7 +199,9 @@ void RunImageLoad(ccd_burn_dlg_interface& job)
         if (!reports.contains(studyUid))
             reports.emplace(studyUid, burn_report_t{study.report, study.dicomElement});
     };
-    steps.finish = [&job](std::size_t, ExportImage& loaded) { FinishBurnImage(job, loaded); };
+    steps.finish = [&job](std::size_t index, ExportImage& loaded) {
+        FinishBurnImage(job, *job.images[index], loaded);
+    };
     ExportImagesInOrder(job.options, job.images.size(), steps);
     // A stopped job is being destroyed: nothing more is added to its set, only what was written is kept.
     if (!boost::this_thread::interruption_requested()) {

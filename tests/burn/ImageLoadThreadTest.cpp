@@ -254,6 +254,31 @@ TEST_F(ImageLoadThread, StoppedRunPostsNothingMore)
     EXPECT_EQ(IdsAndCodes(), stopped);
 }
 
+TEST_F(ImageLoadThread, AFileThatCannotTakeItsNameFailsTheRunAsAnImageRefusedAtItsAdd)
+{
+    // The first image's file (4 MB, so still being written when the next image's turn comes) waits to be renamed
+    // into place while the fifth image comes slowly; a folder put meanwhile where the file goes stops the rename.
+    CElementList large = SmallDicomImage("P1", kStudy, kSeries, Sop(0));
+    large.PutInteger(tags::Rows, 2048);
+    large.PutInteger(tags::Columns, 2048);
+    large.PutNativePixelData(std::vector<std::uint8_t>(2048 * 2048, 9), 8);
+    CDicomFile::Save(large, root.Path() / "www" / (Sop(0) + ".dcm"), ts::ExplicitLittle);
+    LogCapture log;
+    LoadJob({server.Url("/file/" + Sop(0) + ".dcm"), Serve(1), Serve(2), Serve(3), Serve(4) + "?delay=2"});
+    job.StartImageLoad();
+    const fs::path studyFolder = fs::path(job.options.rootFolder) / "0001" / "01";
+    for (int i = 0; i < 1000 && !fs::exists(studyFolder); ++i)
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(5));
+    ASSERT_TRUE(fs::create_directories(studyFolder / "I0010001" / "taken"));
+    for (int i = 0; i < 1000 && (job.Messages().empty() || std::get<0>(job.Messages().back()) == 1027); ++i)
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+
+    EXPECT_EQ(IdsAndCodes().back(), (std::pair{1033, 0}));
+    EXPECT_EQ(log.Count("Failed to Save image"), 1);
+    EXPECT_EQ(log.Count("ERROR: Failed to Insert image info DicomDir. study_modal: ["), 1);
+    EXPECT_EQ(log.Count("ERROR: Failed to Insert image info DicomDir. elem_list: [" + Sop(0) + "]"), 1);
+}
+
 TEST_F(ImageLoadThread, OnlyNetworkUrlsAndFilesInsideTheViewerCacheAreAllowed)
 {
     const std::string cache = ViewerCacheFolder;
