@@ -293,12 +293,13 @@ TEST(DicomDirExportTest, AFileThatCannotBeWrittenLeavesNeitherItsRecordsNorAFile
     const std::vector<std::string> expected{"PATIENT A", "  STUDY 1.2", "    SERIES 1.2.1",
                                             "      IMAGE /0001/01/I0010001 1.2.1.1", "0001/01/I0010001 1.2.1.1"};
     EXPECT_EQ(FileSetAsRead(dir), expected);
-    // Its instance is not in the set: added again, it is.
+    // Its instance is not in the set, nor its file's name taken: added again, it is, under that name.
     std::unique_ptr<PendingImageFile> again;
     ASSERT_TRUE(ExportLeavingFile(state, Image("C", "3.2", "3.2.1", "3.2.1.1"), again));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(WriteAndFinish(state, *again));
     EXPECT_EQ(ImageRecords(state), 2u);
+    EXPECT_EQ(std::filesystem::path(again->path), std::filesystem::path(second->path));
 }
 
 TEST(DicomDirExportTest, ASeriesStaysForItsImagesStillBeingWrittenWhenAnImageOfItFails)
