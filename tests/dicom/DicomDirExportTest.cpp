@@ -269,11 +269,13 @@ TEST(DicomDirExportTest, FilesWrittenAfterTheNextImagesWereAddedMakeTheSetOfFile
 
     EXPECT_EQ(FileSetAsRead(later), FileSetAsRead(inTurn));
     EXPECT_EQ(ImageRecords(deferred), 5u);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(inTurn.Path()))
-        if (entry.is_regular_file() && entry.path().filename() != "DICOMDIR")
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(inTurn.Path())) {
+        if (entry.is_regular_file() && entry.path().filename() != "DICOMDIR") {
             EXPECT_EQ(ReadWholeFile(later.Path() / std::filesystem::relative(entry.path(), inTurn.Path())),
                       ReadWholeFile(entry.path()))
                 << entry.path();
+        }
+    }
 }
 
 TEST(DicomDirExportTest, AFileThatCannotBeWrittenLeavesNeitherItsRecordsNorAFile)
