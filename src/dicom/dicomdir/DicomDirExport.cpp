@@ -191,26 +191,40 @@ bool HasPendingFiles(const TElemListDicomDir& state, const CDirectoryRecord& ser
            state.pendingFileSeries.end();
 }
 
-// An image that failed after its records were made leaves them without children: they are taken out again, so
-// the DICOMDIR written after the next image holds no empty records. Records are found again by walking.
-void RollBack(TElemListDicomDir& state)
+// Takes the records of an image that failed out again when nothing is under them, from its series up: a series
+// whose images are still being written keeps its record for them. True when one was taken out.
+bool RemoveRecordsLeftEmpty(TElemListDicomDir& state, CDirectoryRecord patient, CDirectoryRecord study,
+                            const CDirectoryRecord& series)
 {
-    try {
-        // A series whose images are still being written keeps its record for them.
-        if (state.currentSeries && state.currentStudy && state.currentSeries.ChildCount() == 0 &&
-            !HasPendingFiles(state, state.currentSeries))
-            state.currentStudy.RemoveChild(state.currentSeries);
-        if (state.currentStudy && state.currentPatient && state.currentStudy.ChildCount() == 0)
-            state.currentPatient.RemoveChild(state.currentStudy);
-        if (state.currentPatient && state.currentPatient.ChildCount() == 0)
-            state.Directory().Root().RemoveChild(state.currentPatient);
-    } catch (...) {
-        LogCurrentException();
-    }
+    bool removed = false;
+    if (series && study && series.ChildCount() == 0 && !HasPendingFiles(state, series))
+        removed = study.RemoveChild(series);
+    if (study && patient && study.ChildCount() == 0)
+        removed = patient.RemoveChild(study) || removed;
+    if (patient && patient.ChildCount() == 0)
+        removed = state.Directory().Root().RemoveChild(patient) || removed;
+    return removed;
+}
+
+// The records of the next image are found again by walking.
+void ForgetCurrentRecords(TElemListDicomDir& state)
+{
     state.currentPatientId.clear();
     state.currentStudyUid.clear();
     state.currentSeriesUid.clear();
     state.currentPatient = state.currentStudy = state.currentSeries = CDirectoryRecord();
+}
+
+// An image that failed after its records were made leaves them without children: they are taken out again, so
+// the DICOMDIR written after the next image holds no empty records.
+void RollBack(TElemListDicomDir& state)
+{
+    try {
+        RemoveRecordsLeftEmpty(state, state.currentPatient, state.currentStudy, state.currentSeries);
+    } catch (...) {
+        LogCurrentException();
+    }
+    ForgetCurrentRecords(state);
 }
 
 // Appends the image's IMAGE record under its series. Throws tarnexception_t, leaving no record behind.
@@ -238,27 +252,6 @@ void AppendImageRecord(const PendingImageFile& image, bool mergeTomosynthesis)
         series.RemoveChild(record);
         TARN_THROW(boost::format("Unable to Set Reference File for Image [0x%x] [%s]") % code % id);
     }
-}
-
-// Takes the records of an image that failed after the images after it were added out again when nothing else is
-// under them: its series unless an image is still being written into it, then its study and its patient.
-void RemoveRecordsLeftEmpty(TElemListDicomDir& state, const PendingImageFile& image)
-{
-    if (!image.series || image.series.ChildCount() != 0 || HasPendingFiles(state, image.series))
-        return;
-    CDirectoryRecord study = image.study;
-    CDirectoryRecord patient = image.patient;
-    study.RemoveChild(image.series);
-    if (study.ChildCount() == 0) {
-        patient.RemoveChild(study);
-        if (patient.ChildCount() == 0)
-            state.Directory().Root().RemoveChild(patient);
-    }
-    // The records of the next image are found again by walking.
-    state.currentPatientId.clear();
-    state.currentStudyUid.clear();
-    state.currentSeriesUid.clear();
-    state.currentPatient = state.currentStudy = state.currentSeries = CDirectoryRecord();
 }
 
 // Moves the tomosynthesis frame of the new image into the file already written for its series.
@@ -759,7 +752,8 @@ bool FinishImageFile(TElemListDicomDir& state, PendingImageFile& file)
             fs::remove(file.path, ec); // a file without its record would be a stray file in the set
         state.sopInstances.erase(file.sopInstanceUid);
         try {
-            RemoveRecordsLeftEmpty(state, file);
+            if (RemoveRecordsLeftEmpty(state, file.patient, file.study, file.series))
+                ForgetCurrentRecords(state);
             // The DICOMDIR written after an earlier image may hold the records just taken out.
             WriteDirectory(state);
         } catch (...) {
